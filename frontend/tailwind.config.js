@@ -1,0 +1,11 @@
+/** @type {import('tailwindcss').Config} */
+export default {
+  darkMode: 'class',
+  content: ['./assets/index.html', './{core,sales,bookkeeping,payroll,hr,work,admin,peripheral}/**/*.{ts,tsx}'],
+  theme: {
+    extend: {
+      fontFamily: { sans: ['"Stack Sans Headline"', 'system-ui', 'sans-serif'] },
+    },
+  },
+  plugins: [],
+};

@@ -1,0 +1,18 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+
+const here = fileURLToPath(new URL('.', import.meta.url)).replace(/\/$/, '');
+
+// Pure-logic tests run on node; files named *.dom.test.ts(x) get jsdom (slower to start).
+export default defineConfig({
+  plugins: [react()],
+  resolve: { alias: { '@': here } },
+  test: {
+    root: here,
+    include: ['{core,sales,bookkeeping,payroll,hr,work,admin,peripheral}/**/*.test.{ts,tsx}'],
+    environment: 'node',
+    environmentMatchGlobs: undefined,
+    projects: undefined,
+  },
+});
