@@ -4,7 +4,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url)).replace(/\/$/, '');
 
-// Pure-logic tests run on node; files named *.dom.test.ts(x) get jsdom (slower to start).
+// Pure-logic tests run on node; DOM tests opt in with a '// @vitest-environment jsdom' comment.
 export default defineConfig({
   plugins: [react()],
   resolve: { alias: { '@': here } },
@@ -12,7 +12,5 @@ export default defineConfig({
     root: here,
     include: ['{core,sales,bookkeeping,payroll,hr,work,admin,peripheral}/**/*.test.{ts,tsx}'],
     environment: 'node',
-    environmentMatchGlobs: undefined,
-    projects: undefined,
   },
 });
