@@ -1,0 +1,195 @@
+// Client records as the list, the dialogs and the picker read them: filters, labels, overview rows.
+
+export interface Client {
+  id?: number;
+  first_name?: string;
+  last_name?: string;
+  email?: string;
+  phone?: string;
+  company?: string;
+  company_name?: string;
+  address?: string;
+  city?: string;
+  state?: string;
+  zip_code?: string;
+  country?: string;
+  payment_terms?: number;
+  notes?: string;
+  tax_number?: string;
+  is_active?: boolean | number;
+  created_at?: string;
+  updated_at?: string;
+  [key: string]: unknown;
+}
+
+export type StatusFilter = 'all' | 'active' | 'inactive';
+
+const SEARCHED_FIELDS = ['first_name', 'last_name', 'company', 'company_name', 'email', 'phone'] as const;
+
+function isActive(client: Client): boolean {
+  return client.is_active === true || client.is_active === 1;
+}
+
+/** Clients kept by the status filter and the search text, in the service's order. */
+export function filterClients(clients: Client[], query: string, status: StatusFilter): Client[] {
+  const needle = query.trim().toLowerCase();
+  return clients.filter((client) => {
+    if (status === 'active' && !isActive(client)) return false;
+    if (status === 'inactive' && isActive(client)) return false;
+    if (!needle) return true;
+    return SEARCHED_FIELDS.some((field) => {
+      const value = client[field];
+      return value !== undefined && value !== null && String(value).toLowerCase().includes(needle);
+    });
+  });
+}
+
+export function clientStatusLabel(client: Client): 'Active' | 'Inactive' {
+  return isActive(client) ? 'Active' : 'Inactive';
+}
+
+export function clientFullName(client: Client): string {
+  return `${client.first_name ?? ''} ${client.last_name ?? ''}`.trim();
+}
+
+export function clientInitials(client: Client): string {
+  return `${(client.first_name ?? '').charAt(0)}${(client.last_name ?? '').charAt(0)}`.toUpperCase();
+}
+
+export function clientCompany(client: Client): string {
+  return client.company || client.company_name || '—';
+}
+
+/** "Mar 5, 2025", or "—" without a readable date. */
+export function clientCreatedDate(value: unknown): string {
+  if (!value) return '—';
+  const date = new Date(String(value));
+  if (Number.isNaN(date.getTime())) return '—';
+  return date.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+}
+
+/** The picker's label: a host-named field, else company, else the person, else the e-mail. */
+export function clientLabel(client: Client, labelField?: string): string {
+  if (labelField) {
+    const value = client[labelField];
+    if (value !== undefined && value !== null && String(value) !== '') return String(value);
+  }
+  return client.company || client.company_name || clientFullName(client) || client.email || '';
+}
+
+// ---- Overview ----
+
+export interface ClientOverview {
+  totals?: { clients?: number };
+  statuses?: { active?: number };
+  financials?: { outstanding_total?: number | string; billed_total?: number | string };
+  aging?: Record<string, number | string>;
+  top?: { clients?: unknown[]; revenue?: unknown[]; outstanding?: unknown[] };
+}
+
+function isObject(value: unknown): value is Record<string, any> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** The overview object from `data`, else `message`, else the reply, unwrapping `overview` when present. */
+export function readClientOverview(reply: unknown): ClientOverview | null {
+  if (!isObject(reply)) return null;
+  const holder = isObject(reply.data) ? reply.data : isObject(reply.message) ? reply.message : reply;
+  const overview = isObject(holder.overview) ? holder.overview : holder;
+  return overview as ClientOverview;
+}
+
+export interface TopClientRow {
+  name: string;
+  billed: number | string;
+  outstanding: number | string;
+}
+
+/** Up to five rows of the first top list present, or null when the overview has none. */
+export function topClientRows(overview: ClientOverview | null): TopClientRow[] | null {
+  const top = overview?.top;
+  const list = [top?.clients, top?.revenue, top?.outstanding].find((candidate) => Array.isArray(candidate));
+  if (!list) return null;
+  return list.slice(0, 5).map((raw) => {
+    const row = isObject(raw) ? raw : {};
+    const person = `${row.first_name ?? ''} ${row.last_name ?? ''}`.trim();
+    return {
+      name: row.name || person || row.company || row.client_name || 'Client',
+      billed: row.billed ?? row.revenue ?? 0,
+      outstanding: row.outstanding ?? 0,
+    };
+  });
+}
+
+// ---- Dialog form ----
+
+export const PAYMENT_TERMS_OPTIONS = [
+  { value: 15, label: 'Net 15 days' },
+  { value: 30, label: 'Net 30 days' },
+  { value: 45, label: 'Net 45 days' },
+  { value: 60, label: 'Net 60 days' },
+  { value: 90, label: 'Net 90 days' },
+];
+
+export const DEFAULT_COUNTRY = 'South Africa';
+
+export interface ClientForm {
+  first_name: string;
+  last_name: string;
+  email: string;
+  phone: string;
+  company: string;
+  address: string;
+  city: string;
+  state: string;
+  zip_code: string;
+  country: string;
+  payment_terms: number;
+  notes: string;
+}
+
+export const EMPTY_CLIENT_FORM: ClientForm = {
+  first_name: '',
+  last_name: '',
+  email: '',
+  phone: '',
+  company: '',
+  address: '',
+  city: '',
+  state: '',
+  zip_code: '',
+  country: DEFAULT_COUNTRY,
+  payment_terms: 30,
+  notes: '',
+};
+
+/** The edit dialog's starting values; the company falls back to `company_name` so it is not blanked. */
+export function clientFormFrom(client: Client): ClientForm {
+  const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
+  const terms = Number(client.payment_terms);
+  return {
+    first_name: text(client.first_name),
+    last_name: text(client.last_name),
+    email: text(client.email),
+    phone: text(client.phone),
+    company: text(client.company) || text(client.company_name),
+    address: text(client.address),
+    city: text(client.city),
+    state: text(client.state),
+    zip_code: text(client.zip_code),
+    country: text(client.country) || DEFAULT_COUNTRY,
+    payment_terms: client.payment_terms !== undefined && client.payment_terms !== null && Number.isFinite(terms) && terms > 0 ? terms : 30,
+    notes: text(client.notes),
+  };
+}
+
+const REQUIRED_BY_STEP: Record<number, Array<keyof ClientForm>> = {
+  1: ['first_name', 'last_name', 'email'],
+  2: ['company'],
+  3: ['address', 'city', 'state', 'zip_code'],
+  4: [],
+};
+
+export function isClientStepComplete(form: ClientForm, step: number): boolean {
+  return (REQUIRED_BY_STEP[step] ?? []).every((field) => String(form[field]).trim() !== '');
+}
