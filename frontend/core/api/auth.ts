@@ -1,0 +1,82 @@
+import type { HttpClient } from './http';
+import { readLocal } from '@/core/auth/storage';
+import { isObject } from '@/core/lib/reply';
+
+export interface RegisterBody {
+  first_name: string;
+  last_name: string;
+  email: string;
+  password: string;
+  phone?: string;
+  company_name?: string;
+  company_size?: string;
+  affiliate_code?: string;
+  aff?: string;
+}
+
+export interface GoogleAuthBody {
+  id_token: string;
+  profile_image?: string;
+  affiliate_code?: string;
+  aff?: string;
+}
+
+/** Sign-in, registration, renewal and password recovery. */
+export function authApi(http: HttpClient) {
+  return {
+    register: (body: RegisterBody) => http.sendJson('POST', '/auth/register', body),
+    login: (body: { email: string; password: string }) => http.sendJson('POST', '/auth/login', body),
+    logout: () => http.request('/auth/logout', { method: 'POST' }),
+    googleAuth: (body: GoogleAuthBody) => http.sendJson('POST', '/auth/google', body),
+    createDesktopHandshake: (options: { portfolio_id?: string | number; device_name?: string } = {}) =>
+      http.sendJson('POST', '/auth/desktop/handshake', dropEmpty(options)),
+    exchangeDesktopHandshake: (
+      code: string,
+      details: { device_os?: string; app_version?: string; device_name?: string } = {},
+    ) => http.sendJson('POST', '/auth/desktop/exchange', { code, ...dropEmpty(details) }),
+    refreshToken: () => {
+      const raw = readLocal('tokens');
+      if (!raw) return Promise.reject(new Error('No refresh token available'));
+      let refreshToken: unknown;
+      try {
+        const parsed: unknown = JSON.parse(raw);
+        refreshToken = isObject(parsed) ? parsed.refresh_token : undefined;
+      } catch {
+        return Promise.reject(new Error('No refresh token available'));
+      }
+      // Marked as a retry: a refused renewal ends the session instead of renewing itself.
+      return http.request('/auth/refresh', {
+        method: 'POST',
+        body: JSON.stringify({ refresh_token: refreshToken }),
+        retried: true,
+      });
+    },
+    forgotPassword: (email: string) => http.sendJson('POST', '/auth/forgot-password', { email }),
+    resetPassword: (token: string, password: string) =>
+      http.sendJson('POST', '/auth/reset-password', { token, password }),
+    /**
+     * Starts a browser hand-off (only offered when the build enables it). Direct call with its
+     * own error texts; resolves to the code and the address to open.
+     */
+    initBrowserHandoff: async (): Promise<{ code: string; url: string }> => {
+      const response = await fetch(`${http.getBaseUrl()}/auth/handoff/init`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+        body: JSON.stringify({ client: 'desktop', app: 'vessra' }),
+      });
+      if (!response.ok) throw new Error(`Handoff init failed (${response.status})`);
+      const reply: unknown = await response.json();
+      const source = isObject(reply) && isObject(reply.message) ? reply.message : reply;
+      const code = isObject(source) ? source.code : undefined;
+      const url = isObject(source) ? source.url : undefined;
+      if (typeof code !== 'string' || typeof url !== 'string' || !code || !url) {
+        throw new Error('Backend did not return code/url');
+      }
+      return { code, url };
+    },
+  };
+}
+
+function dropEmpty<T extends object>(values: T): Partial<T> {
+  return Object.fromEntries(Object.entries(values).filter(([, v]) => v !== undefined && v !== null && v !== '')) as Partial<T>;
+}

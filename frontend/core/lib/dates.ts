@@ -1,0 +1,41 @@
+/**
+ * Calendar dates travel as local "YYYY-MM-DD". Going through toISOString() would shift the day
+ * for anyone east of UTC around midnight (all of South Africa), so only local fields are used here.
+ */
+
+const pad = (n: number, width = 2) => String(n).padStart(width, '0');
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** The local calendar date of a Date, a timestamp or a date text; empty text when invalid. */
+export function toLocalDateString(value: Date | string | number | null | undefined): string {
+  if (value === null || value === undefined || value === '') return '';
+  if (typeof value === 'string') {
+    const trimmed = value.trim();
+    if (DATE_ONLY.test(trimmed)) return parseLocalDate(trimmed) ? trimmed : '';
+    value = new Date(trimmed);
+  }
+  const date = value instanceof Date ? value : new Date(value);
+  if (Number.isNaN(date.getTime())) return '';
+  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/** "YYYY-MM-DD" (optionally followed by a time) as a Date at local midnight; null when invalid. */
+export function parseLocalDate(text: string | null | undefined): Date | null {
+  if (!text) return null;
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(text.trim());
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const date = new Date(year, month - 1, day);
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return null;
+  return date;
+}
+
+/** Today's local date as "YYYY-MM-DD". */
+export function todayLocal(): string {
+  return toLocalDateString(new Date());
+}
+
+/** Adds whole days in local time (safe across daylight-saving changes elsewhere). */
+export function addDays(date: Date, days: number): Date {
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
+}
