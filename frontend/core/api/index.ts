@@ -5,6 +5,8 @@
 import { API_BASE_URL } from '@/core/config';
 import { affiliateApi } from './affiliates';
 import { authApi } from './auth';
+import { catalogueApi } from './catalogue';
+import { clientApi } from './clients';
 import { documentApi } from './documents';
 import {
   HttpClient,
@@ -13,8 +15,10 @@ import {
   setPermissionDeniedHandler,
   setUnauthorizedHandler,
 } from './http';
+import { portfolioAdminApi } from './portfolioAdmin';
 import { portfolioApi } from './portfolios';
 import { profileApi } from './profile';
+import { taxRateApi } from './taxRates';
 
 export function createApiClient(baseUrl: string) {
   const http = new HttpClient(baseUrl);
@@ -29,6 +33,10 @@ export function createApiClient(baseUrl: string) {
     authApi(http),
     profileApi(http),
     portfolioApi(http),
+    portfolioAdminApi(http),
+    clientApi(http),
+    taxRateApi(http),
+    catalogueApi(http),
     documentApi(http),
     affiliateApi(http),
   );
