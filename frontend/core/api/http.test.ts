@@ -1,0 +1,190 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryStorage } from '@/core/testing/memoryStorage';
+import { createApiClient } from './index';
+import { buildPublicAssetUrl, payloadField, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
+
+const BASE = 'http://svc.test/business-api';
+let fetchMock: ReturnType<typeof vi.fn>;
+let storage: MemoryStorage;
+
+const json = (body: unknown, status = 200) => new Response(JSON.stringify(body), { status });
+const headersOf = (call: number) => (fetchMock.mock.calls[call][1]?.headers ?? {}) as Record<string, string>;
+const urlOf = (call: number) => fetchMock.mock.calls[call][0] as string;
+
+beforeEach(() => {
+  storage = new MemoryStorage();
+  fetchMock = vi.fn();
+  vi.stubGlobal('localStorage', storage);
+  vi.stubGlobal('fetch', fetchMock);
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  setPermissionDeniedHandler(null);
+  setUnauthorizedHandler(null);
+});
+
+describe('getAuthHeaders', () => {
+  it.each([
+    ['a stray colon after the type', { tokens: '{"access_token":"t1","token_type":"Bearer:"}' }, 'Bearer t1'],
+    ['a set nested under message', { tokens: '{"message":{"access_token":"t2","token_type":"JWT"}}' }, 'JWT t2'],
+    ['a set nested under tokens', { tokens: '{"tokens":{"access_token":"t3"}}' }, 'Bearer t3'],
+    ['broken JSON falling back to the plain keys', { tokens: '{oops', access_token: 't4', token_type: ' Token ' }, 'Token t4'],
+    ['only the plain token', { access_token: 't5' }, 'Bearer t5'],
+    ['nothing stored', {}, undefined],
+  ])('%s', (_name, stored, expected) => {
+    for (const [key, value] of Object.entries(stored)) storage.setItem(key, value);
+    expect(createApiClient(BASE).getAuthHeaders().Authorization).toBe(expected);
+  });
+});
+
+describe('request pipeline', () => {
+  it('sends a multipart upload with Authorization and Accept but no client-set Content-Type', async () => {
+    storage.setItem('access_token', 'tok');
+    fetchMock.mockResolvedValueOnce(json({ success: true }));
+    await createApiClient(BASE).uploadAvatar(new Blob(['x'], { type: 'image/png' }));
+    const init = fetchMock.mock.calls[0][1];
+    expect(init.body).toBeInstanceOf(FormData);
+    expect(init.headers).toEqual({ Authorization: 'Bearer tok', Accept: 'application/json' });
+  });
+
+  it('renews once on 401 and repeats the request with the new token', async () => {
+    storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1', token_type: 'Bearer' }));
+    fetchMock
+      .mockResolvedValueOnce(new Response('expired', { status: 401 }))
+      .mockResolvedValueOnce(json({ success: true, message: { access_token: 'new', refresh_token: 'r2', expires_in: 900 } }))
+      .mockResolvedValueOnce(json({ success: true, data: { id: 1 } }));
+    const reply = await createApiClient(BASE).getProfile();
+    expect(reply).toEqual({ success: true, data: { id: 1 } });
+    expect(urlOf(1)).toBe(`${BASE}/auth/refresh`);
+    expect(JSON.parse(fetchMock.mock.calls[1][1].body)).toEqual({ refresh_token: 'r1' });
+    expect(headersOf(1)).toEqual({ 'Content-Type': 'application/json' });
+    expect(headersOf(2).Authorization).toBe('Bearer new');
+    expect(JSON.parse(storage.getItem('tokens')!)).toMatchObject({ access_token: 'new', token_type: 'Bearer' });
+    expect(storage.getItem('refresh_token')).toBe('r2');
+    expect(storage.getItem('expires_in')).toBe('900');
+  });
+
+  it('signs out without a second renewal when the repeated request gets 401 too', async () => {
+    const onUnauthorized = vi.fn();
+    setUnauthorizedHandler(onUnauthorized);
+    storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1' }));
+    storage.setItem('user', '{}');
+    storage.setItem('portfolio', '{}');
+    fetchMock
+      .mockResolvedValueOnce(new Response('', { status: 401 }))
+      .mockResolvedValueOnce(json({ success: true, tokens: { access_token: 'new', refresh_token: 'r2' } }))
+      .mockResolvedValueOnce(new Response('', { status: 401 }));
+    await expect(createApiClient(BASE).getPortfolios()).rejects.toThrow('Authentication failed. Please log in again. (401)');
+    expect(fetchMock).toHaveBeenCalledTimes(3);
+    expect(onUnauthorized).toHaveBeenCalledTimes(1);
+    expect(['user', 'portfolio', 'tokens'].map((key) => storage.getItem(key))).toEqual([null, null, null]);
+    const network = JSON.parse(storage.getItem('lastApiNetworkError')!);
+    expect(network).toMatchObject({ endpoint: '/portfolios', error: 'Error: Authentication failed. Please log in again. (401)' });
+    expect(network.options).toEqual({ headers: { Accept: 'application/json' }, method: 'GET' });
+  });
+
+  it('signs out at once on 401 when no refresh token is stored', async () => {
+    const onUnauthorized = vi.fn();
+    setUnauthorizedHandler(onUnauthorized);
+    storage.setItem('access_token', 'only');
+    fetchMock.mockResolvedValueOnce(new Response('', { status: 401 }));
+    await expect(createApiClient(BASE).getProfile()).rejects.toThrow('(401)');
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(onUnauthorized).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports a 403 with an empty body as a refusal with the empty object as message', async () => {
+    const onRefusal = vi.fn();
+    setPermissionDeniedHandler(onRefusal);
+    storage.setItem('access_token', 'tok');
+    fetchMock.mockResolvedValueOnce(new Response('', { status: 403, statusText: 'Forbidden' }));
+    await expect(createApiClient(BASE).post('/portfolios/7/clients', { name: 'A' })).rejects.toThrow('HTTP error! status: 403');
+    expect(onRefusal).toHaveBeenCalledWith({
+      message: {},
+      errors: undefined,
+      status: 403,
+      endpoint: '/portfolios/7/clients',
+      url: `${BASE}/portfolios/7/clients`,
+    });
+    const record = JSON.parse(storage.getItem('lastApiError')!);
+    expect(record).toMatchObject({ status: 403, statusText: 'Forbidden', body: '', endpoint: '/portfolios/7/clients' });
+    expect(record.options).toEqual({ method: 'POST', headers: { Accept: 'application/json', 'Content-Type': 'application/json' } });
+  });
+
+  it('reports a 200 refusal naming required permissions and still returns the reply', async () => {
+    const onRefusal = vi.fn();
+    setPermissionDeniedHandler(onRefusal);
+    const body = { success: false, errors: { required_permissions: ['invoices.create'] } };
+    fetchMock.mockResolvedValueOnce(json(body));
+    await expect(createApiClient(BASE).request('/portfolios/1/invoices')).resolves.toEqual(body);
+    expect(onRefusal).toHaveBeenCalledWith(expect.objectContaining({ status: 200, message: body, errors: body.errors }));
+  });
+
+  it('throws the whole reply text for a 422 and reports no refusal', async () => {
+    const onRefusal = vi.fn();
+    setPermissionDeniedHandler(onRefusal);
+    const text = '{"success":false,"message":"x"}';
+    fetchMock.mockResolvedValueOnce(new Response(text, { status: 422 }));
+    await expect(createApiClient(BASE).register({ first_name: 'a', last_name: 'b', email: 'e', password: 'p' })).rejects.toThrow(text);
+    expect(onRefusal).not.toHaveBeenCalled();
+  });
+
+  it('reports "insufficient permissions" messages in failure replies of any status', async () => {
+    const onRefusal = vi.fn();
+    setPermissionDeniedHandler(onRefusal);
+    fetchMock.mockResolvedValueOnce(json({ success: false, error: { message: 'Insufficient Permissions here' } }, 400));
+    await expect(createApiClient(BASE).get('/x')).rejects.toThrow();
+    expect(onRefusal).toHaveBeenCalledWith(expect.objectContaining({ status: 400 }));
+  });
+
+  it('rethrows network failures after recording them', async () => {
+    fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'));
+    await expect(createApiClient(BASE).getProfile()).rejects.toThrow('Failed to fetch');
+    expect(JSON.parse(storage.getItem('lastApiNetworkError')!).error).toBe('TypeError: Failed to fetch');
+  });
+});
+
+describe('PDF downloads', () => {
+  it('asks for a PDF with the token and names the document when the reply is empty', async () => {
+    storage.setItem('access_token', 'tok');
+    fetchMock.mockResolvedValueOnce(new Response('', { status: 500 }));
+    await expect(createApiClient(BASE).downloadQuotePdf(3, 9, { inline: true })).rejects.toThrow(
+      'Failed to download quote PDF (status 500)',
+    );
+    expect(urlOf(0)).toBe(`${BASE}/portfolios/3/quotes/9/pdf?inline=1`);
+    expect(headersOf(0)).toEqual({ Authorization: 'Bearer tok', Accept: 'application/pdf' });
+  });
+
+  it('builds the profit and loss query from a full range, else the period', async () => {
+    fetchMock.mockImplementation(async () => new Response(new Blob(['%PDF']), { status: 200 }));
+    const api = createApiClient(BASE);
+    await api.downloadProfitLossPdf(2, { start_date: '2026-01-01', end_date: '2026-01-31', period: 'month', show: 'all' });
+    await api.downloadProfitLossPdf(2, { start_date: '2026-01-01', period: 'year' });
+    expect(urlOf(0)).toBe(
+      `${BASE}/portfolios/2/bookkeeping/profit-loss/pdf?portfolio_id=2&start_date=2026-01-01&end_date=2026-01-31&show=all`,
+    );
+    expect(urlOf(1)).toBe(`${BASE}/portfolios/2/bookkeeping/profit-loss/pdf?portfolio_id=2&period=year`);
+  });
+});
+
+describe('reply helpers', () => {
+  it.each([
+    [{ message: { a: 1 }, data: { a: 2 } }, 1],
+    [{ message: 'ok', data: { a: 2 } }, 2],
+    [{ message: 'ok', data: [1] }, undefined],
+    [undefined, undefined],
+  ])('payloadField(%j, "a") is %j', (reply, expected) => {
+    expect(payloadField(reply, 'a')).toBe(expected);
+  });
+
+  it.each([
+    ['/uploads/logo.png', 'http://h/business-api/public/uploads/logo.png'],
+    ['uploads/x.png', 'http://h/business-api/publicuploads/x.png'],
+    ['HTTPS://cdn/x.png', 'HTTPS://cdn/x.png'],
+    ['', undefined],
+  ])('publicAssetUrl(%j)', (path, expected) => {
+    expect(buildPublicAssetUrl('http://h/business-api', path)).toBe(expected);
+  });
+});

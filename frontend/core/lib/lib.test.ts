@@ -1,0 +1,73 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { addDays, parseLocalDate, toLocalDateString } from './dates';
+import { formatMoney } from './money';
+import { asArray, asObject, pick, pickArray } from './reply';
+
+// Intl puts non-breaking spaces in en-ZA amounts; compare with plain spaces.
+const plain = (text: string) => text.replace(/[\u00a0\u202f]/g, ' ');
+
+describe('formatMoney', () => {
+  it.each([
+    [1234.5, undefined, undefined, 'R 1 234,50'],
+    ['99.999', 'ZAR', undefined, 'R 100,00'],
+    [-12, 'ZAR', undefined, '-R 12,00'],
+    [null, 'ZAR', undefined, 'R 0,00'],
+    ['abc', undefined, undefined, 'R 0,00'],
+    [1000, 'USD', undefined, 'US$1 000,00'],
+    [7, 'ZAR', { minimumFractionDigits: 0, maximumFractionDigits: 0 }, 'R 7'],
+    [5, 'not-a-code', undefined, 'R 5,00'],
+  ])('%j %s %j', (amount, currency, options, expected) => {
+    expect(plain(formatMoney(amount, currency, options))).toBe(expected);
+  });
+});
+
+describe('local dates', () => {
+  // Johannesburg is UTC+2: a UTC conversion would move early-morning dates to the day before.
+  const zone = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'Africa/Johannesburg';
+  });
+  afterAll(() => {
+    process.env.TZ = zone;
+  });
+
+  it('writes the local calendar date, not the UTC one', () => {
+    // 00:30 local time on 1 March: toISOString() would give 28 February east of UTC.
+    expect(toLocalDateString(new Date(2026, 2, 1, 0, 30))).toBe('2026-03-01');
+    expect(toLocalDateString(new Date(2026, 11, 31, 23, 59))).toBe('2026-12-31');
+  });
+
+  it.each([
+    ['2026-02-28', '2026-02-28'],
+    ['2026-02-30', ''],
+    ['not a date', ''],
+    ['', ''],
+    [null, ''],
+  ])('toLocalDateString(%j) is %j', (input, expected) => {
+    expect(toLocalDateString(input)).toBe(expected);
+  });
+
+  it('parses YYYY-MM-DD to local midnight and rejects impossible dates', () => {
+    const date = parseLocalDate('2024-02-29T10:00:00Z')!;
+    expect([date.getFullYear(), date.getMonth(), date.getDate(), date.getHours()]).toEqual([2024, 1, 29, 0]);
+    expect(parseLocalDate('2023-02-29')).toBeNull();
+    expect(toLocalDateString(addDays(parseLocalDate('2026-12-31')!, 1))).toBe('2027-01-01');
+  });
+});
+
+describe('reply reading', () => {
+  const reply = { data: { items: null, total: 0 }, message: { items: [1, 2] }, items: [3] };
+  it('takes the first present value along the chain', () => {
+    expect(pick(reply, 'data.items', 'message.items', 'items')).toEqual([1, 2]);
+    expect(pick(reply, 'data.total', 'total')).toBe(0);
+    expect(pick(reply, 'nope.deeper', 'also.missing')).toBeUndefined();
+    expect(pick('text', 'length.x')).toBeUndefined();
+  });
+  it('takes the first array and normalises odd shapes', () => {
+    expect(pickArray({ data: { items: 'x' }, items: [3] }, 'data.items', 'items')).toEqual([3]);
+    expect(pickArray({}, 'items')).toEqual([]);
+    expect(asArray({ length: 1 })).toEqual([]);
+    expect(asObject([1])).toEqual({});
+    expect(asObject({ a: 1 })).toEqual({ a: 1 });
+  });
+});
