@@ -1,13 +1,24 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router';
+import { AuthProvider } from '@/core/auth/AuthState';
+import { AppRoutes } from '@/core/frame/AppRoutes';
+import { ThemeProvider } from '@/core/frame/ThemeState';
+import { applyAppearance, readStoredDensity, readStoredTheme } from '@/core/frame/theme';
 import '../assets/index.css';
+import '@/core/frame/frame.css';
 
-function Boot() {
-  return <div className="p-8 text-lg">Vessra</div>;
-}
+// Before the first paint, so a dark or compact page never flashes light or roomy.
+applyAppearance(readStoredTheme(), readStoredDensity());
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Boot />
+    <BrowserRouter>
+      <AuthProvider>
+        <ThemeProvider>
+          <AppRoutes />
+        </ThemeProvider>
+      </AuthProvider>
+    </BrowserRouter>
   </StrictMode>,
 );

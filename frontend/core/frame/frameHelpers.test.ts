@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { assistantUrl, storedAccessToken } from './assistantLink';
+import { userInitials } from './avatar';
 import { isBareLayout } from './layoutRules';
 import { permissionRefusalText } from './permissionMessage';
 import { parseSidebarCookie, sidebarCookieString } from './sidebarCookie';
@@ -52,5 +53,16 @@ describe('assistant link', () => {
   it('adds the token as a query value', () => {
     expect(assistantUrl('https://ai.test/chat?x=1', 'a b')).toBe('https://ai.test/chat?x=1&token=a+b');
     expect(assistantUrl('https://ai.test/', null)).toBe('https://ai.test/');
+  });
+});
+
+describe('avatar initials', () => {
+  it.each([
+    [{ first_name: 'thandi', last_name: 'Nkosi' }, 'TN'],
+    [{ first_name: 'Thandi' }, 'T'],
+    [{}, 'UN'],
+    [null, 'UN'],
+  ])('%j → %s', (user, initials) => {
+    expect(userInitials(user)).toBe(initials);
   });
 });

@@ -1,0 +1,34 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { applyAppearance, readStoredDensity, readStoredTheme, type Density, type Theme } from './theme';
+
+interface ThemeState {
+  theme: Theme;
+  compactMode: Density;
+  setTheme: (theme: Theme) => void;
+  setCompactMode: (density: Density) => void;
+  toggleTheme: () => void;
+  toggleCompactMode: () => void;
+}
+
+const ThemeContext = createContext<ThemeState | null>(null);
+
+export function ThemeProvider({ children }: { children: ReactNode }) {
+  const [theme, setTheme] = useState<Theme>(readStoredTheme);
+  const [compactMode, setCompactMode] = useState<Density>(readStoredDensity);
+
+  useEffect(() => applyAppearance(theme, compactMode), [theme, compactMode]);
+
+  const toggleTheme = useCallback(() => setTheme((t) => (t === 'dark' ? 'light' : 'dark')), []);
+  const toggleCompactMode = useCallback(() => setCompactMode((d) => (d === 'compact' ? 'normal' : 'compact')), []);
+  const value = useMemo(
+    () => ({ theme, compactMode, setTheme, setCompactMode, toggleTheme, toggleCompactMode }),
+    [theme, compactMode, toggleTheme, toggleCompactMode],
+  );
+  return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;
+}
+
+export function useTheme(): ThemeState {
+  const value = useContext(ThemeContext);
+  if (!value) throw new Error('useTheme must be used inside ThemeProvider');
+  return value;
+}

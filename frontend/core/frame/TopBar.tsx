@@ -1,0 +1,83 @@
+import { useNavigate } from 'react-router';
+import { Bell, Menu as MenuIcon, Plus, Sparkles } from 'lucide-react';
+import { useAuth } from '@/core/auth/AuthState';
+import { ASSISTANT_URL } from '@/core/config';
+import { Button } from '@/core/ui';
+import { assistantUrl, storedAccessToken } from './assistantLink';
+import { PortfolioSwitcher } from './PortfolioSwitcher';
+import { useSidebar } from './SidebarState';
+import { ThemeControls } from './ThemeControls';
+import { UserMenu } from './UserMenu';
+
+const QUICK_ACTIONS = [
+  { label: 'Transaction', to: '/bookkeeping/transactions/batch' },
+  { label: 'Invoice', to: '/create-invoice' },
+  { label: 'Quote', to: '/create-quote' },
+  // The client dialog belongs to the client list; the quick action takes the user there.
+  { label: 'Client', to: '/clients' },
+  { label: 'Employee', to: '/payroll/employees/add' },
+];
+
+function openAssistant() {
+  let token: string | null = null;
+  try {
+    token = storedAccessToken(window.localStorage);
+  } catch {
+    token = null;
+  }
+  window.open(assistantUrl(ASSISTANT_URL, token), '_blank', 'noopener,noreferrer');
+}
+
+export function TopBar() {
+  const { isAuthenticated } = useAuth();
+  const { isNarrow, toggle } = useSidebar();
+  const navigate = useNavigate();
+
+  if (!isAuthenticated) {
+    return (
+      <header className="flex h-14 items-center justify-end gap-2 border-b border-border px-4 md:px-6">
+        <Button variant="ghost" size="sm" onClick={() => navigate('/login')}>Sign In</Button>
+        <Button size="sm" onClick={() => navigate('/signup')}>Get Started</Button>
+      </header>
+    );
+  }
+
+  return (
+    <header className="sticky top-0 z-30 flex h-14 items-center gap-2 border-b border-border bg-background/95 px-3 backdrop-blur md:px-4">
+      {isNarrow ? (
+        <button type="button" onClick={toggle} className="inline-flex h-9 w-9 items-center justify-center rounded-md hover:bg-muted" aria-label="Toggle sidebar">
+          <MenuIcon className="h-5 w-5" aria-hidden="true" />
+        </button>
+      ) : null}
+      <div className="hidden items-center gap-1 lg:flex" aria-label="Quick actions" role="group">
+        {QUICK_ACTIONS.map((action) => (
+          <Button key={action.label} variant="ghost" size="sm" onClick={() => navigate(action.to)}>
+            <Plus className="h-3.5 w-3.5" aria-hidden="true" />
+            {action.label}
+          </Button>
+        ))}
+      </div>
+      <div className="ml-auto flex items-center gap-1">
+        <PortfolioSwitcher />
+        {ASSISTANT_URL ? (
+          <Button variant="outline" size="sm" onClick={openAssistant}>
+            <Sparkles className="h-4 w-4 text-primary" aria-hidden="true" />
+            <span className="hidden sm:inline">Try Vessra AI</span>
+          </Button>
+        ) : null}
+        <ThemeControls />
+        <button
+          type="button"
+          title="Notifications"
+          aria-label="Notifications"
+          onClick={() => navigate('/notifications')}
+          className="relative inline-flex h-9 w-9 items-center justify-center rounded-md text-foreground/80 hover:bg-muted"
+        >
+          <Bell className="h-4 w-4" aria-hidden="true" />
+          <span className="absolute right-2 top-2 h-2 w-2 rounded-full bg-red-500" aria-hidden="true" />
+        </button>
+        <UserMenu />
+      </div>
+    </header>
+  );
+}

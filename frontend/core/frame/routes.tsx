@@ -1,0 +1,176 @@
+/**
+ * The route table, in matching order. Every view is its own lazy chunk. Views still to be written
+ * are `notYetAvailable(...)` placeholders; replace one with, for example,
+ * `const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));`
+ */
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { notYetAvailable } from './notYetAvailable';
+
+type View = LazyExoticComponent<ComponentType>;
+export interface AppRoute {
+  path: string;
+  view: View;
+  access: 'signed-in' | 'public';
+}
+
+// Sales and billing
+const DashboardView = notYetAvailable('Dashboard');
+const ClientListView = notYetAvailable('Clients');
+const ClientDetailsView = notYetAvailable('Client details');
+const ServiceCatalogueView = notYetAvailable('Services');
+const BillingView = notYetAvailable('Billing');
+const TaxRatesView = notYetAvailable('Tax Rates');
+const InvoiceCreateView = notYetAvailable('New invoice');
+const QuoteListView = notYetAvailable('Quotations');
+const QuoteCreateView = notYetAvailable('New quote');
+const QuoteEditView = notYetAvailable('Edit quote');
+const InvoiceDetailsView = notYetAvailable('Invoice details');
+const InvoicePaymentView = notYetAvailable('Invoice payment');
+const PublicInvoicePaymentView = notYetAvailable('Invoice payment');
+const PaymentCompleteView = notYetAvailable('Payment complete');
+const PaymentCancelledView = notYetAvailable('Payment cancelled');
+const RevenueReportView = notYetAvailable('Revenue report');
+const InvoicesReportView = notYetAvailable('Invoices report');
+const ClientsReportView = notYetAvailable('Clients report');
+const ServicesReportView = notYetAvailable('Services report');
+const TaxReportView = notYetAvailable('Tax report');
+const PaymentGatewaySettingsView = notYetAvailable('Payment Gateways');
+const QuoteResponseView = notYetAvailable('Quote response');
+// Bookkeeping
+const BookkeepingOverviewView = notYetAvailable('Bookkeeping');
+const ChartOfAccountsView = notYetAvailable('Chart of accounts');
+const AccountsWizardView = notYetAvailable('Accounts set-up');
+const TransactionListView = notYetAvailable('Transactions');
+const TransactionBatchView = notYetAvailable('Add transactions');
+const AllocatedTransactionsView = notYetAvailable('Allocated transactions');
+const UnallocatedTransactionsView = notYetAvailable('Unallocated transactions');
+const BalanceSheetView = notYetAvailable('Balance Sheet');
+const ProfitLossView = notYetAvailable('Profit & Loss');
+const TrialBalanceView = notYetAvailable('Trial Balance');
+const BankIntegrationsView = notYetAvailable('Banking');
+// Payroll
+const EmployeeListView = notYetAvailable('Employees');
+const EmployeeCreateView = notYetAvailable('New employee');
+const EmployeeDetailsView = notYetAvailable('Employee details');
+const EmployeePayslipsView = notYetAvailable('Employee payslips');
+const PayslipView = notYetAvailable('Payslip');
+const PayslipDetailsView = notYetAvailable('Payslip details');
+const PayrollRunListView = notYetAvailable('Payroll Runs');
+const PayrollRunCreateView = notYetAvailable('Create payroll run');
+const PayslipListView = notYetAvailable('Payslips');
+const PayslipProcessingView = notYetAvailable('Process Payslips');
+const DeductionTypesView = notYetAvailable('Deduction Types');
+const AllowanceTypesView = notYetAvailable('Allowance Types');
+const LeaveTypesView = notYetAvailable('Leave Types');
+const EmployerContributionTypesView = notYetAvailable('Employer Contributions');
+// HR documents
+const DocumentTemplatesView = notYetAvailable('Templates');
+const HrDocumentationView = notYetAvailable('Documentation');
+const ContractListView = notYetAvailable('Contracts');
+const ContractSigningView = notYetAvailable('Contract signing');
+// Work management
+const ProjectListView = notYetAvailable('Projects');
+const ProjectDetailsView = notYetAvailable('Project details');
+const TaskBoardView = notYetAvailable('Tasks');
+// Portfolio administration
+const PortfolioListView = notYetAvailable('Portfolios');
+const PortfolioDetailsView = notYetAvailable('Portfolio');
+const NotificationsView = notYetAvailable('Notifications');
+const ProfileView = notYetAvailable('Profile');
+const UserManagementView = notYetAvailable('Users');
+const RoleManagementView = notYetAvailable('Roles');
+const PermissionManagementView = notYetAvailable('Permissions');
+const AcceptInviteView = notYetAvailable('Invitation');
+// Peripheral services
+const HostingView = notYetAvailable('Hosting');
+const PublicOfficeFormView = notYetAvailable('Form');
+const AffiliateView = notYetAvailable('Affiliates');
+const AdminDashboardView = notYetAvailable('Admin');
+// Client core
+const LoginView = notYetAvailable('Sign in');
+const SignupView = notYetAvailable('Sign up');
+const ForgotPasswordView = notYetAvailable('Forgot password');
+const ResetPasswordView = notYetAvailable('Reset password');
+const NotFoundView = lazy(() => import('./NotFoundView'));
+
+const signedIn = (path: string, view: View): AppRoute => ({ path, view, access: 'signed-in' });
+const open = (path: string, view: View): AppRoute => ({ path, view, access: 'public' });
+
+export const ROUTES: AppRoute[] = [
+  signedIn('/', DashboardView),
+  signedIn('/dashboard', DashboardView),
+  signedIn('/portfolios', PortfolioListView),
+  signedIn('/portfolios/:portfolioId', PortfolioDetailsView),
+  signedIn('/projects', ProjectListView),
+  signedIn('/project/:projectId', ProjectDetailsView),
+  signedIn('/tasks', TaskBoardView),
+  signedIn('/clients', ClientListView),
+  signedIn('/clients/:clientId', ClientDetailsView),
+  open('/debug/clients/:clientId', ClientDetailsView),
+  signedIn('/services', ServiceCatalogueView),
+  signedIn('/billing', BillingView),
+  signedIn('/billing/tax', TaxRatesView),
+  signedIn('/create-invoice', InvoiceCreateView),
+  signedIn('/quotes', QuoteListView),
+  signedIn('/create-quote', QuoteCreateView),
+  signedIn('/quote/:quoteId', QuoteEditView),
+  signedIn('/invoice/:invoiceId', InvoiceDetailsView),
+  signedIn('/invoice/:invoiceId/pay/:gatewayType', InvoicePaymentView),
+  open('/public/invoice/:token/pay', PublicInvoicePaymentView),
+  open('/public/payment/complete', PaymentCompleteView),
+  open('/public/payment/cancelled', PaymentCancelledView),
+  signedIn('/bookkeeping', BookkeepingOverviewView),
+  signedIn('/bookkeeping/accounts', ChartOfAccountsView),
+  signedIn('/bookkeeping/accounts/wizard', AccountsWizardView),
+  signedIn('/bookkeeping/transactions', TransactionListView),
+  signedIn('/bookkeeping/transactions/batch', TransactionBatchView),
+  signedIn('/bookkeeping/transactions/allocated', AllocatedTransactionsView),
+  signedIn('/bookkeeping/transactions/unallocated', UnallocatedTransactionsView),
+  signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
+  signedIn('/bookkeeping/profit-loss', ProfitLossView),
+  signedIn('/bookkeeping/trial-balance', TrialBalanceView),
+  signedIn('/bookkeeping/banking', BankIntegrationsView),
+  signedIn('/hosting', HostingView),
+  signedIn('/reports/revenue', RevenueReportView),
+  signedIn('/reports/invoices', InvoicesReportView),
+  signedIn('/reports/clients', ClientsReportView),
+  signedIn('/reports/services', ServicesReportView),
+  signedIn('/reports/tax', TaxReportView),
+  signedIn('/payroll', EmployeeListView),
+  signedIn('/payroll/employees', EmployeeListView),
+  signedIn('/payroll/employees/add', EmployeeCreateView),
+  signedIn('/payroll/employee/:employeeId', EmployeeDetailsView),
+  signedIn('/payroll/employee/:employeeId/payslips', EmployeePayslipsView),
+  signedIn('/payroll/payslip/:employeeId/:runId', PayslipView),
+  signedIn('/payroll/payslip/details/:employeeId/:payslipId', PayslipDetailsView),
+  signedIn('/payroll/runs', PayrollRunListView),
+  signedIn('/payroll/runs/create', PayrollRunCreateView),
+  signedIn('/notifications', NotificationsView),
+  signedIn('/payroll/payslips', PayslipListView),
+  signedIn('/payroll/payslips/drafts', PayslipProcessingView),
+  signedIn('/payroll/payslips/pending', PayslipProcessingView),
+  open('/office/forms/public', PublicOfficeFormView),
+  signedIn('/hr/templates', DocumentTemplatesView),
+  signedIn('/hr/documentation', HrDocumentationView),
+  signedIn('/hr/contracts', ContractListView),
+  signedIn('/profile', ProfileView),
+  signedIn('/settings/profile', ProfileView),
+  signedIn('/settings/users', UserManagementView),
+  signedIn('/settings/roles', RoleManagementView),
+  signedIn('/settings/permissions', PermissionManagementView),
+  signedIn('/settings/payment-gateways', PaymentGatewaySettingsView),
+  signedIn('/payroll/deductions', DeductionTypesView),
+  signedIn('/payroll/allowances/types', AllowanceTypesView),
+  signedIn('/payroll/leave/types', LeaveTypesView),
+  signedIn('/payroll/employer-contributions', EmployerContributionTypesView),
+  signedIn('/affiliates', AffiliateView),
+  signedIn('/admin', AdminDashboardView),
+  open('/login', LoginView),
+  open('/signup', SignupView),
+  open('/forgot-password', ForgotPasswordView),
+  open('/reset-password', ResetPasswordView),
+  open('/quotes/respond', QuoteResponseView),
+  open('/contracts/sign', ContractSigningView),
+  open('/accept-invite', AcceptInviteView),
+  open('*', NotFoundView),
+];
