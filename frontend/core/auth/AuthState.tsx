@@ -76,6 +76,13 @@ export function fromLocationPath(from: unknown): string | undefined {
   return undefined;
 }
 
+/** Where to go after a sign-in: a stored "redirectAfterLogin" (used up), the guard's origin, or the dashboard. */
+export function pathAfterSignIn(from?: unknown): string {
+  const stored = readLocal(REDIRECT_AFTER_LOGIN_KEY);
+  if (stored) removeLocal(REDIRECT_AFTER_LOGIN_KEY);
+  return stored || fromLocationPath(from) || '/dashboard';
+}
+
 /** Navigation that works with or without a router around the provider. */
 function useReplaceNavigation(): (path: string) => void {
   const inRouter = useInRouterContext();
@@ -226,9 +233,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         }
       }
       login(answer.user, answer.portfolio, list, answer.tokens);
-      const stored = readLocal(REDIRECT_AFTER_LOGIN_KEY);
-      if (stored) removeLocal(REDIRECT_AFTER_LOGIN_KEY);
-      replaceTo(stored || fromLocationPath(from) || '/dashboard');
+      replaceTo(pathAfterSignIn(from));
     },
     [login, replaceTo],
   );

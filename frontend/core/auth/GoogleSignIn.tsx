@@ -1,0 +1,111 @@
+import { useState, type ReactNode } from 'react';
+import { apiClient } from '@/core/api';
+import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
+import { Button, Spinner } from '@/core/ui';
+import { useAuth } from './AuthState';
+import { desktopGoogleToken, hasDesktopBridge } from './desktopBridge';
+import { GoogleWebButton } from './GoogleWebButton';
+import { decodeJwtPayload } from './jwt';
+
+/** Shown when an error carries no text of its own. */
+function messageOf(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+/**
+ * Google sign-in for the sign-in and registration views: the shell's desktop flow inside the
+ * desktop program, Google's button in a web page. `extraBody` adds referral fields.
+ */
+export function GoogleSignIn({
+  from,
+  extraBody,
+  desktopNote,
+  disabled,
+}: {
+  from?: unknown;
+  extraBody?: Record<string, string>;
+  desktopNote?: ReactNode;
+  disabled?: boolean;
+}) {
+  const { acceptSignIn } = useAuth();
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const desktop = hasDesktopBridge();
+
+  const signInWithIdToken = async (idToken: string, profileImage: string | undefined) => {
+    const reply = await apiClient.googleAuth({
+      id_token: idToken,
+      ...(profileImage ? { profile_image: profileImage } : {}),
+      ...extraBody,
+    });
+    if (reply?.success !== true) throw new Error('Google authentication failed.');
+    await acceptSignIn(reply, { unexpectedMessage: 'Unexpected response from Google auth.', from });
+  };
+
+  const onWebCredential = async (credential?: string) => {
+    setError('');
+    if (!credential) {
+      setError('No Google credential received.');
+      return;
+    }
+    setBusy(true);
+    try {
+      const picture = decodeJwtPayload(credential)?.picture;
+      await signInWithIdToken(credential, typeof picture === 'string' ? picture : undefined);
+    } catch (caught) {
+      console.error('Google auth error:', caught);
+      setError(messageOf(caught, 'Google Sign-In failed.'));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const onDesktop = async () => {
+    setError('');
+    setBusy(true);
+    try {
+      const answer = await desktopGoogleToken();
+      await signInWithIdToken(answer.id_token, answer.profile_image);
+    } catch (caught) {
+      console.error('Desktop Google OAuth error:', caught);
+      setError(messageOf(caught, 'Desktop Google Sign-In failed.'));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  if (!desktop && !GOOGLE_WEB_CLIENT_ID) return null;
+  return (
+    <div className="space-y-3">
+      {desktop ? (
+        <>
+          <Button variant="outline" className="w-full" onClick={onDesktop} disabled={busy || disabled}>
+            {busy ? <Spinner /> : <GoogleMark />}
+            {busy ? 'Opening browser…' : 'Continue with Google (Desktop)'}
+          </Button>
+          {desktopNote}
+        </>
+      ) : (
+        <div className={busy || disabled ? 'pointer-events-none opacity-60' : undefined}>
+          <GoogleWebButton clientId={GOOGLE_WEB_CLIENT_ID} onCredential={onWebCredential} />
+        </div>
+      )}
+      {error ? (
+        <p role="alert" className="text-sm text-destructive">
+          {error}
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+function GoogleMark() {
+  return (
+    <svg viewBox="0 0 24 24" className="h-4 w-4" aria-hidden="true">
+      <path fill="#4285F4" d="M22.56 12.25c0-.78-.07-1.53-.2-2.25H12v4.26h5.92a5.06 5.06 0 0 1-2.2 3.32v2.77h3.57c2.08-1.92 3.27-4.74 3.27-8.1z" />
+      <path fill="#34A853" d="M12 23c2.97 0 5.46-.98 7.28-2.66l-3.57-2.77c-.98.66-2.23 1.06-3.71 1.06-2.86 0-5.29-1.93-6.16-4.53H2.18v2.84A11 11 0 0 0 12 23z" />
+      <path fill="#FBBC05" d="M5.84 14.1A6.6 6.6 0 0 1 5.5 12c0-.73.13-1.44.34-2.1V7.06H2.18A11 11 0 0 0 1 12c0 1.78.43 3.45 1.18 4.94l3.66-2.84z" />
+      <path fill="#EA4335" d="M12 5.38c1.62 0 3.06.56 4.21 1.64l3.15-3.15A10.6 10.6 0 0 0 12 1 11 11 0 0 0 2.18 7.06l3.66 2.84C6.71 7.31 9.14 5.38 12 5.38z" />
+    </svg>
+  );
+}

@@ -1,0 +1,182 @@
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { Link, useLocation, useNavigate } from 'react-router';
+import { apiClient } from '@/core/api';
+import { HANDOFF_ENABLED } from '@/core/config';
+import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
+import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
+import { pathAfterSignIn, useAuth } from './AuthState';
+import { hasDesktopBridge } from './desktopBridge';
+import { GoogleSignIn } from './GoogleSignIn';
+import { useDesktopHandshake } from './useDesktopHandshake';
+
+/** The message for a failed password sign-in. */
+export function loginErrorMessage(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error);
+  if (text.includes('401')) return 'Invalid email or password';
+  if (text.includes('422')) return 'Please check your input and try again.';
+  return 'Login failed. Please try again.';
+}
+
+export default function LoginView() {
+  const { isAuthenticated, isLoading, acceptSignIn } = useAuth();
+  const navigate = useNavigate();
+  const location = useLocation();
+  const from = (location.state as { from?: unknown } | null)?.from;
+  const desktop = hasDesktopBridge();
+
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [showPassword, setShowPassword] = useState(false);
+  const [rememberMe, setRememberMe] = useState(false);
+  const [error, setError] = useState('');
+  const [handshakeError, setHandshakeError] = useState('');
+  const [submitting, setSubmitting] = useState(false);
+  const [handoffBusy, setHandoffBusy] = useState(false);
+
+  useDesktopHandshake(setHandshakeError, from);
+
+  // Already signed in (or restored while this view was open): go on at once. Reacting to the
+  // restore only keeps this from racing the navigation of a sign-in made on this view.
+  const redirected = useRef(false);
+  useEffect(() => {
+    if (isLoading || !isAuthenticated || redirected.current) return;
+    redirected.current = true;
+    navigate(pathAfterSignIn(from), { replace: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [isLoading]);
+
+  const onSubmit = async (event: FormEvent) => {
+    event.preventDefault();
+    setError('');
+    if (!email || !password) {
+      setError('Please fill in all fields');
+      return;
+    }
+    setSubmitting(true);
+    try {
+      const reply = await apiClient.login({ email, password });
+      if (reply?.success === true) {
+        try {
+          await acceptSignIn(reply, { unexpectedMessage: 'Unexpected login response format', fetchPortfolios: true, from });
+        } catch (unexpected) {
+          console.error('Login success but expected fields missing:', reply);
+          setError(unexpected instanceof Error ? unexpected.message : 'Unexpected login response format');
+        }
+      } else {
+        setError('Invalid email or password');
+      }
+    } catch (caught) {
+      console.error('Login error:', caught);
+      setError(loginErrorMessage(caught));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  const onHandoff = async () => {
+    setHandshakeError('');
+    setHandoffBusy(true);
+    try {
+      const { url } = await apiClient.initBrowserHandoff();
+      window.open(url, '_blank', 'noopener,noreferrer');
+    } catch (caught) {
+      setHandshakeError(caught instanceof Error && caught.message ? caught.message : 'Failed to start handoff');
+    } finally {
+      setHandoffBusy(false);
+    }
+  };
+
+  return (
+    <AuthShell>
+      <div className="flex flex-col items-center gap-3 text-center">
+        <BrandLogo />
+        <h1 className="text-2xl font-semibold">Login To Vessra</h1>
+        <p className="text-sm text-muted-foreground">Sign in to your Vessra account to continue</p>
+      </div>
+      <Card>
+        <CardContent className="space-y-5 pt-6">
+          <GoogleSignIn
+            from={from}
+            disabled={submitting}
+            desktopNote={
+              <p className="text-xs text-muted-foreground">
+                Or sign in from the browser and click "Open in Desktop" — this app will pick up the handshake automatically.
+              </p>
+            }
+          />
+          {desktop && HANDOFF_ENABLED ? (
+            <Button variant="secondary" className="w-full" onClick={onHandoff} disabled={handoffBusy}>
+              {handoffBusy ? <Spinner /> : null}
+              Browser Handoff
+            </Button>
+          ) : null}
+          {handshakeError ? (
+            <p role="alert" className="text-sm text-destructive">
+              {handshakeError}
+            </p>
+          ) : null}
+          <OrDivider />
+          {error ? (
+            <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+              {error}
+            </div>
+          ) : null}
+          <form className="space-y-4" onSubmit={onSubmit} noValidate>
+            <div className="space-y-1.5">
+              <Label htmlFor="login-email">Email address</Label>
+              <Input
+                id="login-email"
+                type="email"
+                autoComplete="email"
+                placeholder="Enter your email address"
+                required
+                value={email}
+                onChange={(e) => setEmail(e.target.value)}
+              />
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor="login-password">Password</Label>
+              <div className="relative">
+                <Input
+                  id="login-password"
+                  type={showPassword ? 'text' : 'password'}
+                  autoComplete="current-password"
+                  placeholder="Enter your password"
+                  required
+                  className="pr-14"
+                  value={password}
+                  onChange={(e) => setPassword(e.target.value)}
+                />
+                <PasswordToggle shown={showPassword} onToggle={() => setShowPassword((v) => !v)} />
+              </div>
+            </div>
+            <div className="flex items-center justify-between text-sm">
+              <label className="flex items-center gap-2">
+                <input
+                  type="checkbox"
+                  className="h-4 w-4 accent-primary"
+                  checked={rememberMe}
+                  onChange={(e) => setRememberMe(e.target.checked)}
+                />
+                Remember me
+              </label>
+              <Link to="/forgot-password" className="text-primary hover:underline">
+                Forgot password?
+              </Link>
+            </div>
+            <Button type="submit" className="w-full" disabled={submitting}>
+              {submitting ? <Spinner /> : null}
+              {submitting ? 'Signing in...' : 'Sign in'}
+            </Button>
+          </form>
+          <p className="text-center text-sm text-muted-foreground">
+            Don't have an account?{' '}
+            <Link to="/signup" className="font-medium text-primary hover:underline">
+              Sign up here
+            </Link>
+          </p>
+        </CardContent>
+      </Card>
+    </AuthShell>
+  );
+}

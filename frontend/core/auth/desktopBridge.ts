@@ -1,0 +1,69 @@
+/** The desktop shell's page-to-native bridge, as the sign-in views use it. */
+import { isObject } from '@/core/lib/reply';
+
+type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+/** Tried in order; older shells registered the sign-in under other names. */
+export const DESKTOP_OAUTH_COMMANDS = ['oauth_google_desktop', 'oauth_google', 'oauth_google_pkce', 'plugin:oauth|google'];
+
+/** Inside the desktop program: the bridge object exists or the user agent carries the marker. */
+export function hasDesktopBridge(): boolean {
+  if (typeof window === 'undefined') return false;
+  if (window.__VESSRA__) return true;
+  return typeof navigator !== 'undefined' && /vessradesktop/i.test(navigator.userAgent ?? '');
+}
+
+export function bridgeInvoke(): Invoke | undefined {
+  if (typeof window === 'undefined') return undefined;
+  const bridge = window.__VESSRA__;
+  return bridge?.invoke ?? bridge?.core?.invoke ?? window.__VESSRA_INVOKE__;
+}
+
+export interface DesktopGoogleAnswer {
+  id_token: string;
+  profile_image?: string;
+}
+
+/** Runs the shell's Google sign-in (system browser and loopback) and returns its tokens. */
+export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvoke()): Promise<DesktopGoogleAnswer> {
+  if (!hasDesktopBridge() && !invoke) throw new Error('Desktop Google sign-in needs the Vessra desktop app.');
+  if (!invoke) throw new Error('The desktop app does not offer its command bridge (invoke is missing).');
+  let answer: Record<string, unknown> | undefined;
+  for (const command of DESKTOP_OAUTH_COMMANDS) {
+    try {
+      let reply: unknown = await invoke(command);
+      if (typeof reply === 'string') {
+        try {
+          reply = JSON.parse(reply);
+        } catch {
+          /* not JSON: no answer */
+        }
+      }
+      if (isObject(reply) && 'id_token' in reply) {
+        answer = reply;
+        break;
+      }
+    } catch {
+      // An unknown or failing command counts as no answer; try the next name.
+    }
+  }
+  if (!answer) {
+    throw new Error(
+      `Desktop sign-in gave no answer (tried ${DESKTOP_OAUTH_COMMANDS.join(', ')}); expected { id_token, profile_image? }.`,
+    );
+  }
+  if (typeof answer.id_token !== 'string' || !answer.id_token) throw new Error('No id_token returned from desktop OAuth');
+  const profileImage = typeof answer.profile_image === 'string' && answer.profile_image ? answer.profile_image : undefined;
+  return { id_token: answer.id_token, profile_image: profileImage };
+}
+
+/** The code of a desktop handshake link ("oruvo://...?code=..."), or null to ignore it. */
+export function handshakeCode(link: unknown): string | null {
+  if (typeof link !== 'string' || !link.startsWith('oruvo://')) return null;
+  try {
+    return new URL(link).searchParams.get('code') || null;
+  } catch {
+    const match = /[?&]code=([^&#]*)/.exec(link);
+    return match ? decodeURIComponent(match[1]) || null : null;
+  }
+}
