@@ -1,3 +1,5 @@
+import { API_BASE_URL } from '@/core/config';
+
 // Logo addresses for the portfolio views. Stored paths under the upload folders are served from the
 // service's public file base; a version query makes the browser fetch a replaced logo afresh.
 
@@ -28,4 +30,9 @@ export function buildPortfolioLogoUrl(path: unknown, version: unknown, apiBase: 
   }
   if (version === undefined || version === null || version === '') return url;
   return `${url}${url.includes('?') ? '&' : '?'}v=${encodeURIComponent(logoVersionText(version))}`;
+}
+
+/** The logo address of a portfolio's stored path under this front end's API base. */
+export function portfolioLogoUrl(path: unknown, version?: unknown): string {
+  return buildPortfolioLogoUrl(path, version, API_BASE_URL);
 }

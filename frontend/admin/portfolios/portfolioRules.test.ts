@@ -8,6 +8,7 @@ import {
   portfolioChanges,
   withNameChange,
 } from './portfolioForm';
+import { failureMessage, readLogoAddress, readPortfolioList } from './portfolioReplies';
 
 const BASE = 'http://127.0.0.1:8787/business-api';
 
@@ -77,5 +78,30 @@ describe('portfolio form', () => {
     expect(logoFileProblem({ type: 'image/png', size: 5 * 1024 * 1024 })).toBeNull();
     expect(logoFileProblem({ type: 'image/png', size: 5 * 1024 * 1024 + 1 })).toBe('Logo file exceeds 5MB limit');
     expect(logoFileProblem({ type: 'application/pdf', size: 10 })).not.toBeNull();
+  });
+});
+
+describe('portfolio replies', () => {
+  it.each([
+    [{ data: { portfolios: [{ id: 1 }] } }, [1]],
+    [{ message: { portfolios: [{ id: 2 }] } }, [2]],
+    [{ portfolios: [{ id: 3 }] }, [3]],
+    [[{ id: 4 }], [4]],
+    [{ data: { portfolios: 'x' } }, []],
+  ])('list from %j', (reply, ids) => {
+    expect(readPortfolioList(reply).map((portfolio) => portfolio.id)).toEqual(ids);
+  });
+
+  it('finds the logo address in the result object or the reply', () => {
+    expect(readLogoAddress({ data: { public_logo_url: '/p.png', logo_url: '/l.png' } })).toBe('/p.png');
+    expect(readLogoAddress({ data: {}, message: { logo_url: '/m.png' } })).toBeUndefined();
+    expect(readLogoAddress({ message: { logo_url: '/m.png' } })).toBe('/m.png');
+    expect(readLogoAddress({ data: {}, logo_url: '/top.png' })).toBe('/top.png');
+  });
+
+  it('prefers the message inside a thrown JSON body', () => {
+    expect(failureMessage(new Error('{"success":false,"message":"Name taken"}'), 'x')).toBe('Name taken');
+    expect(failureMessage(new Error('Bad gateway'), 'x')).toBe('Bad gateway');
+    expect(failureMessage({ success: false, message: '' }, 'fallback')).toBe('fallback');
   });
 });

@@ -73,8 +73,8 @@ const ProjectListView = notYetAvailable('Projects');
 const ProjectDetailsView = notYetAvailable('Project details');
 const TaskBoardView = notYetAvailable('Tasks');
 // Portfolio administration
-const PortfolioListView = notYetAvailable('Portfolios');
-const PortfolioDetailsView = notYetAvailable('Portfolio');
+const PortfolioListView = lazy(() => import('@/admin/portfolios/PortfolioListView'));
+const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDetailsView'));
 const NotificationsView = notYetAvailable('Notifications');
 const ProfileView = notYetAvailable('Profile');
 const UserManagementView = notYetAvailable('Users');

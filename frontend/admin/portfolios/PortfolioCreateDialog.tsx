@@ -1,0 +1,128 @@
+import { useState } from 'react';
+import { apiClient } from '@/core/api';
+import { Button, Dialog } from '@/core/ui';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
+import { CREATE_DEFAULTS, isStepValid, withNameChange, type Portfolio, type PortfolioField, type PortfolioForm } from './portfolioForm';
+import { failureMessage, readPortfolio } from './portfolioReplies';
+
+const STEP_LABELS = ['Business', 'Contact', 'Address', 'Settings'];
+const DEFAULT_FAILURE = 'Failed to create portfolio. Please try again.';
+
+export default function PortfolioCreateDialog({
+  open,
+  onOpenChange,
+  onCreated,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  /** Called with the new portfolio; without one in the reply, the host reloads its list. */
+  onCreated: (portfolio: Portfolio | undefined) => void;
+}) {
+  const [step, setStep] = useState(1);
+  const [form, setForm] = useState<PortfolioForm>(CREATE_DEFAULTS);
+  const [file, setFile] = useState<File | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const valid = isStepValid(form, step, 'create');
+
+  const change = (field: PortfolioField, value: string) =>
+    setForm((previous) => (field === 'name' ? withNameChange(previous, value) : { ...previous, [field]: value }));
+
+  const reset = () => {
+    setStep(1);
+    setForm(CREATE_DEFAULTS);
+    setFile(null);
+    setError(null);
+  };
+
+  const submit = async () => {
+    if (!valid) {
+      setError('Please fill in all required fields.');
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    try {
+      const reply = await apiClient.createPortfolio(form, file);
+      if (reply?.success) {
+        onCreated(readPortfolio(reply));
+        onOpenChange(false);
+        reset();
+      } else {
+        setError(typeof reply?.message === 'string' && reply.message ? reply.message : DEFAULT_FAILURE);
+      }
+    } catch (caught) {
+      setError(failureMessage(caught, DEFAULT_FAILURE));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const next = () => {
+    if (!valid) {
+      setError('Please fill in all required fields before continuing.');
+      return;
+    }
+    setError(null);
+    setStep((current) => current + 1);
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)} title="Create New Portfolio" className="max-w-2xl">
+      <div className="space-y-5">
+        <div>
+          <ol className="mb-2 flex justify-between text-xs font-medium text-muted-foreground">
+            {STEP_LABELS.map((label, index) => (
+              <li key={label} className={index + 1 <= step ? 'text-primary' : undefined} aria-current={index + 1 === step ? 'step' : undefined}>
+                {label}
+              </li>
+            ))}
+          </ol>
+          <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-valuenow={step} aria-valuemin={1} aria-valuemax={4}>
+            <div className="h-1.5 rounded-full bg-primary transition-all" style={{ width: `${(step / 4) * 100}%` }} />
+          </div>
+        </div>
+        <PortfolioFormStep
+          step={step}
+          form={form}
+          onChange={change}
+          requireRegistrationDate
+          logo={<LogoChooser file={file} onFile={setFile} onError={setError} />}
+        />
+        <ErrorBanner message={error} />
+        <div className="flex justify-between gap-2">
+          <div>
+            {step > 1 ? (
+              <Button
+                variant="outline"
+                onClick={() => {
+                  setError(null);
+                  setStep((current) => current - 1);
+                }}
+                disabled={busy}
+              >
+                Back
+              </Button>
+            ) : null}
+          </div>
+          <div className="flex gap-2">
+            <Button variant="outline" onClick={() => onOpenChange(false)} disabled={busy}>
+              Cancel
+            </Button>
+            {step < 4 ? (
+              <Button onClick={next} aria-disabled={!valid} className={valid ? undefined : 'opacity-50'}>
+                Next Step
+              </Button>
+            ) : (
+              <Button onClick={submit} disabled={busy}>
+                {busy ? 'Creating Portfolio...' : 'Create Portfolio'}
+              </Button>
+            )}
+          </div>
+        </div>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,196 @@
+import { useEffect, useState } from 'react';
+import { apiClient } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { Button, Dialog } from '@/core/ui';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
+import { portfolioLogoUrl } from './portfolioLogoUrl';
+import {
+  formFromPortfolio,
+  isStepValid,
+  portfolioChanges,
+  type Portfolio,
+  type PortfolioField,
+  type PortfolioForm,
+} from './portfolioForm';
+import { failureMessage, readLogoAddress, readPortfolio } from './portfolioReplies';
+
+const DEFAULT_FAILURE = 'Failed to update portfolio. Please try again.';
+
+export default function PortfolioEditDialog({
+  portfolio,
+  open,
+  onOpenChange,
+  onUpdated,
+}: {
+  portfolio: Portfolio | null;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onUpdated: (portfolio: Portfolio) => void;
+}) {
+  const { currentPortfolio, refreshPortfolios, switchPortfolio } = useAuth();
+  const [step, setStep] = useState(1);
+  const [initial, setInitial] = useState<PortfolioForm>(() => formFromPortfolio(portfolio ?? {}));
+  const [form, setForm] = useState<PortfolioForm>(initial);
+  const [file, setFile] = useState<File | null>(null);
+  const [removeLogo, setRemoveLogo] = useState(false);
+  const [logoHidden, setLogoHidden] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  // Each opening starts from the record as it is now.
+  useEffect(() => {
+    if (!open || !portfolio) return;
+    const start = formFromPortfolio(portfolio);
+    setInitial(start);
+    setForm(start);
+    setStep(1);
+    setFile(null);
+    setRemoveLogo(false);
+    setLogoHidden(false);
+    setError(null);
+  }, [open, portfolio]);
+
+  if (!portfolio) return null;
+  const valid = isStepValid(form, step, 'edit');
+  const change = (field: PortfolioField, value: string) => setForm((previous) => ({ ...previous, [field]: value }));
+
+  const save = async () => {
+    if (!valid) {
+      setError('Please fill in all required fields.');
+      return;
+    }
+    const changes = portfolioChanges(form, initial, removeLogo);
+    if (Object.keys(changes).length === 0 && !file) {
+      onOpenChange(false);
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    try {
+      let result: Portfolio = portfolio;
+      if (Object.keys(changes).length > 0) {
+        const reply = await apiClient.updatePortfolio(portfolio.id!, changes);
+        if (!reply?.success) {
+          setError(DEFAULT_FAILURE);
+          return;
+        }
+        result = readPortfolio(reply) ?? { ...portfolio, ...changes, updated_at: new Date().toISOString() };
+      }
+      let uploadError: string | null = null;
+      if (file) {
+        try {
+          const address = readLogoAddress(await apiClient.uploadPortfolioAvatar(portfolio.id!, file));
+          if (address) result = { ...result, logo_url: address, logo_version: Date.now() };
+        } catch (caught) {
+          uploadError = failureMessage(caught, 'Logo upload failed');
+        }
+      }
+      onUpdated(result);
+      try {
+        await refreshPortfolios();
+      } catch (caught) {
+        console.error('Refresh portfolios after update failed', caught);
+      }
+      if (currentPortfolio && String(currentPortfolio.id) === String(portfolio.id)) {
+        switchPortfolio({ ...currentPortfolio, ...result, id: currentPortfolio.id });
+      }
+      if (uploadError) {
+        setError(uploadError);
+        return;
+      }
+      setFile(null);
+      setRemoveLogo(false);
+      onOpenChange(false);
+    } catch (caught) {
+      setError(failureMessage(caught, DEFAULT_FAILURE));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const currentLogo = portfolio.logo_url && !file && !removeLogo && !logoHidden;
+  return (
+    <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)} title="Edit Portfolio" className="max-w-2xl">
+      <div className="space-y-5">
+        <div className="flex items-center justify-between text-sm text-muted-foreground">
+          <span>
+            Step {step} of 4
+          </span>
+          <span className="flex gap-1" aria-hidden="true">
+            {[1, 2, 3, 4].map((dot) => (
+              <span key={dot} className={`h-2 w-2 rounded-full ${dot <= step ? 'bg-primary' : 'bg-muted'}`} />
+            ))}
+          </span>
+        </div>
+        <PortfolioFormStep
+          step={step}
+          form={form}
+          onChange={change}
+          requireRegistrationDate={false}
+          logo={
+            <LogoChooser
+              file={file}
+              onFile={(chosen) => {
+                setFile(chosen);
+                if (chosen) setRemoveLogo(false);
+              }}
+              onError={setError}
+            >
+              {currentLogo ? (
+                <div className="flex items-center gap-3 rounded-md border border-border p-2">
+                  <img
+                    src={portfolioLogoUrl(portfolio.logo_url, portfolio.updated_at)}
+                    alt="Current logo"
+                    className="h-12 w-12 rounded object-contain"
+                    onError={() => setLogoHidden(true)}
+                  />
+                  <span className="flex-1 text-sm">Current logo</span>
+                  <Button variant="ghost" size="sm" onClick={() => setRemoveLogo(true)}>
+                    Remove current
+                  </Button>
+                </div>
+              ) : null}
+              {removeLogo && !file ? <p className="text-sm text-muted-foreground">Logo will be removed on save.</p> : null}
+            </LogoChooser>
+          }
+        />
+        <ErrorBanner message={error} />
+        <div className="flex justify-between gap-2">
+          <div>
+            {step > 1 ? (
+              <Button variant="outline" onClick={() => { setError(null); setStep((current) => current - 1); }} disabled={busy}>
+                Back
+              </Button>
+            ) : null}
+          </div>
+          <div className="flex gap-2">
+            <Button variant="outline" onClick={() => onOpenChange(false)} disabled={busy}>
+              Cancel
+            </Button>
+            {step < 4 ? (
+              <Button
+                aria-disabled={!valid}
+                className={valid ? undefined : 'opacity-50'}
+                onClick={() => {
+                  if (!valid) {
+                    setError('Please fill in all required fields before continuing.');
+                    return;
+                  }
+                  setError(null);
+                  setStep((current) => current + 1);
+                }}
+              >
+                Next
+              </Button>
+            ) : (
+              <Button onClick={save} disabled={busy}>
+                {busy ? 'Updating...' : 'Update Portfolio'}
+              </Button>
+            )}
+          </div>
+        </div>
+      </div>
+    </Dialog>
+  );
+}

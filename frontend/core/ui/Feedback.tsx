@@ -1,0 +1,49 @@
+import type { HTMLAttributes, ReactNode } from 'react';
+import { cn } from './cn';
+
+/** A red banner for a failure the user should read. Renders nothing without a message. */
+export function ErrorBanner({ message, className }: { message?: ReactNode; className?: string }) {
+  if (!message) return null;
+  return (
+    <div role="alert" className={cn('rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive', className)}>
+      {message}
+    </div>
+  );
+}
+
+/** A green line for a completed action. */
+export function SuccessBanner({ message, className }: { message?: ReactNode; className?: string }) {
+  if (!message) return null;
+  return (
+    <div role="status" className={cn('rounded-md border border-green-600/40 bg-green-600/10 px-3 py-2 text-sm text-green-700', className)}>
+      {message}
+    </div>
+  );
+}
+
+/** A grey block standing in for content that is still loading. */
+export function Skeleton({ className, ...props }: HTMLAttributes<HTMLDivElement>) {
+  return <div aria-hidden="true" className={cn('animate-pulse rounded-md bg-muted', className)} {...props} />;
+}
+
+export function Badge({
+  children,
+  tone = 'neutral',
+  className,
+}: {
+  children: ReactNode;
+  tone?: 'neutral' | 'success' | 'muted' | 'primary';
+  className?: string;
+}) {
+  const tones = {
+    neutral: 'border-border bg-background',
+    success: 'border-green-600/30 bg-green-600/10 text-green-700',
+    muted: 'border-border bg-muted text-muted-foreground',
+    primary: 'border-primary/30 bg-primary/10 text-primary',
+  };
+  return (
+    <span className={cn('inline-flex items-center rounded-full border px-2 py-0.5 text-xs font-medium', tones[tone], className)}>
+      {children}
+    </span>
+  );
+}
