@@ -15,7 +15,7 @@ export interface AppRoute {
 
 // Sales and billing
 const DashboardView = notYetAvailable('Dashboard');
-const ClientListView = notYetAvailable('Clients');
+const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));
 const ClientDetailsView = notYetAvailable('Client details');
 const ServiceCatalogueView = notYetAvailable('Services');
 const BillingView = notYetAvailable('Billing');

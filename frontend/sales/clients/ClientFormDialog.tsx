@@ -1,0 +1,213 @@
+// The four-step client dialog behind ClientCreateDialog and ClientEditDialog.
+import { useEffect, useId, useState } from 'react';
+import { apiClient } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { pickObject } from '@/core/lib/reply';
+import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
+import {
+  EMPTY_CLIENT_FORM,
+  PAYMENT_TERMS_OPTIONS,
+  clientFormFrom,
+  isClientStepComplete,
+  type Client,
+  type ClientForm,
+} from './clientRules';
+
+const STEPS: Record<number, [string, string]> = {
+  1: ['Personal Information', 'Basic contact details'],
+  2: ['Company Information', 'Business details and organization'],
+  3: ['Address Information', 'Physical location and mailing address'],
+  4: ['Business Terms & Notes', 'Payment terms and additional information'],
+};
+const STEP_NAMES = ['Personal', 'Company', 'Address', 'Terms'];
+
+function thrownMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+export type ClientFormDialogProps =
+  | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client | undefined) => void }
+  | { mode: 'edit'; client: Client; open: boolean; onClose: () => void; onUpdate: (client: Client) => void };
+
+export function ClientFormDialog(props: ClientFormDialogProps) {
+  const { mode, open, onClose } = props;
+  const editedClient = mode === 'edit' ? props.client : null;
+  const { currentPortfolio } = useAuth();
+  const id = useId();
+  const [step, setStep] = useState(1);
+  const [form, setForm] = useState<ClientForm>(EMPTY_CLIENT_FORM);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  // The edit dialog starts from the client it is given each time it opens.
+  useEffect(() => {
+    if (open && editedClient) {
+      setForm(clientFormFrom(editedClient));
+      setStep(1);
+      setError(null);
+    }
+  }, [open, editedClient]);
+
+  const complete = isClientStepComplete(form, step);
+  const set = <K extends keyof ClientForm>(field: K, value: ClientForm[K]) => {
+    setError(null);
+    setForm((previous) => ({ ...previous, [field]: value }));
+  };
+
+  const submit = async () => {
+    if (!complete) {
+      setError('Please fill in all required fields.');
+      return;
+    }
+    if (!currentPortfolio) {
+      setError('No portfolio selected. Please select a portfolio first.');
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    try {
+      if (props.mode === 'create') {
+        const reply = await apiClient.createClient(currentPortfolio.id, form);
+        if (reply?.success) {
+          // A success without the record still created the client: the host reloads its list.
+          props.onAdd(pickObject<Client>(reply, 'data.client', 'message.client'));
+          onClose();
+          setForm(EMPTY_CLIENT_FORM);
+          setStep(1);
+        } else {
+          setError('Failed to create client. Please try again.');
+        }
+      } else {
+        const reply = await apiClient.updateClient(currentPortfolio.id, props.client.id!, form);
+        if (reply?.success) {
+          props.onUpdate({ ...props.client, ...form });
+          onClose();
+        } else {
+          setError('Failed to update client. Please try again.');
+        }
+      }
+    } catch (caught) {
+      setError(
+        thrownMessage(caught, mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.'),
+      );
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const text = (field: Exclude<keyof ClientForm, 'payment_terms'>, label: string, extra: Record<string, unknown> = {}) => (
+    <Field label={label} htmlFor={`${id}-${field}`}>
+      <Input id={`${id}-${field}`} value={form[field]} onChange={(event) => set(field, event.target.value)} {...extra} />
+    </Field>
+  );
+
+  const [heading, subtitle] = STEPS[step];
+  return (
+    <Dialog
+      open={open}
+      onOpenChange={(next) => (!next && !busy ? onClose() : undefined)}
+      title={mode === 'create' ? 'Add New Client' : 'Edit Client'}
+      className="max-w-2xl"
+    >
+      <div className="space-y-5">
+        {mode === 'create' ? (
+          <div>
+            <ol className="mb-2 flex justify-between text-xs font-medium text-muted-foreground">
+              {STEP_NAMES.map((name, index) => (
+                <li key={name} className={index + 1 <= step ? 'text-primary' : undefined} aria-current={index + 1 === step ? 'step' : undefined}>
+                  {name}
+                </li>
+              ))}
+            </ol>
+            <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-valuenow={step} aria-valuemin={1} aria-valuemax={4}>
+              <div className="h-1.5 rounded-full bg-primary transition-all" style={{ width: `${(step / 4) * 100}%` }} />
+            </div>
+          </div>
+        ) : (
+          <p className="text-sm text-muted-foreground">Step {step} of 4</p>
+        )}
+        <div>
+          <h3 className="text-base font-semibold">{heading}</h3>
+          {mode === 'create' ? <p className="text-sm text-muted-foreground">{subtitle}</p> : null}
+        </div>
+        {step === 1 ? (
+          <div className="grid gap-4 sm:grid-cols-2">
+            {text('first_name', 'First Name', { required: true })}
+            {text('last_name', 'Last Name', { required: true })}
+            {text('email', 'Email Address', { type: 'email', required: true })}
+            {text('phone', 'Phone Number', { type: 'tel' })}
+          </div>
+        ) : null}
+        {step === 2 ? text('company', 'Company Name', { required: true }) : null}
+        {step === 3 ? (
+          <div className="grid gap-4 sm:grid-cols-2">
+            <div className="sm:col-span-2">{text('address', 'Street Address', { required: true })}</div>
+            {text('city', 'City', { required: true })}
+            {text('state', 'State', { required: true })}
+            {text('zip_code', 'ZIP Code', { required: true })}
+            {text('country', 'Country')}
+          </div>
+        ) : null}
+        {step === 4 ? (
+          <div className="space-y-4">
+            <Field label="Payment Terms" htmlFor={`${id}-terms`}>
+              <Select id={`${id}-terms`} value={form.payment_terms} onChange={(event) => set('payment_terms', Number(event.target.value))}>
+                {PAYMENT_TERMS_OPTIONS.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </Select>
+            </Field>
+            <Field label="Notes" htmlFor={`${id}-notes`}>
+              <Textarea
+                id={`${id}-notes`}
+                rows={4}
+                placeholder="VIP client, special requirements, etc."
+                value={form.notes}
+                onChange={(event) => set('notes', event.target.value)}
+              />
+            </Field>
+          </div>
+        ) : null}
+        <ErrorBanner message={error} />
+        <div className="flex justify-between gap-2">
+          <div>
+            {step > 1 ? (
+              <Button variant="outline" disabled={busy} onClick={() => { setError(null); setStep((current) => current - 1); }}>
+                Back
+              </Button>
+            ) : null}
+          </div>
+          <div className="flex gap-2">
+            <Button variant="outline" onClick={onClose} disabled={busy}>
+              Cancel
+            </Button>
+            {step < 4 ? (
+              <Button
+                aria-disabled={!complete}
+                className={complete ? undefined : 'opacity-50'}
+                onClick={() => {
+                  if (!complete) {
+                    setError('Please fill in all required fields before continuing.');
+                    return;
+                  }
+                  setError(null);
+                  setStep((current) => current + 1);
+                }}
+              >
+                {mode === 'create' ? 'Next Step' : 'Next'}
+              </Button>
+            ) : (
+              <Button onClick={submit} disabled={busy}>
+                {mode === 'create' ? (busy ? 'Creating Client...' : 'Create Client') : busy ? 'Updating...' : 'Update Client'}
+              </Button>
+            )}
+          </div>
+        </div>
+      </div>
+    </Dialog>
+  );
+}
