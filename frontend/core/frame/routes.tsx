@@ -19,7 +19,7 @@ const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));
 const ClientDetailsView = notYetAvailable('Client details');
 const ServiceCatalogueView = notYetAvailable('Services');
 const BillingView = notYetAvailable('Billing');
-const TaxRatesView = notYetAvailable('Tax Rates');
+const TaxRatesView = lazy(() => import('@/sales/tax/TaxRatesView'));
 const InvoiceCreateView = notYetAvailable('New invoice');
 const QuoteListView = notYetAvailable('Quotations');
 const QuoteCreateView = notYetAvailable('New quote');

@@ -1,4 +1,5 @@
 // Tax rates: the create body, the edit diff, failure wording and the picker's preset.
+import { pickArray } from '@/core/lib/reply';
 
 export interface TaxRate {
   id: number;
@@ -97,4 +98,9 @@ export function defaultRatePreset(rates: TaxRate[], currentPercentage: number): 
   if (currentPercentage !== 0) return null;
   const rate = rates.find((candidate) => isFlagSet(candidate.is_default));
   return rate ? { key: String(rate.id), percentage: ratePercentage(rate) } : null;
+}
+
+/** The rate list of a `getTaxRates` reply. */
+export function readTaxRates(reply: unknown): TaxRate[] {
+  return pickArray<TaxRate>(reply, 'data.items', 'message.items', 'items');
 }

@@ -1,0 +1,60 @@
+// @vitest-environment jsdom
+import { useState } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+
+const getTaxRates = vi.fn();
+vi.mock('@/core/api', () => ({ apiClient: { getTaxRates: (...args: unknown[]) => getTaxRates(...args) } }));
+
+const { default: TaxRatePicker, useTaxRateChoice } = await import('./TaxRatePicker');
+
+function InvoiceTax({ start = 0 }: { start?: number }) {
+  const [percentage, setPercentage] = useState(start);
+  const choice = useTaxRateChoice(7, percentage, setPercentage);
+  return (
+    <>
+      <TaxRatePicker
+        rates={choice.rates}
+        loading={choice.loading}
+        selectedKey={choice.selectedKey}
+        percentage={percentage}
+        onChange={(key, value) => {
+          choice.setSelectedKey(key);
+          setPercentage(value);
+        }}
+      />
+      <output>tax {percentage}</output>
+    </>
+  );
+}
+
+afterEach(() => {
+  cleanup();
+  getTaxRates.mockReset();
+});
+
+describe('TaxRatePicker', () => {
+  it('presets the default rate on a fresh document and lets the user choose None', async () => {
+    getTaxRates.mockResolvedValue({ data: { items: [{ id: 1, name: 'Zero', percentage: 0 }, { id: 2, name: 'Standard', percentage: '15.00', is_default: 1 }] } });
+    render(<InvoiceTax />);
+    expect(await screen.findByRole('combobox', { name: 'Tax Rate (%)' })).toHaveProperty('textContent', 'Standard (15%)');
+    expect(screen.getByText('tax 15')).toBeTruthy();
+    await userEvent.click(screen.getByRole('combobox'));
+    await userEvent.click(screen.getByRole('button', { name: /None/ }));
+    expect(screen.getByRole('combobox').textContent).toBe('None (0%)');
+    expect(screen.getByText('tax 0')).toBeTruthy();
+  });
+
+  it('keeps a document tax that is already set, and falls back to a number field without rates', async () => {
+    getTaxRates.mockResolvedValue({ message: { items: [{ id: 2, name: 'Standard', percentage: 15, is_default: 1 }] } });
+    render(<InvoiceTax start={7} />);
+    expect((await screen.findByRole('combobox')).textContent).toBe('Select tax rate');
+    expect(screen.getByText('tax 7')).toBeTruthy();
+    cleanup();
+
+    getTaxRates.mockRejectedValue(new Error('offline'));
+    render(<InvoiceTax />);
+    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'));
+  });
+});

@@ -1,0 +1,130 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Check, ChevronsUpDown } from 'lucide-react';
+import { apiClient } from '@/core/api';
+import { Button, Input, Label } from '@/core/ui';
+import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
+import { defaultRatePreset, ratePercentage, readTaxRates, type TaxRate } from './taxRateRules';
+
+/**
+ * Loads a portfolio's rates for a document editor and, once, presets its default rate while the
+ * document's tax is still 0. Load failures are silent: the picker then offers a plain number.
+ */
+export function useTaxRateChoice(portfolioId: string | number | undefined, percentage: number, setPercentage: (value: number) => void) {
+  const [rates, setRates] = useState<TaxRate[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [selectedKey, setSelectedKey] = useState<string | undefined>(undefined);
+  const latest = useRef({ percentage, setPercentage });
+  latest.current = { percentage, setPercentage };
+
+  useEffect(() => {
+    if (portfolioId === undefined) return undefined;
+    let cancelled = false;
+    setLoading(true);
+    apiClient
+      .getTaxRates(portfolioId)
+      .then((reply: unknown) => {
+        if (cancelled) return;
+        const list = readTaxRates(reply);
+        setRates(list);
+        const preset = defaultRatePreset(list, latest.current.percentage);
+        if (preset) {
+          setSelectedKey(preset.key);
+          latest.current.setPercentage(preset.percentage);
+        }
+      })
+      .catch(() => !cancelled && setRates([]))
+      .finally(() => !cancelled && setLoading(false));
+    return () => {
+      cancelled = true;
+    };
+  }, [portfolioId]);
+
+  return { rates, loading, selectedKey, setSelectedKey };
+}
+
+/** The "Tax Rate (%)" field of a document: a searchable rate list, or a number without rates. */
+export default function TaxRatePicker({
+  rates,
+  loading,
+  selectedKey,
+  percentage,
+  onChange,
+}: {
+  rates: TaxRate[];
+  loading: boolean;
+  selectedKey: string | undefined;
+  percentage: number;
+  onChange: (key: string | undefined, percentage: number) => void;
+}) {
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState('');
+  const matches = useMemo(
+    () => rates.filter((rate) => String(rate.name ?? '').toLowerCase().includes(query.trim().toLowerCase())),
+    [rates, query],
+  );
+
+  if (rates.length === 0 && !loading) {
+    return (
+      <div className="space-y-1.5">
+        <Label htmlFor="tax-rate-percentage-input">Tax Rate (%)</Label>
+        <Input
+          id="tax-rate-percentage-input"
+          type="number"
+          min="0"
+          max="100"
+          step="0.01"
+          value={percentage}
+          onChange={(event) => {
+            const value = Number.parseFloat(event.target.value);
+            onChange(undefined, Number.isFinite(value) ? value : 0);
+          }}
+        />
+      </div>
+    );
+  }
+
+  const chosen = rates.find((rate) => String(rate.id) === selectedKey);
+  const closedText = loading
+    ? 'Loading tax rates...'
+    : selectedKey === 'none'
+      ? 'None (0%)'
+      : chosen
+        ? `${chosen.name} (${ratePercentage(chosen)}%)`
+        : 'Select tax rate';
+
+  const choose = (key: string, value: number) => {
+    onChange(key, value);
+    setOpen(false);
+  };
+  const option = (key: string, label: string, value: number) => (
+    <li key={key} role="option" aria-selected={selectedKey === key}>
+      <button type="button" className="flex w-full items-center gap-2 rounded-sm px-2 py-1.5 text-left text-sm hover:bg-muted" onClick={() => choose(key, value)}>
+        <Check className={`h-4 w-4 ${selectedKey === key ? 'opacity-100' : 'opacity-0'}`} aria-hidden="true" />
+        <span className="flex-1">{label}</span>
+        <span className="text-muted-foreground">{value}%</span>
+      </button>
+    </li>
+  );
+
+  return (
+    <div className="space-y-1.5">
+      <Label>Tax Rate (%)</Label>
+      <Popover open={open} onOpenChange={setOpen}>
+        <PopoverTrigger asChild>
+          <Button variant="outline" role="combobox" aria-expanded={open} aria-label="Tax Rate (%)" className="w-full justify-between font-normal">
+            <span className="truncate">{closedText}</span>
+            <ChevronsUpDown className="h-4 w-4 opacity-50" aria-hidden="true" />
+          </Button>
+        </PopoverTrigger>
+        <PopoverContent>
+          <Input autoFocus placeholder="Search tax rates..." value={query} onChange={(event) => setQuery(event.target.value)} />
+          <ul role="listbox" className="mt-2 max-h-64 overflow-y-auto">
+            {option('none', 'None', 0)}
+            {matches.map((rate) => option(String(rate.id), String(rate.name ?? ''), ratePercentage(rate)))}
+            {matches.length === 0 ? <li className="px-2 py-2 text-sm text-muted-foreground">No rates found.</li> : null}
+          </ul>
+        </PopoverContent>
+      </Popover>
+    </div>
+  );
+}
