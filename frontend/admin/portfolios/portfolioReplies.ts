@@ -2,6 +2,8 @@
 import { isObject, pickArray, pickObject } from '@/core/lib/reply';
 import type { Portfolio } from './portfolioForm';
 
+export { failureMessage } from '@/core/lib/failureMessage';
+
 export function readPortfolioList(reply: unknown): Portfolio[] {
   return pickArray<Portfolio>(reply, 'data.portfolios', 'message.portfolios', 'portfolios', '');
 }
@@ -19,23 +21,6 @@ export function readLogoAddress(reply: unknown): string | undefined {
     if (typeof address === 'string' && address) return address;
   }
   return undefined;
-}
-
-/** The failure text of an unsuccessful reply or a thrown error, else `fallback`. */
-export function failureMessage(source: unknown, fallback: string): string {
-  if (source instanceof Error) {
-    // The pipeline throws the reply's text: prefer its `message` field when it is JSON.
-    try {
-      const body: unknown = JSON.parse(source.message);
-      if (isObject(body) && typeof body.message === 'string' && body.message) return body.message;
-    } catch {
-      /* not JSON */
-    }
-    if (source.message) return source.message;
-    return fallback;
-  }
-  if (isObject(source) && typeof source.message === 'string' && source.message.trim()) return source.message;
-  return fallback;
 }
 
 export interface PortfolioStats {

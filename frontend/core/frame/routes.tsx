@@ -17,7 +17,7 @@ export interface AppRoute {
 const DashboardView = notYetAvailable('Dashboard');
 const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));
 const ClientDetailsView = notYetAvailable('Client details');
-const ServiceCatalogueView = notYetAvailable('Services');
+const ServiceCatalogueView = lazy(() => import('@/sales/catalogue/ServiceCatalogueView'));
 const BillingView = notYetAvailable('Billing');
 const TaxRatesView = lazy(() => import('@/sales/tax/TaxRatesView'));
 const InvoiceCreateView = notYetAvailable('New invoice');

@@ -1,5 +1,6 @@
 // The service catalogue as the views hold it: entries and groups read from the service's product
 // and category records, the filters, the per-currency figures and the request bodies.
+import { pickArray, pickObject } from '@/core/lib/reply';
 
 export type BillingType = 'one_off' | 'recurring';
 
@@ -20,6 +21,8 @@ export interface CatalogueEntry {
   deleted_at: string | null;
   created_at: string | null;
   updated_at: string | null;
+  /** The colour of the entry's group name. */
+  color: string;
 }
 
 export interface ServiceGroup {
@@ -70,11 +73,12 @@ function idOrNull(value: unknown): number | null {
 
 export function toCatalogueEntry(raw: Record<string, any>): CatalogueEntry {
   const groupId = idOrNull(raw.category_id);
+  const category = raw.category_name || (typeof raw.category === 'string' ? raw.category : '') || UNCATEGORISED;
   return {
     id: Number(raw.id),
     group_id: groupId,
     category_id: groupId,
-    category: raw.category_name || (typeof raw.category === 'string' ? raw.category : '') || UNCATEGORISED,
+    category,
     name: String(raw.name ?? ''),
     description: raw.description ? String(raw.description) : '',
     price: raw.unit_price === undefined || raw.unit_price === null || raw.unit_price === '' ? '0' : String(raw.unit_price),
@@ -87,6 +91,7 @@ export function toCatalogueEntry(raw: Record<string, any>): CatalogueEntry {
     deleted_at: dateText(raw.deleted_at),
     created_at: dateText(raw.created_at),
     updated_at: dateText(raw.updated_at),
+    color: groupColour(category),
   };
 }
 
@@ -255,4 +260,32 @@ export function groupSections(groups: ServiceGroup[], entries: CatalogueEntry[])
   const sections = groups.map((group) => ({ group, entries: entries.filter((entry) => entry.group_id === group.id) }));
   const ungrouped = entries.filter((entry) => entry.group_id === null || !known.has(entry.group_id));
   return { sections, ungrouped };
+}
+
+// ---- Replies (the generic operations wrap the service reply as { data: reply }) ----
+
+export function readGroups(wrapped: unknown): ServiceGroup[] {
+  return pickArray<Record<string, any>>(wrapped, 'data.data.categories', 'data.message.categories').map(toServiceGroup);
+}
+
+export function readGroup(wrapped: unknown): ServiceGroup | undefined {
+  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.category', 'data.message.category');
+  return raw ? toServiceGroup(raw) : undefined;
+}
+
+export function readEntries(wrapped: unknown): CatalogueEntry[] {
+  return pickArray<Record<string, any>>(wrapped, 'data.data.products', 'data.message.products').map(toCatalogueEntry);
+}
+
+export function readEntry(wrapped: unknown): CatalogueEntry | undefined {
+  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.product', 'data.message.product');
+  return raw ? toCatalogueEntry(raw) : undefined;
+}
+
+export function readEntryPagination(wrapped: unknown): Pagination | null {
+  return readPagination(pickObject(wrapped, 'data.data.pagination', 'data.message.pagination'));
+}
+
+export function isSuccess(wrapped: unknown): boolean {
+  return pickObject<{ success?: unknown }>(wrapped, 'data')?.success === true;
 }
