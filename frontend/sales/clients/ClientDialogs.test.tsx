@@ -1,0 +1,98 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+
+const createClient = vi.fn();
+const updateClient = vi.fn();
+vi.mock('@/core/api', () => ({
+  apiClient: {
+    createClient: (...args: unknown[]) => createClient(...args),
+    updateClient: (...args: unknown[]) => updateClient(...args),
+  },
+}));
+vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 9 } }) }));
+
+const { default: ClientCreateDialog } = await import('./ClientCreateDialog');
+const { default: ClientEditDialog } = await import('./ClientEditDialog');
+
+afterEach(() => {
+  cleanup();
+  createClient.mockReset();
+  updateClient.mockReset();
+});
+
+async function fillCreateSteps() {
+  const user = userEvent.setup();
+  await user.click(screen.getByRole('button', { name: 'Next Step' }));
+  expect(screen.getByRole('alert').textContent).toBe('Please fill in all required fields before continuing.');
+  await user.type(screen.getByLabelText('First Name'), 'Ann');
+  await user.type(screen.getByLabelText('Last Name'), 'Lee');
+  await user.type(screen.getByLabelText('Email Address'), 'ann@example.test');
+  await user.click(screen.getByRole('button', { name: 'Next Step' }));
+  await user.type(screen.getByLabelText('Company Name'), 'Lee Holdings');
+  await user.click(screen.getByRole('button', { name: 'Next Step' }));
+  await user.type(screen.getByLabelText('Street Address'), '1 Long St');
+  await user.type(screen.getByLabelText('City'), 'Cape Town');
+  await user.type(screen.getByLabelText('State'), 'Western Cape');
+  await user.type(screen.getByLabelText('ZIP Code'), '8001');
+  await user.click(screen.getByRole('button', { name: 'Next Step' }));
+  return user;
+}
+
+describe('ClientCreateDialog', () => {
+  it('sends the twelve fields with South Africa as country, and treats a success without the record as done', async () => {
+    createClient.mockResolvedValue({ success: true, message: 'Client created' });
+    const onAdd = vi.fn();
+    const onClose = vi.fn();
+    render(<ClientCreateDialog open onClose={onClose} onAdd={onAdd} />);
+    const user = await fillCreateSteps();
+    await user.click(screen.getByRole('button', { name: 'Create Client' }));
+
+    expect(createClient).toHaveBeenCalledWith(9, {
+      first_name: 'Ann',
+      last_name: 'Lee',
+      email: 'ann@example.test',
+      phone: '',
+      company: 'Lee Holdings',
+      address: '1 Long St',
+      city: 'Cape Town',
+      state: 'Western Cape',
+      zip_code: '8001',
+      country: 'South Africa',
+      payment_terms: 30,
+      notes: '',
+    });
+    expect(onAdd).toHaveBeenCalledWith(undefined);
+    expect(onClose).toHaveBeenCalled();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('keeps the data and shows the failure when the service refuses', async () => {
+    createClient.mockResolvedValueOnce({ success: false }).mockRejectedValueOnce(new Error('Email already used'));
+    const onAdd = vi.fn();
+    render(<ClientCreateDialog open onClose={() => {}} onAdd={onAdd} />);
+    const user = await fillCreateSteps();
+    await user.click(screen.getByRole('button', { name: 'Create Client' }));
+    expect(screen.getByRole('alert').textContent).toBe('Failed to create client. Please try again.');
+    await user.click(screen.getByRole('button', { name: 'Create Client' }));
+    expect(screen.getByRole('alert').textContent).toBe('Email already used');
+    expect(onAdd).not.toHaveBeenCalled();
+    expect(createClient.mock.calls[1][1]).toMatchObject({ company: 'Lee Holdings' });
+  });
+});
+
+describe('ClientEditDialog', () => {
+  it('starts from the client, keeps a company given as company_name and returns the merged client', async () => {
+    updateClient.mockResolvedValue({ success: true });
+    const onUpdate = vi.fn();
+    const client = { id: 4, first_name: 'Bob', last_name: 'Smit', email: 'bob@x.test', company_name: 'Bobco', address: 'a', city: 'b', state: 'c', zip_code: 'd' };
+    render(<ClientEditDialog client={client} open onClose={() => {}} onUpdate={onUpdate} />);
+    const user = userEvent.setup();
+    for (let step = 1; step < 4; step += 1) await user.click(screen.getByRole('button', { name: 'Next' }));
+    await user.click(screen.getByRole('button', { name: 'Update Client' }));
+    expect(updateClient.mock.calls[0].slice(0, 2)).toEqual([9, 4]);
+    expect(updateClient.mock.calls[0][2]).toMatchObject({ company: 'Bobco', country: 'South Africa', payment_terms: 30 });
+    expect(onUpdate.mock.calls[0][0]).toMatchObject({ id: 4, company: 'Bobco', company_name: 'Bobco' });
+  });
+});
