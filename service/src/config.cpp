@@ -1,0 +1,146 @@
+#include "config.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace vessra {
+namespace {
+
+std::string env(const char* name, const std::string& fallback = "") {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+std::filesystem::path defaultDataDir() {
+  if (auto xdg = env("XDG_DATA_HOME"); !xdg.empty()) return std::filesystem::path(xdg) / "vessra";
+  if (auto home = env("HOME"); !home.empty()) return std::filesystem::path(home) / ".local/share/vessra";
+  return std::filesystem::current_path() / "vessra-data";
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ',')) {
+    auto b = item.find_first_not_of(" \t");
+    auto e = item.find_last_not_of(" \t");
+    if (b != std::string::npos) out.push_back(item.substr(b, e - b + 1));
+  }
+  return out;
+}
+
+bool parseInt(const std::string& text, int lo, int hi, int& out) {
+  try {
+    size_t used = 0;
+    long v = std::stol(text, &used);
+    if (used != text.size() || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string helpText() {
+  return R"(vessra-service: Vessra's local business service (REST API under /business-api)
+
+Usage: vessra-service [options]
+
+Options:
+  --port N        TCP port (default 8787; 0 picks a free port, printed at start)
+  --listen ADDR   address to listen on (default 127.0.0.1, loopback only)
+  --db PATH|URL   SQLite database file, or postgresql://user@host:port/dbname
+                  (default: DATA/vessra.db)
+  --data DIR      data folder for uploads, the mail outbox and secrets
+                  (default: $XDG_DATA_HOME/vessra or ~/.local/share/vessra)
+  --web DIR       also serve the built front end from DIR at / (web mode)
+  --demo          create the demo account and business on first start
+  --threads N     HTTP worker threads (default 64)
+  --help          show this text
+
+Environment:
+  VESSRA_PUBLIC_URL      base of links in e-mails (default http://127.0.0.1:PORT)
+  VESSRA_WEB_ORIGIN      one extra origin allowed by CORS (app://localhost always is)
+  VESSRA_JWT_SECRET      access-token signing secret (default: generated into DATA/secrets)
+  VESSRA_ACCESS_TTL      access-token lifetime in seconds (default 900)
+  VESSRA_REFRESH_TTL     refresh-token lifetime in seconds (default 2592000, 30 days)
+  VESSRA_GOOGLE_CLIENT_ID  accepted audience(s) of Google ID tokens, comma-separated
+  VESSRA_GOOGLE_JWKS     URL or file path of Google's signing keys
+                         (default https://www.googleapis.com/oauth2/v3/certs)
+  VESSRA_DEMO_PASSWORD   password of demo@vessra.local (default: generated, printed once)
+  VESSRA_FAST_HASH=1     cheap password hashing, for tests only
+  VESSRA_SMTP_URL        send mail through SMTP, e.g. smtp://host:25 or smtps://host:465
+  VESSRA_SMTP_USER, VESSRA_SMTP_PASSWORD   SMTP credentials
+  VESSRA_MAIL_FROM       sender address (default "Vessra <no-reply@vessra.local>")
+  Mail is always written to DATA/outbox/*.eml as well.
+)";
+}
+
+std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
+  Config c;
+  exitCode = 0;
+  auto fail = [&](const std::string& msg) -> std::optional<Config> {
+    std::cerr << "vessra-service: " << msg << "\n(see --help)\n";
+    exitCode = 2;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::cout << helpText();
+      return std::nullopt;
+    } else if (a == "--demo") {
+      c.demo = true;
+    } else if (a == "--port") {
+      if (!value(v) || !parseInt(v, 0, 65535, c.port)) return fail("--port needs a number 0-65535");
+    } else if (a == "--threads") {
+      if (!value(v) || !parseInt(v, 4, 1024, c.threads)) return fail("--threads needs a number 4-1024");
+    } else if (a == "--listen") {
+      if (!value(c.listenAddress)) return fail("--listen needs an address");
+    } else if (a == "--db") {
+      if (!value(c.database)) return fail("--db needs a path or URL");
+    } else if (a == "--data") {
+      if (!value(v)) return fail("--data needs a folder");
+      c.dataDir = v;
+    } else if (a == "--web") {
+      if (!value(v)) return fail("--web needs a folder");
+      c.webDir = std::filesystem::path(v);
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  if (c.dataDir.empty()) c.dataDir = defaultDataDir();
+  if (c.database.empty()) c.database = (c.dataDir / "vessra.db").string();
+  if (c.webDir && !std::filesystem::is_directory(*c.webDir))
+    return fail("--web folder does not exist: " + c.webDir->string());
+
+  c.publicUrl = env("VESSRA_PUBLIC_URL");
+  while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
+  c.corsOrigins = {"app://localhost"};
+  if (auto o = env("VESSRA_WEB_ORIGIN"); !o.empty()) c.corsOrigins.push_back(o);
+  c.jwtSecret = env("VESSRA_JWT_SECRET");
+  c.googleClientIds = splitList(env("VESSRA_GOOGLE_CLIENT_ID"));
+  c.googleJwks = env("VESSRA_GOOGLE_JWKS", "https://www.googleapis.com/oauth2/v3/certs");
+  c.fastHash = env("VESSRA_FAST_HASH") == "1";
+  if (auto t = env("VESSRA_ACCESS_TTL"); !t.empty() && !parseInt(t, 10, 86400, c.accessTtlSeconds))
+    return fail("VESSRA_ACCESS_TTL must be 10-86400 seconds");
+  if (auto t = env("VESSRA_REFRESH_TTL"); !t.empty() && !parseInt(t, 60, 365 * 86400, c.refreshTtlSeconds))
+    return fail("VESSRA_REFRESH_TTL must be 60-31536000 seconds");
+  c.demoPassword = env("VESSRA_DEMO_PASSWORD");
+  c.smtpUrl = env("VESSRA_SMTP_URL");
+  c.smtpUser = env("VESSRA_SMTP_USER");
+  c.smtpPassword = env("VESSRA_SMTP_PASSWORD");
+  c.mailFrom = env("VESSRA_MAIL_FROM", "Vessra <no-reply@vessra.local>");
+  return c;
+}
+
+}  // namespace vessra

@@ -1,0 +1,36 @@
+#pragma once
+// Command line and environment settings of the service, resolved once at start.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vessra {
+
+struct Config {
+  int port = 8787;
+  std::string listenAddress = "127.0.0.1";
+  std::string database;            // file path, or a postgresql:// URL
+  std::filesystem::path dataDir;   // uploads, outbox, secrets
+  std::optional<std::filesystem::path> webDir;
+  bool demo = false;
+
+  std::string publicUrl;           // base of links in e-mails
+  std::vector<std::string> corsOrigins;
+  std::string jwtSecret;           // empty: generated into the data folder
+  std::vector<std::string> googleClientIds;
+  std::string googleJwks;
+  bool fastHash = false;
+  int accessTtlSeconds = 900;
+  int refreshTtlSeconds = 30 * 24 * 3600;
+  std::string demoPassword;
+  std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
+  int threads = 64;
+};
+
+// Parses argv and the environment. Returns nullopt after printing help or an error;
+// `exitCode` then says how to leave.
+std::optional<Config> parseConfig(int argc, char** argv, int& exitCode);
+std::string helpText();
+
+}  // namespace vessra

@@ -1,0 +1,95 @@
+#pragma once
+// The one request/response layer: path parameters, the caller, the parsed body, typed field
+// readers that collect per-field errors, and the envelope writers.
+#include <httplib.h>
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "http/api_error.hpp"
+
+namespace vessra {
+
+struct App;
+using nlohmann::json;
+
+constexpr std::size_t kMaxJsonBody = 1 << 20;  // 1 MiB; uploads go through multipart
+
+class RequestContext {
+ public:
+  RequestContext(App& app_, const httplib::Request& req, httplib::Response& res_)
+      : app(app_), http(req), res(res_) {}
+
+  App& app;
+  const httplib::Request& http;
+  httplib::Response& res;
+  std::map<std::string, std::string> params;  // from the route pattern
+  std::int64_t userId = 0;                    // set for signed-in and portfolio routes
+  std::int64_t portfolioId = 0;               // set for portfolio routes
+  std::string memberRole;                     // the caller's role in that portfolio
+
+  // A positive integer path parameter; anything else is a 404 (no such record).
+  std::int64_t idParam(const std::string& name) const;
+  std::string query(const std::string& name) const;
+
+  // The JSON body as an object ({} when empty). 400 when malformed or not an object.
+  const json& body();
+  bool isMultipart() const { return http.is_multipart_form_data(); }
+  const httplib::MultipartFormData* file(const std::string& name) const;
+
+  // Envelope writers.
+  void ok(json data, json message = "OK", int status = 200);
+  void reply(int status, const json& envelope);
+
+ private:
+  std::optional<json> body_;
+};
+
+// Envelope of a refusal.
+json errorEnvelope(const std::string& message, const json& errors = nullptr);
+
+struct TextRule {
+  bool required = false;
+  std::size_t maxLength = 255;
+  bool multiline = false;
+};
+
+// Reads fields from a JSON object body or from a multipart form's text parts, collecting
+// one message list per field; check() throws the 422 when any field failed.
+class FieldReader {
+ public:
+  explicit FieldReader(RequestContext& ctx);
+
+  bool has(const std::string& key) const;
+  bool isNull(const std::string& key) const;  // present and JSON null
+  // Trimmed text; nullopt when absent (or failed). Empty text is returned as "".
+  std::optional<std::string> text(const std::string& key, TextRule rule = {});
+  std::optional<std::string> email(const std::string& key, bool required);
+  std::optional<std::string> oneOf(const std::string& key, std::initializer_list<const char*> allowed,
+                                   bool required = false);
+  std::optional<std::string> date(const std::string& key, bool required = false);  // YYYY-MM-DD or ""
+  std::optional<std::int64_t> integer(const std::string& key, bool required = false);
+  std::optional<bool> boolean(const std::string& key);
+  // Passwords and tokens: not trimmed, bounded in bytes.
+  std::optional<std::string> secret(const std::string& key, bool required, std::size_t maxBytes = 256);
+
+  void fail(const std::string& key, const std::string& message);
+  bool failed() const { return !errors_.empty(); }
+  void check() const;
+
+ private:
+  std::optional<std::string> raw(const std::string& key, bool required, bool trim = true);
+  RequestContext& ctx_;
+  const json* object_ = nullptr;
+  json errors_ = json::object();
+};
+
+std::string label(const std::string& key);  // "first_name" -> "first name"
+bool validUtf8(const std::string& s);
+bool validEmail(const std::string& s);
+std::string lower(std::string s);
+
+}  // namespace vessra

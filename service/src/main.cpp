@@ -1,0 +1,55 @@
+// vessra-service: the local business service. See --help.
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <thread>
+
+#include "app.hpp"
+#include "config.hpp"
+#include "demo.hpp"
+#include "http/server.hpp"
+
+int main(int argc, char** argv) {
+  int exitCode = 0;
+  auto config = vessra::parseConfig(argc, argv, exitCode);
+  if (!config) return exitCode;
+
+  // SIGINT/SIGTERM are taken by a waiting thread, which stops the server in an orderly way.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<vessra::App> app;
+  try {
+    app = vessra::makeApp(*config);
+    if (config->demo) vessra::seedDemo(*app);
+  } catch (const std::exception& e) {
+    std::cerr << "vessra-service: cannot start: " << e.what() << std::endl;
+    return 1;
+  }
+
+  vessra::HttpServer server(*app);
+  int port = server.bind(config->listenAddress, config->port);
+  if (port <= 0) {
+    std::cerr << "vessra-service: cannot listen on " << config->listenAddress << ":" << config->port << std::endl;
+    return 1;
+  }
+  app->boundPort = port;
+  std::cout << "vessra-service listening on http://" << config->listenAddress << ":" << port << "/business-api ("
+            << (app->store->isPostgres() ? "PostgreSQL" : "SQLite") << ")" << std::endl;
+
+  std::thread stopper([&] {
+    int sig = 0;
+    sigwait(&signals, &sig);
+    server.stop();
+  });
+  bool ok = server.listen();
+  // When listen ended by itself, wake the signal thread so it can be joined.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  return ok ? 0 : 1;
+}

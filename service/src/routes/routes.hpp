@@ -1,0 +1,17 @@
+#pragma once
+// One file per resource family, each with one register function. A new family adds its
+// function here and a call in registerAllRoutes (routes.cpp).
+#include "http/route_table.hpp"
+
+namespace vessra {
+
+void registerHealthRoutes(RouteTable& routes);
+void registerAuthRoutes(RouteTable& routes);       // register, login, logout, refresh, password reset, Google
+void registerHandshakeRoutes(RouteTable& routes);  // desktop handshake
+void registerProfileRoutes(RouteTable& routes);
+void registerPortfolioRoutes(RouteTable& routes);
+void registerPublicFileRoutes(RouteTable& routes);
+
+void registerAllRoutes(RouteTable& routes);
+
+}  // namespace vessra

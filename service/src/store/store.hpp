@@ -1,0 +1,73 @@
+#pragma once
+// The one store: a pool of SOCI sessions over SQLite or PostgreSQL, with the same SQL
+// for both. Reads borrow a session; writes run inside one transaction.
+#include "store/soci.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vessra {
+
+enum class Backend { Sqlite, Postgres };
+
+class Store {
+ public:
+  // `target`: a file path (SQLite) or a postgresql:// URL.
+  Store(const std::string& target, std::size_t poolSize);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  Backend backend() const { return backend_; }
+  bool isPostgres() const { return backend_ == Backend::Postgres; }
+
+  // Runs `fn(session)` on a borrowed session, outside any transaction.
+  template <class Fn>
+  auto read(Fn&& fn) {
+    soci::session sql(*pool_);
+    return fn(sql);
+  }
+
+  // Runs `fn(session)` in one transaction: committed when it returns, rolled back when it throws.
+  template <class Fn>
+  auto write(Fn&& fn) {
+    soci::session sql(*pool_);
+    begin(sql);
+    try {
+      if constexpr (std::is_void_v<decltype(fn(sql))>) {
+        fn(sql);
+        sql << "COMMIT";
+      } else {
+        auto result = fn(sql);
+        sql << "COMMIT";
+        return result;
+      }
+    } catch (...) {
+      try {
+        sql << "ROLLBACK";
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+
+  // Applies the migrations not yet applied, in order.
+  void migrate();
+  bool ping();
+
+ private:
+  void begin(soci::session& sql);
+  Backend backend_;
+  std::size_t poolSize_;
+  std::unique_ptr<soci::connection_pool> pool_;
+};
+
+// Current time as ISO 8601 UTC text ("2026-01-31T12:00:00Z"): the one timestamp format
+// stored in every table, so both databases compare and sort it the same way.
+std::string nowIso();
+std::string isoAfter(std::chrono::seconds delta);
+
+}  // namespace vessra
