@@ -7,7 +7,7 @@ import SignupView from './SignupView';
 
 const json = (body: unknown, status = 200) => new Response(JSON.stringify(body), { status });
 let registerReply: () => Response;
-const fetchMock = vi.fn(async (input: RequestInfo | URL) => {
+const fetchMock = vi.fn(async (input: RequestInfo | URL, _init?: RequestInit) => {
   const url = String(input);
   if (url.endsWith('/auth/register')) return registerReply();
   if (url.includes('/aff/')) return json({ success: true });
