@@ -1,0 +1,95 @@
+// Vessra's desktop program: one window showing the embedded front end on app://localhost.
+
+#include "app_origin.h"
+#include "browser_launcher.h"
+#include "embedded_asset_table.h"
+#include "google_sign_in.h"
+#include "self_test.h"
+#include "shell.h"
+#include "shell_page.h"
+#include "termination_signals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+void registerAppScheme() {
+  // Must happen before the application object exists.
+  QWebEngineUrlScheme scheme(vessra::shell::kAppScheme.toUtf8());
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+  QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  flags |= QWebEngineUrlScheme::FetchApiAllowed;
+#endif
+  scheme.setFlags(flags);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+bool hasRealDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  try {
+    registerAppScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vessra"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vessra"));
+    QApplication::setOrganizationName(QStringLiteral("io.vessra.desktop"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.vessra.desktop"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vessra/icons/icon.png")));
+    vessra::shell::quitOnTerminationSignals(app);
+
+    vessra::shell::SystemBrowserLauncher browser;
+    vessra::shell::ShellOptions options;
+    options.apiBaseUrl = qEnvironmentVariable("VESSRA_API_BASE_URL");
+    options.interactive = hasRealDisplay();
+    auto shell = std::make_unique<vessra::shell::Shell>(vessra::assets::embeddedAssetTable(), options, browser);
+
+    vessra::shell::Shell* shellPtr = shell.get();
+    vessra::shell::registerGoogleSignInCommands(
+        shell->commands(),
+        vessra::shell::GoogleSignInDeps{&browser, [shellPtr](const QUrl& url, const QString& label, const QString& title,
+                                                             QSize innerSize) {
+                                          return shellPtr->openWindow(url, label, title, innerSize);
+                                        }});
+
+    shell->showMainWindow();
+
+    if (const QString folder = qEnvironmentVariable("VESSRA_SELF_TEST"); !folder.isEmpty()) {
+      (new vessra::shell::SelfTest(*shell, folder))->start();
+    }
+    if (qEnvironmentVariableIsSet("VESSRA_BENCH_EXIT_ON_LOAD")) {
+      // Start-up benchmark: report when the page has loaded, then leave.
+      QObject::connect(shell->mainPage(), &QWebEnginePage::loadFinished, &app, [&sinceStart](bool ok) {
+        std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
+        std::fflush(stdout);
+        QCoreApplication::quit();
+      });
+    }
+
+    const int status = QApplication::exec();
+    shell.reset();  // windows and profile go while the application still exists
+    return status;
+  } catch (const std::exception& error) {
+    std::cerr << "Vessra could not start: " << error.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,160 @@
+#include "self_test.h"
+
+#include "shell.h"
+#include "shell_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QTimer>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace vessra::shell {
+namespace {
+
+constexpr int kStepTimeoutMs = 90'000;  // generous: a loaded 2-core machine under the sanitizers
+
+const QString kBootState = QStringLiteral(R"JS(
+(() => {
+  const root = document.getElementById('root');
+  if (!root || root.childElementCount === 0 || !window.__VESSRA__) return '';
+  return JSON.stringify({ title: document.title, userAgent: navigator.userAgent, origin: location.origin,
+    path: location.pathname, loaded: window.__selfTestDocumentUrl || '',
+    rootChildren: root.childElementCount, rootText: root.innerText.slice(0, 200),
+    config: window.__VESSRA_CONFIG__ || null });
+})()
+)JS");
+
+}  // namespace
+
+SelfTest::SelfTest(Shell& shell, QString outputFolder) : QObject(&shell), shell_(shell), outputFolder_(std::move(outputFolder)) {}
+
+void SelfTest::run(const QString& script, Step next) {
+  shell_.mainPage()->runJavaScript(script, [next = std::move(next)](const QVariant&) { next(); });
+}
+
+void SelfTest::waitFor(const QString& name, const QString& expression, Step next) {
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [this, name, expression, next, clock, poll] {
+    if (finished_) return;
+    shell_.mainPage()->runJavaScript(expression, [this, name, next, clock, poll](const QVariant& value) {
+      const QString text = value.toString();
+      if (!text.isEmpty()) {
+        const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+        report_.insert(name, json.isObject() ? QJsonValue(json.object()) : QJsonValue(text));
+        *poll = nullptr;  // break the cycle
+        next();
+      } else if (clock->elapsed() > kStepTimeoutMs) {
+        *poll = nullptr;
+        finish(QStringLiteral("timed out waiting for %1").arg(name));
+      } else {
+        QTimer::singleShot(100, this, *poll);
+      }
+    });
+  };
+  (*poll)();
+}
+
+void SelfTest::start() {
+  QDir().mkpath(outputFolder_);
+  // The address each document was created for, before the front end's router rewrites it.
+  QWebEngineScript firstUrl;
+  firstUrl.setName(QStringLiteral("vessra-self-test"));
+  firstUrl.setSourceCode(QStringLiteral("window.__selfTestDocumentUrl = location.href;"));
+  firstUrl.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  firstUrl.setWorldId(QWebEngineScript::MainWorld);
+  shell_.mainPage()->scripts().insert(firstUrl);
+  QTimer::singleShot(5 * kStepTimeoutMs, this, [this] { finish(QStringLiteral("the self-test took too long")); });
+
+  const auto deepLink = [this] {
+    connect(shell_.mainPage(), &QWebEnginePage::loadFinished, this, [this](bool) {
+      waitFor(QStringLiteral("deepLink"), kBootState, [this] {
+        // Let the compositor paint the frame before grabbing it.
+        QTimer::singleShot(1000, this, [this] {
+          const QString path = QDir(outputFolder_).filePath(QStringLiteral("shell-smoke.png"));
+          const QPixmap shot = shell_.mainWindow()->grab();
+          report_.insert(QStringLiteral("screenshot"),
+                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("saved"), shot.save(path)},
+                                     {QStringLiteral("width"), shot.width()}, {QStringLiteral("height"), shot.height()}});
+          finish();
+        });
+      });
+    }, Qt::SingleShotConnection);
+    shell_.mainPage()->load(QUrl(QStringLiteral("app://localhost/clients/42")));
+  };
+
+  const auto print = [this, deepLink] {
+    connect(&shell_, &Shell::printedToPdf, this, [this, deepLink](const QString& path, bool ok) {
+      report_.insert(QStringLiteral("print"), QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+      deepLink();
+    }, Qt::SingleShotConnection);
+    run(QStringLiteral("setTimeout(() => window.print(), 0)"), [] {});
+  };
+
+  const auto outside = [this, print] {
+    // A link to an outside address and a pop-up of one: both go to the system browser.
+    run(QStringLiteral("location.href = 'https://example.com/outside?from=link'; "
+                       "window.open('https://example.com/outside?from=popup', '_blank');"),
+        [this, print] {
+          QTimer::singleShot(1500, this, [this, print] {
+            waitFor(QStringLiteral("afterOutside"),
+                    QStringLiteral("JSON.stringify({ origin: location.origin, path: location.pathname })"), print);
+          });
+        });
+  };
+
+  const auto download = [this, outside] {
+    connect(&shell_, &Shell::downloadFinished, this, [this, outside](const QString& path, bool ok) {
+      report_.insert(QStringLiteral("download"), QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+      outside();
+    }, Qt::SingleShotConnection);
+    run(QStringLiteral(R"JS(
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob(['saved by the self-test'], { type: 'text/plain' }));
+      link.download = 'self-test.txt';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+    )JS"), [] {});
+  };
+
+  const auto bridge = [this, download] {
+    run(QStringLiteral(R"JS(
+      window.__selfTest = {};
+      const record = (key, promise) => promise.then(
+        (value) => { window.__selfTest[key] = { ok: true, value: value === undefined ? null : value }; },
+        (error) => { window.__selfTest[key] = { ok: false, error: error instanceof Error ? error.message : String(error) }; });
+      record('known', window.__VESSRA__.invoke('oauth_google_desktop', {}));
+      record('unknown', window.__VESSRA__.invoke('no_such_command', {}));
+      window.__VESSRA__.listen('self-test', () => {}).then((stop) => { window.__selfTest.listen = typeof stop; stop(); });
+    )JS"), [this, download] {
+      waitFor(QStringLiteral("bridge"),
+              QStringLiteral("(() => { const t = window.__selfTest; return t && t.known && t.unknown && t.listen ? "
+                             "JSON.stringify(t) : ''; })()"),
+              download);
+    });
+  };
+
+  connect(shell_.mainPage(), &QWebEnginePage::loadFinished, this, [this, bridge](bool) {
+    waitFor(QStringLiteral("boot"), kBootState, bridge);
+  }, Qt::SingleShotConnection);
+}
+
+void SelfTest::finish(const QString& error) {
+  if (finished_) return;
+  finished_ = true;
+  if (!error.isEmpty()) report_.insert(QStringLiteral("error"), error);
+  QFile file(QDir(outputFolder_).filePath(QStringLiteral("self-test.json")));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(report_).toJson());
+  QApplication::exit(error.isEmpty() ? 0 : 1);
+}
+
+}  // namespace vessra::shell
