@@ -4,6 +4,7 @@
 #include "shell_page.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +28,7 @@ const QString kBootState = QStringLiteral(R"JS(
   return JSON.stringify({ title: document.title, userAgent: navigator.userAgent, origin: location.origin,
     path: location.pathname, loaded: window.__selfTestDocumentUrl || '',
     rootChildren: root.childElementCount, rootText: root.innerText.slice(0, 200),
-    config: window.__VESSRA_CONFIG__ || null });
+    config: window.__VESSRA_CONFIG__ || null, stored: localStorage.getItem('vessra.selfTest') });
 })()
 )JS");
 
@@ -152,9 +153,20 @@ void SelfTest::finish(const QString& error) {
   if (finished_) return;
   finished_ = true;
   if (!error.isEmpty()) report_.insert(QStringLiteral("error"), error);
-  QFile file(QDir(outputFolder_).filePath(QStringLiteral("self-test.json")));
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(report_).toJson());
-  QApplication::exit(error.isEmpty() ? 0 : 1);
+  // Written just before the end, so the next run shows whether quitting flushed local storage.
+  const QString token = QString::number(QDateTime::currentMSecsSinceEpoch());
+  shell_.mainPage()->runJavaScript(QStringLiteral("localStorage.setItem('vessra.selfTest', '%1')").arg(token),
+                                   [this, token, error](const QVariant&) {
+                                     report_.insert(QStringLiteral("storedToken"), token);
+                                     QFile file(QDir(outputFolder_).filePath(QStringLiteral("self-test.json")));
+                                     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                                       file.write(QJsonDocument(report_).toJson());
+                                     }
+                                     // With VESSRA_SELF_TEST_STAY the test ends the program with a signal.
+                                     if (!qEnvironmentVariableIsSet("VESSRA_SELF_TEST_STAY")) {
+                                       QApplication::exit(error.isEmpty() ? 0 : 1);
+                                     }
+                                   });
 }
 
 }  // namespace vessra::shell

@@ -11,6 +11,7 @@ PDF, the deep link /clients/42 showed the boot page, and a screenshot was saved 
 import json
 import os
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -20,6 +21,39 @@ import time
 
 BOOT_TITLE = "Vessra - Business Management Platform"
 API_BASE = 'http://127.0.0.1:9/business-api?q="quoted"</script>\u2028'
+
+
+def run_self_test(program, env, out_dir, terminate):
+    """Runs the program's self-test into out_dir; returns (report or None, exit status, output)."""
+    env = dict(env, VESSRA_SELF_TEST=out_dir)
+    if terminate:
+        env["VESSRA_SELF_TEST_STAY"] = "1"
+    report_path = os.path.join(out_dir, "self-test.json")
+    started = time.monotonic()
+    with tempfile.TemporaryFile() as log:
+        process = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        report = None
+        while process.poll() is None and time.monotonic() - started < 500:
+            try:
+                with open(report_path) as f:
+                    report = json.load(f)
+                break
+            except (OSError, ValueError):
+                time.sleep(0.2)
+        if process.poll() is None and terminate and report is not None:
+            process.send_signal(signal.SIGTERM)
+        try:
+            returncode = process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            returncode = process.wait()
+        if report is None and os.path.exists(report_path):
+            with open(report_path) as f:
+                report = json.load(f)
+        log.seek(0)
+        output = log.read().decode(errors="replace")
+    print(f"self-test run took {time.monotonic() - started:.1f} s, exit status {returncode}")
+    return report, returncode, output
 
 
 def main() -> int:
@@ -49,7 +83,6 @@ def main() -> int:
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "XDG_RUNTIME_DIR": runtime,
             "QT_QPA_PLATFORM": "offscreen",
-            "VESSRA_SELF_TEST": out_dir,
             "VESSRA_BROWSER": browser,
             "VESSRA_API_BASE_URL": API_BASE,
             # Qt WebEngine's own allocations (leaks, a sized delete on page teardown) are not ours to chase.
@@ -58,24 +91,29 @@ def main() -> int:
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
 
-        started = time.monotonic()
-        result = subprocess.run([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=560)
-        output = result.stdout.decode(errors="replace")
-        report_path = os.path.join(out_dir, "self-test.json")
-        if not os.path.exists(report_path):
-            print(output)
-            print(f"FAIL: no report (exit status {result.returncode})")
+        # First run: the whole self-test, then SIGTERM from outside, as a desktop session ending would.
+        report, returncode, output = run_self_test(program, env, out_dir, terminate=True)
+        if report is None:
+            print(output[-6000:])
+            print(f"FAIL: no report (exit status {returncode})")
             return 1
-        with open(report_path) as f:
-            report = json.load(f)
         print(json.dumps(report, indent=2))
-        print(f"self-test ran {time.monotonic() - started:.1f} s, exit status {result.returncode}")
-        check(result.returncode == 0, f"exit status {result.returncode}: {report.get('error')}")
+        check(returncode == 0, f"orderly exit on SIGTERM, got status {returncode}")
+        check("error" not in report, f"self-test error: {report.get('error')}")
+
+        # Second run in the same profile: what the first run stored just before the signal is still there.
+        second, second_status, second_output = run_self_test(program, env, os.path.join(out_dir, "second-run"), False)
+        check(second is not None and second_status == 0, f"second run: status {second_status}")
+        if second is not None:
+            stored = second.get("boot", {}).get("stored")
+            check(stored == report.get("storedToken"), f"local storage kept across SIGTERM: {stored!r}")
+        output += second_output
 
         boot = report.get("boot", {})
         check(boot.get("title") == BOOT_TITLE, "boot page title")
         check(boot.get("origin") == "app://localhost", "page origin")
         check(boot.get("rootChildren", 0) > 0, "front end rendered into #root")
+        check(boot.get("stored") is None, "the first run starts from a fresh profile")
         check("VessraDesktop" in boot.get("userAgent", ""), "user-agent marker")
         check(boot.get("config") == {"apiBaseUrl": API_BASE}, "injected API base address survives JSON escaping")
 
@@ -103,7 +141,7 @@ def main() -> int:
                 if len(urls) >= 2:
                     break
             time.sleep(0.1)
-        check(sorted(urls) == ["https://example.com/outside?from=link", "https://example.com/outside?from=popup"],
+        check(set(urls) == {"https://example.com/outside?from=link", "https://example.com/outside?from=popup"},
               f"outside addresses opened in the browser: {urls}")
 
         printed = report.get("print", {})
