@@ -78,11 +78,17 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsSet("VESSRA_BENCH_EXIT_ON_LOAD")) {
       // Start-up benchmark: report when the page has loaded, then leave.
-      QObject::connect(shell->mainPage(), &QWebEnginePage::loadFinished, &app, [&sinceStart](bool ok) {
+      vessra::shell::ShellPage* page = shell->mainPage();
+      QObject::connect(page, &QWebEnginePage::loadFinished, &app, [&sinceStart, page](bool ok) {
         std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
         std::fflush(stdout);
-        QCoreApplication::quit();
-      });
+        page->runJavaScript(QStringLiteral("document.getElementById('root')?.childElementCount ?? -1"),
+                            [](const QVariant& count) {
+                              std::printf("root %d\n", count.toInt());
+                              std::fflush(stdout);
+                              QCoreApplication::quit();
+                            });
+      }, Qt::SingleShotConnection);
     }
 
     const int status = QApplication::exec();
