@@ -3,6 +3,7 @@
 #include "desktop_sign_in.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <exception>
@@ -21,7 +22,13 @@ class SignInWorkers {
   }
   ~SignInWorkers() {
     cancelAll();
-    pool_.waitForDone();
+    // A worker may be handing work to the user-interface thread (the system browser launcher does):
+    // keep delivering it while waiting there, or both threads would wait for each other.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool onAppThread = app != nullptr && QThread::currentThread() == app->thread();
+    while (!pool_.waitForDone(50)) {
+      if (onAppThread) QCoreApplication::sendPostedEvents();
+    }
   }
   SignInWorkers(const SignInWorkers&) = delete;
   SignInWorkers& operator=(const SignInWorkers&) = delete;

@@ -8,6 +8,7 @@
 #include "qt_test_printers.h"
 #include "sign_in_attempt.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QUrlQuery>
@@ -303,6 +304,28 @@ TEST_F(DesktopSignInTest, ShuttingDownCancelsAWaitingAttempt) {
   const CommandResult result = waiting.result();
   EXPECT_FALSE(result.resolved);
   EXPECT_EQ(result.error, "Google sign-in was cancelled");
+}
+
+// The shell's launcher hands the address to the user-interface thread and waits for it; shutting
+// down there while a launch is under way must not leave both threads waiting for each other.
+TEST(DesktopSignInShutdown, QuittingDuringALaunchThatNeedsTheUiThreadDoesNotHang) {
+  class UiThreadLauncher : public BrowserLauncher {
+   public:
+    QString open(const QUrl&) override {
+      entered.set_value();
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::BlockingQueuedConnection);
+      return {};
+    }
+    std::promise<void> entered;
+  } launcher;
+  qputenv("GOOGLE_CLIENT_ID", "client");
+  auto registry = std::make_unique<CommandRegistry>();
+  registerGoogleSignInCommands(*registry, GoogleSignInDeps{&launcher, nullptr});
+  PendingCommand pending(*registry, QStringLiteral("oauth_google_desktop"));
+  launcher.entered.get_future().wait();
+  registry.reset();
+  qunsetenv("GOOGLE_CLIENT_ID");
+  EXPECT_EQ(pending.result().error, "Google sign-in was cancelled");
 }
 
 TEST(DesktopSignInTimeLimit, AnAbandonedWaitTimesOutAndClosesTheListener) {
