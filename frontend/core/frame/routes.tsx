@@ -87,10 +87,10 @@ const PublicOfficeFormView = notYetAvailable('Form');
 const AffiliateView = notYetAvailable('Affiliates');
 const AdminDashboardView = notYetAvailable('Admin');
 // Client core
-const LoginView = notYetAvailable('Sign in');
-const SignupView = notYetAvailable('Sign up');
-const ForgotPasswordView = notYetAvailable('Forgot password');
-const ResetPasswordView = notYetAvailable('Reset password');
+const LoginView = lazy(() => import('@/core/auth/LoginView'));
+const SignupView = lazy(() => import('@/core/auth/SignupView'));
+const ForgotPasswordView = lazy(() => import('@/core/auth/ForgotPasswordView'));
+const ResetPasswordView = lazy(() => import('@/core/auth/ResetPasswordView'));
 const NotFoundView = lazy(() => import('./NotFoundView'));
 
 const signedIn = (path: string, view: View): AppRoute => ({ path, view, access: 'signed-in' });

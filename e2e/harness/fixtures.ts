@@ -1,0 +1,63 @@
+// Test fixtures: the running service, an outbox reader, and pages signed in as a fresh user.
+import { test as base, expect, type Page } from '@playwright/test';
+import { ServiceApi, newUser, type SignIn, type TestUser } from './api';
+import { findLink, waitForMail } from './outbox';
+
+export interface Service {
+  baseUrl: string;
+  dataDir: string;
+  api: ServiceApi;
+}
+
+export interface SignedIn {
+  page: Page;
+  user: TestUser;
+  session: SignIn;
+}
+
+function serviceFromEnv(): Service {
+  const baseUrl = process.env.VESSRA_E2E_BASE_URL;
+  const dataDir = process.env.VESSRA_E2E_DATA_DIR;
+  if (!baseUrl || !dataDir) throw new Error('the global set-up did not start the service');
+  return { baseUrl, dataDir, api: new ServiceApi(baseUrl) };
+}
+
+/** Signs in through the sign-in view and waits until it has moved on. */
+export async function signInThroughUi(page: Page, email: string, password: string): Promise<void> {
+  if (!/\/login(\?|$)/.test(page.url())) await page.goto('/login');
+  await page.getByPlaceholder('Enter your email address').fill(email);
+  await page.getByPlaceholder('Enter your password').fill(password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  await expect(page).not.toHaveURL(/\/login(\?|$)/);
+}
+
+export const test = base.extend<
+  {
+    service: Service;
+    outbox: { resetLink: (email: string) => Promise<string> };
+    registeredUser: { user: TestUser; session: SignIn };
+    signedIn: SignedIn;
+  }
+>({
+  // The address is only known once the global set-up has started the service.
+  baseURL: async ({}, use) => use(serviceFromEnv().baseUrl),
+  service: async ({}, use) => use(serviceFromEnv()),
+  outbox: async ({ service }, use) => {
+    await use({
+      resetLink: async (email) => findLink((await waitForMail(service.dataDir, email)).text, '/reset-password?token='),
+    });
+  },
+  registeredUser: async ({ service }, use) => {
+    const user = newUser();
+    const session = await service.api.register(user);
+    await use({ user, session });
+  },
+  signedIn: async ({ page, registeredUser }, use) => {
+    await page.goto('/login');
+    await signInThroughUi(page, registeredUser.user.email, registeredUser.user.password);
+    await expect(page).toHaveURL(/\/dashboard$/);
+    await use({ page, ...registeredUser });
+  },
+});
+
+export { expect, newUser };
