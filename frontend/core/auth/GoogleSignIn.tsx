@@ -7,6 +7,11 @@ import { desktopGoogleToken, hasDesktopBridge } from './desktopBridge';
 import { GoogleWebButton } from './GoogleWebButton';
 import { decodeJwtPayload } from './jwt';
 
+/** Whether a Google method is offered here: inside the desktop app, or in a page with a web client id. */
+export function googleSignInAvailable(): boolean {
+  return hasDesktopBridge() || Boolean(GOOGLE_WEB_CLIENT_ID);
+}
+
 /** Shown when an error carries no text of its own. */
 function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
@@ -74,7 +79,7 @@ export function GoogleSignIn({
     }
   };
 
-  if (!desktop && !GOOGLE_WEB_CLIENT_ID) return null;
+  if (!googleSignInAvailable()) return null;
   return (
     <div className="space-y-3">
       {desktop ? (

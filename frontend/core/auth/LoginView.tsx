@@ -6,7 +6,7 @@ import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
 import { pathAfterSignIn, useAuth } from './AuthState';
 import { hasDesktopBridge } from './desktopBridge';
-import { GoogleSignIn } from './GoogleSignIn';
+import { GoogleSignIn, googleSignInAvailable } from './GoogleSignIn';
 import { useDesktopHandshake } from './useDesktopHandshake';
 
 /** The message for a failed password sign-in. */
@@ -115,7 +115,7 @@ export default function LoginView() {
               {handshakeError}
             </p>
           ) : null}
-          <OrDivider />
+          {googleSignInAvailable() ? <OrDivider /> : null}
           {error ? (
             <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
               {error}

@@ -1,13 +1,11 @@
 import { useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { apiClient } from '@/core/api';
-import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { cn } from '@/core/ui/cn';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
 import { fromLocationPath, useAuth } from './AuthState';
-import { hasDesktopBridge } from './desktopBridge';
-import { GoogleSignIn } from './GoogleSignIn';
+import { GoogleSignIn, googleSignInAvailable } from './GoogleSignIn';
 import { COUNTRY_CODES, cleanPhone, detectCountryCode, toE164 } from './phone';
 import {
   COMPANY_SIZES,
@@ -77,7 +75,6 @@ export default function SignupView() {
   const location = useLocation();
   const [searchParams] = useSearchParams();
   const from = (location.state as { from?: unknown } | null)?.from;
-  const desktop = hasDesktopBridge();
 
   const [form, setForm] = useState<SignupForm>(EMPTY_FORM);
   const [step, setStep] = useState(1);
@@ -201,7 +198,7 @@ export default function SignupView() {
                   </p>
                 }
               />
-              {desktop || GOOGLE_WEB_CLIENT_ID ? <OrDivider /> : null}
+              {googleSignInAvailable() ? <OrDivider /> : null}
             </>
           ) : null}
           {error ? (
