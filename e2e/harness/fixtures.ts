@@ -6,6 +6,7 @@ import { findLink, waitForMail } from './outbox';
 export interface Service {
   baseUrl: string;
   dataDir: string;
+  dbFile: string;
   api: ServiceApi;
 }
 
@@ -18,8 +19,9 @@ export interface SignedIn {
 function serviceFromEnv(): Service {
   const baseUrl = process.env.VESSRA_E2E_BASE_URL;
   const dataDir = process.env.VESSRA_E2E_DATA_DIR;
-  if (!baseUrl || !dataDir) throw new Error('the global set-up did not start the service');
-  return { baseUrl, dataDir, api: new ServiceApi(baseUrl) };
+  const dbFile = process.env.VESSRA_E2E_DB;
+  if (!baseUrl || !dataDir || !dbFile) throw new Error('the global set-up did not start the service');
+  return { baseUrl, dataDir, dbFile, api: new ServiceApi(baseUrl) };
 }
 
 /** Signs in through the sign-in view and waits until it has moved on. */

@@ -44,6 +44,7 @@ export default async function globalSetup(_config: FullConfig) {
   process.env.VESSRA_E2E_BASE_URL = baseUrl;
   process.env.VESSRA_E2E_DATA_DIR = dataDir;
   process.env.VESSRA_E2E_ROOT = root;
+  process.env.VESSRA_E2E_DB = path.join(root, 'vessra.db');
 
   return async () => {
     await stop(service);
