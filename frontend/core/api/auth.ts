@@ -44,11 +44,12 @@ export function authApi(http: HttpClient) {
       } catch {
         return Promise.reject(new Error('No refresh token available'));
       }
-      // Marked as a retry: a refused renewal ends the session instead of renewing itself.
+      // A refused renewal must not renew itself; the caller decides what ends the session
+      // (at page load that is only clearing the keys, so public pages stay where they are).
       return http.request('/auth/refresh', {
         method: 'POST',
         body: JSON.stringify({ refresh_token: refreshToken }),
-        retried: true,
+        noRenewal: true,
       });
     },
     forgotPassword: (email: string) => http.sendJson('POST', '/auth/forgot-password', { email }),

@@ -24,6 +24,8 @@ export interface RequestOptions {
   headers?: Record<string, string>;
   /** Set on the one repeat after a token renewal. */
   retried?: boolean;
+  /** A 401 is an ordinary failure here: no renewal, no sign-out (the renewal call itself). */
+  noRenewal?: boolean;
   signal?: AbortSignal;
 }
 
@@ -152,7 +154,7 @@ export class HttpClient {
         body: text,
         options: diagnosticOptions,
       });
-      if (status === 401) return await this.renewAndRetry<T>(path, options);
+      if (status === 401 && !options.noRenewal) return await this.renewAndRetry<T>(path, options);
       throw new ApiError(text || `HTTP error! status: ${status}`, status, text);
     } catch (error) {
       writeLocalJson('lastApiNetworkError', { url, endpoint: path, options: diagnosticOptions, error: String(error) });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createApiClient } from '@/core/api';
+import { createApiClient, setUnauthorizedHandler } from '@/core/api';
 import { MemoryStorage } from '@/core/testing/memoryStorage';
 import { isTokenExpired } from './jwt';
 import { restoreSession } from './restore';
@@ -72,13 +72,17 @@ describe('restoreSession', () => {
     expect(storage.getItem('access_token')).toBe('fresh');
   });
 
-  it('a refused renewal at load is not renewed again and clears every sign-in key', async () => {
+  it('a refused renewal at load is not renewed again and clears every sign-in key without a forced sign-out', async () => {
+    const onUnauthorized = vi.fn();
+    setUnauthorizedHandler(onUnauthorized);
     seed({ tokens: JSON.stringify({ access_token: jwt({ exp: 1 }), refresh_token: 'r1' }), refresh_token: 'r1' });
     fetchMock.mockResolvedValue(new Response('{"success":false}', { status: 401 }));
     const session = await restoreSession(() => createApiClient(BASE).refreshToken());
     expect(session).toBeNull();
     expect(fetchMock).toHaveBeenCalledTimes(1);
     expect(SIGN_IN_KEYS.filter((key) => storage.getItem(key) !== null)).toEqual([]);
+    expect(onUnauthorized).not.toHaveBeenCalled();
+    setUnauthorizedHandler(null);
   });
 
   it.each([
