@@ -5,7 +5,7 @@ import { expect, newUser, test } from '../harness/fixtures';
 test('add a client in four steps, find it, edit it, remove it', async ({ signedIn }) => {
   const { page } = signedIn;
   await page.goto('/clients');
-  await expect(page.getByRole('heading', { name: 'Clients' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Clients', level: 1 })).toBeVisible();
   await expect(page.getByTestId('client-card-Total Clients')).toContainText('0');
 
   await page.getByRole('button', { name: 'Add Client' }).click();

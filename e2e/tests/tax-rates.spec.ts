@@ -17,7 +17,7 @@ async function createRate(page: Page, fields: { name: string; code?: string; per
 test('add tax rates, keep one default, refuse bad input, delete with confirmation', async ({ signedIn }) => {
   const { page } = signedIn;
   await page.goto('/billing/tax');
-  await expect(page.getByRole('heading', { name: 'Tax Rates' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Tax Rates', level: 1 })).toBeVisible();
 
   await expect(await createRate(page, { name: 'Standard', code: 'VAT', percentage: '15', isDefault: true })).toBeHidden();
   const standard = page.getByRole('row', { name: /Standard/ });
