@@ -152,196 +152,196 @@ export default function ServiceCatalogueView() {
       {catalogue.loading ? (
         <p className="p-6 text-muted-foreground">Loading services...</p>
       ) : (
-      <>
-      <div className="flex flex-wrap items-center justify-between gap-4">
-        <div>
-          <h1 className="text-2xl font-semibold">Services & Products</h1>
-          <p className="text-sm text-muted-foreground">Manage your service groups and products</p>
-        </div>
-        <div className="flex gap-2">
-          <Button variant="outline" onClick={() => setGroupDialog({ group: null })}>
-            <Plus className="h-4 w-4" aria-hidden="true" /> Add Group
-          </Button>
-          <Button onClick={() => setEntryDialog({ entry: null })}>
-            <Plus className="h-4 w-4" aria-hidden="true" /> Add Service
-          </Button>
-        </div>
-      </div>
+        <>
+          <div className="flex flex-wrap items-center justify-between gap-4">
+            <div>
+              <h1 className="text-2xl font-semibold">Services & Products</h1>
+              <p className="text-sm text-muted-foreground">Manage your service groups and products</p>
+            </div>
+            <div className="flex gap-2">
+              <Button variant="outline" onClick={() => setGroupDialog({ group: null })}>
+                <Plus className="h-4 w-4" aria-hidden="true" /> Add Group
+              </Button>
+              <Button onClick={() => setEntryDialog({ entry: null })}>
+                <Plus className="h-4 w-4" aria-hidden="true" /> Add Service
+              </Button>
+            </div>
+          </div>
 
-      <ErrorBanner message={banner ?? catalogue.loadError} />
+          <ErrorBanner message={banner ?? catalogue.loadError} />
 
-      <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
-        <Figure label="Total Groups" lines={[String(groups.length)]} note={`${groups.filter((group) => group.is_active).length} active`} />
-        <Figure label="Total Services" lines={[String(entries.length)]} note={`${entries.filter((entry) => entry.is_active).length} active`} />
-        <Figure label="Average Price" lines={perCurrency((figure) => figure.average)} note="per service" />
-        <Figure label="Total Value" lines={perCurrency((figure) => figure.total)} note="all services combined" />
-      </div>
+          <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
+            <Figure label="Total Groups" lines={[String(groups.length)]} note={`${groups.filter((group) => group.is_active).length} active`} />
+            <Figure label="Total Services" lines={[String(entries.length)]} note={`${entries.filter((entry) => entry.is_active).length} active`} />
+            <Figure label="Average Price" lines={perCurrency((figure) => figure.average)} note="per service" />
+            <Figure label="Total Value" lines={perCurrency((figure) => figure.total)} note="all services combined" />
+          </div>
 
-      <div className="flex flex-wrap items-center gap-3">
-        <div className="relative min-w-[16rem] flex-1">
-          <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-          <Input
-            className="pl-9"
-            placeholder="Search services or groups..."
-            aria-label="Search services or groups"
-            value={filters.search}
-            onChange={(event) => setFilters({ ...filters, search: event.target.value })}
-          />
-        </div>
-        <Select aria-label="Status" className="w-40" value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value as CatalogueFilters['status'] })}>
-          <option value="all">All Statuses</option>
-          <option value="active">Active</option>
-          <option value="inactive">Inactive</option>
-        </Select>
-        <Select aria-label="Billing" className="w-40" value={filters.billing} onChange={(event) => setFilters({ ...filters, billing: event.target.value as CatalogueFilters['billing'] })}>
-          <option value="all">All Billing</option>
-          <option value="one_off">Once-off</option>
-          <option value="recurring">Recurring</option>
-        </Select>
-        {filtering || tab !== 'all' ? (
-          <Button variant="outline" onClick={clearAll}>
-            Clear
-          </Button>
-        ) : null}
-      </div>
-
-      <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
-        {tabs.map((item) => (
-          <button
-            key={String(item.key)}
-            type="button"
-            role="tab"
-            aria-selected={tab === item.key}
-            className={`flex items-center gap-2 rounded-md px-3 py-1.5 text-sm ${tab === item.key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-            onClick={() => setTab(item.key)}
-          >
-            {item.color ? <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" /> : null}
-            {item.label}
-            {item.count !== undefined ? <span className="text-xs text-muted-foreground">{item.count}</span> : null}
-          </button>
-        ))}
-      </div>
-
-      {tab === 'all' ? (
-        <Card>
-          <CardHeader>
-            <CardTitle>Services & Products</CardTitle>
-          </CardHeader>
-          <CardContent className="space-y-4">
-            {filtered.length === 0 ? (
-              filtering ? (
-                <div className="py-8 text-center">
-                  <p className="font-medium">No services found</p>
-                  <p className="text-sm text-muted-foreground">Try adjusting your search or filters.</p>
-                  {clearLink}
-                </div>
-              ) : (
-                <div className="py-8 text-center">
-                  <p className="font-medium">No products</p>
-                  <p className="text-sm text-muted-foreground">Get started by creating your first product.</p>
-                  <Button variant="link" onClick={() => setEntryDialog({ entry: null })}>
-                    <Plus className="h-4 w-4" aria-hidden="true" /> Add Product
-                  </Button>
-                </div>
-              )
-            ) : (
-              <>
-                {sections
-                  .filter((section) => section.entries.length > 0)
-                  .map(({ group, entries: groupEntries }) => {
-                    const expanded = open[group.id] ?? false;
-                    return (
-                      <section key={group.id} className="rounded-md border border-border" aria-label={group.name}>
-                        <div className="flex items-center gap-3 p-3">
-                          <button
-                            type="button"
-                            className="flex flex-1 items-center gap-2 text-left"
-                            aria-expanded={expanded}
-                            onClick={() => setOpen({ ...open, [group.id]: !expanded })}
-                          >
-                            {expanded ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
-                            <span className="h-3 w-3 rounded-full" style={{ backgroundColor: group.color }} aria-hidden="true" />
-                            <span className="font-medium">{group.name}</span>
-                            <span className="text-xs text-muted-foreground">{groupEntries.length}</span>
-                            {group.description ? <span className="text-sm text-muted-foreground">{group.description}</span> : null}
-                          </button>
-                          <Button variant="ghost" size="icon" aria-label={`Edit ${group.name}`} onClick={() => setGroupDialog({ group })}>
-                            <Pencil className="h-4 w-4" aria-hidden="true" />
-                          </Button>
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            aria-label={`Delete ${group.name}`}
-                            onClick={() => {
-                              setDeleteError(null);
-                              setDeleting({ kind: 'group', group });
-                            }}
-                          >
-                            <Trash2 className="h-4 w-4" aria-hidden="true" />
-                          </Button>
-                        </div>
-                        {expanded ? table(groupEntries) : null}
-                      </section>
-                    );
-                  })}
-                {ungrouped.length > 0 ? (
-                  <section className="rounded-md border border-border" aria-label="Ungrouped">
-                    <button
-                      type="button"
-                      className="flex w-full items-center gap-2 p-3 text-left font-medium"
-                      aria-expanded={open.ungrouped ?? true}
-                      onClick={() => setOpen({ ...open, ungrouped: !(open.ungrouped ?? true) })}
-                    >
-                      {open.ungrouped ?? true ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
-                      Ungrouped <span className="text-xs text-muted-foreground">{ungrouped.length}</span>
-                    </button>
-                    {open.ungrouped ?? true ? table(ungrouped) : null}
-                  </section>
-                ) : null}
-              </>
-            )}
-            {pagination && pagination.total_pages > 1 ? (
-              <div className="flex items-center justify-between text-sm">
-                <span>
-                  Page {pagination.current_page} of {pagination.total_pages} • {pagination.total} total
-                </span>
-                <div className="flex gap-2">
-                  <Button size="sm" variant="outline" disabled={catalogue.page <= 1} onClick={() => catalogue.setPage(catalogue.page - 1)}>
-                    Prev
-                  </Button>
-                  <Button
-                    size="sm"
-                    variant="outline"
-                    disabled={catalogue.page >= pagination.total_pages}
-                    onClick={() => catalogue.setPage(catalogue.page + 1)}
-                  >
-                    Next
-                  </Button>
-                </div>
-              </div>
+          <div className="flex flex-wrap items-center gap-3">
+            <div className="relative min-w-[16rem] flex-1">
+              <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
+              <Input
+                className="pl-9"
+                placeholder="Search services or groups..."
+                aria-label="Search services or groups"
+                value={filters.search}
+                onChange={(event) => setFilters({ ...filters, search: event.target.value })}
+              />
+            </div>
+            <Select aria-label="Status" className="w-40" value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value as CatalogueFilters['status'] })}>
+              <option value="all">All Statuses</option>
+              <option value="active">Active</option>
+              <option value="inactive">Inactive</option>
+            </Select>
+            <Select aria-label="Billing" className="w-40" value={filters.billing} onChange={(event) => setFilters({ ...filters, billing: event.target.value as CatalogueFilters['billing'] })}>
+              <option value="all">All Billing</option>
+              <option value="one_off">Once-off</option>
+              <option value="recurring">Recurring</option>
+            </Select>
+            {filtering || tab !== 'all' ? (
+              <Button variant="outline" onClick={clearAll}>
+                Clear
+              </Button>
             ) : null}
-          </CardContent>
-        </Card>
-      ) : (
-        <Card>
-          <CardHeader>
-            <CardTitle>{activeGroup ? activeGroup.name : 'Ungrouped'}</CardTitle>
-          </CardHeader>
-          <CardContent>
-            {(() => {
-              const list = tab === 'ungrouped' ? ungrouped : filtered.filter((entry) => entry.group_id === tab);
-              if (list.length > 0) return table(list);
-              return (
-                <div className="py-8 text-center text-muted-foreground">
-                  <p>{tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'}</p>
-                  {clearLink}
-                </div>
-              );
-            })()}
-          </CardContent>
-        </Card>
-      )}
-      </>
+          </div>
+
+          <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
+            {tabs.map((item) => (
+              <button
+                key={String(item.key)}
+                type="button"
+                role="tab"
+                aria-selected={tab === item.key}
+                className={`flex items-center gap-2 rounded-md px-3 py-1.5 text-sm ${tab === item.key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
+                onClick={() => setTab(item.key)}
+              >
+                {item.color ? <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" /> : null}
+                {item.label}
+                {item.count !== undefined ? <span className="text-xs text-muted-foreground">{item.count}</span> : null}
+              </button>
+            ))}
+          </div>
+
+          {tab === 'all' ? (
+            <Card>
+              <CardHeader>
+                <CardTitle>Services & Products</CardTitle>
+              </CardHeader>
+              <CardContent className="space-y-4">
+                {filtered.length === 0 ? (
+                  filtering ? (
+                    <div className="py-8 text-center">
+                      <p className="font-medium">No services found</p>
+                      <p className="text-sm text-muted-foreground">Try adjusting your search or filters.</p>
+                      {clearLink}
+                    </div>
+                  ) : (
+                    <div className="py-8 text-center">
+                      <p className="font-medium">No products</p>
+                      <p className="text-sm text-muted-foreground">Get started by creating your first product.</p>
+                      <Button variant="link" onClick={() => setEntryDialog({ entry: null })}>
+                        <Plus className="h-4 w-4" aria-hidden="true" /> Add Product
+                      </Button>
+                    </div>
+                  )
+                ) : (
+                  <>
+                    {sections
+                      .filter((section) => section.entries.length > 0)
+                      .map(({ group, entries: groupEntries }) => {
+                        const expanded = open[group.id] ?? false;
+                        return (
+                          <section key={group.id} className="rounded-md border border-border" aria-label={group.name}>
+                            <div className="flex items-center gap-3 p-3">
+                              <button
+                                type="button"
+                                className="flex flex-1 items-center gap-2 text-left"
+                                aria-expanded={expanded}
+                                onClick={() => setOpen({ ...open, [group.id]: !expanded })}
+                              >
+                                {expanded ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
+                                <span className="h-3 w-3 rounded-full" style={{ backgroundColor: group.color }} aria-hidden="true" />
+                                <span className="font-medium">{group.name}</span>
+                                <span className="text-xs text-muted-foreground">{groupEntries.length}</span>
+                                {group.description ? <span className="text-sm text-muted-foreground">{group.description}</span> : null}
+                              </button>
+                              <Button variant="ghost" size="icon" aria-label={`Edit ${group.name}`} onClick={() => setGroupDialog({ group })}>
+                                <Pencil className="h-4 w-4" aria-hidden="true" />
+                              </Button>
+                              <Button
+                                variant="ghost"
+                                size="icon"
+                                aria-label={`Delete ${group.name}`}
+                                onClick={() => {
+                                  setDeleteError(null);
+                                  setDeleting({ kind: 'group', group });
+                                }}
+                              >
+                                <Trash2 className="h-4 w-4" aria-hidden="true" />
+                              </Button>
+                            </div>
+                            {expanded ? table(groupEntries) : null}
+                          </section>
+                        );
+                      })}
+                    {ungrouped.length > 0 ? (
+                      <section className="rounded-md border border-border" aria-label="Ungrouped">
+                        <button
+                          type="button"
+                          className="flex w-full items-center gap-2 p-3 text-left font-medium"
+                          aria-expanded={open.ungrouped ?? true}
+                          onClick={() => setOpen({ ...open, ungrouped: !(open.ungrouped ?? true) })}
+                        >
+                          {open.ungrouped ?? true ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
+                          Ungrouped <span className="text-xs text-muted-foreground">{ungrouped.length}</span>
+                        </button>
+                        {open.ungrouped ?? true ? table(ungrouped) : null}
+                      </section>
+                    ) : null}
+                  </>
+                )}
+                {pagination && pagination.total_pages > 1 ? (
+                  <div className="flex items-center justify-between text-sm">
+                    <span>
+                      Page {pagination.current_page} of {pagination.total_pages} • {pagination.total} total
+                    </span>
+                    <div className="flex gap-2">
+                      <Button size="sm" variant="outline" disabled={catalogue.page <= 1} onClick={() => catalogue.setPage(catalogue.page - 1)}>
+                        Prev
+                      </Button>
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        disabled={catalogue.page >= pagination.total_pages}
+                        onClick={() => catalogue.setPage(catalogue.page + 1)}
+                      >
+                        Next
+                      </Button>
+                    </div>
+                  </div>
+                ) : null}
+              </CardContent>
+            </Card>
+          ) : (
+            <Card>
+              <CardHeader>
+                <CardTitle>{activeGroup ? activeGroup.name : 'Ungrouped'}</CardTitle>
+              </CardHeader>
+              <CardContent>
+                {(() => {
+                  const list = tab === 'ungrouped' ? ungrouped : filtered.filter((entry) => entry.group_id === tab);
+                  if (list.length > 0) return table(list);
+                  return (
+                    <div className="py-8 text-center text-muted-foreground">
+                      <p>{tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'}</p>
+                      {clearLink}
+                    </div>
+                  );
+                })()}
+              </CardContent>
+            </Card>
+          )}
+        </>
       )}
 
       <ServiceGroupDialog
