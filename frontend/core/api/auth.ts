@@ -23,17 +23,21 @@ export interface GoogleAuthBody {
 
 /** Sign-in, registration, renewal and password recovery. */
 export function authApi(http: HttpClient) {
+  // Signed-out operations: a 401 means wrong credentials, not an expired session, so it must
+  // neither renew a previous session's token nor force a sign-out.
+  const signedOut = (path: string, body: unknown) =>
+    http.request(path, { method: 'POST', body: JSON.stringify(body), noRenewal: true });
   return {
-    register: (body: RegisterBody) => http.sendJson('POST', '/auth/register', body),
-    login: (body: { email: string; password: string }) => http.sendJson('POST', '/auth/login', body),
+    register: (body: RegisterBody) => signedOut('/auth/register', body),
+    login: (body: { email: string; password: string }) => signedOut('/auth/login', body),
     logout: () => http.request('/auth/logout', { method: 'POST' }),
-    googleAuth: (body: GoogleAuthBody) => http.sendJson('POST', '/auth/google', body),
+    googleAuth: (body: GoogleAuthBody) => signedOut('/auth/google', body),
     createDesktopHandshake: (options: { portfolio_id?: string | number; device_name?: string } = {}) =>
       http.sendJson('POST', '/auth/desktop/handshake', dropEmpty(options)),
     exchangeDesktopHandshake: (
       code: string,
       details: { device_os?: string; app_version?: string; device_name?: string } = {},
-    ) => http.sendJson('POST', '/auth/desktop/exchange', { code, ...dropEmpty(details) }),
+    ) => signedOut('/auth/desktop/exchange', { code, ...dropEmpty(details) }),
     refreshToken: () => {
       const raw = readLocal('tokens');
       if (!raw) return Promise.reject(new Error('No refresh token available'));
@@ -52,9 +56,9 @@ export function authApi(http: HttpClient) {
         noRenewal: true,
       });
     },
-    forgotPassword: (email: string) => http.sendJson('POST', '/auth/forgot-password', { email }),
+    forgotPassword: (email: string) => signedOut('/auth/forgot-password', { email }),
     resetPassword: (token: string, password: string) =>
-      http.sendJson('POST', '/auth/reset-password', { token, password }),
+      signedOut('/auth/reset-password', { token, password }),
     /**
      * Starts a browser hand-off (only offered when the build enables it). Direct call with its
      * own error texts; resolves to the code and the address to open.

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '@/core/testing/memoryStorage';
 import { createApiClient } from './index';
-import { buildPublicAssetUrl, payloadField, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
+import { buildPublicAssetUrl, errorMessage, payloadField, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
 
 const BASE = 'http://svc.test/business-api';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -186,5 +186,18 @@ describe('reply helpers', () => {
     ['', undefined],
   ])('publicAssetUrl(%j)', (path, expected) => {
     expect(buildPublicAssetUrl('http://h/business-api', path)).toBe(expected);
+  });
+});
+
+describe('errorMessage', () => {
+  it.each([
+    [new Error('{"success":false,"message":"Token expired"}'), 'Token expired'],
+    [new Error('{"error":{"message":"Bad link"}}'), 'Bad link'],
+    [new Error('{"success":false}'), 'fallback'],
+    [new Error('Failed to fetch'), 'Failed to fetch'],
+    [new Error(''), 'fallback'],
+    ['plain', 'plain'],
+  ])('%s', (error, expected) => {
+    expect(errorMessage(error, 'fallback')).toBe(expected);
   });
 });

@@ -240,6 +240,29 @@ export class HttpClient {
   };
 }
 
+/**
+ * A readable text for a failure: the reply's own message when the error carries the reply's
+ * JSON, else the error's message, else `fallback`.
+ */
+export function errorMessage(error: unknown, fallback: string): string {
+  const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+  const trimmed = text.trim();
+  if (trimmed.startsWith('{')) {
+    try {
+      const reply: unknown = JSON.parse(trimmed);
+      if (isObject(reply)) {
+        const inner = isObject(reply.error) ? reply.error.message : undefined;
+        const message = typeof reply.message === 'string' && reply.message ? reply.message : inner;
+        if (typeof message === 'string' && message) return message;
+      }
+      return fallback;
+    } catch {
+      /* not JSON after all: use the text */
+    }
+  }
+  return trimmed && trimmed !== '[object Object]' ? text : fallback;
+}
+
 /** One payload field: from `message` when that is an object, else from `data`. */
 export function payloadField(reply: unknown, key: string): unknown {
   if (!isObject(reply)) return undefined;

@@ -53,6 +53,7 @@ export const publicAssetUrl = (path: string | null | undefined) => buildPublicAs
 export {
   ApiError,
   HttpClient,
+  errorMessage,
   payloadField,
   seg,
   setPermissionDeniedHandler,

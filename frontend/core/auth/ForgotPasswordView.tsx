@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Spinner } from '@/core/ui';
@@ -36,7 +36,7 @@ export default function ForgotPasswordView() {
       });
     } catch (caught) {
       console.error('Forgot password error', caught);
-      setError(caught instanceof Error && caught.message ? caught.message : 'Failed to request password reset.');
+      setError(errorMessage(caught, 'Failed to request password reset.'));
     } finally {
       setBusy(false);
     }

@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
 import { Button, Spinner } from '@/core/ui';
 import { useAuth } from './AuthState';
@@ -10,11 +10,6 @@ import { decodeJwtPayload } from './jwt';
 /** Whether a Google method is offered here: inside the desktop app, or in a page with a web client id. */
 export function googleSignInAvailable(): boolean {
   return hasDesktopBridge() || Boolean(GOOGLE_WEB_CLIENT_ID);
-}
-
-/** Shown when an error carries no text of its own. */
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
 }
 
 /**
@@ -59,7 +54,7 @@ export function GoogleSignIn({
       await signInWithIdToken(credential, typeof picture === 'string' ? picture : undefined);
     } catch (caught) {
       console.error('Google auth error:', caught);
-      setError(messageOf(caught, 'Google Sign-In failed.'));
+      setError(errorMessage(caught, 'Google Sign-In failed.'));
     } finally {
       setBusy(false);
     }
@@ -73,7 +68,7 @@ export function GoogleSignIn({
       await signInWithIdToken(answer.id_token, answer.profile_image);
     } catch (caught) {
       console.error('Desktop Google OAuth error:', caught);
-      setError(messageOf(caught, 'Desktop Google Sign-In failed.'));
+      setError(errorMessage(caught, 'Desktop Google Sign-In failed.'));
     } finally {
       setBusy(false);
     }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { apiClient } from '@/core/api';
+import { ApiError, apiClient, errorMessage } from '@/core/api';
 import { HANDOFF_ENABLED } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
@@ -12,8 +12,9 @@ import { useDesktopHandshake } from './useDesktopHandshake';
 /** The message for a failed password sign-in. */
 export function loginErrorMessage(error: unknown): string {
   const text = error instanceof Error ? error.message : String(error);
-  if (text.includes('401')) return 'Invalid email or password';
-  if (text.includes('422')) return 'Please check your input and try again.';
+  const status = error instanceof ApiError ? error.status : undefined;
+  if (status === 401 || text.includes('401')) return 'Invalid email or password';
+  if (status === 422 || text.includes('422')) return 'Please check your input and try again.';
   return 'Login failed. Please try again.';
 }
 
@@ -80,7 +81,7 @@ export default function LoginView() {
       const { url } = await apiClient.initBrowserHandoff();
       window.open(url, '_blank', 'noopener,noreferrer');
     } catch (caught) {
-      setHandshakeError(caught instanceof Error && caught.message ? caught.message : 'Failed to start handoff');
+      setHandshakeError(errorMessage(caught, 'Failed to start handoff'));
     } finally {
       setHandoffBusy(false);
     }

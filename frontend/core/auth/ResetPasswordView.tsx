@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
 import { Eye, EyeOff } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Spinner } from '@/core/ui';
@@ -68,7 +68,7 @@ export default function ResetPasswordView() {
       navigate('/login');
     } catch (caught) {
       console.error('Reset password error', caught);
-      setError(caught instanceof Error && caught.message ? caught.message : 'Failed to reset password');
+      setError(errorMessage(caught, 'Failed to reset password'));
     } finally {
       setBusy(false);
     }

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { useAuth } from './AuthState';
 import { hasDesktopBridge, handshakeCode } from './desktopBridge';
 
@@ -34,7 +34,7 @@ export function useDesktopHandshake(onError: (message: string) => void, from?: u
         });
       } catch (error) {
         console.error('Handshake exchange failed in desktop listener:', error);
-        latest.current.onError(error instanceof Error && error.message ? error.message : 'Desktop handshake failed');
+        latest.current.onError(errorMessage(error, 'Desktop handshake failed'));
       }
     };
 
