@@ -201,3 +201,35 @@ describe('errorMessage', () => {
     expect(errorMessage(error, 'fallback')).toBe(expected);
   });
 });
+
+describe('renewal shared between requests', () => {
+  it('requests failing together send one renewal and both repeat with the new token', async () => {
+    storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1' }));
+    let releaseRefresh: (response: Response) => void = () => {};
+    fetchMock.mockImplementation(async (url: string, init: RequestInit) => {
+      if (url.endsWith('/auth/refresh')) return new Promise<Response>((resolve) => (releaseRefresh = resolve));
+      const auth = (init.headers as Record<string, string>).Authorization;
+      return auth === 'Bearer new' ? json({ success: true, path: url }) : new Response('', { status: 401 });
+    });
+    const api = createApiClient(BASE);
+    const both = Promise.all([api.getProfile(), api.getPortfolios()]);
+    await vi.waitFor(() => expect(fetchMock.mock.calls.filter(([u]) => u.endsWith('/auth/refresh'))).toHaveLength(1));
+    releaseRefresh(json({ success: true, message: { access_token: 'new', refresh_token: 'r2' } }));
+    const [profile, portfolios] = await both;
+    expect([profile.success, portfolios.success]).toEqual([true, true]);
+    expect(fetchMock.mock.calls.filter(([u]) => u.endsWith('/auth/refresh'))).toHaveLength(1);
+  });
+
+  it('a 401 for a token already replaced by another renewal repeats without renewing', async () => {
+    storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1' }));
+    fetchMock.mockImplementationOnce(async () => {
+      // Meanwhile another request renewed the session.
+      storage.setItem('tokens', JSON.stringify({ access_token: 'new', refresh_token: 'r2' }));
+      return new Response('', { status: 401 });
+    });
+    fetchMock.mockResolvedValueOnce(json({ success: true }));
+    await expect(createApiClient(BASE).getProfile()).resolves.toEqual({ success: true });
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(headersOf(1).Authorization).toBe('Bearer new');
+  });
+});

@@ -154,7 +154,9 @@ export class HttpClient {
         body: text,
         options: diagnosticOptions,
       });
-      if (status === 401 && !options.noRenewal) return await this.renewAndRetry<T>(path, options);
+      if (status === 401 && !options.noRenewal) {
+        return await this.renewAndRetry<T>(path, options, headers.Authorization);
+      }
       throw new ApiError(text || `HTTP error! status: ${status}`, status, text);
     } catch (error) {
       writeLocalJson('lastApiNetworkError', { url, endpoint: path, options: diagnosticOptions, error: String(error) });
@@ -174,32 +176,24 @@ export class HttpClient {
     }
   }
 
-  private async renewAndRetry<T>(path: string, options: RequestOptions): Promise<T> {
+  /**
+   * One renewal at a time: requests that fail together share it. The service rotates refresh
+   * tokens, so a second renewal with the same (already used) refresh token would be refused and
+   * sign the user out in the middle of a working session.
+   */
+  private renewal: Promise<TokenSet | undefined> | null = null;
+
+  private async renewAndRetry<T>(path: string, options: RequestOptions, sentAuthorization?: string): Promise<T> {
     if (!options.retried) {
-      let renewed: TokenSet | undefined;
-      try {
-        const refreshToken = findStoredRefreshToken();
-        if (refreshToken) {
-          const response = await fetch(`${this.baseUrl}/auth/refresh`, {
-            method: 'POST',
-            headers: { 'Content-Type': 'application/json' },
-            body: JSON.stringify({ refresh_token: refreshToken }),
-          });
-          if (response.ok) {
-            const reply: unknown = await response.json();
-            const set = isObject(reply) && reply.success === true ? renewedTokenSet(reply) : undefined;
-            if (set && typeof set.access_token === 'string' && set.access_token) {
-              renewed = { ...set, access_token: set.access_token, token_type: (set.token_type as string) || 'Bearer' };
-            }
-          }
-        }
-      } catch (error) {
-        console.error('Token refresh failed', error);
-      }
-      if (renewed) {
-        storeTokenSet(renewed);
-        return this.request<T>(path, { ...options, retried: true });
-      }
+      const stored = getStoredAuthHeader();
+      // Another request renewed while this one was under way: just repeat with the new token.
+      const renewed =
+        stored && stored !== sentAuthorization
+          ? true
+          : await (this.renewal ??= this.renewTokens().finally(() => {
+              this.renewal = null;
+            }));
+      if (renewed) return this.request<T>(path, { ...options, retried: true });
     }
     for (const key of ['user', 'portfolio', 'tokens']) removeLocal(key);
     try {
@@ -208,6 +202,29 @@ export class HttpClient {
       console.error('Unauthorized handler failed:', error);
     }
     throw new ApiError('Authentication failed. Please log in again. (401)', 401);
+  }
+
+  /** Sends the stored refresh token; stores and returns the new set, or undefined. */
+  private async renewTokens(): Promise<TokenSet | undefined> {
+    try {
+      const refreshToken = findStoredRefreshToken();
+      if (!refreshToken) return undefined;
+      const response = await fetch(`${this.baseUrl}/auth/refresh`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ refresh_token: refreshToken }),
+      });
+      if (!response.ok) return undefined;
+      const reply: unknown = await response.json();
+      const set = isObject(reply) && reply.success === true ? renewedTokenSet(reply) : undefined;
+      if (!set || typeof set.access_token !== 'string' || !set.access_token) return undefined;
+      const renewed: TokenSet = { ...set, access_token: set.access_token, token_type: (set.token_type as string) || 'Bearer' };
+      storeTokenSet(renewed);
+      return renewed;
+    } catch (error) {
+      console.error('Token refresh failed', error);
+      return undefined;
+    }
   }
 
   // Generic forms: each resolves to { data: parsed reply }.
