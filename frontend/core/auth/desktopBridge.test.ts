@@ -18,8 +18,8 @@ describe('desktop Google sign-in through the bridge', () => {
 
   it('names the commands tried when none answers, and refuses an empty id_token', async () => {
     vi.stubGlobal('window', { __VESSRA__: {} });
-    await expect(desktopGoogleToken(vi.fn().mockRejectedValue(new Error('x')))).rejects.toThrow(
-      /oauth_google_desktop, oauth_google, oauth_google_pkce, plugin:oauth\|google.*id_token/,
+    await expect(desktopGoogleToken(vi.fn().mockRejectedValue(new Error('Sign-in cancelled')))).rejects.toThrow(
+      /oauth_google_desktop, oauth_google, oauth_google_pkce, plugin:oauth\|google.*id_token.*oauth_google_desktop: Sign-in cancelled$/,
     );
     await expect(desktopGoogleToken(vi.fn().mockResolvedValue({ id_token: '' }))).rejects.toThrow(
       'No id_token returned from desktop OAuth',

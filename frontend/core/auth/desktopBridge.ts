@@ -29,6 +29,7 @@ export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvo
   if (!hasDesktopBridge() && !invoke) throw new Error('Desktop Google sign-in needs the Vessra desktop app.');
   if (!invoke) throw new Error('The desktop app does not offer its command bridge (invoke is missing).');
   let answer: Record<string, unknown> | undefined;
+  let firstFailure = '';
   for (const command of DESKTOP_OAUTH_COMMANDS) {
     try {
       let reply: unknown = await invoke(command);
@@ -43,13 +44,16 @@ export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvo
         answer = reply;
         break;
       }
-    } catch {
-      // An unknown or failing command counts as no answer; try the next name.
+    } catch (error) {
+      // An unknown or failing command counts as no answer; try the next name. The first
+      // failure is kept: it is usually the real reason (sign-in cancelled, no client id).
+      if (!firstFailure) firstFailure = `${command}: ${error instanceof Error ? error.message : String(error)}`;
     }
   }
   if (!answer) {
     throw new Error(
-      `Desktop sign-in gave no answer (tried ${DESKTOP_OAUTH_COMMANDS.join(', ')}); expected { id_token, profile_image? }.`,
+      `Desktop sign-in gave no answer (tried ${DESKTOP_OAUTH_COMMANDS.join(', ')}); expected { id_token, profile_image? }.` +
+        (firstFailure ? ` ${firstFailure}` : ''),
     );
   }
   if (typeof answer.id_token !== 'string' || !answer.id_token) throw new Error('No id_token returned from desktop OAuth');
