@@ -4,12 +4,92 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 
 #include "store/migrations.hpp"
 
 namespace vessra {
+namespace {
+
+std::string percentDecode(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string quoted(const std::string& v) {
+  std::string out = "'";
+  for (char c : v) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+// SOCI reads its connection string as keyword=value pairs and mangles a URL, so a
+// postgresql://user:password@host:port/dbname?key=value URL is rewritten into that form.
+std::string postgresConnectionString(const std::string& url) {
+  std::string rest = url.substr(url.find("://") + 3);
+  std::string query;
+  if (auto q = rest.find('?'); q != std::string::npos) {
+    query = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+  }
+  std::string dbname;
+  if (auto slash = rest.find('/'); slash != std::string::npos) {
+    dbname = percentDecode(rest.substr(slash + 1));
+    rest = rest.substr(0, slash);
+  }
+  std::string userinfo, hostport = rest;
+  if (auto at = rest.rfind('@'); at != std::string::npos) {
+    userinfo = rest.substr(0, at);
+    hostport = rest.substr(at + 1);
+  }
+  std::string out;
+  auto add = [&](const std::string& k, const std::string& v) {
+    if (!v.empty()) out += (out.empty() ? "" : " ") + k + "=" + quoted(v);
+  };
+  if (auto colon = userinfo.find(':'); colon != std::string::npos) {
+    add("user", percentDecode(userinfo.substr(0, colon)));
+    add("password", percentDecode(userinfo.substr(colon + 1)));
+  } else {
+    add("user", percentDecode(userinfo));
+  }
+  std::string host = hostport, port;
+  if (!hostport.empty() && hostport[0] == '[') {  // [IPv6]:port
+    auto close = hostport.find(']');
+    host = hostport.substr(1, close - 1);
+    if (close + 1 < hostport.size() && hostport[close + 1] == ':') port = hostport.substr(close + 2);
+  } else if (auto colon = hostport.rfind(':'); colon != std::string::npos) {
+    host = hostport.substr(0, colon);
+    port = hostport.substr(colon + 1);
+  }
+  add("host", percentDecode(host));
+  add("port", port);
+  add("dbname", dbname);
+  std::size_t i = 0;
+  while (i < query.size()) {
+    auto amp = query.find('&', i);
+    std::string pair = query.substr(i, amp == std::string::npos ? std::string::npos : amp - i);
+    if (auto eq = pair.find('='); eq != std::string::npos)
+      add(percentDecode(pair.substr(0, eq)), percentDecode(pair.substr(eq + 1)));
+    if (amp == std::string::npos) break;
+    i = amp + 1;
+  }
+  return out;
+}
 
 Store::Store(const std::string& target, std::size_t poolSize)
     : backend_(target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0
@@ -31,7 +111,7 @@ Store::Store(const std::string& target, std::size_t poolSize)
       s << "PRAGMA foreign_keys=ON";
       s << "PRAGMA synchronous=NORMAL";
     } else {
-      s.open(*soci::factory_postgresql(), target);
+      s.open(*soci::factory_postgresql(), postgresConnectionString(target));
       s << "SET client_min_messages TO WARNING";
     }
   }

@@ -65,6 +65,9 @@ class Store {
   std::unique_ptr<soci::connection_pool> pool_;
 };
 
+// "postgresql://user:pw@host:port/db?k=v" as libpq keyword=value text (exposed for tests).
+std::string postgresConnectionString(const std::string& url);
+
 // Current time as ISO 8601 UTC text ("2026-01-31T12:00:00Z"): the one timestamp format
 // stored in every table, so both databases compare and sort it the same way.
 std::string nowIso();
