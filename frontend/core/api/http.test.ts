@@ -197,6 +197,8 @@ describe('errorMessage', () => {
     [new Error('Failed to fetch'), 'Failed to fetch'],
     [new Error(''), 'fallback'],
     ['plain', 'plain'],
+    [{ success: false, message: 'Name is taken' }, 'Name is taken'],
+    [{ success: false, message: { errors: {} } }, 'fallback'],
   ])('%s', (error, expected) => {
     expect(errorMessage(error, 'fallback')).toBe(expected);
   });

@@ -259,9 +259,15 @@ export class HttpClient {
 
 /**
  * A readable text for a failure: the reply's own message when the error carries the reply's
- * JSON, else the error's message, else `fallback`.
+ * JSON (or when given an unsuccessful reply), else the error's message, else `fallback`.
  */
 export function errorMessage(error: unknown, fallback: string): string {
+  // An unsuccessful reply (success false) passed as it is: its own message.
+  if (!(error instanceof Error) && isObject(error)) {
+    const inner = isObject(error.error) ? error.error.message : undefined;
+    const message = typeof error.message === 'string' && error.message.trim() ? error.message : inner;
+    return typeof message === 'string' && message.trim() ? message : fallback;
+  }
   const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
   const trimmed = text.trim();
   if (trimmed.startsWith('{')) {
