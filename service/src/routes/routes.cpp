@@ -9,6 +9,9 @@ void registerAllRoutes(RouteTable& routes) {
   registerProfileRoutes(routes);
   registerPortfolioRoutes(routes);
   registerPublicFileRoutes(routes);
+  registerClientRoutes(routes);
+  registerTaxRateRoutes(routes);
+  registerCatalogueRoutes(routes);
 }
 
 }  // namespace vessra

@@ -11,6 +11,9 @@ void registerHandshakeRoutes(RouteTable& routes);  // desktop handshake
 void registerProfileRoutes(RouteTable& routes);
 void registerPortfolioRoutes(RouteTable& routes);
 void registerPublicFileRoutes(RouteTable& routes);
+void registerClientRoutes(RouteTable& routes);
+void registerTaxRateRoutes(RouteTable& routes);
+void registerCatalogueRoutes(RouteTable& routes);
 
 void registerAllRoutes(RouteTable& routes);
 

@@ -16,6 +16,7 @@ const std::vector<Migration>& migrations() {
   // Later families add a line here, e.g. {"0002_sales", salesSchema()}.
   static const std::vector<Migration> list = {
       {"0001_core", coreSchema()},
+      {"0002_sales", salesSchema()},
   };
   return list;
 }
