@@ -1,10 +1,10 @@
 import { useState } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { Button, Dialog } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
 import { CREATE_DEFAULTS, isStepValid, withNameChange, type Portfolio, type PortfolioField, type PortfolioForm } from './portfolioForm';
-import { failureMessage, readPortfolio } from './portfolioReplies';
+import { readPortfolio } from './portfolioReplies';
 
 const STEP_LABELS = ['Business', 'Contact', 'Address', 'Settings'];
 const DEFAULT_FAILURE = 'Failed to create portfolio. Please try again.';
@@ -54,7 +54,7 @@ export default function PortfolioCreateDialog({
         setError(typeof reply?.message === 'string' && reply.message ? reply.message : DEFAULT_FAILURE);
       }
     } catch (caught) {
-      setError(failureMessage(caught, DEFAULT_FAILURE));
+      setError(errorMessage(caught, DEFAULT_FAILURE));
     } finally {
       setBusy(false);
     }

@@ -7,7 +7,8 @@ const updatePortfolio = vi.fn();
 const uploadPortfolioAvatar = vi.fn();
 const refreshPortfolios = vi.fn(async () => {});
 const switchPortfolio = vi.fn();
-vi.mock('@/core/api', () => ({
+vi.mock('@/core/api', async () => ({
+  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
   apiClient: {
     updatePortfolio: (...args: unknown[]) => updatePortfolio(...args),
     uploadPortfolioAvatar: (...args: unknown[]) => uploadPortfolioAvatar(...args),

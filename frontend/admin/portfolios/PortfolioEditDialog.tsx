@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { Button, Dialog } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -13,7 +13,7 @@ import {
   type PortfolioField,
   type PortfolioForm,
 } from './portfolioForm';
-import { failureMessage, readLogoAddress, readPortfolio } from './portfolioReplies';
+import { readLogoAddress, readPortfolio } from './portfolioReplies';
 
 const DEFAULT_FAILURE = 'Failed to update portfolio. Please try again.';
 
@@ -83,7 +83,7 @@ export default function PortfolioEditDialog({
           const address = readLogoAddress(await apiClient.uploadPortfolioAvatar(portfolio.id!, file));
           if (address) result = { ...result, logo_url: address, logo_version: Date.now() };
         } catch (caught) {
-          uploadError = failureMessage(caught, 'Logo upload failed');
+          uploadError = errorMessage(caught, 'Logo upload failed');
         }
       }
       onUpdated(result);
@@ -103,7 +103,7 @@ export default function PortfolioEditDialog({
       setRemoveLogo(false);
       onOpenChange(false);
     } catch (caught) {
-      setError(failureMessage(caught, DEFAULT_FAILURE));
+      setError(errorMessage(caught, DEFAULT_FAILURE));
     } finally {
       setBusy(false);
     }

@@ -2,8 +2,6 @@
 import { isObject, pickArray, pickObject } from '@/core/lib/reply';
 import type { Portfolio } from './portfolioForm';
 
-export { failureMessage } from '@/core/lib/failureMessage';
-
 export function readPortfolioList(reply: unknown): Portfolio[] {
   return pickArray<Portfolio>(reply, 'data.portfolios', 'message.portfolios', 'portfolios', '');
 }

@@ -8,7 +8,7 @@ import {
   portfolioChanges,
   withNameChange,
 } from './portfolioForm';
-import { failureMessage, readLogoAddress, readPortfolioList } from './portfolioReplies';
+import { readLogoAddress, readPortfolioList } from './portfolioReplies';
 
 const BASE = 'http://127.0.0.1:8787/business-api';
 
@@ -97,11 +97,5 @@ describe('portfolio replies', () => {
     expect(readLogoAddress({ data: {}, message: { logo_url: '/m.png' } })).toBeUndefined();
     expect(readLogoAddress({ message: { logo_url: '/m.png' } })).toBe('/m.png');
     expect(readLogoAddress({ data: {}, logo_url: '/top.png' })).toBe('/top.png');
-  });
-
-  it('prefers the message inside a thrown JSON body', () => {
-    expect(failureMessage(new Error('{"success":false,"message":"Name taken"}'), 'x')).toBe('Name taken');
-    expect(failureMessage(new Error('Bad gateway'), 'x')).toBe('Bad gateway');
-    expect(failureMessage({ success: false, message: '' }, 'fallback')).toBe('fallback');
   });
 });

@@ -1,8 +1,7 @@
 import { useState } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import type { Portfolio } from './portfolioForm';
-import { failureMessage } from './portfolioReplies';
 
 /**
  * Deletes a portfolio and keeps the session consistent: a deleted current portfolio gives way to
@@ -33,7 +32,7 @@ export function usePortfolioDeletion(onDeleted: (id: Portfolio['id']) => void, r
       }
       setTarget(null);
     } catch (caught) {
-      setError(failureMessage(caught, 'Failed to delete portfolio'));
+      setError(errorMessage(caught, 'Failed to delete portfolio'));
     } finally {
       setBusy(false);
     }

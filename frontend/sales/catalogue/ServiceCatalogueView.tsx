@@ -1,8 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { ChevronDown, ChevronRight, Pencil, Plus, Search, Trash2, X } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { failureMessage } from '@/core/lib/failureMessage';
 import { Button, Card, CardContent, CardHeader, CardTitle, Input } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -107,7 +106,7 @@ export default function ServiceCatalogueView() {
       }
       setDeleting(null);
     } catch (error) {
-      const message = failureMessage(error, isGroup ? 'Error deleting category' : 'Error deleting product');
+      const message = errorMessage(error, isGroup ? 'Error deleting category' : 'Error deleting product');
       setDeleteError(message);
       setBanner(message);
     } finally {

@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { apiClient } from '@/core/api';
-import { failureMessage } from '@/core/lib/failureMessage';
+import { apiClient, errorMessage } from '@/core/api';
 import { Button, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -101,7 +100,7 @@ export default function ServiceEntryDialog({
         closeTimer.current = setTimeout(onClose, CLOSE_DELAY_MS);
       }
     } catch (caught) {
-      fail(failureMessage(caught, editing ? 'Error updating product' : 'Error creating product'));
+      fail(errorMessage(caught, editing ? 'Error updating product' : 'Error creating product'));
     } finally {
       setBusy(false);
     }

@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { apiClient } from '@/core/api';
-import { failureMessage } from '@/core/lib/failureMessage';
+import { apiClient, errorMessage } from '@/core/api';
 import { Button, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { isSuccess, readGroup, type ServiceGroup } from './catalogueRules';
@@ -70,7 +69,7 @@ export default function ServiceGroupDialog({
         closeTimer.current = setTimeout(onClose, CLOSE_DELAY_MS);
       }
     } catch (caught) {
-      fail(failureMessage(caught, editing ? 'Error updating category' : 'Error creating category'));
+      fail(errorMessage(caught, editing ? 'Error updating category' : 'Error creating category'));
     } finally {
       setBusy(false);
     }

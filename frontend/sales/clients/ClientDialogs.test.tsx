@@ -5,7 +5,8 @@ import userEvent from '@testing-library/user-event';
 
 const createClient = vi.fn();
 const updateClient = vi.fn();
-vi.mock('@/core/api', () => ({
+vi.mock('@/core/api', async () => ({
+  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
   apiClient: {
     createClient: (...args: unknown[]) => createClient(...args),
     updateClient: (...args: unknown[]) => updateClient(...args),

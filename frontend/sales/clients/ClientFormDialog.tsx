@@ -1,6 +1,6 @@
 // The four-step client dialog behind ClientCreateDialog and ClientEditDialog.
 import { useEffect, useId, useState } from 'react';
-import { apiClient } from '@/core/api';
+import { apiClient, errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { pickObject } from '@/core/lib/reply';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
@@ -22,10 +22,6 @@ const STEPS: Record<number, [string, string]> = {
   4: ['Business Terms & Notes', 'Payment terms and additional information'],
 };
 const STEP_NAMES = ['Personal', 'Company', 'Address', 'Terms'];
-
-function thrownMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
 
 export type ClientFormDialogProps =
   | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client | undefined) => void }
@@ -90,7 +86,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
       }
     } catch (caught) {
       setError(
-        thrownMessage(caught, mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.'),
+        errorMessage(caught, mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.'),
       );
     } finally {
       setBusy(false);

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { ApiError, apiClient } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
@@ -75,7 +75,9 @@ export default function TaxRatesView() {
         setDialog(null);
         void load();
       } catch (caught) {
-        setError(createFailureMessage(caught instanceof Error ? caught.message : String(caught)));
+        // The status counts too: a 409 whose text does not say "exists" is still a duplicate.
+        const status = caught instanceof ApiError ? `${caught.status} ` : '';
+        setError(createFailureMessage(status + (caught instanceof Error ? caught.message : String(caught))));
       } finally {
         setSaving(false);
       }
