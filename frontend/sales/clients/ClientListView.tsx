@@ -169,7 +169,8 @@ export default function ClientListView() {
               <CardTitle>Top Clients</CardTitle>
             </CardHeader>
             <CardContent>
-              {!topRows ? (
+              {/* An empty list reads the same as none: a header without rows says nothing. */}
+              {!topRows || topRows.length === 0 ? (
                 <p className="text-sm text-muted-foreground">No top clients data</p>
               ) : (
                 <table className="w-full text-sm">
