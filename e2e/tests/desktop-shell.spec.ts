@@ -26,6 +26,7 @@ test('sign in inside the desktop shell', async ({ service, registeredUser }) => 
     QT_QPA_PLATFORM: 'offscreen',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
     VESSRA_API_BASE_URL: service.api.apiBase,
+    ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
   };
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
 
