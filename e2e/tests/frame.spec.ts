@@ -38,10 +38,15 @@ test('switch portfolio from the top bar', async ({ page, service, registeredUser
 test('theme and density survive a reload', async ({ signedIn }) => {
   const { page } = signedIn;
   const root = page.locator('html');
+  // Until the user chooses, the system preference decides and nothing is stored.
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.reload();
+  await expect(root).toHaveClass(/\bdark\b/);
   await page.emulateMedia({ colorScheme: 'light' });
   await page.reload();
   await expect(root).toHaveClass(/\blight\b/);
   await expect(root).not.toHaveClass(/\bcompact\b/);
+  expect(await page.evaluate(() => localStorage.getItem('clickup-theme'))).toBeNull();
 
   await page.getByRole('button', { name: 'Switch to dark mode' }).click();
   await page.getByRole('button', { name: 'Theme Settings' }).click();

@@ -1,5 +1,5 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { applyAppearance, readStoredDensity, readStoredTheme, type Density, type Theme } from './theme';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { applyAppearance, readStoredDensity, readStoredTheme, storeAppearance, type Density, type Theme } from './theme';
 
 interface ThemeState {
   theme: Theme;
@@ -16,7 +16,14 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
   const [theme, setTheme] = useState<Theme>(readStoredTheme);
   const [compactMode, setCompactMode] = useState<Density>(readStoredDensity);
 
-  useEffect(() => applyAppearance(theme, compactMode), [theme, compactMode]);
+  // Stored only once the user changes something: until then the system preference keeps deciding.
+  const initial = useRef({ theme, compactMode });
+  const changed = useRef(false);
+  useEffect(() => {
+    applyAppearance(theme, compactMode);
+    changed.current ||= theme !== initial.current.theme || compactMode !== initial.current.compactMode;
+    if (changed.current) storeAppearance(theme, compactMode);
+  }, [theme, compactMode]);
 
   const toggleTheme = useCallback(() => setTheme((t) => (t === 'dark' ? 'light' : 'dark')), []);
   const toggleCompactMode = useCallback(() => setCompactMode((d) => (d === 'compact' ? 'normal' : 'compact')), []);

@@ -40,11 +40,15 @@ export function readStoredDensity(): Density {
   return resolveDensity(safeGet(DENSITY_KEY));
 }
 
-/** Puts the classes on the document root and stores both keys (storage failures are ignored). */
+/** Puts the classes "light"/"dark" and "compact" on the document root. */
 export function applyAppearance(theme: Theme, density: Density, root: HTMLElement = document.documentElement): void {
   root.classList.remove(theme === 'dark' ? 'light' : 'dark');
   root.classList.add(theme);
   root.classList.toggle('compact', density === 'compact');
+}
+
+/** Stores both keys (storage failures are ignored). */
+export function storeAppearance(theme: Theme, density: Density): void {
   try {
     window.localStorage.setItem(THEME_KEY, theme);
     window.localStorage.setItem(DENSITY_KEY, density);
