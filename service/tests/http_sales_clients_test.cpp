@@ -135,6 +135,16 @@ TEST_F(ClientsTest, BadInputIsRefusedPerFieldAndChangesNothing) {
   EXPECT_EQ(s.send("POST", base, "{not json", token).status, 400);
   EXPECT_EQ(s.get(base + "/abc", token).status, 404);
 
+  // Quotes and statement breaks in names are just text.
+  json odd = clientBody("Seán", "Robert'); DROP TABLE clients;--");
+  odd["last_name"] = "O'Brien";
+  auto stored = s.post(base, odd, token);
+  ASSERT_EQ(stored.status, 201) << stored.raw;
+  auto back = s.get(base + "/" + stored.body["data"]["client"]["id"].dump(), token).body["data"]["client"];
+  EXPECT_EQ(back["company"], "Robert'); DROP TABLE clients;--");
+  EXPECT_EQ(back["last_name"], "O'Brien");
+  EXPECT_EQ(s.del(base + "/" + back["id"].dump(), token).status, 200);
+
   auto list = s.get(base, token).body["data"]["clients"];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["first_name"], "Lerato");
