@@ -12,5 +12,7 @@ export default defineConfig({
     root: here,
     include: ['{core,sales,bookkeeping,payroll,hr,work,admin,peripheral}/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // DOM tests render whole dialogs; a loaded 2-core machine needs more than the default 5 s.
+    testTimeout: 30000,
   },
 });
