@@ -60,3 +60,15 @@ test('theme and density survive a reload', async ({ signedIn }) => {
   expect(await page.evaluate(() => [localStorage.getItem('clickup-theme'), localStorage.getItem('clickup-compact-mode')]))
     .toEqual(['dark', 'compact']);
 });
+
+test('signed in, /login moves on to the dashboard and payment pages stay bare', async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.goto('/login');
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
+
+  await page.goto('/public/payment/cancelled');
+  await expect(page.locator('main, section, h1').first()).toBeVisible(); // the page has rendered
+  await expect(page.getByRole('navigation', { name: 'Main' })).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'User menu' })).toHaveCount(0);
+});
