@@ -68,7 +68,7 @@ test('signed in, /login moves on to the dashboard and payment pages stay bare', 
   await expect(page.getByRole('navigation', { name: 'Main' })).toBeVisible();
 
   await page.goto('/public/payment/cancelled');
-  await expect(page.locator('main, section, h1').first()).toBeVisible(); // the page has rendered
+  await expect(page.getByRole('heading').first()).toBeVisible(); // the page has rendered
   await expect(page.getByRole('navigation', { name: 'Main' })).toHaveCount(0);
   await expect(page.getByRole('button', { name: 'User menu' })).toHaveCount(0);
 });
