@@ -67,6 +67,8 @@ Environment:
   VESSRA_JWT_SECRET      access-token signing secret (default: generated into DATA/secrets)
   VESSRA_ACCESS_TTL      access-token lifetime in seconds (default 900)
   VESSRA_REFRESH_TTL     refresh-token lifetime in seconds (default 2592000, 30 days)
+  VESSRA_REFRESH_GRACE   seconds in which a just-rotated refresh token still renews, for
+                         parallel renewals of one client (default 10; 0 = strict)
   VESSRA_GOOGLE_CLIENT_ID  accepted audience(s) of Google ID tokens, comma-separated
   VESSRA_GOOGLE_JWKS     URL or file path of Google's signing keys
                          (default https://www.googleapis.com/oauth2/v3/certs)
@@ -135,6 +137,8 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_ACCESS_TTL must be 10-86400 seconds");
   if (auto t = env("VESSRA_REFRESH_TTL"); !t.empty() && !parseInt(t, 60, 365 * 86400, c.refreshTtlSeconds))
     return fail("VESSRA_REFRESH_TTL must be 60-31536000 seconds");
+  if (auto t = env("VESSRA_REFRESH_GRACE"); !t.empty() && !parseInt(t, 0, 120, c.refreshGraceSeconds))
+    return fail("VESSRA_REFRESH_GRACE must be 0-120 seconds");
   c.demoPassword = env("VESSRA_DEMO_PASSWORD");
   c.smtpUrl = env("VESSRA_SMTP_URL");
   c.smtpUser = env("VESSRA_SMTP_USER");

@@ -23,6 +23,9 @@ struct Config {
   bool fastHash = false;
   int accessTtlSeconds = 900;
   int refreshTtlSeconds = 30 * 24 * 3600;
+  // A refresh token presented again this soon after its rotation is taken as a parallel
+  // renewal of the same client (the front end renews per request), not as theft.
+  int refreshGraceSeconds = 10;
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
   int threads = 64;

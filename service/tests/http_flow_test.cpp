@@ -10,7 +10,8 @@ namespace {
 class FlowTest : public ServiceTest {};
 
 TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
-  ServiceProcess s;
+  // No grace for parallel renewals: an old refresh token is refused at once.
+  ServiceProcess s({.env = {{"VESSRA_REFRESH_GRACE", "0"}}, .args = {}});
   ASSERT_EQ(s.get("/health").status, 200);
 
   // Register: the sign-in reply in the shape acceptSignIn reads first.
@@ -140,6 +141,24 @@ TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
   std::string refresh3 = third.body["data"]["tokens"]["refresh_token"];
   EXPECT_EQ(s.post("/auth/logout", json::object(), third.body["data"]["tokens"]["access_token"]).status, 200);
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", refresh3}}).status, 401);
+}
+
+TEST_F(FlowTest, ParallelRenewalsOfOneClientBothSucceed) {
+  // The front end renews once per failed request, so requests that failed together
+  // present the same refresh token at nearly the same moment.
+  ServiceProcess s;
+  json reg = registerUser(s, "palesa@example.com");
+  std::string refresh = reg["tokens"]["refresh_token"];
+  auto first = s.post("/auth/refresh", {{"refresh_token", refresh}});
+  auto second = s.post("/auth/refresh", {{"refresh_token", refresh}});
+  ASSERT_EQ(first.status, 200) << first.raw;
+  ASSERT_EQ(second.status, 200) << second.raw;
+  EXPECT_NE(first.body["tokens"]["refresh_token"], second.body["tokens"]["refresh_token"]);
+  EXPECT_EQ(s.get("/auth/profile", second.body["tokens"]["access_token"]).status, 200);
+  // Signing out ends the grace too.
+  EXPECT_EQ(s.post("/auth/logout", {{"refresh_token", first.body["tokens"]["refresh_token"]}}).status, 200);
+  EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", refresh}}).status, 401);
+  EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", second.body["tokens"]["refresh_token"]}}).status, 401);
 }
 
 TEST_F(FlowTest, PasswordResetThroughTheOutbox) {

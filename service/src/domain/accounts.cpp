@@ -82,6 +82,15 @@ json rotateRefreshToken(App& app, const std::string& refreshToken) {
     for (const auto& r : rows) {
       std::int64_t id = colInt(r, "id"), userId = colInt(r, "user_id");
       std::string family = colText(r, "family_id");
+      // Several requests of one client that failed together each renew with the same
+      // token: a second use right after the rotation gets its own new pair. Any later use
+      // is reuse of a stolen token, and ends the whole family.
+      if (colNull(r, "revoked_at") && !colNull(r, "used_at") && app.config.refreshGraceSeconds > 0 &&
+          colText(r, "used_at") >= isoAfter(std::chrono::seconds(-app.config.refreshGraceSeconds)) &&
+          colText(r, "expires_at") > now) {
+        verdict = Verdict::Ok;
+        return issueTokens(app, sql, userId, family);
+      }
       if (!colNull(r, "used_at") || !colNull(r, "revoked_at")) {
         sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE family_id = :f AND revoked_at IS NULL",
             soci::use(now), soci::use(family);

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <semaphore>
 #include <stdexcept>
 #include <vector>
 
@@ -11,7 +12,21 @@ void init() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
 }
 
+namespace {
+// argon2id takes 64 MiB per hash at the interactive limits: a burst of sign-ins on all HTTP
+// threads must not take gigabytes, so only a few hashes run at once.
+std::counting_semaphore<4> hashSlots(4);
+
+struct Slot {
+  Slot() { hashSlots.acquire(); }
+  ~Slot() { hashSlots.release(); }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+};
+}  // namespace
+
 std::string hashPassword(const std::string& password, bool fast) {
+  Slot slot;
   char out[crypto_pwhash_STRBYTES];
   auto ops = fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
   auto mem = fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
@@ -22,6 +37,7 @@ std::string hashPassword(const std::string& password, bool fast) {
 
 bool verifyPassword(const std::string& password, const std::string& hash) {
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
+  Slot slot;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
