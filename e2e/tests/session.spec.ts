@@ -73,7 +73,9 @@ test('forgot password: the mailed link resets it and the new password signs in',
   await page.goto('/login');
   await page.getByRole('link', { name: 'Forgot password?' }).click();
   await expect(page).toHaveURL(/\/forgot-password$/);
-  await page.locator('input[type="email"]').fill(email);
+  // The sign-in view stays on screen until the lazy view has loaded, and it has an e-mail field too.
+  await expect(page.getByRole('heading', { name: 'Reset your password' })).toBeVisible();
+  await page.getByLabel('Email address').fill(email);
   await page.getByRole('button', { name: 'Send reset link' }).click();
   await expect(page.getByRole('status').filter({ hasText: 'If an account exists with that email, a password reset link has been sent.' }))
     .toBeVisible();
