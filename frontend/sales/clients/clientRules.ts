@@ -1,4 +1,5 @@
 // Client records as the list, the dialogs and the picker read them: filters, labels, overview rows.
+import type { ClientBody } from '@/core/api/clients';
 
 export interface Client {
   id?: number;
@@ -133,20 +134,8 @@ export const PAYMENT_TERMS_OPTIONS = [
 
 export const DEFAULT_COUNTRY = 'South Africa';
 
-export interface ClientForm {
-  first_name: string;
-  last_name: string;
-  email: string;
-  phone: string;
-  company: string;
-  address: string;
-  city: string;
-  state: string;
-  zip_code: string;
-  country: string;
-  payment_terms: number;
-  notes: string;
-}
+/** The dialog's form holds exactly the fields the service takes. */
+export type ClientForm = ClientBody;
 
 export const EMPTY_CLIENT_FORM: ClientForm = {
   first_name: '',
