@@ -5,6 +5,7 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
 import { CREATE_DEFAULTS, isStepValid, withNameChange, type Portfolio, type PortfolioField, type PortfolioForm } from './portfolioForm';
 import { readPortfolio } from './portfolioReplies';
+import { StepProgress } from '@/core/ui/StepProgress';
 
 const STEP_LABELS = ['Business', 'Contact', 'Address', 'Settings'];
 const DEFAULT_FAILURE = 'Failed to create portfolio. Please try again.';
@@ -72,18 +73,7 @@ export default function PortfolioCreateDialog({
   return (
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)} title="Create New Portfolio" className="max-w-2xl">
       <div className="space-y-5">
-        <div>
-          <ol className="mb-2 flex justify-between text-xs font-medium text-muted-foreground">
-            {STEP_LABELS.map((label, index) => (
-              <li key={label} className={index + 1 <= step ? 'text-primary' : undefined} aria-current={index + 1 === step ? 'step' : undefined}>
-                {label}
-              </li>
-            ))}
-          </ol>
-          <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-valuenow={step} aria-valuemin={1} aria-valuemax={4}>
-            <div className="h-1.5 rounded-full bg-primary transition-all" style={{ width: `${(step / 4) * 100}%` }} />
-          </div>
-        </div>
+        <StepProgress labels={STEP_LABELS} step={step} />
         <PortfolioFormStep
           step={step}
           form={form}

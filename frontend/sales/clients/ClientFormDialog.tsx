@@ -14,6 +14,7 @@ import {
   type Client,
   type ClientForm,
 } from './clientRules';
+import { StepProgress } from '@/core/ui/StepProgress';
 
 const STEPS: Record<number, [string, string]> = {
   1: ['Personal Information', 'Basic contact details'],
@@ -109,18 +110,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
     >
       <div className="space-y-5">
         {mode === 'create' ? (
-          <div>
-            <ol className="mb-2 flex justify-between text-xs font-medium text-muted-foreground">
-              {STEP_NAMES.map((name, index) => (
-                <li key={name} className={index + 1 <= step ? 'text-primary' : undefined} aria-current={index + 1 === step ? 'step' : undefined}>
-                  {name}
-                </li>
-              ))}
-            </ol>
-            <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-valuenow={step} aria-valuemin={1} aria-valuemax={4}>
-              <div className="h-1.5 rounded-full bg-primary transition-all" style={{ width: `${(step / 4) * 100}%` }} />
-            </div>
-          </div>
+          <StepProgress labels={STEP_NAMES} step={step} />
         ) : (
           <p className="text-sm text-muted-foreground">Step {step} of 4</p>
         )}
