@@ -52,9 +52,11 @@ std::unique_ptr<App> makeApp(const Config& config) {
   app->config = config;
   std::filesystem::create_directories(config.dataDir);
   app->jwtSecret = loadJwtSecret(config);
-  // More sessions than cores but far fewer than HTTP threads: requests wait for a session
-  // rather than open connections without bound.
-  app->store = std::make_unique<Store>(config.database, 16);
+  // SQLite connections are in-process and cheap: one per HTTP thread, so no request waits
+  // for a session. A PostgreSQL server is shared and its connections are not: there,
+  // requests wait for one of 16 rather than open connections without bound.
+  app->store = std::make_unique<Store>(config.database,
+                                       isPostgresUrl(config.database) ? 16 : static_cast<std::size_t>(config.threads));
   app->store->migrate();
   app->mailer = std::make_unique<Mailer>(*app->store, config);
   app->google = std::make_unique<GoogleVerifier>(config.googleClientIds, config.googleJwks);

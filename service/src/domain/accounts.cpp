@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <ctime>
+#include <limits>
+#include <unordered_map>
 
 #include "app.hpp"
 #include "domain/portfolios.hpp"
@@ -183,22 +185,52 @@ std::string passwordProblem(const std::string& password) {
 
 std::int64_t authenticate(App& app, const std::string& header) { return authenticateClaims(app, header).first; }
 
+namespace {
+
+// Access tokens already verified by this thread: a client sends the same token on every
+// request until it expires, and decoding plus the HMAC was a large part of a request.
+// The key is the whole signed token (and the secret it was checked with), so only a
+// byte-identical token hits; its expiry is still checked on every use.
+struct VerifiedToken {
+  std::string secret;
+  std::int64_t userId = 0;
+  std::string sid;
+  long long exp = 0;
+};
+constexpr std::size_t kMaxVerifiedTokens = 256;
+
+}  // namespace
+
 std::pair<std::int64_t, std::string> authenticateClaims(App& app, const std::string& header) {
   static const std::string scheme = "Bearer ";
   if (header.empty()) throw unauthorized("Unauthenticated.");
   if (header.size() <= scheme.size() || lower(header.substr(0, scheme.size())) != "bearer ")
     throw unauthorized("Unauthenticated.");
-  auto v = jwt::verifyHs256(header.substr(scheme.size()), app.jwtSecret, std::time(nullptr));
+  thread_local std::unordered_map<std::string, VerifiedToken> verified;
+  std::string token = header.substr(scheme.size());
+  long long now = std::time(nullptr);
+  if (auto hit = verified.find(token); hit != verified.end() && hit->second.secret == app.jwtSecret) {
+    if (now < hit->second.exp) return {hit->second.userId, hit->second.sid};
+    verified.erase(hit);
+    throw unauthorized("Token has expired.");
+  }
+  auto v = jwt::verifyHs256(token, app.jwtSecret, now);
   if (v.verdict == jwt::Verdict::Expired) throw unauthorized("Token has expired.");
   if (v.verdict != jwt::Verdict::Valid || v.claims.value("typ", "") != "access" || !v.claims.contains("sub") ||
       !v.claims["sub"].is_string())
     throw unauthorized("Invalid token.");
+  std::int64_t id = 0;
   try {
-    auto id = std::stoll(v.claims["sub"].get<std::string>());
-    if (id > 0) return {id, v.claims.value("sid", "")};
+    id = std::stoll(v.claims["sub"].get<std::string>());
   } catch (...) {
   }
-  throw unauthorized("Invalid token.");
+  if (id <= 0) throw unauthorized("Invalid token.");
+  std::string sid = v.claims.value("sid", "");
+  // verifyHs256 has checked that a present exp is a number.
+  long long exp = v.claims.contains("exp") ? v.claims["exp"].get<long long>() : std::numeric_limits<long long>::max();
+  if (verified.size() >= kMaxVerifiedTokens) verified.clear();
+  verified[std::move(token)] = {app.jwtSecret, id, sid, exp};
+  return {id, sid};
 }
 
 }  // namespace vessra::accounts

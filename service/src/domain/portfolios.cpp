@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "store/bound_query.hpp"
 #include "store/rows.hpp"
 #include "store/store.hpp"
 
@@ -82,48 +83,46 @@ std::int64_t create(soci::session& sql, std::int64_t ownerId,
 json listFor(soci::session& sql, std::int64_t userId) {
   json list = json::array();
   std::map<std::int64_t, std::size_t> index;
-  soci::rowset<soci::row> rows =
-      (sql.prepare << "SELECT p.*, m.role AS member_role FROM portfolios p JOIN portfolio_members m ON "
-                      "m.portfolio_id = p.id WHERE m.user_id = :u ORDER BY p.id",
-       soci::use(userId));
-  for (const auto& r : rows) {
-    std::string role = colText(r, "member_role");
-    json p = fromRow(r, role);
-    p.erase("member_role");
-    p["users"] = json::array();
-    index[p["id"].get<std::int64_t>()] = list.size();
-    list.push_back(std::move(p));
-  }
+  const std::string user = std::to_string(userId);
+  forEachRow(sql,
+             "SELECT p.*, m.role AS member_role FROM portfolios p JOIN portfolio_members m ON "
+             "m.portfolio_id = p.id WHERE m.user_id = :u ORDER BY p.id",
+             {user}, [&](const soci::row& r) {
+               std::string role = colText(r, "member_role");
+               json p = fromRow(r, role);
+               p.erase("member_role");
+               p["users"] = json::array();
+               index[p["id"].get<std::int64_t>()] = list.size();
+               list.push_back(std::move(p));
+             });
   if (list.empty()) return list;
-  soci::rowset<soci::row> members =
-      (sql.prepare << std::string("SELECT m.portfolio_id, ") + kMemberColumns +
-                          " FROM portfolio_members m JOIN users u ON u.id = m.user_id WHERE m.portfolio_id IN "
-                          "(SELECT portfolio_id FROM portfolio_members WHERE user_id = :u) ORDER BY m.id",
-       soci::use(userId));
-  for (const auto& r : members) {
-    auto it = index.find(colInt(r, "portfolio_id"));
-    if (it != index.end()) list[it->second]["users"].push_back(memberJson(r));
-  }
+  forEachRow(sql,
+             std::string("SELECT m.portfolio_id, ") + kMemberColumns +
+                 " FROM portfolio_members m JOIN users u ON u.id = m.user_id WHERE m.portfolio_id IN "
+                 "(SELECT portfolio_id FROM portfolio_members WHERE user_id = :u) ORDER BY m.id",
+             {user}, [&](const soci::row& r) {
+               auto it = index.find(colInt(r, "portfolio_id"));
+               if (it != index.end()) list[it->second]["users"].push_back(memberJson(r));
+             });
   for (auto& p : list) addListFigures(p, statsOf(sql, p["id"].get<std::int64_t>()));
   return list;
 }
 
 json brief(soci::session& sql, std::int64_t portfolioId, const std::string& role) {
-  soci::rowset<soci::row> rows = (sql.prepare << "SELECT * FROM portfolios WHERE id = :id", soci::use(portfolioId));
-  for (const auto& r : rows) return fromRow(r, role);
-  return nullptr;
+  json out = nullptr;
+  forEachRow(sql, "SELECT * FROM portfolios WHERE id = :id", {std::to_string(portfolioId)},
+             [&](const soci::row& r) { out = fromRow(r, role); });
+  return out;
 }
 
 json details(soci::session& sql, std::int64_t portfolioId, const std::string& role) {
   json p = brief(sql, portfolioId, role);
   if (p.is_null()) return p;
   p["users"] = json::array();
-  soci::rowset<soci::row> members =
-      (sql.prepare << std::string("SELECT ") + kMemberColumns +
-                          " FROM portfolio_members m JOIN users u ON u.id = m.user_id WHERE m.portfolio_id = :p "
-                          "ORDER BY m.id",
-       soci::use(portfolioId));
-  for (const auto& r : members) p["users"].push_back(memberJson(r));
+  forEachRow(sql,
+             std::string("SELECT ") + kMemberColumns +
+                 " FROM portfolio_members m JOIN users u ON u.id = m.user_id WHERE m.portfolio_id = :p ORDER BY m.id",
+             {std::to_string(portfolioId)}, [&](const soci::row& r) { p["users"].push_back(memberJson(r)); });
   p["stats"] = statsOf(sql, portfolioId);
   addListFigures(p, p["stats"]);
   return p;

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "store/bound_query.hpp"
+#include "store/rows.hpp"
+
 namespace vessra::permissions {
 namespace {
 
@@ -42,30 +45,30 @@ bool roleAllows(const std::string& role, const std::string& key) {
 }
 
 Decision check(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& key) {
+  // One statement: the membership, and the user's own grant and the portfolio default
+  // (user_id 0) for this key; the user's grant beats the default, either beats the role.
   Decision d;
-  soci::indicator ind = soci::i_null;
-  std::string role;
-  sql << "SELECT role FROM portfolio_members WHERE portfolio_id = :p AND user_id = :u", soci::use(portfolioId),
-      soci::use(userId), soci::into(role, ind);
-  if (!sql.got_data() || ind == soci::i_null) return d;
-  d.member = true;
-  d.role = role;
-  if (role == "owner") {
-    d.allowed = true;
-    return d;
-  }
-  d.allowed = roleAllows(role, key);
-  // Grants: the user's own row beats the portfolio default (user_id 0).
-  soci::rowset<soci::row> rows =
-      (sql.prepare << "SELECT user_id, allowed FROM permission_grants WHERE portfolio_id = :p AND "
-                      "permission_key = :k AND user_id IN (0, :u) ORDER BY user_id",
-       soci::use(portfolioId), soci::use(key), soci::use(userId));
-  for (const auto& row : rows) {
-    // ORDER BY user_id puts the default first and the user's grant last, which wins.
-    auto allowedType = row.get_properties(1).get_data_type();
-    long long allowed = allowedType == soci::dt_long_long ? row.get<long long>(1) : row.get<int>(1);
-    d.allowed = allowed != 0;
-  }
+  forEachRow(sql,
+             "SELECT m.role, "
+             "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
+             "g.permission_key = :k1 AND g.user_id = m.user_id) AS user_grant, "
+             "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
+             "g.permission_key = :k2 AND g.user_id = 0) AS default_grant "
+             "FROM portfolio_members m WHERE m.portfolio_id = :p AND m.user_id = :u",
+             {key, key, std::to_string(portfolioId), std::to_string(userId)}, [&](const soci::row& r) {
+               if (colNull(r, "role")) return;
+               d.member = true;
+               d.role = colText(r, "role");
+               if (d.role == "owner") {
+                 d.allowed = true;
+               } else if (!colNull(r, "user_grant")) {
+                 d.allowed = colInt(r, "user_grant") != 0;
+               } else if (!colNull(r, "default_grant")) {
+                 d.allowed = colInt(r, "default_grant") != 0;
+               } else {
+                 d.allowed = roleAllows(d.role, key);
+               }
+             });
   return d;
 }
 

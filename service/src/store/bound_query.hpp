@@ -20,9 +20,13 @@ struct BoundQuery {
 };
 
 // Runs `sqlText` with `values` bound in order (text; the database converts them to the
-// column's type) and calls `onRow` per result row.
+// column's type) and calls `onRow` per result row. On SQLite the prepared statement is kept
+// per connection and reused: build `sqlText` from fixed fragments, never from input.
 void forEachRow(soci::session& sql, const std::string& sqlText, std::vector<std::string> values,
                 const std::function<void(const soci::row&)>& onRow);
+
+// Finalizes the statements kept for this session (before its connection closes).
+void dropStatementCache(soci::session& sql);
 
 // The first column of the first row as an integer (COUNT(*) and the like); 0 without rows.
 long long scalarInt(soci::session& sql, const std::string& sqlText, std::vector<std::string> values);

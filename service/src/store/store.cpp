@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "store/bound_query.hpp"
 #include "store/migrations.hpp"
 
 namespace vessra {
@@ -91,10 +92,12 @@ std::string postgresConnectionString(const std::string& url) {
   return out;
 }
 
+bool isPostgresUrl(const std::string& target) {
+  return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
+}
+
 Store::Store(const std::string& target, std::size_t poolSize)
-    : backend_(target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0
-                   ? Backend::Postgres
-                   : Backend::Sqlite),
+    : backend_(isPostgresUrl(target) ? Backend::Postgres : Backend::Sqlite),
       poolSize_(poolSize),
       pool_(std::make_unique<soci::connection_pool>(poolSize)) {
   if (backend_ == Backend::Sqlite) {
@@ -117,7 +120,10 @@ Store::Store(const std::string& target, std::size_t poolSize)
   }
 }
 
-Store::~Store() = default;
+Store::~Store() {
+  // Kept statements must be finalized while their connections are still open.
+  for (std::size_t i = 0; i < poolSize_; ++i) dropStatementCache(pool_->at(i));
+}
 
 void Store::begin(soci::session& sql) {
   // IMMEDIATE takes SQLite's write lock up front, so two writers wait on the busy timeout

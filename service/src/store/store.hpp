@@ -65,6 +65,9 @@ class Store {
   std::unique_ptr<soci::connection_pool> pool_;
 };
 
+// True for a postgresql:// (or postgres://) URL; anything else is a SQLite file path.
+bool isPostgresUrl(const std::string& target);
+
 // "postgresql://user:pw@host:port/db?k=v" as libpq keyword=value text (exposed for tests).
 std::string postgresConnectionString(const std::string& url);
 
