@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { Check } from 'lucide-react';
 import { publicAssetUrl } from '@/core/api';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/core/ui';
 
 const FEATURES = [
   'Portfolio Management',
@@ -77,5 +78,25 @@ export function PasswordToggle({ shown, onToggle }: { shown: boolean; onToggle: 
     >
       {shown ? 'Hide' : 'Show'}
     </button>
+  );
+}
+
+/** The password-recovery pages: the logo over one card holding the form and a way back to sign-in. */
+export function RecoveryCard({ title, description, children }: { title: string; description: string; children: ReactNode }) {
+  return (
+    <div className="flex min-h-screen items-center justify-center bg-background px-4 py-10 text-foreground">
+      <div className="w-full max-w-md space-y-6">
+        <div className="flex justify-center">
+          <BrandLogo />
+        </div>
+        <Card>
+          <CardHeader>
+            <CardTitle>{title}</CardTitle>
+            <CardDescription>{description}</CardDescription>
+          </CardHeader>
+          <CardContent>{children}</CardContent>
+        </Card>
+      </div>
+    </div>
   );
 }

@@ -3,8 +3,8 @@ import { Link } from 'react-router';
 import { apiClient, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Spinner } from '@/core/ui';
-import { BrandLogo } from './AuthShell';
+import { Button, Input, Label, Spinner } from '@/core/ui';
+import { RecoveryCard } from './AuthShell';
 
 export default function ForgotPasswordView() {
   const [email, setEmail] = useState('');
@@ -43,52 +43,42 @@ export default function ForgotPasswordView() {
   };
 
   return (
-    <div className="flex min-h-screen items-center justify-center bg-background px-4 py-10 text-foreground">
-      <div className="w-full max-w-md space-y-6">
-        <div className="flex justify-center">
-          <BrandLogo />
+    <RecoveryCard
+      title="Reset your password"
+      description="Enter the email for your account and we'll send instructions to reset your password."
+    >
+      <form className="space-y-4" onSubmit={onSubmit} noValidate>
+        {sent ? (
+          <div role="status" className="rounded-md border border-border bg-muted px-3 py-2 text-sm">
+            If an account exists with that email, a password reset link has been sent. Check your inbox.
+          </div>
+        ) : null}
+        {error ? (
+          <p role="alert" className="text-sm text-destructive">
+            {error}
+          </p>
+        ) : null}
+        <div className="space-y-1.5">
+          <Label htmlFor="forgot-email">Email address</Label>
+          <Input
+            id="forgot-email"
+            type="email"
+            autoComplete="email"
+            placeholder="you@example.com"
+            value={email}
+            onChange={(e) => setEmail(e.target.value)}
+          />
         </div>
-        <Card>
-          <CardHeader>
-            <CardTitle>Reset your password</CardTitle>
-            <CardDescription>Enter the email for your account and we'll send instructions to reset your password.</CardDescription>
-          </CardHeader>
-          <CardContent>
-            <form className="space-y-4" onSubmit={onSubmit} noValidate>
-              {sent ? (
-                <div role="status" className="rounded-md border border-border bg-muted px-3 py-2 text-sm">
-                  If an account exists with that email, a password reset link has been sent. Check your inbox.
-                </div>
-              ) : null}
-              {error ? (
-                <p role="alert" className="text-sm text-destructive">
-                  {error}
-                </p>
-              ) : null}
-              <div className="space-y-1.5">
-                <Label htmlFor="forgot-email">Email address</Label>
-                <Input
-                  id="forgot-email"
-                  type="email"
-                  autoComplete="email"
-                  placeholder="you@example.com"
-                  value={email}
-                  onChange={(e) => setEmail(e.target.value)}
-                />
-              </div>
-              <Button type="submit" className="w-full" disabled={busy}>
-                {busy ? <Spinner /> : null}
-                {busy ? 'Requesting...' : 'Send reset link'}
-              </Button>
-              <p className="text-center text-sm">
-                <Link to="/login" className="text-primary hover:underline">
-                  Back to sign in
-                </Link>
-              </p>
-            </form>
-          </CardContent>
-        </Card>
-      </div>
-    </div>
+        <Button type="submit" className="w-full" disabled={busy}>
+          {busy ? <Spinner /> : null}
+          {busy ? 'Requesting...' : 'Send reset link'}
+        </Button>
+        <p className="text-center text-sm">
+          <Link to="/login" className="text-primary hover:underline">
+            Back to sign in
+          </Link>
+        </p>
+      </form>
+    </RecoveryCard>
   );
 }

@@ -4,8 +4,8 @@ import { Eye, EyeOff } from 'lucide-react';
 import { apiClient, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Spinner } from '@/core/ui';
-import { BrandLogo } from './AuthShell';
+import { Button, Input, Label, Spinner } from '@/core/ui';
+import { RecoveryCard } from './AuthShell';
 
 function PasswordField({ id, label, value, onChange }: { id: string; label: string; value: string; onChange: (value: string) => void }) {
   const [shown, setShown] = useState(false);
@@ -75,38 +75,28 @@ export default function ResetPasswordView() {
   };
 
   return (
-    <div className="flex min-h-screen items-center justify-center bg-background px-4 py-10 text-foreground">
-      <div className="w-full max-w-md space-y-6">
-        <div className="flex justify-center">
-          <BrandLogo />
-        </div>
-        <Card>
-          <CardHeader>
-            <CardTitle>Set a new password</CardTitle>
-            <CardDescription>Enter a new password for your account.</CardDescription>
-          </CardHeader>
-          <CardContent>
-            <form className="space-y-4" onSubmit={onSubmit} noValidate>
-              {error ? (
-                <p role="alert" className="text-sm text-destructive">
-                  {error}
-                </p>
-              ) : null}
-              <PasswordField id="reset-password" label="New password" value={password} onChange={setPassword} />
-              <PasswordField id="reset-confirm" label="Confirm password" value={confirm} onChange={setConfirm} />
-              <Button type="submit" className="w-full" disabled={busy}>
-                {busy ? <Spinner /> : null}
-                {busy ? 'Resetting...' : 'Reset password'}
-              </Button>
-              <p className="text-center text-sm">
-                <Link to="/login" className="text-primary hover:underline">
-                  Back to sign in
-                </Link>
-              </p>
-            </form>
-          </CardContent>
-        </Card>
-      </div>
-    </div>
+    <RecoveryCard
+      title="Set a new password"
+      description="Enter a new password for your account."
+    >
+      <form className="space-y-4" onSubmit={onSubmit} noValidate>
+        {error ? (
+          <p role="alert" className="text-sm text-destructive">
+            {error}
+          </p>
+        ) : null}
+        <PasswordField id="reset-password" label="New password" value={password} onChange={setPassword} />
+        <PasswordField id="reset-confirm" label="Confirm password" value={confirm} onChange={setConfirm} />
+        <Button type="submit" className="w-full" disabled={busy}>
+          {busy ? <Spinner /> : null}
+          {busy ? 'Resetting...' : 'Reset password'}
+        </Button>
+        <p className="text-center text-sm">
+          <Link to="/login" className="text-primary hover:underline">
+            Back to sign in
+          </Link>
+        </p>
+      </form>
+    </RecoveryCard>
   );
 }
