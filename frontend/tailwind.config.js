@@ -17,6 +17,7 @@ export default {
           'primary',
           'primary-foreground',
           'destructive',
+          'destructive-foreground',
           'success',
           'sidebar',
         ].map((name) => [name, `rgb(var(--${name}) / <alpha-value>)`]),

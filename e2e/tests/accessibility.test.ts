@@ -10,11 +10,39 @@ interface ViewToScan {
   path: string | ((portfolioId: string) => string);
   /** Visible once the view has rendered its content. */
   ready: (page: Page) => Locator;
-  /** A dialog the view opens from a button, scanned open. */
-  dialog?: { button: string; title?: string };
+  /** Dialogs the view opens, each scanned open and then closed with Escape. */
+  dialogs?: DialogToScan[];
+}
+
+interface DialogToScan {
+  name: string;
+  /** Opens the dialog and returns it. */
+  open: (page: Page) => Promise<Locator>;
 }
 
 const heading = (name: string) => (page: Page) => page.getByRole('heading', { name, level: 1 });
+
+/** A dialog behind a button of the view, found by its title (or the only dialog open). */
+const fromButton = (button: string, title?: string): DialogToScan => ({
+  name: title ?? button,
+  open: async (page) => {
+    await page.getByRole('button', { name: button }).click();
+    return title ? page.getByRole('dialog', { name: title }) : page.getByRole('dialog');
+  },
+});
+
+/** The portfolio deletion dialog with the word typed, so its destructive button is enabled. */
+const portfolioDeletion: DialogToScan = {
+  name: 'Delete portfolio',
+  open: async (page) => {
+    await page.getByRole('button', { name: /^Actions for / }).first().click();
+    await page.getByRole('menuitem', { name: 'Delete Portfolio' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete portfolio' });
+    await dialog.getByPlaceholder('Type delete to confirm').fill('delete');
+    await expect(dialog.getByRole('button', { name: 'Delete', exact: true })).toBeEnabled();
+    return dialog;
+  },
+};
 
 const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'sign-in', path: '/login', ready: heading('Login To Vessra') },
@@ -26,11 +54,16 @@ const PUBLIC_VIEWS: ViewToScan[] = [
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'dashboard frame', path: '/dashboard', ready: (page) => page.getByRole('navigation', { name: 'Main' }) },
-  { name: 'portfolios', path: '/portfolios', ready: heading('Portfolios'), dialog: { button: 'New Portfolio', title: 'Create New Portfolio' } },
+  {
+    name: 'portfolios',
+    path: '/portfolios',
+    ready: heading('Portfolios'),
+    dialogs: [fromButton('New Portfolio', 'Create New Portfolio'), portfolioDeletion],
+  },
   { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
-  { name: 'clients', path: '/clients', ready: heading('Clients'), dialog: { button: 'Add Client' } },
-  { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialog: { button: 'New rate', title: 'Create Tax Rate' } },
-  { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialog: { button: 'Add Group', title: 'New Service Group' } },
+  { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
+  { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
 ];
 
 const THEMES = ['light', 'dark'] as const;
@@ -47,11 +80,10 @@ async function scanViews(page: Page, views: ViewToScan[], theme: string, portfol
     await expect(view.ready(page)).toBeVisible();
     await expect(page.locator('html')).toHaveClass(new RegExp(`\\b${theme}\\b`));
     await expectNoSeriousA11yViolations(page, `${view.name} (${theme})`);
-    if (view.dialog) {
-      await page.getByRole('button', { name: view.dialog.button }).click();
-      const dialog = view.dialog.title ? page.getByRole('dialog', { name: view.dialog.title }) : page.getByRole('dialog');
+    for (const opener of view.dialogs ?? []) {
+      const dialog = await opener.open(page);
       await expect(dialog).toBeVisible();
-      await expectNoSeriousA11yViolations(page, `${view.name}, dialog "${view.dialog.button}" (${theme})`);
+      await expectNoSeriousA11yViolations(page, `${view.name}, dialog "${opener.name}" (${theme})`);
       await page.keyboard.press('Escape');
       await expect(dialog).toBeHidden();
     }
