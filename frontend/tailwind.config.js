@@ -6,8 +6,21 @@ export default {
     extend: {
       fontFamily: { sans: ['"Stack Sans Headline"', 'system-ui', 'sans-serif'] },
       colors: Object.fromEntries(
-        ['background', 'foreground', 'card', 'card-foreground', 'muted', 'muted-foreground', 'border', 'primary',
-          'primary-foreground', 'destructive', 'sidebar'].map((name) => [name, `rgb(var(--${name}) / <alpha-value>)`]),
+        [
+          'background',
+          'foreground',
+          'card',
+          'card-foreground',
+          'muted',
+          'muted-foreground',
+          'border',
+          'primary',
+          'primary-foreground',
+          'destructive',
+          'destructive-foreground',
+          'success',
+          'sidebar',
+        ].map((name) => [name, `rgb(var(--${name}) / <alpha-value>)`]),
       ),
     },
   },

@@ -9,7 +9,7 @@ const variants: Record<Variant, string> = {
   secondary: 'bg-muted text-foreground hover:bg-muted/80',
   outline: 'border border-border bg-background hover:bg-muted',
   ghost: 'hover:bg-muted',
-  destructive: 'bg-destructive text-white hover:bg-destructive/90',
+  destructive: 'bg-destructive text-destructive-foreground hover:bg-destructive/90',
   link: 'text-primary underline-offset-4 hover:underline px-0',
 };
 const sizes: Record<Size, string> = {

@@ -15,7 +15,7 @@ export function ErrorBanner({ message, className }: { message?: ReactNode; class
 export function SuccessBanner({ message, className }: { message?: ReactNode; className?: string }) {
   if (!message) return null;
   return (
-    <div role="status" className={cn('rounded-md border border-green-600/40 bg-green-600/10 px-3 py-2 text-sm text-green-700', className)}>
+    <div role="status" className={cn('rounded-md border border-success/40 bg-success/10 px-3 py-2 text-sm text-success', className)}>
       {message}
     </div>
   );
@@ -37,7 +37,7 @@ export function Badge({
 }) {
   const tones = {
     neutral: 'border-border bg-background',
-    success: 'border-green-600/30 bg-green-600/10 text-green-700',
+    success: 'border-success/30 bg-success/10 text-success',
     muted: 'border-border bg-muted text-muted-foreground',
     primary: 'border-primary/30 bg-primary/10 text-primary',
   };

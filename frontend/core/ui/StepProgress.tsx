@@ -10,7 +10,7 @@ export function StepProgress({ labels, step }: { labels: readonly string[]; step
           </li>
         ))}
       </ol>
-      <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-valuenow={step} aria-valuemin={1} aria-valuemax={count}>
+      <div className="h-1.5 rounded-full bg-muted" role="progressbar" aria-label="Progress" aria-valuetext={`Step ${step} of ${count}`} aria-valuenow={step} aria-valuemin={1} aria-valuemax={count}>
         <div className="h-1.5 rounded-full bg-primary transition-all" style={{ width: `${(step / count) * 100}%` }} />
       </div>
     </div>

@@ -1,0 +1,104 @@
+// Every built view, and the dialogs its page opens, scanned with axe in the light and the dark
+// theme: no serious or critical violation (colour contrast above all). A new view is one more entry
+// in the lists below.
+import type { Locator, Page } from '@playwright/test';
+import { expectNoSeriousA11yViolations } from '../harness/a11y';
+import { expect, test } from '../harness/fixtures';
+
+interface ViewToScan {
+  name: string;
+  path: string | ((portfolioId: string) => string);
+  /** Visible once the view has rendered its content. */
+  ready: (page: Page) => Locator;
+  /** Dialogs the view opens, each scanned open and then closed with Escape. */
+  dialogs?: DialogToScan[];
+}
+
+interface DialogToScan {
+  name: string;
+  /** Opens the dialog and returns it. */
+  open: (page: Page) => Promise<Locator>;
+}
+
+const heading = (name: string) => (page: Page) => page.getByRole('heading', { name, level: 1 });
+
+/** A dialog behind a button of the view, found by its title (or the only dialog open). */
+const fromButton = (button: string, title?: string): DialogToScan => ({
+  name: title ?? button,
+  open: async (page) => {
+    await page.getByRole('button', { name: button }).click();
+    return title ? page.getByRole('dialog', { name: title }) : page.getByRole('dialog');
+  },
+});
+
+/** The portfolio deletion dialog with the word typed, so its destructive button is enabled. */
+const portfolioDeletion: DialogToScan = {
+  name: 'Delete portfolio',
+  open: async (page) => {
+    await page.getByRole('button', { name: /^Actions for / }).first().click();
+    await page.getByRole('menuitem', { name: 'Delete Portfolio' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete portfolio' });
+    await dialog.getByPlaceholder('Type delete to confirm').fill('delete');
+    await expect(dialog.getByRole('button', { name: 'Delete', exact: true })).toBeEnabled();
+    return dialog;
+  },
+};
+
+const PUBLIC_VIEWS: ViewToScan[] = [
+  { name: 'sign-in', path: '/login', ready: heading('Login To Vessra') },
+  { name: 'sign-up', path: '/signup', ready: (page) => page.getByText('Step 1 of 4') },
+  { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
+  { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
+  { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
+];
+
+const SIGNED_IN_VIEWS: ViewToScan[] = [
+  { name: 'dashboard frame', path: '/dashboard', ready: (page) => page.getByRole('navigation', { name: 'Main' }) },
+  {
+    name: 'portfolios',
+    path: '/portfolios',
+    ready: heading('Portfolios'),
+    dialogs: [fromButton('New Portfolio', 'Create New Portfolio'), portfolioDeletion],
+  },
+  { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
+  { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
+  { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
+];
+
+const THEMES = ['light', 'dark'] as const;
+// The frame keeps the chosen theme under this local-storage key (frontend/core/frame/theme.ts).
+const THEME_KEY = 'clickup-theme';
+
+async function useTheme(page: Page, theme: (typeof THEMES)[number]): Promise<void> {
+  await page.addInitScript(([key, value]) => window.localStorage.setItem(key, value), [THEME_KEY, theme]);
+}
+
+async function scanViews(page: Page, views: ViewToScan[], theme: string, portfolioId = ''): Promise<void> {
+  for (const view of views) {
+    await page.goto(typeof view.path === 'string' ? view.path : view.path(portfolioId));
+    await expect(view.ready(page)).toBeVisible();
+    await expect(page.locator('html')).toHaveClass(new RegExp(`\\b${theme}\\b`));
+    await expectNoSeriousA11yViolations(page, `${view.name} (${theme})`);
+    for (const opener of view.dialogs ?? []) {
+      const dialog = await opener.open(page);
+      await expect(dialog).toBeVisible();
+      await expectNoSeriousA11yViolations(page, `${view.name}, dialog "${opener.name}" (${theme})`);
+      await page.keyboard.press('Escape');
+      await expect(dialog).toBeHidden();
+    }
+  }
+}
+
+for (const theme of THEMES) {
+  test(`signed-out views pass the accessibility scan in the ${theme} theme`, async ({ page }) => {
+    await useTheme(page, theme);
+    await scanViews(page, PUBLIC_VIEWS, theme);
+  });
+
+  test(`signed-in views pass the accessibility scan in the ${theme} theme`, async ({ signedIn }) => {
+    const { page, session } = signedIn;
+    await useTheme(page, theme);
+    await scanViews(page, SIGNED_IN_VIEWS, theme, String(session.portfolio.id));
+  });
+}
