@@ -8,14 +8,9 @@ import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioEditDialog from './PortfolioEditDialog';
 import { portfolioCurrency } from './portfolioDisplay';
 import type { Portfolio } from './portfolioForm';
-import { normaliseStats, readPortfolio } from './portfolioReplies';
-
-function formatDateTime(value: unknown): string {
-  if (!value) return '';
-  const date = new Date(String(value));
-  if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleString('en-ZA', { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' });
-}
+import { formatDateTime } from '@/core/lib/dates';
+import { readPortfolio } from './api';
+import { normaliseStats } from './portfolioStats';
 
 export default function PortfolioDetailsView() {
   const { portfolioId } = useParams();
@@ -145,7 +140,7 @@ export default function PortfolioDetailsView() {
                       <div className="font-medium">
                         {entry.type === 'invoice' ? 'Invoice' : 'Client'} {entry.reference}
                       </div>
-                      <div className="text-xs text-muted-foreground">{formatDateTime(entry.created_at)}</div>
+                      <div className="text-xs text-muted-foreground">{formatDateTime(entry.created_at, '')}</div>
                     </div>
                     {entry.type === 'invoice' && entry.amount !== undefined && entry.amount !== null ? (
                       <span>{money(entry.amount)}</span>

@@ -10,7 +10,8 @@ import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioCreateDialog from './PortfolioCreateDialog';
 import PortfolioDeleteDialog from './PortfolioDeleteDialog';
 import PortfolioEditDialog from './PortfolioEditDialog';
-import { formatDay, portfolioCurrency } from './portfolioDisplay';
+import { formatDate } from '@/core/lib/dates';
+import { portfolioCurrency } from './portfolioDisplay';
 import { portfolioLogoUrl } from './portfolioLogoUrl';
 import type { Portfolio } from './portfolioForm';
 import { readPortfolioList } from './portfolioReplies';
@@ -144,7 +145,7 @@ export default function PortfolioListView() {
                         <div>
                           <div className="font-medium">{portfolio.name}</div>
                           <div className="text-xs text-muted-foreground">
-                            Created {formatDay(portfolio.created_at)} • {users} user{users === 1 ? '' : 's'}
+                            Created {formatDate(portfolio.created_at, '')} • {users} user{users === 1 ? '' : 's'}
                           </div>
                         </div>
                       </div>

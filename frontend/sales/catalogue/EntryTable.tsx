@@ -1,4 +1,5 @@
 import { Archive, MoreHorizontal, Pencil, RotateCcw, Trash2 } from 'lucide-react';
+import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { Button } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
@@ -9,12 +10,6 @@ import { billingLabel, type CatalogueEntry } from './catalogueRules';
 export function catalogueMoney(value: unknown, currency: string): string {
   const amount = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
   return Number.isFinite(amount) ? formatMoney(amount, currency || 'ZAR') : '—';
-}
-
-function createdDate(value: string | null): string {
-  if (!value) return '-';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? '-' : date.toLocaleDateString();
 }
 
 export default function EntryTable({
@@ -63,7 +58,7 @@ export default function EntryTable({
               <td className="px-3 py-2">
                 <Badge tone={entry.is_active ? 'success' : 'muted'}>{entry.is_active ? ' Active' : ' Inactive'}</Badge>
               </td>
-              <td className="px-3 py-2">{createdDate(entry.created_at)}</td>
+              <td className="px-3 py-2">{formatDate(entry.created_at, '-')}</td>
               <td className="px-3 py-2">
                 <Menu>
                   <MenuTrigger asChild>

@@ -1,6 +1,5 @@
 // The service catalogue as the views hold it: entries and groups read from the service's product
 // and category records, the filters, the per-currency figures and the request bodies.
-import { pickArray, pickObject } from '@/core/lib/reply';
 
 export type BillingType = 'one_off' | 'recurring';
 
@@ -260,32 +259,4 @@ export function groupSections(groups: ServiceGroup[], entries: CatalogueEntry[])
   const sections = groups.map((group) => ({ group, entries: entries.filter((entry) => entry.group_id === group.id) }));
   const ungrouped = entries.filter((entry) => entry.group_id === null || !known.has(entry.group_id));
   return { sections, ungrouped };
-}
-
-// ---- Replies (the generic operations wrap the service reply as { data: reply }) ----
-
-export function readGroups(wrapped: unknown): ServiceGroup[] {
-  return pickArray<Record<string, any>>(wrapped, 'data.data.categories', 'data.message.categories').map(toServiceGroup);
-}
-
-export function readGroup(wrapped: unknown): ServiceGroup | undefined {
-  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.category', 'data.message.category');
-  return raw ? toServiceGroup(raw) : undefined;
-}
-
-export function readEntries(wrapped: unknown): CatalogueEntry[] {
-  return pickArray<Record<string, any>>(wrapped, 'data.data.products', 'data.message.products').map(toCatalogueEntry);
-}
-
-export function readEntry(wrapped: unknown): CatalogueEntry | undefined {
-  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.product', 'data.message.product');
-  return raw ? toCatalogueEntry(raw) : undefined;
-}
-
-export function readEntryPagination(wrapped: unknown): Pagination | null {
-  return readPagination(pickObject(wrapped, 'data.data.pagination', 'data.message.pagination'));
-}
-
-export function isSuccess(wrapped: unknown): boolean {
-  return pickObject<{ success?: unknown }>(wrapped, 'data')?.success === true;
 }

@@ -13,7 +13,6 @@ import ClientCreateDialog from './ClientCreateDialog';
 import ClientEditDialog from './ClientEditDialog';
 import {
   clientCompany,
-  clientCreatedDate,
   clientFullName,
   clientInitials,
   clientStatusLabel,
@@ -248,7 +247,7 @@ export default function ClientListView() {
                   <td className="px-4 py-3">
                     <Badge tone={clientStatusLabel(client) === 'Active' ? 'success' : 'muted'}>{clientStatusLabel(client)}</Badge>
                   </td>
-                  <td className="px-4 py-3">{clientCreatedDate(client.created_at)}</td>
+                  <td className="px-4 py-3">{formatDate(client.created_at)}</td>
                   <td className="px-4 py-3">
                     <Menu>
                       <MenuTrigger asChild>

@@ -1,5 +1,4 @@
 // Tax rates: the create body, the edit diff, failure wording and the picker's preset.
-import { pickArray } from '@/core/lib/reply';
 
 export interface TaxRate {
   id: number;
@@ -100,7 +99,3 @@ export function defaultRatePreset(rates: TaxRate[], currentPercentage: number): 
   return rate ? { key: String(rate.id), percentage: ratePercentage(rate) } : null;
 }
 
-/** The rate list of a `getTaxRates` reply. */
-export function readTaxRates(reply: unknown): TaxRate[] {
-  return pickArray<TaxRate>(reply, 'data.items', 'message.items', 'items');
-}
