@@ -35,9 +35,18 @@ export function isSuccess(reply: unknown): boolean {
   return isObject(reply) && reply.success === true;
 }
 
-/** Throws the reply's own message (or `fallback`) when it did not succeed; returns it otherwise. */
+function replyMessage(reply: unknown, fallback: string): string {
+  return isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : fallback;
+}
+
+/** The reply when it says it succeeded; else throws its own message (or `fallback`). */
 export function requireSuccess<R>(reply: R, fallback: string): R {
   if (isSuccess(reply)) return reply;
-  const message = isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : fallback;
-  throw new Error(message);
+  throw new Error(replyMessage(reply, fallback));
+}
+
+/** The reply unless it says it failed (an empty 204 is a success); else throws its own message. */
+export function rejectRefusal<R>(reply: R, fallback: string): R {
+  if (isObject(reply) && reply.success === false) throw new Error(replyMessage(reply, fallback));
+  return reply;
 }

@@ -28,7 +28,7 @@ export const publicAssetUrl = (path: unknown, version?: string | number | null) 
 /** A portfolio's logo address (with its version), '' without a logo. */
 export const portfolioLogoUrl = (portfolio: LogoSource | null | undefined) => buildLogoUrl(API_BASE_URL, portfolio);
 
-export { fieldErrors, isSuccess, requireSuccess } from './envelope';
+export { fieldErrors, isSuccess, rejectRefusal, requireSuccess } from './envelope';
 export {
   ApiError,
   HttpClient,

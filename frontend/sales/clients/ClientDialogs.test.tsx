@@ -5,11 +5,11 @@ import userEvent from '@testing-library/user-event';
 
 const createClient = vi.fn();
 const updateClient = vi.fn();
-vi.mock('@/core/api', async () => ({
-  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
-  apiClient: {
-    createClient: (...args: unknown[]) => createClient(...args),
-    updateClient: (...args: unknown[]) => updateClient(...args),
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  clientsApi: {
+    create: (...args: unknown[]) => createClient(...args),
+    update: (...args: unknown[]) => updateClient(...args),
   },
 }));
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 9 } }) }));

@@ -5,7 +5,10 @@ import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 
 const getTaxRates = vi.fn();
-vi.mock('@/core/api', () => ({ apiClient: { getTaxRates: (...args: unknown[]) => getTaxRates(...args) } }));
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  taxRatesApi: { list: (...args: unknown[]) => getTaxRates(...args) },
+}));
 
 const { default: TaxRatePicker, useTaxRateChoice } = await import('./TaxRatePicker');
 
@@ -56,5 +59,23 @@ describe('TaxRatePicker', () => {
     getTaxRates.mockRejectedValue(new Error('offline'));
     render(<InvoiceTax />);
     await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'));
+  });
+
+  it('refuses a plain percentage outside 0 to 100 and keeps the last valid one', async () => {
+    getTaxRates.mockResolvedValue({ data: { items: [] } });
+    render(<InvoiceTax start={15} />);
+    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'));
+    const input = screen.getByLabelText('Tax Rate (%)');
+    const user = userEvent.setup();
+    for (const [typed, refused] of [['150', true], ['-1', true], ['7.5', false], ['100', false]] as const) {
+      await user.clear(input);
+      await user.type(input, typed);
+      expect([typed, screen.queryByText('Percentage must be between 0 and 100') !== null]).toEqual([typed, refused]);
+    }
+    expect(screen.getByText('tax 100')).toBeTruthy();
+    await user.clear(input);
+    // Typed key by key: "10" is taken, "101" is refused and leaves 10.
+    await user.type(input, '101');
+    expect(screen.getByText('tax 10')).toBeTruthy();
   });
 });

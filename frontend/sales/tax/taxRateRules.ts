@@ -68,14 +68,6 @@ export function taxRateEditDiff(form: TaxRateForm, rate: TaxRate): { body: Recor
   return { body };
 }
 
-/** The message for a refused create, read from the failure's text. */
-export function createFailureMessage(text: string): string {
-  const lower = text.toLowerCase();
-  if (text.includes('409') || lower.includes('exists')) return 'Code already exists';
-  if (text.includes('400') || lower.includes('missing')) return 'Missing fields';
-  return 'Create failed';
-}
-
 /** Rates whose name or code contains the text, case-insensitively. */
 export function filterTaxRates(rates: TaxRate[], query: string): TaxRate[] {
   const needle = query.trim().toLowerCase();
