@@ -1,7 +1,7 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Link, useParams } from 'react-router';
 import { ArrowLeft, Pencil } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { requireSuccess } from '@/core/api';
 import { formatMoney, toAmount } from '@/core/lib/money';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
@@ -9,40 +9,29 @@ import PortfolioEditDialog from './PortfolioEditDialog';
 import { portfolioCurrency } from './portfolioDisplay';
 import type { Portfolio } from './portfolioForm';
 import { formatDateTime } from '@/core/lib/dates';
-import { readPortfolio } from './api';
+import { useResource } from '@/core/lib/useResource';
+import { portfoliosApi, readPortfolio } from './api';
 import { normaliseStats } from './portfolioStats';
 
 export default function PortfolioDetailsView() {
   const { portfolioId } = useParams();
-  const [portfolio, setPortfolio] = useState<Portfolio | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
-
-  useEffect(() => {
-    const id = Number.parseInt(portfolioId ?? '', 10);
-    let cancelled = false;
-    setLoading(true);
-    setError(null);
-    (async () => {
-      try {
-        if (!Number.isFinite(id)) throw new Error('not a number');
-        const reply = await apiClient.getPortfolio(id);
-        if (cancelled) return;
-        const record = readPortfolio(reply);
-        if (!reply?.success) setError('Failed to load portfolio details');
-        else if (!record) setError('Portfolio payload missing');
-        setPortfolio(reply?.success && record ? record : null);
-      } catch {
-        if (!cancelled) setError('Failed to load portfolio details. Please try again.');
-      } finally {
-        if (!cancelled) setLoading(false);
-      }
-    })();
-    return () => {
-      cancelled = true;
-    };
-  }, [portfolioId]);
+  const record = useResource(
+    async () => {
+      const id = Number.parseInt(portfolioId ?? '', 10);
+      if (!Number.isFinite(id)) throw new Error('Failed to load portfolio details. Please try again.');
+      const reply = requireSuccess(await portfoliosApi.get(id), 'Failed to load portfolio details');
+      const found = readPortfolio(reply);
+      if (!found) throw new Error('Portfolio payload missing');
+      return found;
+    },
+    [portfolioId],
+    { errorMessage: 'Failed to load portfolio details. Please try again.' },
+  );
+  const portfolio = record.data ?? null;
+  const setPortfolio = record.setData;
+  const loading = record.loading && record.data === undefined;
+  const error = record.error;
 
   if (loading) {
     return (

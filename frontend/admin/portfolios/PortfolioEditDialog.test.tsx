@@ -7,11 +7,11 @@ const updatePortfolio = vi.fn();
 const uploadPortfolioAvatar = vi.fn();
 const refreshPortfolios = vi.fn(async () => {});
 const switchPortfolio = vi.fn();
-vi.mock('@/core/api', async () => ({
-  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
-  apiClient: {
-    updatePortfolio: (...args: unknown[]) => updatePortfolio(...args),
-    uploadPortfolioAvatar: (...args: unknown[]) => uploadPortfolioAvatar(...args),
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  portfoliosApi: {
+    update: (...args: unknown[]) => updatePortfolio(...args),
+    uploadLogo: (...args: unknown[]) => uploadPortfolioAvatar(...args),
   },
 }));
 vi.mock('@/core/auth/AuthState', () => ({

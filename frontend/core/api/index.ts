@@ -26,7 +26,8 @@ export const publicAssetUrl = (path: unknown, version?: string | number | null) 
   buildPublicAssetUrl(API_BASE_URL, path, version);
 
 /** A portfolio's logo address (with its version), '' without a logo. */
-export const portfolioLogoUrl = (portfolio: LogoSource | null | undefined) => buildLogoUrl(API_BASE_URL, portfolio);
+export const portfolioLogoUrl = (portfolio: LogoSource | Record<string, unknown> | null | undefined) =>
+  buildLogoUrl(API_BASE_URL, portfolio);
 
 export { fieldErrors, isSuccess, rejectRefusal, requireSuccess } from './envelope';
 export {

@@ -31,13 +31,17 @@ export function buildPublicAssetUrl(
   return `${url}${url.includes('?') ? '&' : '?'}v=${encodeURIComponent(versionText(version))}`;
 }
 
+/** Any record with a logo: a session portfolio or a portfolio read from the service. */
 export interface LogoSource {
-  logo_url?: string | null;
-  logo_version?: string | number | null;
-  updated_at?: string | number | null;
+  logo_url?: unknown;
+  logo_version?: unknown;
+  updated_at?: unknown;
 }
 
 /** A portfolio's logo address with its version (logo_version, else updated_at); '' without a logo. */
-export function buildLogoUrl(apiBase: string, portfolio: LogoSource | null | undefined): string {
-  return buildPublicAssetUrl(apiBase, portfolio?.logo_url, portfolio?.logo_version ?? portfolio?.updated_at) ?? '';
+export function buildLogoUrl(apiBase: string, record: LogoSource | Record<string, unknown> | null | undefined): string {
+  const portfolio = record as LogoSource | null | undefined;
+  const version = portfolio?.logo_version ?? portfolio?.updated_at;
+  const usable = typeof version === 'string' || typeof version === 'number' ? version : undefined;
+  return buildPublicAssetUrl(apiBase, portfolio?.logo_url, usable) ?? '';
 }

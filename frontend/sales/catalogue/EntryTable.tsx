@@ -56,7 +56,12 @@ export default function EntryTable({
               <td className="px-3 py-2">{entry.sku || '-'}</td>
               <td className="px-3 py-2">{entry.usage_count || 0}</td>
               <td className="px-3 py-2">
-                <Badge tone={entry.is_active ? 'success' : 'muted'}>{entry.is_active ? ' Active' : ' Inactive'}</Badge>
+                {/* The menu closes on select, so the running archive or restore shows here. */}
+                {busyId === entry.id ? (
+                  <Badge tone="muted">{entry.is_active ? 'Archiving...' : 'Restoring...'}</Badge>
+                ) : (
+                  <Badge tone={entry.is_active ? 'success' : 'muted'}>{entry.is_active ? ' Active' : ' Inactive'}</Badge>
+                )}
               </td>
               <td className="px-3 py-2">{formatDate(entry.created_at, '-')}</td>
               <td className="px-3 py-2">
@@ -73,11 +78,11 @@ export default function EntryTable({
                     <MenuItem disabled={busyId === entry.id} onSelect={() => onToggleActive(entry)}>
                       {entry.is_active ? (
                         <>
-                          <Archive className="h-4 w-4" aria-hidden="true" /> {busyId === entry.id ? 'Archiving...' : 'Archive'}
+                          <Archive className="h-4 w-4" aria-hidden="true" /> Archive
                         </>
                       ) : (
                         <>
-                          <RotateCcw className="h-4 w-4" aria-hidden="true" /> {busyId === entry.id ? 'Restoring...' : 'Restore'}
+                          <RotateCcw className="h-4 w-4" aria-hidden="true" /> Restore
                         </>
                       )}
                     </MenuItem>

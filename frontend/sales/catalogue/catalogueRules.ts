@@ -132,21 +132,6 @@ export function hasFilters(filters: CatalogueFilters): boolean {
   return filters.search !== '' || filters.status !== 'all' || filters.billing !== 'all';
 }
 
-function contains(value: string, needle: string): boolean {
-  return value.toLowerCase().includes(needle);
-}
-
-export function filterEntries(entries: CatalogueEntry[], filters: CatalogueFilters): CatalogueEntry[] {
-  const needle = filters.search.trim().toLowerCase();
-  return entries.filter((entry) => {
-    if (filters.status === 'active' && !entry.is_active) return false;
-    if (filters.status === 'inactive' && entry.is_active) return false;
-    if (filters.billing !== 'all' && entry.billing_type !== filters.billing) return false;
-    if (!needle) return true;
-    return [entry.name, entry.description, entry.category, entry.sku].some((value) => contains(value, needle));
-  });
-}
-
 // ---- Figures ----
 
 export interface CurrencyFigure {
@@ -222,6 +207,14 @@ export function entryFormFrom(entry: CatalogueEntry): EntryForm {
     sku: entry.sku,
     is_active: entry.is_active,
   };
+}
+
+/** The message that refuses a typed unit price, or null (an empty price counts as 0). */
+export function priceRefusal(text: string): string | null {
+  if (text.trim() === '') return null;
+  const price = Number(text);
+  if (!Number.isFinite(price)) return 'Enter the price as a number';
+  return price < 0 ? 'The price cannot be negative' : null;
 }
 
 /** The product body the service takes for a create (`creating`) or an update. */
