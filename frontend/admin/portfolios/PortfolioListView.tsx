@@ -5,7 +5,7 @@ import { portfolioLogoUrl, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney, toAmount } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card } from '@/core/ui';
+import { Button, Card, TableHead } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioCreateDialog from './PortfolioCreateDialog';
@@ -106,15 +106,7 @@ export default function PortfolioListView() {
           </div>
         ) : (
           <table className="w-full text-sm">
-            <thead className="border-b border-border text-left text-muted-foreground">
-              <tr>
-                {['Portfolio', 'Role', 'Clients', 'Revenue', 'Status', 'Actions'].map((column) => (
-                  <th key={column} className="px-4 py-3 font-medium">
-                    {column}
-                  </th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead columns={['Portfolio', 'Role', 'Clients', 'Revenue', 'Status', 'Actions']} />
             <tbody>
               {portfolios.map((portfolio) => {
                 const users = Array.isArray(portfolio.users) ? portfolio.users.length : 0;

@@ -8,3 +8,5 @@ export { StepProgress } from './StepProgress';
 export { Pager } from './Pager';
 export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';
+export { TableHead } from './TableHead';
+export { AmountField } from './AmountField';

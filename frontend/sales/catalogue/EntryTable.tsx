@@ -1,7 +1,7 @@
 import { Archive, MoreHorizontal, Pencil, RotateCcw, Trash2 } from 'lucide-react';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
-import { Button } from '@/core/ui';
+import { Button, TableHead } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { billingLabel, type CatalogueEntry } from './catalogueRules';
@@ -29,15 +29,7 @@ export default function EntryTable({
   return (
     <div className="overflow-x-auto">
       <table className="w-full text-sm">
-        <thead className="border-b border-border text-left text-muted-foreground">
-          <tr>
-            {['Name', 'Price', 'Billing', 'SKU', 'Usage', 'Status', 'Created', ''].map((column, index) => (
-              <th key={index} className="px-3 py-2 font-medium">
-                {column}
-              </th>
-            ))}
-          </tr>
-        </thead>
+        <TableHead columns={['Name', 'Price', 'Billing', 'SKU', 'Usage', 'Status', 'Created', '']} cellClassName="px-3 py-2" />
         <tbody>
           {entries.map((entry) => (
             <tr key={entry.id} className="border-b border-border last:border-0" data-testid={`entry-${entry.id}`}>

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { errorMessage, requireSuccess } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Dialog, Field, Input } from '@/core/ui';
+import { AmountField, Button, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import {
@@ -129,21 +129,17 @@ export default function ServiceEntryDialog({
           <Input id="entry-description" placeholder="Optional description" value={form.description} onChange={(event) => set('description', event.target.value)} />
         </Field>
         <div className="grid gap-4 sm:grid-cols-2">
-          <Field label="Unit Price" htmlFor="entry-price" error={priceError}>
-            <Input
-              id="entry-price"
-              type="number"
-              min="0"
-              step="0.01"
-              placeholder="0.00"
-              value={form.price}
-              aria-invalid={priceError ? true : undefined}
-              onChange={(event) => {
-                setPriceError(priceRefusal(event.target.value));
-                set('price', event.target.value);
-              }}
-            />
-          </Field>
+          <AmountField
+            id="entry-price"
+            label="Unit Price"
+            placeholder="0.00"
+            value={form.price}
+            error={priceError}
+            onChange={(typed) => {
+              setPriceError(priceRefusal(typed));
+              set('price', typed);
+            }}
+          />
           <Field label="Currency" htmlFor="entry-currency">
             <Select id="entry-currency" value={form.currency} onChange={(event) => set('currency', event.target.value)}>
               {CATALOGUE_CURRENCIES.map((code) => (

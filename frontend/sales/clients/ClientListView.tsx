@@ -7,7 +7,7 @@ import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
@@ -186,15 +186,7 @@ export default function ClientListView() {
 
       <Card className="overflow-x-auto">
         <table className="w-full text-sm">
-          <thead className="border-b border-border text-left text-muted-foreground">
-            <tr>
-              {['Name', 'Company', 'Email', 'Phone', 'Status', 'Date Created', 'Actions'].map((column) => (
-                <th key={column} className="px-4 py-3 font-medium">
-                  {column}
-                </th>
-              ))}
-            </tr>
-          </thead>
+          <TableHead columns={['Name', 'Company', 'Email', 'Phone', 'Status', 'Date Created', 'Actions']} />
           <tbody>
             {visible.length === 0 ? (
               <tr>

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Field, Input, Label } from '@/core/ui';
+import { AmountField, Button, Input, Label } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
 import { readTaxRates, taxRatesApi } from './api';
 import { defaultRatePreset, parsePercentage, ratePercentage, type TaxRate } from './taxRateRules';
@@ -40,32 +40,28 @@ function PercentageInput({ percentage, onChange }: { percentage: number; onChang
     setText((shown) => (Number.parseFloat(shown) === percentage ? shown : String(percentage)));
   }, [percentage]);
   return (
-    <Field label="Tax Rate (%)" htmlFor="tax-rate-percentage-input" error={error}>
-      <Input
-        id="tax-rate-percentage-input"
-        type="number"
-        min="0"
-        max="100"
-        step="0.01"
-        value={text}
-        aria-invalid={error ? true : undefined}
-        onChange={(event) => {
-          setText(event.target.value);
-          // An emptied field is being retyped: nothing to refuse or report yet.
-          if (event.target.value.trim() === '') {
-            setError(null);
-            return;
-          }
-          const parsed = parsePercentage(event.target.value);
-          if ('error' in parsed) {
-            setError(parsed.error);
-            return;
-          }
+    <AmountField
+      id="tax-rate-percentage-input"
+      label="Tax Rate (%)"
+      max={100}
+      value={text}
+      error={error}
+      onChange={(typed) => {
+        setText(typed);
+        // An emptied field is being retyped: nothing to refuse or report yet.
+        if (typed.trim() === '') {
           setError(null);
-          onChange(parsed.value);
-        }}
-      />
-    </Field>
+          return;
+        }
+        const parsed = parsePercentage(typed);
+        if ('error' in parsed) {
+          setError(parsed.error);
+          return;
+        }
+        setError(null);
+        onChange(parsed.value);
+      }}
+    />
   );
 }
 

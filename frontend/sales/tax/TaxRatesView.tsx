@@ -4,7 +4,7 @@ import { fieldErrors, rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import {
@@ -111,15 +111,7 @@ export default function TaxRatesView() {
           </CardHeader>
           <CardContent className="overflow-x-auto">
             <table className="w-full text-sm">
-              <thead className="border-b border-border text-left text-muted-foreground">
-                <tr>
-                  {['Name', 'Code', 'Percentage', 'Default', 'Active', 'Actions'].map((column) => (
-                    <th key={column} className="px-3 py-2 font-medium">
-                      {column}
-                    </th>
-                  ))}
-                </tr>
-              </thead>
+              <TableHead columns={['Name', 'Code', 'Percentage', 'Default', 'Active', 'Actions']} cellClassName="px-3 py-2" />
               <tbody>
                 {loading ? (
                   Array.from({ length: 6 }, (_, index) => (
