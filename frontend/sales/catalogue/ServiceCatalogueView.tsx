@@ -57,9 +57,8 @@ export default function ServiceCatalogueView() {
   const [deleting, setDeleting] = useState<{ kind: 'group'; group: ServiceGroup } | { kind: 'entry'; entry: CatalogueEntry } | null>(null);
   const [toggling, setToggling] = useState<number | null>(null);
 
-  // The service has already searched and filtered: the page is what matches.
-  const filtered = entries;
-  const { sections, ungrouped } = useMemo(() => groupSections(groups, filtered), [groups, filtered]);
+  // The service has already searched and entries: the page holds only what matches.
+  const { sections, ungrouped } = useMemo(() => groupSections(groups, entries), [groups, entries]);
   const pageFigures = useMemo(() => priceFiguresByCurrency(entries), [entries]);
   const figures = totals.currencies ?? pageFigures;
   const filtering = hasFilters(filters);
@@ -137,7 +136,7 @@ export default function ServiceCatalogueView() {
     ...groups.map((group) => ({
       key: group.id as Tab,
       label: group.name,
-      count: filtered.filter((entry) => entry.group_id === group.id).length,
+      count: entries.filter((entry) => entry.group_id === group.id).length,
       color: group.color,
     })),
     ...(ungrouped.length > 0 ? [{ key: 'ungrouped' as Tab, label: 'Ungrouped', count: ungrouped.length }] : []),
@@ -226,7 +225,7 @@ export default function ServiceCatalogueView() {
                 <CardTitle>Services & Products</CardTitle>
               </CardHeader>
               <CardContent className="space-y-4">
-                {filtered.length === 0 ? (
+                {entries.length === 0 ? (
                   catalogue.loadingEntries ? (
                     <p className="py-8 text-center text-muted-foreground">Loading services...</p>
                   ) : filtering ? (
@@ -316,7 +315,7 @@ export default function ServiceCatalogueView() {
               </CardHeader>
               <CardContent>
                 {(() => {
-                  const list = tab === 'ungrouped' ? ungrouped : filtered.filter((entry) => entry.group_id === tab);
+                  const list = tab === 'ungrouped' ? ungrouped : entries.filter((entry) => entry.group_id === tab);
                   if (list.length > 0) return table(list);
                   return (
                     <EmptyState title={tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'} action={clearLink} />
