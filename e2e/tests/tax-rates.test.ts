@@ -27,7 +27,7 @@ test('add tax rates, keep one default, refuse bad input, delete with confirmatio
 
   // A duplicate code and a percentage over 100 are refused; the dialog keeps what was typed.
   const duplicate = await createRate(page, { name: 'Again', code: 'VAT', percentage: '14' });
-  await expect(duplicate.getByRole('alert')).toHaveText('Code already exists');
+  await expect(duplicate.getByText('A tax rate with the code "VAT" already exists in this portfolio.')).toBeVisible();
   await duplicate.getByLabel('Code (optional)').fill('');
   await duplicate.getByLabel('Percentage').fill('150');
   await duplicate.getByRole('button', { name: 'Create' }).click();

@@ -1,10 +1,11 @@
-import { useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { useEffect, useState } from 'react';
+import { fieldErrors, requireSuccess } from '@/core/api';
+import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog } from '@/core/ui';
-import { ErrorBanner } from '@/core/ui/Feedback';
+import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
 import { CREATE_DEFAULTS, isStepValid, withNameChange, type Portfolio, type PortfolioField, type PortfolioForm } from './portfolioForm';
-import { readPortfolio } from './portfolioReplies';
+import { portfoliosApi, readPortfolio } from './api';
 import { StepProgress } from '@/core/ui/StepProgress';
 
 const STEP_LABELS = ['Business', 'Contact', 'Address', 'Settings'];
@@ -24,41 +25,44 @@ export default function PortfolioCreateDialog({
   const [form, setForm] = useState<PortfolioForm>(CREATE_DEFAULTS);
   const [file, setFile] = useState<File | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [fields, setFields] = useState<Record<string, string>>({});
+  const saving = useMutation(
+    async () => requireSuccess(await portfoliosApi.create(form, file), DEFAULT_FAILURE),
+    [],
+    { errorMessage: DEFAULT_FAILURE },
+  );
+  const busy = saving.pending;
+  const { reset: resetSaving } = saving;
+
+  // Every opening starts at the first step with empty fields: a cancelled create leaves nothing behind.
+  useEffect(() => {
+    if (!open) return;
+    setStep(1);
+    setForm(CREATE_DEFAULTS);
+    setFile(null);
+    setError(null);
+    setFields({});
+    resetSaving();
+  }, [open, resetSaving]);
 
   const valid = isStepValid(form, step, 'create');
 
   const change = (field: PortfolioField, value: string) =>
     setForm((previous) => (field === 'name' ? withNameChange(previous, value) : { ...previous, [field]: value }));
 
-  const reset = () => {
-    setStep(1);
-    setForm(CREATE_DEFAULTS);
-    setFile(null);
-    setError(null);
-  };
-
   const submit = async () => {
     if (!valid) {
       setError('Please fill in all required fields.');
       return;
     }
-    setBusy(true);
     setError(null);
-    try {
-      const reply = await apiClient.createPortfolio(form, file);
-      if (reply?.success) {
-        onCreated(readPortfolio(reply));
-        onOpenChange(false);
-        reset();
-      } else {
-        setError(typeof reply?.message === 'string' && reply.message ? reply.message : DEFAULT_FAILURE);
-      }
-    } catch (caught) {
-      setError(errorMessage(caught, DEFAULT_FAILURE));
-    } finally {
-      setBusy(false);
+    const result = await saving.run();
+    if (!result.ok) {
+      setFields(fieldErrors(result.error));
+      return;
     }
+    onCreated(readPortfolio(result.value));
+    onOpenChange(false);
   };
 
   const next = () => {
@@ -81,7 +85,8 @@ export default function PortfolioCreateDialog({
           requireRegistrationDate
           logo={<LogoChooser file={file} onFile={setFile} onError={setError} />}
         />
-        <ErrorBanner message={error} />
+        <ErrorBanner message={error ?? saving.error} />
+        <FieldMessages errors={fields} />
         <div className="flex justify-between gap-2">
           <div>
             {step > 1 ? (

@@ -1,53 +1,37 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Link, useParams } from 'react-router';
 import { ArrowLeft, Pencil } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { requireSuccess } from '@/core/api';
 import { formatMoney, toAmount } from '@/core/lib/money';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioEditDialog from './PortfolioEditDialog';
 import { portfolioCurrency } from './portfolioDisplay';
 import type { Portfolio } from './portfolioForm';
-import { normaliseStats, readPortfolio } from './portfolioReplies';
-
-function formatDateTime(value: unknown): string {
-  if (!value) return '';
-  const date = new Date(String(value));
-  if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleString('en-ZA', { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' });
-}
+import { formatDateTime } from '@/core/lib/dates';
+import { useResource } from '@/core/lib/useResource';
+import { portfoliosApi, readPortfolio } from './api';
+import { normaliseStats } from './portfolioStats';
 
 export default function PortfolioDetailsView() {
   const { portfolioId } = useParams();
-  const [portfolio, setPortfolio] = useState<Portfolio | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
-
-  useEffect(() => {
-    const id = Number.parseInt(portfolioId ?? '', 10);
-    let cancelled = false;
-    setLoading(true);
-    setError(null);
-    (async () => {
-      try {
-        if (!Number.isFinite(id)) throw new Error('not a number');
-        const reply = await apiClient.getPortfolio(id);
-        if (cancelled) return;
-        const record = readPortfolio(reply);
-        if (!reply?.success) setError('Failed to load portfolio details');
-        else if (!record) setError('Portfolio payload missing');
-        setPortfolio(reply?.success && record ? record : null);
-      } catch {
-        if (!cancelled) setError('Failed to load portfolio details. Please try again.');
-      } finally {
-        if (!cancelled) setLoading(false);
-      }
-    })();
-    return () => {
-      cancelled = true;
-    };
-  }, [portfolioId]);
+  const record = useResource(
+    async () => {
+      const id = Number.parseInt(portfolioId ?? '', 10);
+      if (!Number.isFinite(id)) throw new Error('Failed to load portfolio details. Please try again.');
+      const reply = requireSuccess(await portfoliosApi.get(id), 'Failed to load portfolio details');
+      const found = readPortfolio(reply);
+      if (!found) throw new Error('Portfolio payload missing');
+      return found;
+    },
+    [portfolioId],
+    { errorMessage: 'Failed to load portfolio details. Please try again.' },
+  );
+  const portfolio = record.data ?? null;
+  const setPortfolio = record.setData;
+  const loading = record.loading && record.data === undefined;
+  const error = record.error;
 
   if (loading) {
     return (
@@ -145,7 +129,7 @@ export default function PortfolioDetailsView() {
                       <div className="font-medium">
                         {entry.type === 'invoice' ? 'Invoice' : 'Client'} {entry.reference}
                       </div>
-                      <div className="text-xs text-muted-foreground">{formatDateTime(entry.created_at)}</div>
+                      <div className="text-xs text-muted-foreground">{formatDateTime(entry.created_at, '')}</div>
                     </div>
                     {entry.type === 'invoice' && entry.amount !== undefined && entry.amount !== null ? (
                       <span>{money(entry.amount)}</span>

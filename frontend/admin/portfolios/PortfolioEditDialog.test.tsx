@@ -7,11 +7,11 @@ const updatePortfolio = vi.fn();
 const uploadPortfolioAvatar = vi.fn();
 const refreshPortfolios = vi.fn(async () => {});
 const switchPortfolio = vi.fn();
-vi.mock('@/core/api', async () => ({
-  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
-  apiClient: {
-    updatePortfolio: (...args: unknown[]) => updatePortfolio(...args),
-    uploadPortfolioAvatar: (...args: unknown[]) => uploadPortfolioAvatar(...args),
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  portfoliosApi: {
+    update: (...args: unknown[]) => updatePortfolio(...args),
+    uploadLogo: (...args: unknown[]) => uploadPortfolioAvatar(...args),
   },
 }));
 vi.mock('@/core/auth/AuthState', () => ({
@@ -19,6 +19,7 @@ vi.mock('@/core/auth/AuthState', () => ({
 }));
 
 const { default: PortfolioEditDialog } = await import('./PortfolioEditDialog');
+const { portfolioLogoUrl } = await import('@/core/api');
 
 // A sparse record: no colours, no description, no address.
 const sparse = { id: 5, name: 'Sparse', trading_name: 'Sparse', company_type: 'npc', industry: 'Retail', phone_number: '1', email: 'a@b.test', address_street: 's', address_city: 'c', address_province: 'Gauteng', address_postal_code: '1', logo_url: '/uploads/logo.png' };
@@ -93,5 +94,22 @@ describe('PortfolioEditDialog', () => {
     expect(onUpdated).toHaveBeenCalled();
     expect(screen.getByRole('alert').textContent).toBe('Unsupported image');
     expect(onOpenChange).not.toHaveBeenCalledWith(false);
+  });
+
+  it('keeps the stored logo path from an upload, so the top bar address has one /public', async () => {
+    uploadPortfolioAvatar.mockResolvedValue({
+      success: true,
+      data: { logo_url: '/uploads/logos/new.png', public_logo_url: '/public/uploads/logos/new.png' },
+    });
+    globalThis.URL.createObjectURL = vi.fn(() => 'blob:preview');
+    globalThis.URL.revokeObjectURL = vi.fn();
+    render(<PortfolioEditDialog portfolio={sparse} open onOpenChange={() => {}} onUpdated={() => {}} />);
+    const user = userEvent.setup();
+    await toLastStep(user);
+    await user.upload(screen.getByLabelText('Logo (PNG/JPG/WebP, max 5MB)'), new File(['x'], 'new.png', { type: 'image/png' }));
+    await user.click(screen.getByRole('button', { name: 'Update Portfolio' }));
+    const stored = switchPortfolio.mock.calls[0][0];
+    expect(stored.logo_url).toBe('/uploads/logos/new.png');
+    expect(portfolioLogoUrl({ logo_url: stored.logo_url })).toMatch(/\/business-api\/public\/uploads\/logos\/new\.png$/);
   });
 });

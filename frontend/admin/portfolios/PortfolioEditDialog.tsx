@@ -1,10 +1,10 @@
 import { useEffect, useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { errorMessage, portfolioLogoUrl } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { Button, Dialog } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
-import { portfolioLogoUrl } from './portfolioLogoUrl';
+import { portfoliosApi, readLogoAddress, readPortfolio } from './api';
 import {
   formFromPortfolio,
   isStepValid,
@@ -13,7 +13,6 @@ import {
   type PortfolioField,
   type PortfolioForm,
 } from './portfolioForm';
-import { readLogoAddress, readPortfolio } from './portfolioReplies';
 
 const DEFAULT_FAILURE = 'Failed to update portfolio. Please try again.';
 
@@ -70,7 +69,7 @@ export default function PortfolioEditDialog({
     try {
       let result: Portfolio = portfolio;
       if (Object.keys(changes).length > 0) {
-        const reply = await apiClient.updatePortfolio(portfolio.id!, changes);
+        const reply = await portfoliosApi.update(portfolio.id!, changes);
         if (!reply?.success) {
           setError(DEFAULT_FAILURE);
           return;
@@ -80,7 +79,7 @@ export default function PortfolioEditDialog({
       let uploadError: string | null = null;
       if (file) {
         try {
-          const address = readLogoAddress(await apiClient.uploadPortfolioAvatar(portfolio.id!, file));
+          const address = readLogoAddress(await portfoliosApi.uploadLogo(portfolio.id!, file));
           if (address) result = { ...result, logo_url: address, logo_version: Date.now() };
         } catch (caught) {
           uploadError = errorMessage(caught, 'Logo upload failed');
@@ -140,7 +139,7 @@ export default function PortfolioEditDialog({
               {currentLogo ? (
                 <div className="flex items-center gap-3 rounded-md border border-border p-2">
                   <img
-                    src={portfolioLogoUrl(portfolio.logo_url, portfolio.updated_at)}
+                    src={portfolioLogoUrl({ logo_url: portfolio.logo_url, updated_at: portfolio.updated_at })}
                     alt="Current logo"
                     className="h-12 w-12 rounded object-contain"
                     onError={() => setLogoHidden(true)}

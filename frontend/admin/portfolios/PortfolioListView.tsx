@@ -1,24 +1,25 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Building2, MoreHorizontal, Pencil, Plus, Trash2 } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { portfolioLogoUrl, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney, toAmount } from '@/core/lib/money';
-import { Button, Card } from '@/core/ui';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, TableHead } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioCreateDialog from './PortfolioCreateDialog';
 import PortfolioDeleteDialog from './PortfolioDeleteDialog';
 import PortfolioEditDialog from './PortfolioEditDialog';
-import { formatDay, portfolioCurrency } from './portfolioDisplay';
-import { portfolioLogoUrl } from './portfolioLogoUrl';
+import { formatDate } from '@/core/lib/dates';
+import { portfolioCurrency } from './portfolioDisplay';
 import type { Portfolio } from './portfolioForm';
-import { readPortfolioList } from './portfolioReplies';
+import { portfoliosApi, readPortfolioList } from './api';
 import { usePortfolioDeletion } from './usePortfolioDeletion';
 
 function PortfolioLogo({ portfolio }: { portfolio: Portfolio }) {
   const [failed, setFailed] = useState(false);
-  const url = portfolioLogoUrl(portfolio.logo_url, portfolio.logo_version ?? portfolio.updated_at);
+  const url = portfolioLogoUrl(portfolio);
   useEffect(() => setFailed(false), [url]);
   if (!url || failed) {
     return (
@@ -33,35 +34,20 @@ function PortfolioLogo({ portfolio }: { portfolio: Portfolio }) {
 export default function PortfolioListView() {
   const navigate = useNavigate();
   const { refreshPortfolios } = useAuth();
-  const [portfolios, setPortfolios] = useState<Portfolio[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const [editing, setEditing] = useState<Portfolio | null>(null);
+  const list = useResource(
+    async () => readPortfolioList(requireSuccess(await portfoliosApi.list(), 'Failed to load portfolios')),
+    [],
+    { errorMessage: 'Failed to load portfolios. Please try again.' },
+  );
+  const portfolios = useMemo(() => list.data ?? [], [list.data]);
+  const setPortfolios = (update: (list: Portfolio[]) => Portfolio[]) => list.setData((previous) => update(previous ?? []));
   const listRef = useRef(portfolios);
   listRef.current = portfolios;
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await apiClient.getPortfolios();
-      if (reply?.success) {
-        setError(null);
-        setPortfolios(readPortfolioList(reply));
-      } else {
-        setError('Failed to load portfolios');
-      }
-    } catch {
-      setError('Failed to load portfolios. Please try again.');
-      setPortfolios([]);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const loading = list.loading && list.data === undefined;
+  const error = list.error;
+  const load = list.reload;
 
   const deletion = usePortfolioDeletion(
     (id) => setPortfolios((list) => list.filter((portfolio) => String(portfolio.id) !== String(id))),
@@ -71,7 +57,7 @@ export default function PortfolioListView() {
   const handleCreated = (portfolio: Portfolio | undefined) => {
     // A reply without the record still means the portfolio exists: reload rather than report a failure.
     if (portfolio) setPortfolios((list) => [...list, portfolio]);
-    else void load();
+    else load();
     void refreshPortfolios();
   };
 
@@ -120,15 +106,7 @@ export default function PortfolioListView() {
           </div>
         ) : (
           <table className="w-full text-sm">
-            <thead className="border-b border-border text-left text-muted-foreground">
-              <tr>
-                {['Portfolio', 'Role', 'Clients', 'Revenue', 'Status', 'Actions'].map((column) => (
-                  <th key={column} className="px-4 py-3 font-medium">
-                    {column}
-                  </th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead columns={['Portfolio', 'Role', 'Clients', 'Revenue', 'Status', 'Actions']} />
             <tbody>
               {portfolios.map((portfolio) => {
                 const users = Array.isArray(portfolio.users) ? portfolio.users.length : 0;
@@ -144,7 +122,7 @@ export default function PortfolioListView() {
                         <div>
                           <div className="font-medium">{portfolio.name}</div>
                           <div className="text-xs text-muted-foreground">
-                            Created {formatDay(portfolio.created_at)} • {users} user{users === 1 ? '' : 's'}
+                            Created {formatDate(portfolio.created_at, '')} • {users} user{users === 1 ? '' : 's'}
                           </div>
                         </div>
                       </div>

@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { buildPortfolioLogoUrl } from './portfolioLogoUrl';
 import {
   CREATE_DEFAULTS,
   formFromPortfolio,
@@ -8,28 +7,7 @@ import {
   portfolioChanges,
   withNameChange,
 } from './portfolioForm';
-import { readLogoAddress, readPortfolioList } from './portfolioReplies';
-
-const BASE = 'http://127.0.0.1:8787/business-api';
-
-describe('buildPortfolioLogoUrl', () => {
-  it.each([
-    ['', undefined, ''],
-    [null, 5, ''],
-    ['uploads/a.png', undefined, `${BASE}/public/uploads/a.png`],
-    ['/logos/a.png', undefined, `${BASE}/public/logos/a.png`],
-    ['/public/uploads/a.png', undefined, `${BASE}/public/uploads/a.png`],
-    ['/images/a.png', undefined, `${BASE}/images/a.png`],
-    ['HTTPS://cdn.example/a.png', undefined, 'HTTPS://cdn.example/a.png'],
-    ['https://cdn.example/a.png?s=1', 17, 'https://cdn.example/a.png?s=1&v=17'],
-    ['/storage/a.png', 1734000000000, `${BASE}/public/storage/a.png?v=1734000000000`],
-    ['/storage/a.png', '1734000000000', `${BASE}/public/storage/a.png?v=1734000000000`],
-    ['/storage/a.png', '2024-01-02T03:04:05Z', `${BASE}/public/storage/a.png?v=${Date.parse('2024-01-02T03:04:05Z')}`],
-    ['/storage/a.png', 'not a date/&', `${BASE}/public/storage/a.png?v=not%20a%20date%2F%26`],
-  ])('%s with version %s', (path, version, expected) => {
-    expect(buildPortfolioLogoUrl(path, version, BASE)).toBe(expected);
-  });
-});
+import { readLogoAddress, readPortfolioList } from './api';
 
 describe('portfolio form', () => {
   it('follows the name into the trading name until the trading name is edited', () => {
@@ -92,8 +70,10 @@ describe('portfolio replies', () => {
     expect(readPortfolioList(reply).map((portfolio) => portfolio.id)).toEqual(ids);
   });
 
-  it('finds the logo address in the result object or the reply', () => {
-    expect(readLogoAddress({ data: { public_logo_url: '/p.png', logo_url: '/l.png' } })).toBe('/p.png');
+  it('finds the stored logo path in the result object or the reply', () => {
+    // The stored path, not the served "/public/..." form: the address is built from it in one place.
+    expect(readLogoAddress({ data: { public_logo_url: '/public/uploads/l.png', logo_url: '/uploads/l.png' } })).toBe('/uploads/l.png');
+    expect(readLogoAddress({ data: { public_logo_url: '/public/uploads/p.png' } })).toBe('/public/uploads/p.png');
     expect(readLogoAddress({ data: {}, message: { logo_url: '/m.png' } })).toBeUndefined();
     expect(readLogoAddress({ message: { logo_url: '/m.png' } })).toBe('/m.png');
     expect(readLogoAddress({ data: {}, logo_url: '/top.png' })).toBe('/top.png');

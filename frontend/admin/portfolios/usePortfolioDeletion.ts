@@ -1,6 +1,8 @@
 import { useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
+import { useMutation } from '@/core/lib/useMutation';
+import { portfoliosApi } from './api';
 import type { Portfolio } from './portfolioForm';
 
 /**
@@ -10,40 +12,32 @@ import type { Portfolio } from './portfolioForm';
 export function usePortfolioDeletion(onDeleted: (id: Portfolio['id']) => void, remaining: () => Portfolio[]) {
   const { currentPortfolio, refreshPortfolios, switchPortfolio, forceLogout } = useAuth();
   const [target, setTarget] = useState<Portfolio | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const removal = useMutation(
+    async (portfolio: Portfolio) => rejectRefusal(await portfoliosApi.remove(portfolio.id!), 'Failed to delete portfolio'),
+    [],
+    { errorMessage: 'Failed to delete portfolio' },
+  );
 
   const confirm = async () => {
     if (!target) return;
-    setBusy(true);
-    setError(null);
-    try {
-      const reply = await apiClient.deletePortfolio(target.id!);
-      if (reply?.success === false) {
-        setError('Failed to delete portfolio');
-        return;
-      }
-      const left = remaining().filter((portfolio) => String(portfolio.id) !== String(target.id));
-      onDeleted(target.id);
-      await refreshPortfolios().catch(() => undefined);
-      if (currentPortfolio && String(currentPortfolio.id) === String(target.id)) {
-        if (left.length > 0) switchPortfolio({ ...left[0], id: left[0].id! });
-        else forceLogout();
-      }
-      setTarget(null);
-    } catch (caught) {
-      setError(errorMessage(caught, 'Failed to delete portfolio'));
-    } finally {
-      setBusy(false);
+    const result = await removal.run(target);
+    if (!result.ok) return;
+    const left = remaining().filter((portfolio) => String(portfolio.id) !== String(target.id));
+    onDeleted(target.id);
+    await refreshPortfolios().catch(() => undefined);
+    if (currentPortfolio && String(currentPortfolio.id) === String(target.id)) {
+      if (left.length > 0) switchPortfolio({ ...left[0], id: left[0].id! });
+      else forceLogout();
     }
+    setTarget(null);
   };
 
   return {
     target,
-    busy,
-    error,
+    busy: removal.pending,
+    error: removal.error,
     ask: (portfolio: Portfolio) => {
-      setError(null);
+      removal.reset();
       setTarget(portfolio);
     },
     cancel: () => setTarget(null),

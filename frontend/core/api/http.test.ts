@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '@/core/testing/memoryStorage';
 import { createApiClient } from './index';
-import { buildPublicAssetUrl, errorMessage, payloadField, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
+import { errorMessage, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
 
 const BASE = 'http://svc.test/business-api';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -35,7 +35,7 @@ describe('getAuthHeaders', () => {
     ['nothing stored', {}, undefined],
   ])('%s', (_name, stored, expected) => {
     for (const [key, value] of Object.entries(stored)) storage.setItem(key, value);
-    expect(createApiClient(BASE).getAuthHeaders().Authorization).toBe(expected);
+    expect(createApiClient(BASE).http.getAuthHeaders().Authorization).toBe(expected);
   });
 });
 
@@ -43,7 +43,9 @@ describe('request pipeline', () => {
   it('sends a multipart upload with Authorization and Accept but no client-set Content-Type', async () => {
     storage.setItem('access_token', 'tok');
     fetchMock.mockResolvedValueOnce(json({ success: true }));
-    await createApiClient(BASE).uploadAvatar(new Blob(['x'], { type: 'image/png' }));
+    const form = new FormData();
+    form.append('avatar', new Blob(['x'], { type: 'image/png' }));
+    await createApiClient(BASE).http.sendForm('POST', '/auth/profile/avatar', form);
     const init = fetchMock.mock.calls[0][1];
     expect(init.body).toBeInstanceOf(FormData);
     expect(init.headers).toEqual({ Authorization: 'Bearer tok', Accept: 'application/json' });
@@ -55,11 +57,12 @@ describe('request pipeline', () => {
       .mockResolvedValueOnce(new Response('expired', { status: 401 }))
       .mockResolvedValueOnce(json({ success: true, message: { access_token: 'new', refresh_token: 'r2', expires_in: 900 } }))
       .mockResolvedValueOnce(json({ success: true, data: { id: 1 } }));
-    const reply = await createApiClient(BASE).getProfile();
+    const reply = await createApiClient(BASE).session.getProfile();
     expect(reply).toEqual({ success: true, data: { id: 1 } });
     expect(urlOf(1)).toBe(`${BASE}/auth/refresh`);
     expect(JSON.parse(fetchMock.mock.calls[1][1].body)).toEqual({ refresh_token: 'r1' });
-    expect(headersOf(1)).toEqual({ 'Content-Type': 'application/json' });
+    // The renewal goes through the same pipeline, without the expired token.
+    expect(headersOf(1)).toEqual({ Accept: 'application/json', 'Content-Type': 'application/json' });
     expect(headersOf(2).Authorization).toBe('Bearer new');
     expect(JSON.parse(storage.getItem('tokens')!)).toMatchObject({ access_token: 'new', token_type: 'Bearer' });
     expect(storage.getItem('refresh_token')).toBe('r2');
@@ -76,7 +79,7 @@ describe('request pipeline', () => {
       .mockResolvedValueOnce(new Response('', { status: 401 }))
       .mockResolvedValueOnce(json({ success: true, tokens: { access_token: 'new', refresh_token: 'r2' } }))
       .mockResolvedValueOnce(new Response('', { status: 401 }));
-    await expect(createApiClient(BASE).getPortfolios()).rejects.toThrow('Authentication failed. Please log in again. (401)');
+    await expect(createApiClient(BASE).session.getPortfolios()).rejects.toThrow('Authentication failed. Please log in again. (401)');
     expect(fetchMock).toHaveBeenCalledTimes(3);
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
     expect(['user', 'portfolio', 'tokens'].map((key) => storage.getItem(key))).toEqual([null, null, null]);
@@ -90,7 +93,7 @@ describe('request pipeline', () => {
     setUnauthorizedHandler(onUnauthorized);
     storage.setItem('access_token', 'only');
     fetchMock.mockResolvedValueOnce(new Response('', { status: 401 }));
-    await expect(createApiClient(BASE).getProfile()).rejects.toThrow('(401)');
+    await expect(createApiClient(BASE).session.getProfile()).rejects.toThrow('(401)');
     expect(fetchMock).toHaveBeenCalledTimes(1);
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
   });
@@ -100,7 +103,7 @@ describe('request pipeline', () => {
     setPermissionDeniedHandler(onRefusal);
     storage.setItem('access_token', 'tok');
     fetchMock.mockResolvedValueOnce(new Response('', { status: 403, statusText: 'Forbidden' }));
-    await expect(createApiClient(BASE).post('/portfolios/7/clients', { name: 'A' })).rejects.toThrow('HTTP error! status: 403');
+    await expect(createApiClient(BASE).http.sendJson('POST', '/portfolios/7/clients', { name: 'A' })).rejects.toThrow('HTTP error! status: 403');
     expect(onRefusal).toHaveBeenCalledWith({
       message: {},
       errors: undefined,
@@ -118,7 +121,7 @@ describe('request pipeline', () => {
     setPermissionDeniedHandler(onRefusal);
     const body = { success: false, errors: { required_permissions: ['invoices.create'] } };
     fetchMock.mockResolvedValueOnce(json(body));
-    await expect(createApiClient(BASE).request('/portfolios/1/invoices')).resolves.toEqual(body);
+    await expect(createApiClient(BASE).http.request('/portfolios/1/invoices')).resolves.toEqual(body);
     expect(onRefusal).toHaveBeenCalledWith(expect.objectContaining({ status: 200, message: body, errors: body.errors }));
   });
 
@@ -127,7 +130,7 @@ describe('request pipeline', () => {
     setPermissionDeniedHandler(onRefusal);
     const text = '{"success":false,"message":"x"}';
     fetchMock.mockResolvedValueOnce(new Response(text, { status: 422 }));
-    await expect(createApiClient(BASE).register({ first_name: 'a', last_name: 'b', email: 'e', password: 'p' })).rejects.toThrow(text);
+    await expect(createApiClient(BASE).session.register({ first_name: 'a', last_name: 'b', email: 'e', password: 'p' })).rejects.toThrow(text);
     expect(onRefusal).not.toHaveBeenCalled();
   });
 
@@ -135,57 +138,14 @@ describe('request pipeline', () => {
     const onRefusal = vi.fn();
     setPermissionDeniedHandler(onRefusal);
     fetchMock.mockResolvedValueOnce(json({ success: false, error: { message: 'Insufficient Permissions here' } }, 400));
-    await expect(createApiClient(BASE).get('/x')).rejects.toThrow();
+    await expect(createApiClient(BASE).http.request('/x')).rejects.toThrow();
     expect(onRefusal).toHaveBeenCalledWith(expect.objectContaining({ status: 400 }));
   });
 
   it('rethrows network failures after recording them', async () => {
     fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'));
-    await expect(createApiClient(BASE).getProfile()).rejects.toThrow('Failed to fetch');
+    await expect(createApiClient(BASE).session.getProfile()).rejects.toThrow('Failed to fetch');
     expect(JSON.parse(storage.getItem('lastApiNetworkError')!).error).toBe('TypeError: Failed to fetch');
-  });
-});
-
-describe('PDF downloads', () => {
-  it('asks for a PDF with the token and names the document when the reply is empty', async () => {
-    storage.setItem('access_token', 'tok');
-    fetchMock.mockResolvedValueOnce(new Response('', { status: 500 }));
-    await expect(createApiClient(BASE).downloadQuotePdf(3, 9, { inline: true })).rejects.toThrow(
-      'Failed to download quote PDF (status 500)',
-    );
-    expect(urlOf(0)).toBe(`${BASE}/portfolios/3/quotes/9/pdf?inline=1`);
-    expect(headersOf(0)).toEqual({ Authorization: 'Bearer tok', Accept: 'application/pdf' });
-  });
-
-  it('builds the profit and loss query from a full range, else the period', async () => {
-    fetchMock.mockImplementation(async () => new Response(new Blob(['%PDF']), { status: 200 }));
-    const api = createApiClient(BASE);
-    await api.downloadProfitLossPdf(2, { start_date: '2026-01-01', end_date: '2026-01-31', period: 'month', show: 'all' });
-    await api.downloadProfitLossPdf(2, { start_date: '2026-01-01', period: 'year' });
-    expect(urlOf(0)).toBe(
-      `${BASE}/portfolios/2/bookkeeping/profit-loss/pdf?portfolio_id=2&start_date=2026-01-01&end_date=2026-01-31&show=all`,
-    );
-    expect(urlOf(1)).toBe(`${BASE}/portfolios/2/bookkeeping/profit-loss/pdf?portfolio_id=2&period=year`);
-  });
-});
-
-describe('reply helpers', () => {
-  it.each([
-    [{ message: { a: 1 }, data: { a: 2 } }, 1],
-    [{ message: 'ok', data: { a: 2 } }, 2],
-    [{ message: 'ok', data: [1] }, undefined],
-    [undefined, undefined],
-  ])('payloadField(%j, "a") is %j', (reply, expected) => {
-    expect(payloadField(reply, 'a')).toBe(expected);
-  });
-
-  it.each([
-    ['/uploads/logo.png', 'http://h/business-api/public/uploads/logo.png'],
-    ['uploads/x.png', 'http://h/business-api/publicuploads/x.png'],
-    ['HTTPS://cdn/x.png', 'HTTPS://cdn/x.png'],
-    ['', undefined],
-  ])('publicAssetUrl(%j)', (path, expected) => {
-    expect(buildPublicAssetUrl('http://h/business-api', path)).toBe(expected);
   });
 });
 
@@ -214,7 +174,7 @@ describe('renewal shared between requests', () => {
       return auth === 'Bearer new' ? json({ success: true, path: url }) : new Response('', { status: 401 });
     });
     const api = createApiClient(BASE);
-    const both = Promise.all([api.getProfile(), api.getPortfolios()]);
+    const both = Promise.all([api.session.getProfile(), api.session.getPortfolios()]);
     await vi.waitFor(() => expect(fetchMock.mock.calls.filter(([u]) => u.endsWith('/auth/refresh'))).toHaveLength(1));
     releaseRefresh(json({ success: true, message: { access_token: 'new', refresh_token: 'r2' } }));
     const [profile, portfolios] = await both;
@@ -230,7 +190,7 @@ describe('renewal shared between requests', () => {
       return new Response('', { status: 401 });
     });
     fetchMock.mockResolvedValueOnce(json({ success: true }));
-    await expect(createApiClient(BASE).getProfile()).resolves.toEqual({ success: true });
+    await expect(createApiClient(BASE).session.getProfile()).resolves.toEqual({ success: true });
     expect(fetchMock).toHaveBeenCalledTimes(2);
     expect(headersOf(1).Authorization).toBe('Bearer new');
   });

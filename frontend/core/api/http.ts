@@ -13,9 +13,17 @@ import {
 } from '@/core/auth/storage';
 import { isObject, type Json } from '@/core/lib/reply';
 
-/** A service reply; views read it tolerantly (see core/lib/reply.ts). */
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type ApiReply = { success?: boolean; message?: any; data?: any; errors?: any; [key: string]: any };
+/**
+ * The service's reply envelope. `data` is what the operation returned; `errors` maps fields to
+ * their messages on a refused write (422). Feature modules name `T` for their own payloads.
+ */
+export interface ApiReply<T = unknown> {
+  success?: boolean;
+  message?: unknown;
+  data?: T;
+  errors?: unknown;
+  [key: string]: unknown;
+}
 
 export interface RequestOptions {
   method?: string;
@@ -112,7 +120,9 @@ export class HttpClient {
     return value ? { Authorization: value } : {};
   };
 
-  request = async <T = ApiReply>(path: string, options: RequestOptions = {}): Promise<T> => {
+  request = async <T = unknown>(path: string, options?: RequestOptions): Promise<ApiReply<T>> => this.send<ApiReply<T>>(path, options);
+
+  private send = async <T>(path: string, options: RequestOptions = {}): Promise<T> => {
     const url = this.baseUrl + path;
     const method = options.method ?? 'GET';
     const isForm = typeof FormData !== 'undefined' && options.body instanceof FormData;
@@ -120,6 +130,8 @@ export class HttpClient {
     // For a multipart form the transport sets the type with its boundary.
     if (options.body !== undefined && options.body !== null && !isForm) headers['Content-Type'] = 'application/json';
     Object.assign(headers, options.headers);
+    // An empty value removes a header (the renewal call sends no expired token).
+    for (const [name, value] of Object.entries(headers)) if (value === '') delete headers[name];
     const diagnosticOptions = { headers: withoutAuthorization(headers), method };
 
     try {
@@ -193,7 +205,7 @@ export class HttpClient {
           : await (this.renewal ??= this.renewTokens().finally(() => {
               this.renewal = null;
             }));
-      if (renewed) return this.request<T>(path, { ...options, retried: true });
+      if (renewed) return this.send<T>(path, { ...options, retried: true });
     }
     for (const key of ['user', 'portfolio', 'tokens']) removeLocal(key);
     try {
@@ -209,13 +221,13 @@ export class HttpClient {
     try {
       const refreshToken = findStoredRefreshToken();
       if (!refreshToken) return undefined;
-      const response = await fetch(`${this.baseUrl}/auth/refresh`, {
+      // A refused renewal must not renew itself: noRenewal makes its 401 an ordinary failure.
+      const reply = await this.send<unknown>('/auth/refresh', {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ refresh_token: refreshToken }),
+        headers: { Authorization: '' },
+        noRenewal: true,
       });
-      if (!response.ok) return undefined;
-      const reply: unknown = await response.json();
       const set = isObject(reply) && reply.success === true ? renewedTokenSet(reply) : undefined;
       if (!set || typeof set.access_token !== 'string' || !set.access_token) return undefined;
       const renewed: TokenSet = { ...set, access_token: set.access_token, token_type: (set.token_type as string) || 'Bearer' };
@@ -227,34 +239,13 @@ export class HttpClient {
     }
   }
 
-  // Generic forms: each resolves to { data: parsed reply }.
-  get = async (path: string) => ({ data: await this.request(path) });
-  post = async (path: string, body: unknown = {}) => ({ data: await this.sendJson('POST', path, body) });
-  put = async (path: string, body: unknown = {}) => ({ data: await this.sendJson('PUT', path, body) });
-  patch = async (path: string, body: unknown = {}) => ({ data: await this.sendJson('PATCH', path, body) });
-  delete = async (path: string) => ({ data: await this.request(path, { method: 'DELETE' }) });
-
-  /** A JSON body through the pipeline; the operations of the resource modules use this. */
-  sendJson = <T = ApiReply>(method: string, path: string, body: unknown = {}): Promise<T> =>
+  /** A JSON body through the pipeline. */
+  sendJson = <T = unknown>(method: string, path: string, body: unknown = {}): Promise<ApiReply<T>> =>
     this.request<T>(path, { method, body: JSON.stringify(body ?? {}) });
 
   /** A multipart form through the pipeline. */
-  sendForm = <T = ApiReply>(method: string, path: string, form: FormData): Promise<T> =>
+  sendForm = <T = unknown>(method: string, path: string, form: FormData): Promise<ApiReply<T>> =>
     this.request<T>(path, { method, body: form });
-
-  /**
-   * A document fetched directly (no renewal, no handlers, no diagnostics), as binary data.
-   * `documentName` goes into the error: "Failed to download {documentName} PDF (status N)".
-   */
-  fetchPdf = async (path: string, documentName: string, inline = false): Promise<Blob> => {
-    const url = this.baseUrl + (inline ? withQuery(path, { inline: 1 }) : path);
-    const response = await fetch(url, { headers: { ...this.getAuthHeaders(), Accept: 'application/pdf' } });
-    if (!response.ok) {
-      const text = await response.text().catch(() => '');
-      throw new ApiError(text || `Failed to download ${documentName} PDF (status ${response.status})`, response.status, text);
-    }
-    return response.blob();
-  };
 }
 
 /**
@@ -284,24 +275,4 @@ export function errorMessage(error: unknown, fallback: string): string {
     }
   }
   return trimmed && trimmed !== '[object Object]' ? text : fallback;
-}
-
-/** One payload field: from `message` when that is an object, else from `data`. */
-export function payloadField(reply: unknown, key: string): unknown {
-  if (!isObject(reply)) return undefined;
-  if (isObject(reply.message)) return reply.message[key];
-  if (isObject(reply.data)) return reply.data[key];
-  return undefined;
-}
-
-/** An uploaded file's address under the service's public file base; absolute addresses pass. */
-export function buildPublicAssetUrl(baseUrl: string, path: string | null | undefined): string | undefined {
-  if (!path) return undefined;
-  if (/^https?:\/\//i.test(path)) return path;
-  try {
-    const publicBase = baseUrl.replace(/\/business-api$/, '/business-api/public');
-    return publicBase + path;
-  } catch {
-    return path;
-  }
 }

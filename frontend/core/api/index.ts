@@ -1,60 +1,39 @@
 /**
- * The shared API client. Each resource family lives in its own module as a factory over the one
- * pipeline (`HttpClient`); add a family by writing `fooApi(http)` and listing it below.
+ * The one request pipeline and the session's calls. Each feature builds its own namespace over
+ * `http` in its folder (sales/clients/api.ts, ...): `clientsApi.list(portfolioId)`.
  */
 import { API_BASE_URL } from '@/core/config';
-import { affiliateApi } from './affiliates';
-import { authApi } from './auth';
-import { catalogueApi } from './catalogue';
-import { clientApi } from './clients';
-import { documentApi } from './documents';
-import {
-  HttpClient,
-  buildPublicAssetUrl,
-  payloadField,
-  setPermissionDeniedHandler,
-  setUnauthorizedHandler,
-} from './http';
-import { portfolioAdminApi } from './portfolioAdmin';
-import { portfolioApi } from './portfolios';
-import { profileApi } from './profile';
-import { taxRateApi } from './taxRates';
+import { HttpClient } from './http';
+import { buildLogoUrl, buildPublicAssetUrl, type LogoSource } from './publicAsset';
+import { sessionApi } from './session';
 
 export function createApiClient(baseUrl: string) {
   const http = new HttpClient(baseUrl);
-  return Object.assign(
-    http,
-    {
-      setUnauthorizedHandler,
-      setPermissionDeniedHandler,
-      payloadField,
-      publicAssetUrl: (path: string | null | undefined) => buildPublicAssetUrl(baseUrl, path),
-    },
-    authApi(http),
-    profileApi(http),
-    portfolioApi(http),
-    portfolioAdminApi(http),
-    clientApi(http),
-    taxRateApi(http),
-    catalogueApi(http),
-    documentApi(http),
-    affiliateApi(http),
-  );
+  return { http, session: sessionApi(http) };
 }
 
 export type ApiClient = ReturnType<typeof createApiClient>;
 
-/** The one instance for the whole front end. */
-export const apiClient: ApiClient = createApiClient(API_BASE_URL);
+const client: ApiClient = createApiClient(API_BASE_URL);
 
-/** An uploaded file's address under the service's public file base. */
-export const publicAssetUrl = (path: string | null | undefined) => buildPublicAssetUrl(API_BASE_URL, path);
+/** The one pipeline every feature's calls go through. */
+export const http: HttpClient = client.http;
+/** Sign-in, renewal, profile and the portfolio list. */
+export const session = client.session;
 
+/** A file the service serves publicly, under this front end's API base. */
+export const publicAssetUrl = (path: unknown, version?: string | number | null) =>
+  buildPublicAssetUrl(API_BASE_URL, path, version);
+
+/** A portfolio's logo address (with its version), '' without a logo. */
+export const portfolioLogoUrl = (portfolio: LogoSource | Record<string, unknown> | null | undefined) =>
+  buildLogoUrl(API_BASE_URL, portfolio);
+
+export { fieldErrors, isSuccess, rejectRefusal, requireSuccess } from './envelope';
 export {
   ApiError,
   HttpClient,
   errorMessage,
-  payloadField,
   seg,
   setPermissionDeniedHandler,
   setUnauthorizedHandler,
@@ -63,3 +42,4 @@ export {
   type PermissionRefusal,
   type RequestOptions,
 } from './http';
+export type { LogoSource } from './publicAsset';

@@ -13,9 +13,8 @@ import {
   type ReactNode,
 } from 'react';
 import { useInRouterContext, useNavigate } from 'react-router';
-import { apiClient, publicAssetUrl, setUnauthorizedHandler, type ApiReply } from '@/core/api';
-import { API_BASE_URL } from '@/core/config';
-import { isObject, pickArray } from '@/core/lib/reply';
+import { publicAssetUrl, session, setUnauthorizedHandler, type ApiReply } from '@/core/api';
+import { isObject } from '@/core/lib/reply';
 import { restoreSession } from './restore';
 import { portfolioList, preparePortfolioList, prepareSignIn, profileUser, signInPayload } from './signIn';
 import {
@@ -43,12 +42,8 @@ export interface AcceptSignInOptions {
 
 export interface AuthState {
   user: User | null;
-  portfolio: Portfolio | null;
-  /** Same as `portfolio`. */
   currentPortfolio: Portfolio | null;
   availablePortfolios: Portfolio[];
-  /** Same as `availablePortfolios`. */
-  portfolios: Portfolio[];
   tokens: TokenSet | null;
   isAuthenticated: boolean;
   isLoading: boolean;
@@ -162,7 +157,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   const refreshProfile = useCallback(async () => {
     try {
-      const fetched = profileUser(await apiClient.getProfile());
+      const fetched = profileUser(await session.getProfile());
       if (!fetched) return;
       const avatar =
         publicAssetUrl(fetched.profile_image ?? undefined) ??
@@ -181,7 +176,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const refreshPortfolios = useCallback(async () => {
     if (!current.current.tokens) return;
     try {
-      const list = portfolioList(await apiClient.getPortfolios());
+      const list = portfolioList(await session.getPortfolios());
       if (!list.length) return;
       const { user: u, portfolio: p } = current.current;
       const prepared = preparePortfolioList(list, p, u);
@@ -220,14 +215,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       if (fetchPortfolios) {
         try {
           const header = formatAuthHeader(answer.tokens.token_type, answer.tokens.access_token);
-          const response = await fetch(`${API_BASE_URL}/portfolios`, {
-            headers: { Authorization: header, Accept: 'application/json' },
-          });
-          const body: unknown = response.ok ? await response.json() : undefined;
-          if (isObject(body) && body.success === true) {
-            const fetched = pickArray<Portfolio>(body, 'message', 'data', 'portfolios');
-            if (fetched.length) list = preparePortfolioList(fetched, answer.portfolio, answer.user);
-          }
+          const fetched = portfolioList(await session.getPortfolios(header));
+          if (fetched.length) list = preparePortfolioList(fetched, answer.portfolio, answer.user);
         } catch (error) {
           console.warn('Portfolio list refresh failed, proceeding with current portfolio only', error);
         }
@@ -247,7 +236,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (restored.current) return; // development double-mount must not renew twice
     restored.current = true;
-    restoreSession(() => apiClient.refreshToken())
+    restoreSession(() => session.refreshToken())
       .then((session) => {
         if (!session) return;
         setUser(session.user);
@@ -271,10 +260,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const value = useMemo<AuthState>(
     () => ({
       user,
-      portfolio,
       currentPortfolio: portfolio,
       availablePortfolios,
-      portfolios: availablePortfolios,
       tokens,
       isAuthenticated: Boolean(user && tokens),
       isLoading,

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
-import { apiClient, errorMessage } from '@/core/api';
+import { session, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { Button, Input, Label, Spinner } from '@/core/ui';
@@ -21,7 +21,7 @@ export default function ForgotPasswordView() {
     }
     setBusy(true);
     try {
-      const reply = await apiClient.forgotPassword(email.trim());
+      const reply = await session.forgotPassword(email.trim());
       if (reply?.success === false) {
         // A refused request (a malformed address, say) must not read as "link sent".
         const refusal = pick<unknown>(reply, 'message.message', 'message', 'error.message');

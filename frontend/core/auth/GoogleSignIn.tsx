@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { session, errorMessage } from '@/core/api';
 import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
 import { Button, Spinner } from '@/core/ui';
 import { useAuth } from './AuthState';
@@ -33,7 +33,7 @@ export function GoogleSignIn({
   const desktop = hasDesktopBridge();
 
   const signInWithIdToken = async (idToken: string, profileImage: string | undefined) => {
-    const reply = await apiClient.googleAuth({
+    const reply = await session.googleAuth({
       id_token: idToken,
       ...(profileImage ? { profile_image: profileImage } : {}),
       ...extraBody,

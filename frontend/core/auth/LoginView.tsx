@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { ApiError, apiClient, errorMessage } from '@/core/api';
+import { ApiError, session, errorMessage } from '@/core/api';
 import { HANDOFF_ENABLED } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
@@ -55,7 +55,7 @@ export default function LoginView() {
     }
     setSubmitting(true);
     try {
-      const reply = await apiClient.login({ email, password });
+      const reply = await session.login({ email, password });
       if (reply?.success === true) {
         try {
           await acceptSignIn(reply, { unexpectedMessage: 'Unexpected login response format', fetchPortfolios: true, from });
@@ -78,7 +78,7 @@ export default function LoginView() {
     setHandshakeError('');
     setHandoffBusy(true);
     try {
-      const { url } = await apiClient.initBrowserHandoff();
+      const { url } = await session.initBrowserHandoff();
       window.open(url, '_blank', 'noopener,noreferrer');
     } catch (caught) {
       setHandshakeError(errorMessage(caught, 'Failed to start handoff'));

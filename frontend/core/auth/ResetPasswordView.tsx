@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
 import { Eye, EyeOff } from 'lucide-react';
-import { apiClient, errorMessage } from '@/core/api';
+import { session, errorMessage } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { Button, Input, Label, Spinner } from '@/core/ui';
@@ -53,7 +53,7 @@ export default function ResetPasswordView() {
     }
     setBusy(true);
     try {
-      const reply = await apiClient.resetPassword(token, password);
+      const reply = await session.resetPassword(token, password);
       if (reply?.success === false) {
         // A refused reset (an expired link, say) must not look like a success.
         const text = pick<unknown>(reply, 'message.message', 'message', 'error.message');

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
-import { apiClient } from '@/core/api';
+import { session } from '@/core/api';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { cn } from '@/core/ui/cn';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
@@ -57,7 +57,7 @@ function useReferralCode(search: URLSearchParams): void {
     } catch {
       return; // without session storage the click could be counted on every visit
     }
-    apiClient.logAffiliateClick(code).catch(() => undefined);
+    session.logAffiliateClick(code).catch(() => undefined);
   }, [search]);
 }
 
@@ -127,7 +127,7 @@ export default function SignupView() {
     setError('');
     setSubmitting(true);
     try {
-      const reply = await apiClient.register({
+      const reply = await session.register({
         first_name: form.firstName.trim(),
         last_name: form.lastName.trim(),
         email: form.email.trim(),

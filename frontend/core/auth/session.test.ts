@@ -65,7 +65,7 @@ describe('restoreSession', () => {
     fetchMock.mockResolvedValueOnce(
       new Response(JSON.stringify({ success: true, data: { tokens: { access_token: 'fresh', refresh_token: 'r2' } } })),
     );
-    const session = await restoreSession(() => createApiClient(BASE).refreshToken());
+    const session = await restoreSession(() => createApiClient(BASE).session.refreshToken());
     expect(fetchMock).toHaveBeenCalledTimes(1);
     expect(JSON.parse(fetchMock.mock.calls[0][1].body)).toEqual({ refresh_token: 'r1' });
     expect(session?.tokens).toEqual({ access_token: 'fresh', refresh_token: 'r2' });
@@ -77,7 +77,7 @@ describe('restoreSession', () => {
     setUnauthorizedHandler(onUnauthorized);
     seed({ tokens: JSON.stringify({ access_token: jwt({ exp: 1 }), refresh_token: 'r1' }), refresh_token: 'r1' });
     fetchMock.mockResolvedValue(new Response('{"success":false}', { status: 401 }));
-    const session = await restoreSession(() => createApiClient(BASE).refreshToken());
+    const session = await restoreSession(() => createApiClient(BASE).session.refreshToken());
     expect(session).toBeNull();
     expect(fetchMock).toHaveBeenCalledTimes(1);
     expect(SIGN_IN_KEYS.filter((key) => storage.getItem(key) !== null)).toEqual([]);

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { session, errorMessage } from '@/core/api';
 import { useAuth } from './AuthState';
 import { hasDesktopBridge, handshakeCode } from './desktopBridge';
 
@@ -21,7 +21,7 @@ export function useDesktopHandshake(onError: (message: string) => void, from?: u
       const code = handshakeCode(link);
       if (!code || !active) return;
       try {
-        const reply = await apiClient.exchangeDesktopHandshake(code, {
+        const reply = await session.exchangeDesktopHandshake(code, {
           device_os: navigator.userAgent,
           app_version: window.__APP_VERSION__ || '1.0.0',
         });

@@ -1,10 +1,9 @@
 import { useState } from 'react';
 import { Building2, Check, ChevronDown } from 'lucide-react';
-import { publicAssetUrl } from '@/core/api';
+import { portfolioLogoUrl } from '@/core/api';
 import { useAuth, type Portfolio } from '@/core/auth/AuthState';
 import { cn } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuLabel, MenuSeparator, MenuTrigger } from '@/core/ui/Menu';
-import { frameLogoUrl } from './frameLogo';
 
 // Portfolios whose logo failed to load keep the generic icon until the page reloads.
 const failedLogos = new Set<string>();
@@ -12,7 +11,7 @@ const failedLogos = new Set<string>();
 function PortfolioLogo({ portfolio, className }: { portfolio: Portfolio; className?: string }) {
   const key = String(portfolio.id);
   const [, rerender] = useState(0);
-  const src = frameLogoUrl(portfolio, (path) => publicAssetUrl(path));
+  const src = portfolioLogoUrl(portfolio);
   if (!src || failedLogos.has(key)) {
     return <Building2 className={cn('h-5 w-5 shrink-0 text-muted-foreground', className)} aria-hidden="true" />;
   }
@@ -33,7 +32,7 @@ export const portfolioName = (p: Portfolio | null | undefined) => p?.trading_nam
 const describe = (p: Portfolio) => [p.industry || 'Business', p.role].filter(Boolean).join(' • ');
 
 export function PortfolioSwitcher() {
-  const { portfolio, availablePortfolios, switchPortfolio } = useAuth();
+  const { currentPortfolio: portfolio, availablePortfolios, switchPortfolio } = useAuth();
   if (!portfolio) return null;
   const several = availablePortfolios.length > 1;
 

@@ -5,7 +5,7 @@ import { portfolioName } from './PortfolioSwitcher';
 import { UserAvatar } from './UserAvatar';
 
 export function UserMenu() {
-  const { user, portfolio, logout } = useAuth();
+  const { user, currentPortfolio: portfolio, logout } = useAuth();
   const navigate = useNavigate();
   const fullName = `${user?.first_name ?? ''} ${user?.last_name ?? ''}`.trim();
   const portfolioLine = [portfolioName(portfolio), portfolio?.role].filter(Boolean).join(' • ');

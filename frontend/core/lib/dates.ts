@@ -39,3 +39,28 @@ export function todayLocal(): string {
 export function addDays(date: Date, days: number): Date {
   return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
 }
+
+const DISPLAY_LOCALE = 'en-ZA';
+
+/** A date text from the service, a timestamp or a Date; date-only texts are local calendar days. */
+function readDate(value: unknown): Date | null {
+  if (value === null || value === undefined || value === '') return null;
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : value;
+  if (typeof value === 'string' && DATE_ONLY.test(value.trim())) return parseLocalDate(value);
+  const date = new Date(typeof value === 'number' ? value : String(value));
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** "5 Mar 2025", or `empty` without a readable date. */
+export function formatDate(value: unknown, empty = '—'): string {
+  const date = readDate(value);
+  return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric' }) : empty;
+}
+
+/** "5 Mar 2025, 14:30", or `empty` without a readable date. */
+export function formatDateTime(value: unknown, empty = '—'): string {
+  const date = readDate(value);
+  return date
+    ? date.toLocaleString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' })
+    : empty;
+}

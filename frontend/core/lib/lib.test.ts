@@ -1,5 +1,5 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, parseLocalDate, toLocalDateString } from './dates';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { addDays, formatDate, formatDateTime, parseLocalDate, toLocalDateString } from './dates';
 import { formatMoney } from './money';
 import { asArray, asObject, pick, pickArray } from './reply';
 
@@ -13,11 +13,24 @@ describe('formatMoney', () => {
     [-12, 'ZAR', undefined, '-R 12,00'],
     [null, 'ZAR', undefined, 'R 0,00'],
     ['abc', undefined, undefined, 'R 0,00'],
-    [1000, 'USD', undefined, 'US$1 000,00'],
     [7, 'ZAR', { minimumFractionDigits: 0, maximumFractionDigits: 0 }, 'R 7'],
-    [5, 'not-a-code', undefined, 'R 5,00'],
+    // A code the formatter rejects shows as it stands, never as rand.
+    [1234.5, 'RAND', undefined, 'RAND 1234.50'],
+    [5, 'not-a-code', undefined, 'NOT-A-CODE 5.00'],
+    [-0.5, 'xx', { minimumFractionDigits: 0, maximumFractionDigits: 0 }, 'XX -1'],
   ])('%j %s %j', (amount, currency, options, expected) => {
     expect(plain(formatMoney(amount, currency, options))).toBe(expected);
+  });
+
+  it('writes other currencies in the user\'s locale and rand in en-ZA', () => {
+    vi.stubGlobal('navigator', { language: 'en-US' });
+    try {
+      expect(plain(formatMoney(1000, 'USD'))).toBe('$1,000.00');
+      expect(plain(formatMoney(1000, 'EUR'))).toBe('€1,000.00');
+      expect(plain(formatMoney(1000, 'ZAR'))).toBe('R 1 000,00');
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 
@@ -52,6 +65,16 @@ describe('local dates', () => {
     expect([date.getFullYear(), date.getMonth(), date.getDate(), date.getHours()]).toEqual([2024, 1, 29, 0]);
     expect(parseLocalDate('2023-02-29')).toBeNull();
     expect(toLocalDateString(addDays(parseLocalDate('2026-12-31')!, 1))).toBe('2027-01-01');
+  });
+
+  it.each([
+    ['2025-03-05', '05 Mar 2025', '05 Mar 2025, 00:00'],
+    ['2025-03-05 14:30:00', '05 Mar 2025', '05 Mar 2025, 14:30'],
+    ['nonsense', '—', '—'],
+    [null, '—', '—'],
+  ])('formats %j as %j and %j', (input, day, moment) => {
+    expect(plain(formatDate(input))).toBe(day);
+    expect(plain(formatDateTime(input))).toBe(moment);
   });
 });
 

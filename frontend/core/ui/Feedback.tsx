@@ -11,6 +11,19 @@ export function ErrorBanner({ message, className }: { message?: ReactNode; class
   );
 }
 
+/** The service's messages for refused fields that the form does not show beside a control. */
+export function FieldMessages({ errors }: { errors: Record<string, string> }) {
+  const messages = Object.values(errors).filter(Boolean);
+  if (messages.length === 0) return null;
+  return (
+    <ul className="list-disc space-y-1 pl-5 text-sm text-destructive">
+      {messages.map((message) => (
+        <li key={message}>{message}</li>
+      ))}
+    </ul>
+  );
+}
+
 /** A green line for a completed action. */
 export function SuccessBanner({ message, className }: { message?: ReactNode; className?: string }) {
   if (!message) return null;

@@ -5,3 +5,8 @@ export { Card, CardHeader, CardTitle, CardDescription, CardContent } from './Car
 export { Dialog } from './Dialog';
 export { Spinner } from './Spinner';
 export { StepProgress } from './StepProgress';
+export { Pager } from './Pager';
+export { EmptyState } from './EmptyState';
+export { FilterBar } from './FilterBar';
+export { TableHead } from './TableHead';
+export { AmountField } from './AmountField';

@@ -1,6 +1,7 @@
 import { Archive, MoreHorizontal, Pencil, RotateCcw, Trash2 } from 'lucide-react';
+import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
-import { Button } from '@/core/ui';
+import { Button, TableHead } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { billingLabel, type CatalogueEntry } from './catalogueRules';
@@ -9,12 +10,6 @@ import { billingLabel, type CatalogueEntry } from './catalogueRules';
 export function catalogueMoney(value: unknown, currency: string): string {
   const amount = typeof value === 'number' ? value : typeof value === 'string' && value.trim() ? Number(value) : NaN;
   return Number.isFinite(amount) ? formatMoney(amount, currency || 'ZAR') : '—';
-}
-
-function createdDate(value: string | null): string {
-  if (!value) return '-';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? '-' : date.toLocaleDateString();
 }
 
 export default function EntryTable({
@@ -34,15 +29,7 @@ export default function EntryTable({
   return (
     <div className="overflow-x-auto">
       <table className="w-full text-sm">
-        <thead className="border-b border-border text-left text-muted-foreground">
-          <tr>
-            {['Name', 'Price', 'Billing', 'SKU', 'Usage', 'Status', 'Created', ''].map((column, index) => (
-              <th key={index} className="px-3 py-2 font-medium">
-                {column}
-              </th>
-            ))}
-          </tr>
-        </thead>
+        <TableHead columns={['Name', 'Price', 'Billing', 'SKU', 'Usage', 'Status', 'Created', '']} cellClassName="px-3 py-2" />
         <tbody>
           {entries.map((entry) => (
             <tr key={entry.id} className="border-b border-border last:border-0" data-testid={`entry-${entry.id}`}>
@@ -61,9 +48,14 @@ export default function EntryTable({
               <td className="px-3 py-2">{entry.sku || '-'}</td>
               <td className="px-3 py-2">{entry.usage_count || 0}</td>
               <td className="px-3 py-2">
-                <Badge tone={entry.is_active ? 'success' : 'muted'}>{entry.is_active ? ' Active' : ' Inactive'}</Badge>
+                {/* The menu closes on select, so the running archive or restore shows here. */}
+                {busyId === entry.id ? (
+                  <Badge tone="muted">{entry.is_active ? 'Archiving...' : 'Restoring...'}</Badge>
+                ) : (
+                  <Badge tone={entry.is_active ? 'success' : 'muted'}>{entry.is_active ? ' Active' : ' Inactive'}</Badge>
+                )}
               </td>
-              <td className="px-3 py-2">{createdDate(entry.created_at)}</td>
+              <td className="px-3 py-2">{formatDate(entry.created_at, '-')}</td>
               <td className="px-3 py-2">
                 <Menu>
                   <MenuTrigger asChild>
@@ -78,11 +70,11 @@ export default function EntryTable({
                     <MenuItem disabled={busyId === entry.id} onSelect={() => onToggleActive(entry)}>
                       {entry.is_active ? (
                         <>
-                          <Archive className="h-4 w-4" aria-hidden="true" /> {busyId === entry.id ? 'Archiving...' : 'Archive'}
+                          <Archive className="h-4 w-4" aria-hidden="true" /> Archive
                         </>
                       ) : (
                         <>
-                          <RotateCcw className="h-4 w-4" aria-hidden="true" /> {busyId === entry.id ? 'Restoring...' : 'Restore'}
+                          <RotateCcw className="h-4 w-4" aria-hidden="true" /> Restore
                         </>
                       )}
                     </MenuItem>

@@ -1,20 +1,20 @@
 import { useMemo, useRef, useState } from 'react';
-import { ChevronDown, ChevronRight, Pencil, Plus, Search, Trash2, X } from 'lucide-react';
-import { apiClient, errorMessage } from '@/core/api';
+import { ChevronDown, ChevronRight, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { errorMessage, rejectRefusal, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { Button, Card, CardContent, CardHeader, CardTitle, Input } from '@/core/ui';
+import { useMutation } from '@/core/lib/useMutation';
+import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState, FilterBar, Pager } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import EntryTable, { catalogueMoney } from './EntryTable';
 import ServiceEntryDialog from './ServiceEntryDialog';
 import ServiceGroupDialog from './ServiceGroupDialog';
+import { catalogueApi } from './api';
 import {
   NO_FILTERS,
-  filterEntries,
   groupSections,
   hasFilters,
-  isSuccess,
   priceFiguresByCurrency,
   type CatalogueEntry,
   type CatalogueFilters,
@@ -23,6 +23,10 @@ import {
 import { useCatalogue } from './useCatalogue';
 
 type Tab = 'all' | 'ungrouped' | number;
+
+function deletionMessage(error: unknown, kind: 'group' | 'entry'): string {
+  return errorMessage(error, kind === 'group' ? 'Error deleting category' : 'Error deleting product');
+}
 
 function Figure({ label, lines, note }: { label: string; lines: string[]; note: string }) {
   return (
@@ -41,28 +45,40 @@ function Figure({ label, lines, note }: { label: string; lines: string[]; note: 
 export default function ServiceCatalogueView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const catalogue = useCatalogue(portfolioId);
-  const { groups, setGroups, entries, setEntries, pagination } = catalogue;
-
   const [filters, setFilters] = useState<CatalogueFilters>(NO_FILTERS);
+  const catalogue = useCatalogue(portfolioId, filters);
+  const { groups, setGroups, entries, setEntries, pagination, totals } = catalogue;
+
   const [tab, setTab] = useState<Tab>('all');
   const [open, setOpen] = useState<Record<string, boolean>>({ ungrouped: true });
   const [banner, setBanner] = useState<string | null>(null);
   const [groupDialog, setGroupDialog] = useState<{ group: ServiceGroup | null } | null>(null);
   const [entryDialog, setEntryDialog] = useState<{ entry: CatalogueEntry | null } | null>(null);
   const [deleting, setDeleting] = useState<{ kind: 'group'; group: ServiceGroup } | { kind: 'entry'; entry: CatalogueEntry } | null>(null);
-  const [deleteBusy, setDeleteBusy] = useState(false);
-  const [deleteError, setDeleteError] = useState<string | null>(null);
   const [toggling, setToggling] = useState<number | null>(null);
 
-  const filtered = useMemo(() => filterEntries(entries, filters), [entries, filters]);
-  const { sections, ungrouped } = useMemo(() => groupSections(groups, filtered), [groups, filtered]);
-  const figures = useMemo(() => priceFiguresByCurrency(entries), [entries]);
+  // The service has already searched and entries: the page holds only what matches.
+  const { sections, ungrouped } = useMemo(() => groupSections(groups, entries), [groups, entries]);
+  const pageFigures = useMemo(() => priceFiguresByCurrency(entries), [entries]);
+  const figures = totals.currencies ?? pageFigures;
   const filtering = hasFilters(filters);
   const clearAll = () => {
     setFilters(NO_FILTERS);
     setTab('all');
   };
+
+  const statusChange = useMutation(
+    async (entry: CatalogueEntry) =>
+      requireSuccess(await catalogueApi.entries.setActive(portfolioId!, entry.id, !entry.is_active), 'Failed to change product status'),
+    [portfolioId],
+  );
+  const deletion = useMutation(
+    async (target: NonNullable<typeof deleting>) =>
+      target.kind === 'group'
+        ? rejectRefusal(await catalogueApi.groups.remove(portfolioId!, target.group.id), 'Failed to delete category')
+        : rejectRefusal(await catalogueApi.entries.remove(portfolioId!, target.entry.id), 'Failed to delete product'),
+    [portfolioId],
+  );
 
   // Read by the dialog's delayed close, so a ref rather than state.
   const reloadOnClose = useRef(false);
@@ -70,48 +86,31 @@ export default function ServiceCatalogueView() {
 
   const toggleActive = async (entry: CatalogueEntry) => {
     setToggling(entry.id);
-    try {
-      const wrapped = await apiClient.setProductActive(portfolioId, entry.id, !entry.is_active);
-      if (!isSuccess(wrapped)) throw new Error('unsuccessful');
+    const result = await statusChange.run(entry);
+    setToggling(null);
+    if (result.ok) {
       setEntries((list) => list.map((item) => (item.id === entry.id ? { ...item, is_active: !entry.is_active } : item)));
-    } catch (error) {
-      console.error('Failed to change product status', error);
-    } finally {
-      setToggling(null);
+    } else if (result.error !== undefined) {
+      console.error('Failed to change product status', result.error);
     }
   };
 
   const confirmDelete = async () => {
     if (!deleting) return;
-    setDeleteBusy(true);
-    setDeleteError(null);
-    const isGroup = deleting.kind === 'group';
-    const fallback = isGroup ? 'Failed to delete category' : 'Failed to delete product';
-    try {
-      const wrapped = isGroup
-        ? await apiClient.deleteProductCategory(portfolioId, deleting.group.id)
-        : await apiClient.deleteProduct(portfolioId, deleting.entry.id);
-      if (!isSuccess(wrapped)) {
-        setDeleteError(fallback);
-        setBanner(fallback);
-        return;
-      }
-      if (deleting.kind === 'group') {
-        const id = deleting.group.id;
-        setGroups((list) => list.filter((group) => group.id !== id));
-        if (tab === id) setTab('all');
-      } else {
-        const id = deleting.entry.id;
-        setEntries((list) => list.filter((entry) => entry.id !== id));
-      }
-      setDeleting(null);
-    } catch (error) {
-      const message = errorMessage(error, isGroup ? 'Error deleting category' : 'Error deleting product');
-      setDeleteError(message);
-      setBanner(message);
-    } finally {
-      setDeleteBusy(false);
+    const result = await deletion.run(deleting);
+    if (!result.ok) {
+      if (result.error !== undefined) setBanner(deletionMessage(result.error, deleting.kind));
+      return;
     }
+    if (deleting.kind === 'group') {
+      const id = deleting.group.id;
+      setGroups((list) => list.filter((group) => group.id !== id));
+      if (tab === id) setTab('all');
+    } else {
+      const id = deleting.entry.id;
+      setEntries((list) => list.filter((entry) => entry.id !== id));
+    }
+    setDeleting(null);
   };
 
   const table = (list: CatalogueEntry[]) => (
@@ -121,7 +120,7 @@ export default function ServiceCatalogueView() {
       onEdit={(entry) => setEntryDialog({ entry })}
       onToggleActive={(entry) => void toggleActive(entry)}
       onDelete={(entry) => {
-        setDeleteError(null);
+        deletion.reset();
         setDeleting({ kind: 'entry', entry });
       }}
     />
@@ -137,7 +136,7 @@ export default function ServiceCatalogueView() {
     ...groups.map((group) => ({
       key: group.id as Tab,
       label: group.name,
-      count: filtered.filter((entry) => entry.group_id === group.id).length,
+      count: entries.filter((entry) => entry.group_id === group.id).length,
       color: group.color,
     })),
     ...(ungrouped.length > 0 ? [{ key: 'ungrouped' as Tab, label: 'Ungrouped', count: ungrouped.length }] : []),
@@ -171,22 +170,21 @@ export default function ServiceCatalogueView() {
 
           <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
             <Figure label="Total Groups" lines={[String(groups.length)]} note={`${groups.filter((group) => group.is_active).length} active`} />
-            <Figure label="Total Services" lines={[String(entries.length)]} note={`${entries.filter((entry) => entry.is_active).length} active`} />
+            <Figure
+              label="Total Services"
+              lines={[String(pagination?.total ?? entries.length)]}
+              note={`${totals.active ?? entries.filter((entry) => entry.is_active).length} active`}
+            />
             <Figure label="Average Price" lines={perCurrency((figure) => figure.average)} note="per service" />
             <Figure label="Total Value" lines={perCurrency((figure) => figure.total)} note="all services combined" />
           </div>
 
-          <div className="flex flex-wrap items-center gap-3">
-            <div className="relative min-w-[16rem] flex-1">
-              <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-              <Input
-                className="pl-9"
-                placeholder="Search services or groups..."
-                aria-label="Search services or groups"
-                value={filters.search}
-                onChange={(event) => setFilters({ ...filters, search: event.target.value })}
-              />
-            </div>
+          <FilterBar
+            search={filters.search}
+            onSearch={(search) => setFilters({ ...filters, search })}
+            placeholder="Search services or groups..."
+            label="Search services or groups"
+          >
             <Select aria-label="Status" className="w-40" value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value as CatalogueFilters['status'] })}>
               <option value="all">All Statuses</option>
               <option value="active">Active</option>
@@ -202,7 +200,7 @@ export default function ServiceCatalogueView() {
                 Clear
               </Button>
             ) : null}
-          </div>
+          </FilterBar>
 
           <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
             {tabs.map((item) => (
@@ -227,21 +225,21 @@ export default function ServiceCatalogueView() {
                 <CardTitle>Services & Products</CardTitle>
               </CardHeader>
               <CardContent className="space-y-4">
-                {filtered.length === 0 ? (
-                  filtering ? (
-                    <div className="py-8 text-center">
-                      <p className="font-medium">No services found</p>
-                      <p className="text-sm text-muted-foreground">Try adjusting your search or filters.</p>
-                      {clearLink}
-                    </div>
+                {entries.length === 0 ? (
+                  catalogue.loadingEntries ? (
+                    <p className="py-8 text-center text-muted-foreground">Loading services...</p>
+                  ) : filtering ? (
+                    <EmptyState title="No services found" hint="Try adjusting your search or filters." action={clearLink} />
                   ) : (
-                    <div className="py-8 text-center">
-                      <p className="font-medium">No products</p>
-                      <p className="text-sm text-muted-foreground">Get started by creating your first product.</p>
-                      <Button variant="link" onClick={() => setEntryDialog({ entry: null })}>
-                        <Plus className="h-4 w-4" aria-hidden="true" /> Add Product
-                      </Button>
-                    </div>
+                    <EmptyState
+                      title="No products"
+                      hint="Get started by creating your first product."
+                      action={
+                        <Button variant="link" onClick={() => setEntryDialog({ entry: null })}>
+                          <Plus className="h-4 w-4" aria-hidden="true" /> Add Product
+                        </Button>
+                      }
+                    />
                   )
                 ) : (
                   <>
@@ -272,7 +270,7 @@ export default function ServiceCatalogueView() {
                                 size="icon"
                                 aria-label={`Delete ${group.name}`}
                                 onClick={() => {
-                                  setDeleteError(null);
+                                  deletion.reset();
                                   setDeleting({ kind: 'group', group });
                                 }}
                               >
@@ -299,25 +297,14 @@ export default function ServiceCatalogueView() {
                     ) : null}
                   </>
                 )}
-                {pagination && pagination.total_pages > 1 ? (
-                  <div className="flex items-center justify-between text-sm">
-                    <span>
-                      Page {pagination.current_page} of {pagination.total_pages} • {pagination.total} total
-                    </span>
-                    <div className="flex gap-2">
-                      <Button size="sm" variant="outline" disabled={catalogue.page <= 1} onClick={() => catalogue.setPage(catalogue.page - 1)}>
-                        Prev
-                      </Button>
-                      <Button
-                        size="sm"
-                        variant="outline"
-                        disabled={catalogue.page >= pagination.total_pages}
-                        onClick={() => catalogue.setPage(catalogue.page + 1)}
-                      >
-                        Next
-                      </Button>
-                    </div>
-                  </div>
+                {pagination ? (
+                  <Pager
+                    page={catalogue.page}
+                    totalPages={pagination.total_pages}
+                    total={pagination.total}
+                    onPage={catalogue.setPage}
+                    disabled={catalogue.loadingEntries}
+                  />
                 ) : null}
               </CardContent>
             </Card>
@@ -328,13 +315,10 @@ export default function ServiceCatalogueView() {
               </CardHeader>
               <CardContent>
                 {(() => {
-                  const list = tab === 'ungrouped' ? ungrouped : filtered.filter((entry) => entry.group_id === tab);
+                  const list = tab === 'ungrouped' ? ungrouped : entries.filter((entry) => entry.group_id === tab);
                   if (list.length > 0) return table(list);
                   return (
-                    <div className="py-8 text-center text-muted-foreground">
-                      <p>{tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'}</p>
-                      {clearLink}
-                    </div>
+                    <EmptyState title={tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'} action={clearLink} />
                   );
                 })()}
               </CardContent>
@@ -393,8 +377,8 @@ export default function ServiceCatalogueView() {
             ? 'This action cannot be undone. Products linked may lose their category.'
             : 'This will permanently remove the product. This action cannot be undone.'
         }
-        busy={deleteBusy}
-        error={deleteError}
+        busy={deletion.pending}
+        error={deletion.error ? deletionMessage(deletion.error, deleting?.kind ?? 'entry') : null}
         onCancel={() => setDeleting(null)}
         onConfirm={() => void confirmDelete()}
       />

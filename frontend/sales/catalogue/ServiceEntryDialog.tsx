@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
-import { Button, Dialog, Field, Input } from '@/core/ui';
+import { useEffect, useState } from 'react';
+import { errorMessage, requireSuccess } from '@/core/api';
+import { useMutation } from '@/core/lib/useMutation';
+import { AmountField, Button, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import {
@@ -10,16 +11,15 @@ import {
   buildEntryBody,
   entryFormFrom,
   groupColour,
-  isSuccess,
-  readEntry,
+  priceRefusal,
   toCatalogueEntry,
   type BillingType,
   type CatalogueEntry,
   type EntryForm,
   type ServiceGroup,
 } from './catalogueRules';
-
-const CLOSE_DELAY_MS = 800;
+import { catalogueApi, readEntry } from './api';
+import { useDelayedClose } from './useDelayedClose';
 
 /** "New Product / Service" (no `entry`) or "Edit Product / Service" (with one). */
 export default function ServiceEntryDialog({
@@ -44,66 +44,67 @@ export default function ServiceEntryDialog({
 }) {
   const editing = entry !== null;
   const [form, setForm] = useState<EntryForm>(EMPTY_ENTRY_FORM);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [priceError, setPriceError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
-  const closeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  const closeLater = useDelayedClose(open, onClose);
+  const failure = editing ? 'Error updating product' : 'Error creating product';
+  const saving = useMutation(
+    async (body: Record<string, unknown>) =>
+      editing
+        ? requireSuccess(await catalogueApi.entries.update(portfolioId, entry.id, body), 'Failed to update product')
+        : requireSuccess(await catalogueApi.entries.create(portfolioId, body), 'Failed to create product'),
+    [portfolioId],
+    { errorMessage: failure },
+  );
+  const busy = saving.pending;
+  const { reset } = saving;
 
   useEffect(() => {
     if (!open) return;
     setForm(entry ? entryFormFrom(entry) : EMPTY_ENTRY_FORM);
-    setError(null);
+    reset();
+    setPriceError(null);
     setSuccess(null);
-  }, [open, entry]);
-
-  useEffect(() => () => clearTimeout(closeTimer.current), []);
+  }, [open, entry, reset]);
 
   const set = <K extends keyof EntryForm>(field: K, value: EntryForm[K]) => setForm((previous) => ({ ...previous, [field]: value }));
-  const fail = (message: string) => {
-    setError(message);
-    onError(message);
-  };
   const chosenGroupName = () => {
     if (form.use_new_category && form.new_category.trim()) return form.new_category.trim();
     return groups.find((group) => String(group.id) === form.group_id)?.name;
   };
 
   const submit = async () => {
-    setBusy(true);
-    setError(null);
+    const refusal = priceRefusal(form.price);
+    setPriceError(refusal);
+    if (refusal) return;
     const body = buildEntryBody(form, !editing);
-    try {
-      if (editing) {
-        const wrapped = await apiClient.updateProduct(portfolioId, entry.id, body);
-        if (!isSuccess(wrapped)) return fail('Failed to update product');
-        const sent = toCatalogueEntry({
-          ...body,
-          id: entry.id,
-          category_id: body.category_id ?? (body.category ? null : entry.category_id),
-          category_name: chosenGroupName() ?? entry.category,
-          usage_count: entry.usage_count,
-          created_at: entry.created_at,
-        });
-        onUpdated(readEntry(wrapped) ?? sent);
-        onClose();
-      } else {
-        const wrapped = await apiClient.createProduct(portfolioId, body);
-        if (!isSuccess(wrapped)) return fail('Failed to create product');
-        let created = readEntry(wrapped);
-        if (created && created.category === UNCATEGORISED) {
-          const category = chosenGroupName() ?? UNCATEGORISED;
-          created = { ...created, category, color: groupColour(category) };
-        }
-        onCreated(created);
-        setSuccess('Product created');
-        setForm(EMPTY_ENTRY_FORM);
-        closeTimer.current = setTimeout(onClose, CLOSE_DELAY_MS);
-      }
-    } catch (caught) {
-      fail(errorMessage(caught, editing ? 'Error updating product' : 'Error creating product'));
-    } finally {
-      setBusy(false);
+    const result = await saving.run(body);
+    if (!result.ok) {
+      if (result.error !== undefined) onError(errorMessage(result.error, failure));
+      return;
     }
+    if (editing) {
+      const sent = toCatalogueEntry({
+        ...body,
+        id: entry.id,
+        category_id: body.category_id ?? (body.category ? null : entry.category_id),
+        category_name: chosenGroupName() ?? entry.category,
+        usage_count: entry.usage_count,
+        created_at: entry.created_at,
+      });
+      onUpdated(readEntry(result.value) ?? sent);
+      onClose();
+      return;
+    }
+    let created = readEntry(result.value);
+    if (created && created.category === UNCATEGORISED) {
+      const category = chosenGroupName() ?? UNCATEGORISED;
+      created = { ...created, category, color: groupColour(category) };
+    }
+    onCreated(created);
+    setSuccess('Product created');
+    setForm(EMPTY_ENTRY_FORM);
+    closeLater();
   };
 
   return (
@@ -128,17 +129,17 @@ export default function ServiceEntryDialog({
           <Input id="entry-description" placeholder="Optional description" value={form.description} onChange={(event) => set('description', event.target.value)} />
         </Field>
         <div className="grid gap-4 sm:grid-cols-2">
-          <Field label="Unit Price" htmlFor="entry-price">
-            <Input
-              id="entry-price"
-              type="number"
-              min="0"
-              step="0.01"
-              placeholder="0.00"
-              value={form.price}
-              onChange={(event) => set('price', event.target.value)}
-            />
-          </Field>
+          <AmountField
+            id="entry-price"
+            label="Unit Price"
+            placeholder="0.00"
+            value={form.price}
+            error={priceError}
+            onChange={(typed) => {
+              setPriceError(priceRefusal(typed));
+              set('price', typed);
+            }}
+          />
           <Field label="Currency" htmlFor="entry-currency">
             <Select id="entry-currency" value={form.currency} onChange={(event) => set('currency', event.target.value)}>
               {CATALOGUE_CURRENCIES.map((code) => (
@@ -200,12 +201,12 @@ export default function ServiceEntryDialog({
           Active
         </label>
         <SuccessBanner message={success} />
-        {!success ? <ErrorBanner message={error} /> : null}
+        {!success ? <ErrorBanner message={saving.error} /> : null}
         <div className="flex justify-end gap-2">
           <Button variant="outline" onClick={onClose} disabled={busy}>
             Cancel
           </Button>
-          <Button type="submit" disabled={busy || !form.name.trim()}>
+          <Button type="submit" disabled={busy || !form.name.trim() || priceError !== null}>
             {editing ? (busy ? 'Saving...' : 'Save') : busy ? 'Creating...' : 'Create'}
           </Button>
         </div>

@@ -1,10 +1,11 @@
-import { useEffect, useRef, useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { useEffect, useState } from 'react';
+import { errorMessage, requireSuccess } from '@/core/api';
+import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
-import { isSuccess, readGroup, type ServiceGroup } from './catalogueRules';
-
-const CLOSE_DELAY_MS = 800;
+import { catalogueApi, readGroup, type GroupBody } from './api';
+import type { ServiceGroup } from './catalogueRules';
+import { useDelayedClose } from './useDelayedClose';
 
 /** "New Service Group" (no `group`) or "Edit Category" (with one). */
 export default function ServiceGroupDialog({
@@ -29,50 +30,44 @@ export default function ServiceGroupDialog({
   const editing = group !== null;
   const [name, setName] = useState('');
   const [description, setDescription] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
-  const closeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  const closeLater = useDelayedClose(open, onClose);
+  const saving = useMutation(
+    async (body: GroupBody) =>
+      editing
+        ? requireSuccess(await catalogueApi.groups.update(portfolioId, group.id, body), 'Failed to update category')
+        : requireSuccess(await catalogueApi.groups.create(portfolioId, body), 'Failed to create category'),
+    [portfolioId],
+    { errorMessage: editing ? 'Error updating category' : 'Error creating category' },
+  );
+  const busy = saving.pending;
+  const { reset } = saving;
 
   useEffect(() => {
     if (!open) return;
     setName(group?.name ?? '');
     setDescription(group?.description ?? '');
-    setError(null);
+    reset();
     setSuccess(null);
-  }, [open, group]);
-
-  useEffect(() => () => clearTimeout(closeTimer.current), []);
-
-  const fail = (message: string) => {
-    setError(message);
-    onError(message);
-  };
+  }, [open, group, reset]);
 
   const submit = async () => {
-    setBusy(true);
-    setError(null);
     const body = { name: name.trim(), description: description.trim() };
-    try {
-      if (editing) {
-        const wrapped = await apiClient.updateProductCategory(portfolioId, group.id, body);
-        if (!isSuccess(wrapped)) return fail('Failed to update category');
-        onUpdated({ ...group, ...body });
-        onClose();
-      } else {
-        const wrapped = await apiClient.createProductCategory(portfolioId, body);
-        if (!isSuccess(wrapped)) return fail('Failed to create category');
-        onCreated(readGroup(wrapped));
-        setSuccess('Category created');
-        setName('');
-        setDescription('');
-        closeTimer.current = setTimeout(onClose, CLOSE_DELAY_MS);
-      }
-    } catch (caught) {
-      fail(errorMessage(caught, editing ? 'Error updating category' : 'Error creating category'));
-    } finally {
-      setBusy(false);
+    const result = await saving.run(body);
+    if (!result.ok) {
+      if (result.error !== undefined) onError(errorMessage(result.error, editing ? 'Error updating category' : 'Error creating category'));
+      return;
     }
+    if (editing) {
+      onUpdated({ ...group, ...body });
+      onClose();
+      return;
+    }
+    onCreated(readGroup(result.value));
+    setSuccess('Category created');
+    setName('');
+    setDescription('');
+    closeLater();
   };
 
   return (
@@ -91,7 +86,7 @@ export default function ServiceGroupDialog({
           <Input id="group-description" placeholder="Optional description" value={description} onChange={(event) => setDescription(event.target.value)} />
         </Field>
         <SuccessBanner message={success} />
-        {!success ? <ErrorBanner message={error} /> : null}
+        {!success ? <ErrorBanner message={saving.error} /> : null}
         <div className="flex justify-end gap-2">
           <Button variant="outline" onClick={onClose} disabled={busy}>
             Cancel

@@ -2,13 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   EMPTY_ENTRY_FORM,
   buildEntryBody,
-  filterEntries,
   groupColour,
   groupSections,
   priceFiguresByCurrency,
   toCatalogueEntry,
   toServiceGroup,
-  NO_FILTERS,
+  priceRefusal,
 } from './catalogueRules';
 
 describe('groupColour', () => {
@@ -67,24 +66,26 @@ describe('buildEntryBody', () => {
   });
 });
 
-describe('filters, sections and figures', () => {
+describe('priceRefusal', () => {
+  it.each([
+    ['', null],
+    ['0', null],
+    ['12.50', null],
+    ['-0.01', 'The price cannot be negative'],
+    ['-5', 'The price cannot be negative'],
+    ['abc', 'Enter the price as a number'],
+  ])('%j', (text, message) => {
+    expect(priceRefusal(text)).toBe(message);
+  });
+});
+
+describe('sections and figures', () => {
   const entries = [
     toCatalogueEntry({ id: 1, name: 'Web build', category_id: 1, category_name: 'Dev', unit_price: '100', is_active: 1 }),
     toCatalogueEntry({ id: 2, name: 'Hosting', sku: 'HOST-1', billing_type: 'recurring', unit_price: '50', currency: 'USD', is_active: 1 }),
     toCatalogueEntry({ id: 3, name: 'Logo', category_id: 1, category_name: 'Dev', unit_price: '20', is_active: true }),
     toCatalogueEntry({ id: 4, name: 'Old', unit_price: 'n/a', is_active: 0 }),
   ];
-
-  it.each([
-    [{}, [1, 2, 3, 4]],
-    [{ search: 'dev' }, [1, 3]],
-    [{ search: 'host-' }, [2]],
-    [{ status: 'inactive' as const }, [4]],
-    [{ billing: 'one_off' as const }, [1, 3, 4]],
-    [{ billing: 'recurring' as const, status: 'active' as const }, [2]],
-  ])('%j', (filters, ids) => {
-    expect(filterEntries(entries, { ...NO_FILTERS, ...filters }).map((entry) => entry.id)).toEqual(ids);
-  });
 
   it('splits entries into group sections and ungrouped', () => {
     const { sections, ungrouped } = groupSections([toServiceGroup({ id: 1, name: 'Dev' })], entries);

@@ -1,6 +1,5 @@
 // The service catalogue as the views hold it: entries and groups read from the service's product
 // and category records, the filters, the per-currency figures and the request bodies.
-import { pickArray, pickObject } from '@/core/lib/reply';
 
 export type BillingType = 'one_off' | 'recurring';
 
@@ -133,21 +132,6 @@ export function hasFilters(filters: CatalogueFilters): boolean {
   return filters.search !== '' || filters.status !== 'all' || filters.billing !== 'all';
 }
 
-function contains(value: string, needle: string): boolean {
-  return value.toLowerCase().includes(needle);
-}
-
-export function filterEntries(entries: CatalogueEntry[], filters: CatalogueFilters): CatalogueEntry[] {
-  const needle = filters.search.trim().toLowerCase();
-  return entries.filter((entry) => {
-    if (filters.status === 'active' && !entry.is_active) return false;
-    if (filters.status === 'inactive' && entry.is_active) return false;
-    if (filters.billing !== 'all' && entry.billing_type !== filters.billing) return false;
-    if (!needle) return true;
-    return [entry.name, entry.description, entry.category, entry.sku].some((value) => contains(value, needle));
-  });
-}
-
 // ---- Figures ----
 
 export interface CurrencyFigure {
@@ -225,6 +209,14 @@ export function entryFormFrom(entry: CatalogueEntry): EntryForm {
   };
 }
 
+/** The message that refuses a typed unit price, or null (an empty price counts as 0). */
+export function priceRefusal(text: string): string | null {
+  if (text.trim() === '') return null;
+  const price = Number(text);
+  if (!Number.isFinite(price)) return 'Enter the price as a number';
+  return price < 0 ? 'The price cannot be negative' : null;
+}
+
 /** The product body the service takes for a create (`creating`) or an update. */
 export function buildEntryBody(form: EntryForm, creating: boolean): Record<string, unknown> {
   const price = Number.parseFloat(form.price);
@@ -260,32 +252,4 @@ export function groupSections(groups: ServiceGroup[], entries: CatalogueEntry[])
   const sections = groups.map((group) => ({ group, entries: entries.filter((entry) => entry.group_id === group.id) }));
   const ungrouped = entries.filter((entry) => entry.group_id === null || !known.has(entry.group_id));
   return { sections, ungrouped };
-}
-
-// ---- Replies (the generic operations wrap the service reply as { data: reply }) ----
-
-export function readGroups(wrapped: unknown): ServiceGroup[] {
-  return pickArray<Record<string, any>>(wrapped, 'data.data.categories', 'data.message.categories').map(toServiceGroup);
-}
-
-export function readGroup(wrapped: unknown): ServiceGroup | undefined {
-  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.category', 'data.message.category');
-  return raw ? toServiceGroup(raw) : undefined;
-}
-
-export function readEntries(wrapped: unknown): CatalogueEntry[] {
-  return pickArray<Record<string, any>>(wrapped, 'data.data.products', 'data.message.products').map(toCatalogueEntry);
-}
-
-export function readEntry(wrapped: unknown): CatalogueEntry | undefined {
-  const raw = pickObject<Record<string, any>>(wrapped, 'data.data.product', 'data.message.product');
-  return raw ? toCatalogueEntry(raw) : undefined;
-}
-
-export function readEntryPagination(wrapped: unknown): Pagination | null {
-  return readPagination(pickObject(wrapped, 'data.data.pagination', 'data.message.pagination'));
-}
-
-export function isSuccess(wrapped: unknown): boolean {
-  return pickObject<{ success?: unknown }>(wrapped, 'data')?.success === true;
 }

@@ -1,83 +1,65 @@
-import { useCallback, useEffect, useState } from 'react';
-import { apiClient } from '@/core/api';
-import {
-  isSuccess,
-  readEntries,
-  readEntryPagination,
-  readGroups,
-  type CatalogueEntry,
-  type Pagination,
-  type ServiceGroup,
-} from './catalogueRules';
+import { useState } from 'react';
+import { requireSuccess } from '@/core/api';
+import { useDebouncedValue } from '@/core/lib/useDebouncedValue';
+import { useResource } from '@/core/lib/useResource';
+import { catalogueApi, readEntries, readEntryPagination, readEntryTotals, readGroups, type EntryQuery } from './api';
+import type { CatalogueEntry, CatalogueFilters, ServiceGroup } from './catalogueRules';
 
-/** The groups and one page of entries of the current portfolio's catalogue. */
-export function useCatalogue(portfolioId: string | number | undefined) {
-  const [groups, setGroups] = useState<ServiceGroup[]>([]);
-  const [entries, setEntries] = useState<CatalogueEntry[]>([]);
-  const [pagination, setPagination] = useState<Pagination | null>(null);
-  const [page, setPage] = useState(1);
-  const [loadingGroups, setLoadingGroups] = useState(false);
-  const [loadingEntries, setLoadingEntries] = useState(false);
-  const [loadError, setLoadError] = useState<string | null>(null);
+export const SEARCH_DELAY_MS = 300;
 
-  const loadGroups = useCallback(async () => {
-    if (portfolioId === undefined) return;
-    setLoadingGroups(true);
-    try {
-      const wrapped = await apiClient.getProductCategories(portfolioId);
-      if (!isSuccess(wrapped)) throw new Error('unsuccessful');
-      setGroups(readGroups(wrapped));
-    } catch {
-      setLoadError('Failed to load service groups');
-    } finally {
-      setLoadingGroups(false);
-    }
-  }, [portfolioId]);
+/**
+ * The groups and one page of entries of the current portfolio's catalogue. The service searches,
+ * filters and counts the whole catalogue; a new portfolio, search or filter starts at page 1.
+ */
+export function useCatalogue(portfolioId: string | number | undefined, filters: CatalogueFilters) {
+  const search = useDebouncedValue(filters.search.trim(), SEARCH_DELAY_MS);
+  const query: EntryQuery = {
+    search: search || undefined,
+    status: filters.status === 'all' ? undefined : filters.status,
+    billing_type: filters.billing === 'all' ? undefined : filters.billing,
+  };
+  const key = JSON.stringify([portfolioId, query]);
+  const [paging, setPaging] = useState({ key, page: 1 });
+  const page = paging.key === key ? paging.page : 1;
+  const setPage = (next: number) => setPaging({ key, page: next });
 
-  const loadEntries = useCallback(async () => {
-    if (portfolioId === undefined) return;
-    setLoadingEntries(true);
-    try {
-      const wrapped = await apiClient.getProducts(portfolioId, page);
-      if (!isSuccess(wrapped)) throw new Error('unsuccessful');
-      setEntries(readEntries(wrapped));
-      setPagination(readEntryPagination(wrapped));
-    } catch {
-      setLoadError('Failed to load products');
-    } finally {
-      setLoadingEntries(false);
-    }
-  }, [portfolioId, page]);
+  const groups = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => readGroups(requireSuccess(await catalogueApi.groups.list(portfolioId), 'Failed to load service groups')),
+    [portfolioId],
+    { errorMessage: 'Failed to load service groups' },
+  );
+  const entries = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => {
+          const reply = requireSuccess(await catalogueApi.entries.list(portfolioId, { ...query, page }), 'Failed to load products');
+          return { entries: readEntries(reply), pagination: readEntryPagination(reply), totals: readEntryTotals(reply) };
+        },
+    [key, page],
+    { errorMessage: 'Failed to load products' },
+  );
 
-  // A new portfolio starts again at page 1.
-  useEffect(() => {
-    setPage(1);
-  }, [portfolioId]);
-
-  useEffect(() => {
-    setLoadError(null);
-    void loadGroups();
-  }, [loadGroups]);
-
-  useEffect(() => {
-    void loadEntries();
-  }, [loadEntries]);
-
-  const reload = useCallback(() => {
-    void loadGroups();
-    void loadEntries();
-  }, [loadGroups, loadEntries]);
+  const setEntries = (update: (list: CatalogueEntry[]) => CatalogueEntry[]) =>
+    entries.setData((previous) => previous && { ...previous, entries: update(previous.entries) });
 
   return {
-    groups,
-    setGroups,
-    entries,
+    groups: groups.data ?? [],
+    setGroups: (update: (list: ServiceGroup[]) => ServiceGroup[]) => groups.setData((previous) => update(previous ?? [])),
+    entries: entries.data?.entries ?? [],
     setEntries,
-    pagination,
+    pagination: entries.data?.pagination ?? null,
+    totals: entries.data?.totals ?? {},
     page,
     setPage,
-    loading: loadingGroups || loadingEntries,
-    loadError,
-    reload,
+    /** Nothing loaded yet for this portfolio. */
+    loading: groups.data === undefined && groups.loading,
+    loadingEntries: entries.loading,
+    loadError: groups.error ?? entries.error,
+    reload: () => {
+      groups.reload();
+      entries.reload();
+    },
   };
 }

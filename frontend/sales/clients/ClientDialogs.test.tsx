@@ -1,15 +1,17 @@
 // @vitest-environment jsdom
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ApiError } from '@/core/api/http';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 
 const createClient = vi.fn();
 const updateClient = vi.fn();
-vi.mock('@/core/api', async () => ({
-  errorMessage: (await vi.importActual<typeof import('@/core/api/http')>('@/core/api/http')).errorMessage,
-  apiClient: {
-    createClient: (...args: unknown[]) => createClient(...args),
-    updateClient: (...args: unknown[]) => updateClient(...args),
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  clientsApi: {
+    create: (...args: unknown[]) => createClient(...args),
+    update: (...args: unknown[]) => updateClient(...args),
   },
 }));
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 9 } }) }));
@@ -80,6 +82,36 @@ describe('ClientCreateDialog', () => {
     expect(screen.getByRole('alert').textContent).toBe('Email already used');
     expect(onAdd).not.toHaveBeenCalled();
     expect(createClient.mock.calls[1][1]).toMatchObject({ company: 'Lee Holdings' });
+  });
+
+  it('shows a 422 refusal under its field, back on the step that holds it', async () => {
+    const body = JSON.stringify({ success: false, message: 'The given data was invalid.', errors: { email: ['The email has already been taken.'] } });
+    createClient.mockRejectedValue(new ApiError(body, 422, body));
+    render(<ClientCreateDialog open onClose={() => {}} onAdd={() => {}} />);
+    const user = await fillCreateSteps();
+    await user.click(screen.getByRole('button', { name: 'Create Client' }));
+    expect(await screen.findByText('The email has already been taken.')).toBeTruthy();
+    expect(screen.getByLabelText('Email Address')).toBeTruthy();
+  });
+
+  it('starts again at the first step with empty fields after Cancel', async () => {
+    const Host = () => {
+      const [open, setOpen] = useState(true);
+      return (
+        <>
+          <button type="button" onClick={() => setOpen(true)}>
+            Add Client
+          </button>
+          <ClientCreateDialog open={open} onClose={() => setOpen(false)} onAdd={() => {}} />
+        </>
+      );
+    };
+    render(<Host />);
+    const user = await fillCreateSteps();
+    await user.click(screen.getByRole('button', { name: 'Cancel' }));
+    await user.click(screen.getByRole('button', { name: 'Add Client' }));
+    expect(screen.getByText('Personal Information')).toBeTruthy();
+    expect(screen.getByLabelText('First Name')).toHaveProperty('value', '');
   });
 });
 

@@ -1,8 +1,8 @@
 // The four-step client dialog behind ClientCreateDialog and ClientEditDialog.
 import { useEffect, useId, useState } from 'react';
-import { apiClient, errorMessage } from '@/core/api';
+import { fieldErrors, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { pickObject } from '@/core/lib/reply';
+import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -15,6 +15,7 @@ import {
   type ClientForm,
 } from './clientRules';
 import { StepProgress } from '@/core/ui/StepProgress';
+import { clientsApi, readClient } from './api';
 
 const STEPS: Record<number, [string, string]> = {
   1: ['Personal Information', 'Basic contact details'],
@@ -23,6 +24,17 @@ const STEPS: Record<number, [string, string]> = {
   4: ['Business Terms & Notes', 'Payment terms and additional information'],
 };
 const STEP_NAMES = ['Personal', 'Company', 'Address', 'Terms'];
+const STEP_FIELDS: Array<Array<keyof ClientForm>> = [
+  ['first_name', 'last_name', 'email', 'phone'],
+  ['company'],
+  ['address', 'city', 'state', 'zip_code', 'country'],
+  ['payment_terms', 'notes'],
+];
+
+function firstStepWith(fields: string[]): number | undefined {
+  const index = STEP_FIELDS.findIndex((names) => names.some((name) => fields.includes(name)));
+  return index < 0 ? undefined : index + 1;
+}
 
 export type ClientFormDialogProps =
   | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client | undefined) => void }
@@ -36,20 +48,34 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
   const [step, setStep] = useState(1);
   const [form, setForm] = useState<ClientForm>(EMPTY_CLIENT_FORM);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [fields, setFields] = useState<Record<string, string>>({});
+  const failure = mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.';
+  const saving = useMutation(
+    async (portfolioId: string | number) =>
+      requireSuccess(
+        editedClient
+          ? await clientsApi.update(portfolioId, editedClient.id!, form)
+          : await clientsApi.create(portfolioId, form),
+        failure,
+      ),
+    [currentPortfolio?.id],
+    { errorMessage: failure },
+  );
+  const busy = saving.pending;
 
-  // The edit dialog starts from the client it is given each time it opens.
+  // Every opening starts afresh: the edited client as it is, or an empty first step.
   useEffect(() => {
-    if (open && editedClient) {
-      setForm(clientFormFrom(editedClient));
-      setStep(1);
-      setError(null);
-    }
+    if (!open) return;
+    setForm(editedClient ? clientFormFrom(editedClient) : EMPTY_CLIENT_FORM);
+    setStep(1);
+    setError(null);
+    setFields({});
   }, [open, editedClient]);
 
   const complete = isClientStepComplete(form, step);
   const set = <K extends keyof ClientForm>(field: K, value: ClientForm[K]) => {
     setError(null);
+    setFields((previous) => ({ ...previous, [field]: '' }));
     setForm((previous) => ({ ...previous, [field]: value }));
   };
 
@@ -62,40 +88,24 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
       setError('No portfolio selected. Please select a portfolio first.');
       return;
     }
-    setBusy(true);
     setError(null);
-    try {
-      if (props.mode === 'create') {
-        const reply = await apiClient.createClient(currentPortfolio.id, form);
-        if (reply?.success) {
-          // A success without the record still created the client: the host reloads its list.
-          props.onAdd(pickObject<Client>(reply, 'data.client', 'message.client'));
-          onClose();
-          setForm(EMPTY_CLIENT_FORM);
-          setStep(1);
-        } else {
-          setError('Failed to create client. Please try again.');
-        }
-      } else {
-        const reply = await apiClient.updateClient(currentPortfolio.id, props.client.id!, form);
-        if (reply?.success) {
-          props.onUpdate({ ...props.client, ...form });
-          onClose();
-        } else {
-          setError('Failed to update client. Please try again.');
-        }
-      }
-    } catch (caught) {
-      setError(
-        errorMessage(caught, mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.'),
-      );
-    } finally {
-      setBusy(false);
+    const result = await saving.run(currentPortfolio.id);
+    if (!result.ok) {
+      const byField = fieldErrors(result.error);
+      setFields(byField);
+      // Back to the first step that holds a refused field, where its message shows.
+      const refusedStep = firstStepWith(Object.keys(byField));
+      if (refusedStep) setStep(refusedStep);
+      return;
     }
+    // A success without the record still created the client: the host reloads its list.
+    if (props.mode === 'create') props.onAdd(readClient(result.value));
+    else props.onUpdate({ ...props.client, ...form });
+    onClose();
   };
 
   const text = (field: Exclude<keyof ClientForm, 'payment_terms'>, label: string, extra: Record<string, unknown> = {}) => (
-    <Field label={label} htmlFor={`${id}-${field}`}>
+    <Field label={label} htmlFor={`${id}-${field}`} error={fields[field]}>
       <Input id={`${id}-${field}`} value={form[field]} onChange={(event) => set(field, event.target.value)} {...extra} />
     </Field>
   );
@@ -158,7 +168,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
             </Field>
           </div>
         ) : null}
-        <ErrorBanner message={error} />
+        <ErrorBanner message={error ?? saving.error} />
         <div className="flex justify-between gap-2">
           <div>
             {step > 1 ? (

@@ -1,24 +1,25 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { Eye, Mail, MoreHorizontal, Pencil, Plus, Search, Trash2 } from 'lucide-react';
-import { apiClient } from '@/core/api';
+import { Eye, Mail, MoreHorizontal, Pencil, Plus, Trash2 } from 'lucide-react';
+import { isSuccess, rejectRefusal, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
-import { pickArray } from '@/core/lib/reply';
-import { Button, Card, CardContent, CardHeader, CardTitle, Input } from '@/core/ui';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
+import { clientsApi, readClientOverview, readClients } from './api';
 import ClientCreateDialog from './ClientCreateDialog';
 import ClientEditDialog from './ClientEditDialog';
 import {
   clientCompany,
-  clientCreatedDate,
   clientFullName,
   clientInitials,
   clientStatusLabel,
   filterClients,
-  readClientOverview,
   topClientRows,
   type Client,
   type ClientOverview,
@@ -44,74 +45,48 @@ export default function ClientListView() {
   const settings = (currentPortfolio?.settings ?? {}) as Record<string, unknown>;
   const currency = String(settings.currency || currentPortfolio?.currency || 'ZAR');
 
-  const [clients, setClients] = useState<Client[]>([]);
-  const [overview, setOverview] = useState<ClientOverview | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(false);
   const [query, setQuery] = useState('');
   const [status, setStatus] = useState<StatusFilter>('all');
   const [adding, setAdding] = useState(false);
   const [editing, setEditing] = useState<Client | null>(null);
   const [removing, setRemoving] = useState<Client | null>(null);
-  const [removeBusy, setRemoveBusy] = useState(false);
-  const [removeError, setRemoveError] = useState<string | null>(null);
 
-  const loadClients = useCallback(async () => {
-    if (portfolioId === undefined) return;
-    setLoading(true);
-    try {
-      const reply = await apiClient.getClients(portfolioId);
-      if (!reply?.success) throw new Error('unsuccessful');
-      setClients(pickArray<Client>(reply, 'data.clients', 'message.clients', 'clients'));
-      setError(null);
-    } catch {
-      setError('Failed to fetch clients');
-    } finally {
-      setLoading(false);
-    }
-  }, [portfolioId]);
-
-  const loadOverview = useCallback(async () => {
-    if (portfolioId === undefined) return;
-    try {
-      const reply = await apiClient.getClientsOverview(portfolioId);
-      setOverview(reply?.success ? readClientOverview(reply) : null);
-    } catch {
-      setOverview(null);
-    }
-  }, [portfolioId]);
-
-  const reload = useCallback(() => {
-    void loadClients();
-    void loadOverview();
-  }, [loadClients, loadOverview]);
-
-  useEffect(() => {
-    setClients([]);
-    setOverview(null);
-    reload();
-  }, [reload]);
+  const list = useResource(
+    portfolioId === undefined ? null : async () => readClients(requireSuccess(await clientsApi.list(portfolioId), 'unsuccessful')),
+    [portfolioId],
+    { errorMessage: 'Failed to fetch clients' },
+  );
+  // The overview is optional: without it the cards fall back to the list.
+  const summary = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => {
+          const reply = await clientsApi.overview(portfolioId);
+          return isSuccess(reply) ? readClientOverview(reply) : null;
+        },
+    [portfolioId],
+  );
+  const clients = useMemo(() => list.data ?? [], [list.data]);
+  const overview = summary.error ? null : (summary.data ?? null);
+  const reload = () => {
+    list.reload();
+    summary.reload();
+  };
 
   const visible = useMemo(() => filterClients(clients, query, status), [clients, query, status]);
   const topRows = topClientRows(overview);
 
+  const removal = useMutation(
+    async (client: Client) => rejectRefusal(await clientsApi.remove(portfolioId!, client.id!), 'Failed to remove client'),
+    [portfolioId],
+    { errorMessage: 'Failed to remove client' },
+  );
   const remove = async () => {
     if (!removing || portfolioId === undefined) return;
-    setRemoveBusy(true);
-    setRemoveError(null);
-    try {
-      const reply = await apiClient.deleteClient(portfolioId, removing.id!);
-      if (reply?.success === false) {
-        setRemoveError(typeof reply.message === 'string' && reply.message ? reply.message : 'Failed to remove client');
-        return;
-      }
-      setRemoving(null);
-      reload();
-    } catch (caught) {
-      setRemoveError(caught instanceof Error && caught.message ? caught.message : 'Failed to remove client');
-    } finally {
-      setRemoveBusy(false);
-    }
+    const result = await removal.run(removing);
+    if (!result.ok) return;
+    setRemoving(null);
+    reload();
   };
 
   const cards: Array<[string, string | number]> = [
@@ -197,11 +172,7 @@ export default function ClientListView() {
         </div>
       ) : null}
 
-      <div className="flex flex-wrap items-center gap-3">
-        <div className="relative min-w-[16rem] flex-1">
-          <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-          <Input className="pl-9" placeholder="Search clients…" aria-label="Search clients" value={query} onChange={(event) => setQuery(event.target.value)} />
-        </div>
+      <FilterBar search={query} onSearch={setQuery} placeholder="Search clients…" label="Search clients">
         <div className="flex gap-1" role="group" aria-label="Status filter">
           {FILTERS.map(([value, label]) => (
             <Button key={value} size="sm" variant={status === value ? 'primary' : 'outline'} aria-pressed={status === value} onClick={() => setStatus(value)}>
@@ -209,26 +180,18 @@ export default function ClientListView() {
             </Button>
           ))}
         </div>
-      </div>
+      </FilterBar>
 
-      <ErrorBanner message={error} />
+      <ErrorBanner message={list.error} />
 
       <Card className="overflow-x-auto">
         <table className="w-full text-sm">
-          <thead className="border-b border-border text-left text-muted-foreground">
-            <tr>
-              {['Name', 'Company', 'Email', 'Phone', 'Status', 'Date Created', 'Actions'].map((column) => (
-                <th key={column} className="px-4 py-3 font-medium">
-                  {column}
-                </th>
-              ))}
-            </tr>
-          </thead>
+          <TableHead columns={['Name', 'Company', 'Email', 'Phone', 'Status', 'Date Created', 'Actions']} />
           <tbody>
             {visible.length === 0 ? (
               <tr>
                 <td colSpan={7} className="px-4 py-8 text-center text-muted-foreground">
-                  {loading ? 'Loading…' : 'No clients match your search.'}
+                  {list.loading ? 'Loading…' : 'No clients match your search.'}
                 </td>
               </tr>
             ) : (
@@ -248,7 +211,7 @@ export default function ClientListView() {
                   <td className="px-4 py-3">
                     <Badge tone={clientStatusLabel(client) === 'Active' ? 'success' : 'muted'}>{clientStatusLabel(client)}</Badge>
                   </td>
-                  <td className="px-4 py-3">{clientCreatedDate(client.created_at)}</td>
+                  <td className="px-4 py-3">{formatDate(client.created_at)}</td>
                   <td className="px-4 py-3">
                     <Menu>
                       <MenuTrigger asChild>
@@ -274,7 +237,7 @@ export default function ClientListView() {
                         <MenuItem
                           className="text-destructive"
                           onSelect={() => {
-                            setRemoveError(null);
+                            removal.reset();
                             setRemoving(client);
                           }}
                         >
@@ -308,8 +271,8 @@ export default function ClientListView() {
         text={`This will permanently remove ${removing ? clientFullName(removing) || 'this client' : 'this client'}. This action cannot be undone.`}
         confirmLabel="Remove"
         busyLabel="Removing..."
-        busy={removeBusy}
-        error={removeError}
+        busy={removal.pending}
+        error={removal.error}
         onCancel={() => setRemoving(null)}
         onConfirm={() => void remove()}
       />

@@ -1,11 +1,11 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
-import { apiClient } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { pickArray } from '@/core/lib/reply';
+import { useResource } from '@/core/lib/useResource';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
-import { clientLabel, type Client } from './clientRules';
+import { clientsApi, readClients } from './api';
+import { clientLabel } from './clientRules';
 
 /** A searchable chooser over the current portfolio's clients; reports the chosen id as text. */
 export default function ClientPicker({
@@ -21,24 +21,15 @@ export default function ClientPicker({
 }) {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const [clients, setClients] = useState<Client[]>([]);
-  const [loading, setLoading] = useState(false);
+  // A failed load leaves an empty list: the picker then offers nothing to choose.
+  const loaded = useResource(
+    portfolioId === undefined ? null : async () => readClients(await clientsApi.list(portfolioId)),
+    [portfolioId],
+  );
+  const clients = useMemo(() => loaded.data ?? [], [loaded.data]);
+  const loading = loaded.loading;
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
-
-  useEffect(() => {
-    if (portfolioId === undefined) return undefined;
-    let cancelled = false;
-    setLoading(true);
-    apiClient
-      .getClients(portfolioId)
-      .then((reply: unknown) => !cancelled && setClients(pickArray<Client>(reply, 'data.clients', 'message.clients', 'clients')))
-      .catch(() => !cancelled && setClients([]))
-      .finally(() => !cancelled && setLoading(false));
-    return () => {
-      cancelled = true;
-    };
-  }, [portfolioId]);
 
   const selected = clients.find((client) => String(client.id) === value);
   const matches = useMemo(() => {

@@ -4,11 +4,11 @@ import {
   clientLabel,
   filterClients,
   isClientStepComplete,
-  readClientOverview,
   topClientRows,
   EMPTY_CLIENT_FORM,
   type Client,
 } from './clientRules';
+import { readClientOverview } from './api';
 
 const clients: Client[] = [
   { id: 1, first_name: 'Ann', last_name: 'Lee', company: 'Smith Industries', email: 'ann@x.co', is_active: true },

@@ -1,5 +1,5 @@
 // Client records as the list, the dialogs and the picker read them: filters, labels, overview rows.
-import type { ClientBody } from '@/core/api/clients';
+import type { ClientBody } from './api';
 
 export interface Client {
   id?: number;
@@ -61,14 +61,6 @@ export function clientCompany(client: Client): string {
   return client.company || client.company_name || '—';
 }
 
-/** "Mar 5, 2025", or "—" without a readable date. */
-export function clientCreatedDate(value: unknown): string {
-  if (!value) return '—';
-  const date = new Date(String(value));
-  if (Number.isNaN(date.getTime())) return '—';
-  return date.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
-}
-
 /** The picker's label: a host-named field, else company, else the person, else the e-mail. */
 export function clientLabel(client: Client, labelField?: string): string {
   if (labelField) {
@@ -93,13 +85,6 @@ function isObject(value: unknown): value is Record<string, any> {
 }
 
 /** The overview object from `data`, else `message`, else the reply, unwrapping `overview` when present. */
-export function readClientOverview(reply: unknown): ClientOverview | null {
-  if (!isObject(reply)) return null;
-  const holder = isObject(reply.data) ? reply.data : isObject(reply.message) ? reply.message : reply;
-  const overview = isObject(holder.overview) ? holder.overview : holder;
-  return overview as ClientOverview;
-}
-
 export interface TopClientRow {
   name: string;
   billed: number | string;

@@ -1,45 +1,68 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
-import { apiClient } from '@/core/api';
-import { Button, Input, Label } from '@/core/ui';
+import { useResource } from '@/core/lib/useResource';
+import { AmountField, Button, Input, Label } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
-import { defaultRatePreset, ratePercentage, readTaxRates, type TaxRate } from './taxRateRules';
+import { readTaxRates, taxRatesApi } from './api';
+import { defaultRatePreset, parsePercentage, ratePercentage, type TaxRate } from './taxRateRules';
 
 /**
  * Loads a portfolio's rates for a document editor and, once, presets its default rate while the
- * document's tax is still 0. Load failures are silent: the picker then offers a plain number.
+ * document's tax is still 0. A failed load leaves no rates: the picker then offers a plain number.
  */
 export function useTaxRateChoice(portfolioId: string | number | undefined, percentage: number, setPercentage: (value: number) => void) {
-  const [rates, setRates] = useState<TaxRate[]>([]);
-  const [loading, setLoading] = useState(false);
   const [selectedKey, setSelectedKey] = useState<string | undefined>(undefined);
   const latest = useRef({ percentage, setPercentage });
   latest.current = { percentage, setPercentage };
+  const loaded = useResource(
+    portfolioId === undefined ? null : async () => readTaxRates(await taxRatesApi.list(portfolioId)),
+    [portfolioId],
+  );
+  const rates = useMemo(() => (loaded.error ? [] : (loaded.data ?? [])), [loaded.data, loaded.error]);
 
+  // The preset happens once per loaded list, never again when the user picks something else.
   useEffect(() => {
-    if (portfolioId === undefined) return undefined;
-    let cancelled = false;
-    setLoading(true);
-    apiClient
-      .getTaxRates(portfolioId)
-      .then((reply: unknown) => {
-        if (cancelled) return;
-        const list = readTaxRates(reply);
-        setRates(list);
-        const preset = defaultRatePreset(list, latest.current.percentage);
-        if (preset) {
-          setSelectedKey(preset.key);
-          latest.current.setPercentage(preset.percentage);
-        }
-      })
-      .catch(() => !cancelled && setRates([]))
-      .finally(() => !cancelled && setLoading(false));
-    return () => {
-      cancelled = true;
-    };
-  }, [portfolioId]);
+    const preset = defaultRatePreset(rates, latest.current.percentage);
+    if (!preset) return;
+    setSelectedKey(preset.key);
+    latest.current.setPercentage(preset.percentage);
+  }, [rates]);
 
-  return { rates, loading, selectedKey, setSelectedKey };
+  return { rates, loading: loaded.loading, selectedKey, setSelectedKey };
+}
+
+/** The plain number field used without rates: values outside 0–100 are refused with a message. */
+function PercentageInput({ percentage, onChange }: { percentage: number; onChange: (value: number) => void }) {
+  const [text, setText] = useState(String(percentage));
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    // A value set from outside (a preset, a loaded document) replaces what is shown.
+    setText((shown) => (Number.parseFloat(shown) === percentage ? shown : String(percentage)));
+  }, [percentage]);
+  return (
+    <AmountField
+      id="tax-rate-percentage-input"
+      label="Tax Rate (%)"
+      max={100}
+      value={text}
+      error={error}
+      onChange={(typed) => {
+        setText(typed);
+        // An emptied field is being retyped: nothing to refuse or report yet.
+        if (typed.trim() === '') {
+          setError(null);
+          return;
+        }
+        const parsed = parsePercentage(typed);
+        if ('error' in parsed) {
+          setError(parsed.error);
+          return;
+        }
+        setError(null);
+        onChange(parsed.value);
+      }}
+    />
+  );
 }
 
 /** The "Tax Rate (%)" field of a document: a searchable rate list, or a number without rates. */
@@ -64,23 +87,7 @@ export default function TaxRatePicker({
   );
 
   if (rates.length === 0 && !loading) {
-    return (
-      <div className="space-y-1.5">
-        <Label htmlFor="tax-rate-percentage-input">Tax Rate (%)</Label>
-        <Input
-          id="tax-rate-percentage-input"
-          type="number"
-          min="0"
-          max="100"
-          step="0.01"
-          value={percentage}
-          onChange={(event) => {
-            const value = Number.parseFloat(event.target.value);
-            onChange(undefined, Number.isFinite(value) ? value : 0);
-          }}
-        />
-      </div>
-    );
+    return <PercentageInput percentage={percentage} onChange={(value) => onChange(undefined, value)} />;
   }
 
   const chosen = rates.find((rate) => String(rate.id) === selectedKey);

@@ -1,119 +1,86 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
-import { ApiError, apiClient } from '@/core/api';
+import { fieldErrors, rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input } from '@/core/ui';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import {
   EMPTY_TAX_RATE_FORM,
-  createFailureMessage,
   filterTaxRates,
   isFlagSet,
-  readTaxRates,
   taxRateCreateBody,
   taxRateEditDiff,
   taxRateFormFrom,
   type TaxRate,
   type TaxRateForm,
 } from './taxRateRules';
+import { readTaxRates, taxRatesApi, type TaxRateBody } from './api';
 
 export default function TaxRatesView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const [rates, setRates] = useState<TaxRate[] | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [query, setQuery] = useState('');
   const [dialog, setDialog] = useState<{ mode: 'create' } | { mode: 'edit'; rate: TaxRate } | null>(null);
   const [form, setForm] = useState<TaxRateForm>(EMPTY_TAX_RATE_FORM);
-  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [fields, setFields] = useState<Record<string, string>>({});
   const [deleting, setDeleting] = useState<TaxRate | null>(null);
-  const [deleteBusy, setDeleteBusy] = useState(false);
 
-  const load = useCallback(async () => {
-    if (portfolioId === undefined) return;
-    setLoading(true);
-    try {
-      setRates(readTaxRates(await apiClient.getTaxRates(portfolioId)));
-    } catch {
-      setError('Failed to load tax rates');
-    } finally {
-      setLoading(false);
-    }
-  }, [portfolioId]);
-
-  useEffect(() => {
-    setRates(null);
-    void load();
-  }, [load]);
+  const list = useResource(
+    portfolioId === undefined ? null : async () => readTaxRates(await taxRatesApi.list(portfolioId)),
+    [portfolioId],
+    { errorMessage: 'Failed to load tax rates' },
+  );
+  const rates = list.data ?? null;
+  const loading = list.loading;
+  const saving = useMutation(
+    async (body: TaxRateBody) => {
+      if (dialog?.mode === 'edit') return taxRatesApi.update(portfolioId!, dialog.rate.id, body);
+      return rejectRefusal(await taxRatesApi.create(portfolioId!, body), 'Create failed');
+    },
+    [portfolioId],
+    { errorMessage: dialog?.mode === 'edit' ? 'Update failed' : 'Create failed' },
+  );
+  const removal = useMutation((rate: TaxRate) => taxRatesApi.remove(portfolioId!, rate.id), [portfolioId], {
+    errorMessage: 'Delete failed',
+  });
 
   const visible = useMemo(() => filterTaxRates(rates ?? [], query), [rates, query]);
 
-  const openCreate = () => {
+  const openDialog = (next: { mode: 'create' } | { mode: 'edit'; rate: TaxRate }) => {
     setError(null);
-    setForm(EMPTY_TAX_RATE_FORM);
-    setDialog({ mode: 'create' });
+    setFields({});
+    saving.reset();
+    setForm(next.mode === 'edit' ? taxRateFormFrom(next.rate) : EMPTY_TAX_RATE_FORM);
+    setDialog(next);
   };
 
   const save = async () => {
     if (!dialog || portfolioId === undefined) return;
     setError(null);
-    if (dialog.mode === 'create') {
-      const built = taxRateCreateBody(form);
-      if ('error' in built) {
-        setError(built.error);
-        return;
-      }
-      setSaving(true);
-      try {
-        const reply = await apiClient.createTaxRate(portfolioId, built.body);
-        if (reply?.success === false) {
-          setError(createFailureMessage(typeof reply.message === 'string' && reply.message ? reply.message : 'Create failed'));
-          return;
-        }
-        setDialog(null);
-        void load();
-      } catch (caught) {
-        // The status counts too: a 409 whose text does not say "exists" is still a duplicate.
-        const status = caught instanceof ApiError ? `${caught.status} ` : '';
-        setError(createFailureMessage(status + (caught instanceof Error ? caught.message : String(caught))));
-      } finally {
-        setSaving(false);
-      }
+    setFields({});
+    const built = dialog.mode === 'create' ? taxRateCreateBody(form) : taxRateEditDiff(form, dialog.rate);
+    if ('error' in built) {
+      setError(built.error);
       return;
     }
-    const diff = taxRateEditDiff(form, dialog.rate);
-    if ('error' in diff) {
-      setError(diff.error);
+    const result = await saving.run(built.body as TaxRateBody);
+    if (!result.ok) {
+      setFields(fieldErrors(result.error));
       return;
     }
-    setSaving(true);
-    try {
-      await apiClient.updateTaxRate(portfolioId, dialog.rate.id, diff.body);
-      setDialog(null);
-      void load();
-    } catch {
-      setError('Update failed');
-    } finally {
-      setSaving(false);
-    }
+    setDialog(null);
+    list.reload();
   };
 
   const remove = async () => {
     if (!deleting || portfolioId === undefined) return;
-    setError(null);
-    setDeleteBusy(true);
-    try {
-      await apiClient.deleteTaxRate(portfolioId, deleting.id);
-      setDeleting(null);
-      void load();
-    } catch {
-      setDeleting(null);
-      setError('Delete failed');
-    } finally {
-      setDeleteBusy(false);
-    }
+    const result = await removal.run(deleting);
+    setDeleting(null);
+    if (result.ok) list.reload();
   };
 
   const creating = dialog?.mode === 'create';
@@ -124,12 +91,12 @@ export default function TaxRatesView() {
           <h1 className="text-2xl font-semibold">Tax Rates</h1>
           <p className="text-sm text-muted-foreground">Manage portfolio tax rates used on invoices and quotes</p>
         </div>
-        <Button onClick={openCreate} disabled={!currentPortfolio}>
+        <Button onClick={() => openDialog({ mode: 'create' })} disabled={!currentPortfolio}>
           <Plus className="h-4 w-4" aria-hidden="true" /> New rate
         </Button>
       </div>
 
-      <ErrorBanner message={error} />
+      <ErrorBanner message={list.error ?? removal.error} />
 
       {rates === null && loading ? (
         <Skeleton className="h-64" />
@@ -144,15 +111,7 @@ export default function TaxRatesView() {
           </CardHeader>
           <CardContent className="overflow-x-auto">
             <table className="w-full text-sm">
-              <thead className="border-b border-border text-left text-muted-foreground">
-                <tr>
-                  {['Name', 'Code', 'Percentage', 'Default', 'Active', 'Actions'].map((column) => (
-                    <th key={column} className="px-3 py-2 font-medium">
-                      {column}
-                    </th>
-                  ))}
-                </tr>
-              </thead>
+              <TableHead columns={['Name', 'Code', 'Percentage', 'Default', 'Active', 'Actions']} cellClassName="px-3 py-2" />
               <tbody>
                 {loading ? (
                   Array.from({ length: 6 }, (_, index) => (
@@ -181,11 +140,7 @@ export default function TaxRatesView() {
                           <Button
                             size="sm"
                             variant="outline"
-                            onClick={() => {
-                              setError(null);
-                              setForm(taxRateFormFrom(rate));
-                              setDialog({ mode: 'edit', rate });
-                            }}
+                            onClick={() => openDialog({ mode: 'edit', rate })}
                           >
                             Edit
                           </Button>
@@ -205,7 +160,7 @@ export default function TaxRatesView() {
 
       <Dialog
         open={dialog !== null}
-        onOpenChange={(open) => (!open && !saving ? setDialog(null) : undefined)}
+        onOpenChange={(open) => (!open && !saving.pending ? setDialog(null) : undefined)}
         title={creating ? 'Create Tax Rate' : 'Edit Tax Rate'}
       >
         <form
@@ -216,13 +171,13 @@ export default function TaxRatesView() {
             void save();
           }}
         >
-          <Field label="Name" htmlFor="tax-rate-name">
+          <Field label="Name" htmlFor="tax-rate-name" error={fields.name}>
             <Input id="tax-rate-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
           </Field>
-          <Field label={creating ? 'Code (optional)' : 'Code'} htmlFor="tax-rate-code">
+          <Field label={creating ? 'Code (optional)' : 'Code'} htmlFor="tax-rate-code" error={fields.code}>
             <Input id="tax-rate-code" value={form.code} onChange={(event) => setForm({ ...form, code: event.target.value })} />
           </Field>
-          <Field label="Percentage" htmlFor="tax-rate-percentage">
+          <Field label="Percentage" htmlFor="tax-rate-percentage" error={fields.percentage}>
             <Input
               id="tax-rate-percentage"
               type="number"
@@ -237,12 +192,13 @@ export default function TaxRatesView() {
             <input type="checkbox" checked={form.is_default} onChange={(event) => setForm({ ...form, is_default: event.target.checked })} />
             {creating ? 'Set as default' : 'Default'}
           </label>
-          <ErrorBanner message={error} />
+          {/* A refusal that names its fields shows under them; anything else above the buttons. */}
+          <ErrorBanner message={error ?? (Object.keys(fields).length > 0 ? null : saving.error)} />
           <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving}>
+            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
               Cancel
             </Button>
-            <Button type="submit" disabled={saving}>
+            <Button type="submit" disabled={saving.pending}>
               {creating ? 'Create' : 'Save'}
             </Button>
           </div>
@@ -253,7 +209,7 @@ export default function TaxRatesView() {
         open={deleting !== null}
         title="Delete tax rate?"
         text={`"${deleting?.name ?? ''}" will be removed from this portfolio. Documents that already use its percentage keep it.`}
-        busy={deleteBusy}
+        busy={removal.pending}
         onCancel={() => setDeleting(null)}
         onConfirm={() => void remove()}
       />

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import {
-  createFailureMessage,
   defaultRatePreset,
   filterTaxRates,
   taxRateCreateBody,
@@ -41,18 +40,6 @@ describe('taxRateEditDiff', () => {
     expect(taxRateEditDiff(form({ name: 'Zero', percentage: '0' }), { id: 2, name: 'Zero', percentage: 0, is_default: 1 })).toEqual({
       body: { is_default: 0 },
     });
-  });
-});
-
-describe('createFailureMessage', () => {
-  it.each([
-    ['Conflict (409)', 'Code already exists'],
-    ['{"success":false,"message":"Tax code already EXISTS"}', 'Code already exists'],
-    ['Field missing', 'Missing fields'],
-    ['HTTP error! status: 400', 'Missing fields'],
-    ['Server error', 'Create failed'],
-  ])('%s', (text, message) => {
-    expect(createFailureMessage(text)).toBe(message);
   });
 });
 

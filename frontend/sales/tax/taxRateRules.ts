@@ -1,5 +1,4 @@
 // Tax rates: the create body, the edit diff, failure wording and the picker's preset.
-import { pickArray } from '@/core/lib/reply';
 
 export interface TaxRate {
   id: number;
@@ -69,14 +68,6 @@ export function taxRateEditDiff(form: TaxRateForm, rate: TaxRate): { body: Recor
   return { body };
 }
 
-/** The message for a refused create, read from the failure's text. */
-export function createFailureMessage(text: string): string {
-  const lower = text.toLowerCase();
-  if (text.includes('409') || lower.includes('exists')) return 'Code already exists';
-  if (text.includes('400') || lower.includes('missing')) return 'Missing fields';
-  return 'Create failed';
-}
-
 /** Rates whose name or code contains the text, case-insensitively. */
 export function filterTaxRates(rates: TaxRate[], query: string): TaxRate[] {
   const needle = query.trim().toLowerCase();
@@ -100,7 +91,3 @@ export function defaultRatePreset(rates: TaxRate[], currentPercentage: number): 
   return rate ? { key: String(rate.id), percentage: ratePercentage(rate) } : null;
 }
 
-/** The rate list of a `getTaxRates` reply. */
-export function readTaxRates(reply: unknown): TaxRate[] {
-  return pickArray<TaxRate>(reply, 'data.items', 'message.items', 'items');
-}
