@@ -9,8 +9,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 export default defineConfig(({ mode }) => {
   const env = loadEnv(mode, here, 'VITE_');
   // Where the boot page takes its favicon and preview images from: the service's public files.
-  process.env.VITE_PUBLIC_ASSET_BASE ??=
-    env.VITE_PUBLIC_ASSET_BASE ?? 'http://127.0.0.1:8787/business-api/public';
+  process.env.VITE_PUBLIC_ASSET_BASE ??= env.VITE_PUBLIC_ASSET_BASE ?? 'http://127.0.0.1:8787/business-api/public';
   return {
     root: `${here}assets`,
     base: '/',

@@ -40,7 +40,10 @@ afterEach(() => {
   currentPortfolio = { id: 1 };
 });
 
-const client = (name: string) => ({ success: true, data: { clients: [{ id: name.length, first_name: name, email: `${name}@x.test` }] } });
+const client = (name: string) => ({
+  success: true,
+  data: { clients: [{ id: name.length, first_name: name, email: `${name}@x.test` }] },
+});
 const overview = (clients: number) => ({ success: true, data: { totals: { clients } } });
 
 describe('after a portfolio switch', () => {

@@ -8,8 +8,7 @@ import { fileURLToPath } from 'node:url';
 const LIMIT_BYTES = 200 * 1024;
 const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'dist');
 
-const brotliSize = (file) =>
-  brotliCompressSync(readFileSync(file), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+const brotliSize = (file) => brotliCompressSync(readFileSync(file), { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 function fail(message) {

@@ -4,7 +4,14 @@ import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
-import { CREATE_DEFAULTS, isStepValid, withNameChange, type Portfolio, type PortfolioField, type PortfolioForm } from './portfolioForm';
+import {
+  CREATE_DEFAULTS,
+  isStepValid,
+  withNameChange,
+  type Portfolio,
+  type PortfolioField,
+  type PortfolioForm,
+} from './portfolioForm';
 import { portfoliosApi, readPortfolio } from './api';
 import { StepProgress } from '@/core/ui/StepProgress';
 
@@ -26,11 +33,9 @@ export default function PortfolioCreateDialog({
   const [file, setFile] = useState<File | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [fields, setFields] = useState<Record<string, string>>({});
-  const saving = useMutation(
-    async () => requireSuccess(await portfoliosApi.create(form, file), DEFAULT_FAILURE),
-    [],
-    { errorMessage: DEFAULT_FAILURE },
-  );
+  const saving = useMutation(async () => requireSuccess(await portfoliosApi.create(form, file), DEFAULT_FAILURE), [], {
+    errorMessage: DEFAULT_FAILURE,
+  });
   const busy = saving.pending;
   const { reset: resetSaving } = saving;
 

@@ -7,7 +7,6 @@ import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import PortfolioEditDialog from './PortfolioEditDialog';
 import { portfolioCurrency } from './portfolioDisplay';
-import type { Portfolio } from './portfolioForm';
 import { formatDateTime } from '@/core/lib/dates';
 import { useResource } from '@/core/lib/useResource';
 import { portfoliosApi, readPortfolio } from './api';
@@ -50,7 +49,10 @@ export default function PortfolioDetailsView() {
   if (error || !portfolio) {
     return (
       <div className="space-y-4">
-        <Link to="/portfolios" className="inline-flex h-10 items-center rounded-md border border-border px-4 text-sm hover:bg-muted">
+        <Link
+          to="/portfolios"
+          className="inline-flex h-10 items-center rounded-md border border-border px-4 text-sm hover:bg-muted"
+        >
           Back to Portfolios
         </Link>
         <ErrorBanner message={error ?? 'Portfolio not found'} />
@@ -76,7 +78,9 @@ export default function PortfolioDetailsView() {
             <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back
           </Link>
           <h1 className="text-2xl font-semibold">{portfolio.name}</h1>
-          {portfolio.description ? <p className="whitespace-pre-line text-sm text-muted-foreground">{portfolio.description}</p> : null}
+          {portfolio.description ? (
+            <p className="whitespace-pre-line text-sm text-muted-foreground">{portfolio.description}</p>
+          ) : null}
           <div className="flex gap-2">
             {portfolio.user_role ? <Badge tone="primary">{portfolio.user_role}</Badge> : null}
             <Badge tone={portfolio.is_active ? 'success' : 'muted'}>{portfolio.is_active ? 'Active' : 'Inactive'}</Badge>

@@ -22,7 +22,20 @@ const { default: PortfolioEditDialog } = await import('./PortfolioEditDialog');
 const { portfolioLogoUrl } = await import('@/core/api');
 
 // A sparse record: no colours, no description, no address.
-const sparse = { id: 5, name: 'Sparse', trading_name: 'Sparse', company_type: 'npc', industry: 'Retail', phone_number: '1', email: 'a@b.test', address_street: 's', address_city: 'c', address_province: 'Gauteng', address_postal_code: '1', logo_url: '/uploads/logo.png' };
+const sparse = {
+  id: 5,
+  name: 'Sparse',
+  trading_name: 'Sparse',
+  company_type: 'npc',
+  industry: 'Retail',
+  phone_number: '1',
+  email: 'a@b.test',
+  address_street: 's',
+  address_city: 'c',
+  address_province: 'Gauteng',
+  address_postal_code: '1',
+  logo_url: '/uploads/logo.png',
+};
 
 afterEach(() => {
   cleanup();

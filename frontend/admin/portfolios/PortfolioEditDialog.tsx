@@ -113,9 +113,7 @@ export default function PortfolioEditDialog({
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)} title="Edit Portfolio" className="max-w-2xl">
       <div className="space-y-5">
         <div className="flex items-center justify-between text-sm text-muted-foreground">
-          <span>
-            Step {step} of 4
-          </span>
+          <span>Step {step} of 4</span>
           <span className="flex gap-1" aria-hidden="true">
             {[1, 2, 3, 4].map((dot) => (
               <span key={dot} className={`h-2 w-2 rounded-full ${dot <= step ? 'bg-primary' : 'bg-muted'}`} />
@@ -158,7 +156,14 @@ export default function PortfolioEditDialog({
         <div className="flex justify-between gap-2">
           <div>
             {step > 1 ? (
-              <Button variant="outline" onClick={() => { setError(null); setStep((current) => current - 1); }} disabled={busy}>
+              <Button
+                variant="outline"
+                onClick={() => {
+                  setError(null);
+                  setStep((current) => current - 1);
+                }}
+                disabled={busy}
+              >
                 Back
               </Button>
             ) : null}

@@ -36,15 +36,15 @@ export function PortfolioFormStep({ step, form, onChange, requireRegistrationDat
   const id = useId();
   const text = (field: PortfolioField, label: string, props: Record<string, unknown> = {}) => (
     <Field label={label} htmlFor={`${id}-${field}`}>
-      <Input
-        id={`${id}-${field}`}
-        value={form[field]}
-        onChange={(event) => onChange(field, event.target.value)}
-        {...props}
-      />
+      <Input id={`${id}-${field}`} value={form[field]} onChange={(event) => onChange(field, event.target.value)} {...props} />
     </Field>
   );
-  const choice = (field: PortfolioField, label: string, options: Array<{ value: string; label: string }>, placeholder?: string) => (
+  const choice = (
+    field: PortfolioField,
+    label: string,
+    options: Array<{ value: string; label: string }>,
+    placeholder?: string,
+  ) => (
     <Field label={label} htmlFor={`${id}-${field}`}>
       <Select id={`${id}-${field}`} value={form[field]} onChange={(event) => onChange(field, event.target.value)}>
         {placeholder ? <option value="">{placeholder}</option> : null}
@@ -108,7 +108,9 @@ export function PortfolioFormStep({ step, form, onChange, requireRegistrationDat
       ) : null}
       {step === 3 ? (
         <div className="grid gap-4 sm:grid-cols-2">
-          <div className="sm:col-span-2">{text('address_street', 'Street Address', { placeholder: '123 Business Street', required: true })}</div>
+          <div className="sm:col-span-2">
+            {text('address_street', 'Street Address', { placeholder: '123 Business Street', required: true })}
+          </div>
           {text('address_city', 'City', { placeholder: 'Cape Town', required: true })}
           {choice('address_province', 'Province', same(PROVINCES), 'Select province')}
           {text('address_postal_code', 'Postal Code', { placeholder: '8001', required: true })}

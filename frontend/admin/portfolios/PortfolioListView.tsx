@@ -137,7 +137,9 @@ export default function PortfolioListView() {
                       <div className="text-xs text-muted-foreground">Total revenue</div>
                     </td>
                     <td className="px-4 py-3">
-                      <Badge tone={portfolio.is_active ? 'success' : 'muted'}>{portfolio.is_active ? 'Active' : 'Inactive'}</Badge>
+                      <Badge tone={portfolio.is_active ? 'success' : 'muted'}>
+                        {portfolio.is_active ? 'Active' : 'Inactive'}
+                      </Badge>
                     </td>
                     <td className="px-4 py-3" onClick={(event) => event.stopPropagation()}>
                       <Menu>

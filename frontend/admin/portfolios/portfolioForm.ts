@@ -1,6 +1,26 @@
 // The editable business data of a portfolio, its defaults, choice lists and step rules.
 
-export type Portfolio = Record<string, any> & { id?: number };
+/** A stored portfolio as the service returns it; fields the views read are typed, the rest stay unknown. */
+export interface Portfolio {
+  id?: number;
+  name?: string;
+  description?: string | null;
+  user_role?: string | null;
+  role?: string;
+  is_active?: boolean | number;
+  is_default?: boolean | number;
+  created_at?: string | null;
+  updated_at?: string | null;
+  client_count?: number | string;
+  invoice_count?: number | string;
+  total_revenue?: number | string;
+  currency?: string | null;
+  logo_url?: string | null;
+  users?: unknown[];
+  settings?: { currency?: string; timezone?: string; [field: string]: unknown } | null;
+  stats?: unknown;
+  [field: string]: unknown;
+}
 
 export const PORTFOLIO_FIELDS = [
   'name',
@@ -114,9 +134,7 @@ const REQUIRED_CREATE: Record<number, PortfolioField[]> = {
 
 /** Whether the required fields of `step` are filled; the edit dialog does not require a registration date. */
 export function isStepValid(form: PortfolioForm, step: number, mode: 'create' | 'edit'): boolean {
-  const required = (REQUIRED_CREATE[step] ?? []).filter(
-    (field) => !(mode === 'edit' && field === 'registration_date'),
-  );
+  const required = (REQUIRED_CREATE[step] ?? []).filter((field) => !(mode === 'edit' && field === 'registration_date'));
   return required.every((field) => String(form[field] ?? '').trim() !== '');
 }
 

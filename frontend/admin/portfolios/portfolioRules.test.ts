@@ -72,7 +72,9 @@ describe('portfolio replies', () => {
 
   it('finds the stored logo path in the result object or the reply', () => {
     // The stored path, not the served "/public/..." form: the address is built from it in one place.
-    expect(readLogoAddress({ data: { public_logo_url: '/public/uploads/l.png', logo_url: '/uploads/l.png' } })).toBe('/uploads/l.png');
+    expect(readLogoAddress({ data: { public_logo_url: '/public/uploads/l.png', logo_url: '/uploads/l.png' } })).toBe(
+      '/uploads/l.png',
+    );
     expect(readLogoAddress({ data: { public_logo_url: '/public/uploads/p.png' } })).toBe('/public/uploads/p.png');
     expect(readLogoAddress({ data: {}, message: { logo_url: '/m.png' } })).toBeUndefined();
     expect(readLogoAddress({ message: { logo_url: '/m.png' } })).toBe('/m.png');

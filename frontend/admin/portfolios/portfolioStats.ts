@@ -8,7 +8,15 @@ export interface PortfolioStats {
   total_revenue: string | number;
   pending_amount: string | number;
   overdue_amount: string | number;
-  recent_activity: Array<Record<string, any>>;
+  recent_activity: ActivityEntry[];
+}
+
+/** One line of a portfolio's recent activity. */
+export interface ActivityEntry {
+  id?: number | string;
+  type?: string;
+  reference?: string;
+  [field: string]: unknown;
 }
 
 export function normaliseStats(record: Portfolio): PortfolioStats {

@@ -6,7 +6,11 @@ const refusal = (body: unknown, status = 422) => new ApiError(JSON.stringify(bod
 
 describe('fieldErrors', () => {
   it.each([
-    ['a 422 with messages per field', refusal({ errors: { email: ['Taken.', 'Second.'], name: ['Required.'] } }), { email: 'Taken.', name: 'Required.' }],
+    [
+      'a 422 with messages per field',
+      refusal({ errors: { email: ['Taken.', 'Second.'], name: ['Required.'] } }),
+      { email: 'Taken.', name: 'Required.' },
+    ],
     ['a 409 naming its field', refusal({ errors: { code: ['Code exists.'] } }, 409), { code: 'Code exists.' }],
     ['an unsuccessful reply passed as it is', { success: false, errors: { name: 'Too long.' } }, { name: 'Too long.' }],
     ['errors that are not an object', refusal({ errors: null }), {}],

@@ -79,7 +79,9 @@ describe('request pipeline', () => {
       .mockResolvedValueOnce(new Response('', { status: 401 }))
       .mockResolvedValueOnce(json({ success: true, tokens: { access_token: 'new', refresh_token: 'r2' } }))
       .mockResolvedValueOnce(new Response('', { status: 401 }));
-    await expect(createApiClient(BASE).session.getPortfolios()).rejects.toThrow('Authentication failed. Please log in again. (401)');
+    await expect(createApiClient(BASE).session.getPortfolios()).rejects.toThrow(
+      'Authentication failed. Please log in again. (401)',
+    );
     expect(fetchMock).toHaveBeenCalledTimes(3);
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
     expect(['user', 'portfolio', 'tokens'].map((key) => storage.getItem(key))).toEqual([null, null, null]);
@@ -103,7 +105,9 @@ describe('request pipeline', () => {
     setPermissionDeniedHandler(onRefusal);
     storage.setItem('access_token', 'tok');
     fetchMock.mockResolvedValueOnce(new Response('', { status: 403, statusText: 'Forbidden' }));
-    await expect(createApiClient(BASE).http.sendJson('POST', '/portfolios/7/clients', { name: 'A' })).rejects.toThrow('HTTP error! status: 403');
+    await expect(createApiClient(BASE).http.sendJson('POST', '/portfolios/7/clients', { name: 'A' })).rejects.toThrow(
+      'HTTP error! status: 403',
+    );
     expect(onRefusal).toHaveBeenCalledWith({
       message: {},
       errors: undefined,
@@ -113,7 +117,10 @@ describe('request pipeline', () => {
     });
     const record = JSON.parse(storage.getItem('lastApiError')!);
     expect(record).toMatchObject({ status: 403, statusText: 'Forbidden', body: '', endpoint: '/portfolios/7/clients' });
-    expect(record.options).toEqual({ method: 'POST', headers: { Accept: 'application/json', 'Content-Type': 'application/json' } });
+    expect(record.options).toEqual({
+      method: 'POST',
+      headers: { Accept: 'application/json', 'Content-Type': 'application/json' },
+    });
   });
 
   it('reports a 200 refusal naming required permissions and still returns the reply', async () => {
@@ -130,7 +137,9 @@ describe('request pipeline', () => {
     setPermissionDeniedHandler(onRefusal);
     const text = '{"success":false,"message":"x"}';
     fetchMock.mockResolvedValueOnce(new Response(text, { status: 422 }));
-    await expect(createApiClient(BASE).session.register({ first_name: 'a', last_name: 'b', email: 'e', password: 'p' })).rejects.toThrow(text);
+    await expect(
+      createApiClient(BASE).session.register({ first_name: 'a', last_name: 'b', email: 'e', password: 'p' }),
+    ).rejects.toThrow(text);
     expect(onRefusal).not.toHaveBeenCalled();
   });
 

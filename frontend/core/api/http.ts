@@ -120,7 +120,8 @@ export class HttpClient {
     return value ? { Authorization: value } : {};
   };
 
-  request = async <T = unknown>(path: string, options?: RequestOptions): Promise<ApiReply<T>> => this.send<ApiReply<T>>(path, options);
+  request = async <T = unknown>(path: string, options?: RequestOptions): Promise<ApiReply<T>> =>
+    this.send<ApiReply<T>>(path, options);
 
   private send = async <T>(path: string, options: RequestOptions = {}): Promise<T> => {
     const url = this.baseUrl + path;

@@ -26,11 +26,21 @@ describe('buildLogoUrl', () => {
     ['no logo', { logo_url: '' }, ''],
     ['numeric version kept as it is', { logo_url: '/a.png', logo_version: 3 }, `${PUBLIC}/a.png?v=3`],
     ['numeric text version kept as it is', { logo_url: '/a.png', logo_version: '12' }, `${PUBLIC}/a.png?v=12`],
-    ['date version becomes milliseconds', { logo_url: 'https://cdn.test/a.png', updated_at: '2024-01-02T03:04:05Z' },
-      `https://cdn.test/a.png?v=${Date.parse('2024-01-02T03:04:05Z')}`],
-    ['logo_version wins over updated_at', { logo_url: 'https://cdn.test/a.png', logo_version: 'r 7', updated_at: '2024-01-02' },
-      'https://cdn.test/a.png?v=r%207'],
-    ['existing query gets &', { logo_url: 'https://cdn.test/a.png?size=2', logo_version: 'x' }, 'https://cdn.test/a.png?size=2&v=x'],
+    [
+      'date version becomes milliseconds',
+      { logo_url: 'https://cdn.test/a.png', updated_at: '2024-01-02T03:04:05Z' },
+      `https://cdn.test/a.png?v=${Date.parse('2024-01-02T03:04:05Z')}`,
+    ],
+    [
+      'logo_version wins over updated_at',
+      { logo_url: 'https://cdn.test/a.png', logo_version: 'r 7', updated_at: '2024-01-02' },
+      'https://cdn.test/a.png?v=r%207',
+    ],
+    [
+      'existing query gets &',
+      { logo_url: 'https://cdn.test/a.png?size=2', logo_version: 'x' },
+      'https://cdn.test/a.png?size=2&v=x',
+    ],
   ])('%s', (_name, portfolio, expected) => {
     expect(buildLogoUrl(BASE, portfolio)).toBe(expected);
   });

@@ -12,11 +12,7 @@ function versionText(raw: string | number): string {
 }
 
 /** The public address of `path` under `apiBase`; absolute addresses pass; undefined without a path. */
-export function buildPublicAssetUrl(
-  apiBase: string,
-  path: unknown,
-  version?: string | number | null,
-): string | undefined {
+export function buildPublicAssetUrl(apiBase: string, path: unknown, version?: string | number | null): string | undefined {
   if (typeof path !== 'string' || path.trim() === '') return undefined;
   const clean = path.trim().replace(/\\\//g, '/');
   let url: string;

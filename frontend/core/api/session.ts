@@ -48,10 +48,8 @@ export function sessionApi(http: HttpClient) {
     login: (body: { email: string; password: string }) => signedOut('/auth/login', body),
     logout: () => http.request('/auth/logout', { method: 'POST' }),
     googleAuth: (body: GoogleAuthBody) => signedOut('/auth/google', body),
-    exchangeDesktopHandshake: (
-      code: string,
-      details: { device_os?: string; app_version?: string; device_name?: string } = {},
-    ) => signedOut('/auth/desktop/exchange', { code, ...dropEmpty(details) }),
+    exchangeDesktopHandshake: (code: string, details: { device_os?: string; app_version?: string; device_name?: string } = {}) =>
+      signedOut('/auth/desktop/exchange', { code, ...dropEmpty(details) }),
     /** A refused renewal does not renew itself; the caller decides what ends the session. */
     refreshToken: () => {
       const refreshToken = storedRefreshToken();
@@ -69,7 +67,8 @@ export function sessionApi(http: HttpClient) {
         const status = isObject(error) && typeof error.status === 'number' ? error.status : 0;
         throw new Error(`Handoff init failed (${status})`);
       }
-      const source = isObject(reply) && isObject(reply.message) ? reply.message : isObject(reply) && isObject(reply.data) ? reply.data : reply;
+      const source =
+        isObject(reply) && isObject(reply.message) ? reply.message : isObject(reply) && isObject(reply.data) ? reply.data : reply;
       const code = isObject(source) ? source.code : undefined;
       const url = isObject(source) ? source.url : undefined;
       if (typeof code !== 'string' || typeof url !== 'string' || !code || !url) {

@@ -47,9 +47,7 @@ export function AuthShell({ children }: { children: ReactNode }) {
         </div>
         <div className="space-y-1 text-sm text-primary-foreground/80">
           <p>Secure • Reliable • Built for SA businesses</p>
-          <p>
-            © {new Date().getFullYear()} Vessra
-          </p>
+          <p>© {new Date().getFullYear()} Vessra</p>
         </div>
       </aside>
     </div>

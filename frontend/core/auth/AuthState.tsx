@@ -2,16 +2,7 @@
  * The signed-in state: user, current portfolio, the portfolios the user may switch to and the
  * token set, mirrored in local storage until sign-out. One provider for the whole front end.
  */
-import {
-  createContext,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useInRouterContext, useNavigate } from 'react-router';
 import { publicAssetUrl, session, setUnauthorizedHandler, type ApiReply } from '@/core/api';
 import { isObject } from '@/core/lib/reply';

@@ -72,7 +72,14 @@ beforeEach(() => {
   sessionStorage.clear();
   routes = {
     '/auth/profile': () => json({ success: true, data: { user: { id: 1, first_name: 'Ann', profile_image: '/avatars/1.png' } } }),
-    '/portfolios': () => json({ success: true, message: [{ id: 7, name: 'Shop' }, { id: 8, name: 'Other', role: 'member' }] }),
+    '/portfolios': () =>
+      json({
+        success: true,
+        message: [
+          { id: 7, name: 'Shop' },
+          { id: 8, name: 'Other', role: 'member' },
+        ],
+      }),
   };
   fetchMock.mockClear();
   vi.stubGlobal('fetch', fetchMock);
@@ -103,7 +110,9 @@ describe('password sign-in', () => {
       [1, undefined],
       [0, 'member'],
     ]);
-    await waitFor(() => expect(JSON.parse(localStorage.getItem('user')!).avatar_url).toMatch(/\/business-api\/public\/avatars\/1\.png$/));
+    await waitFor(() =>
+      expect(JSON.parse(localStorage.getItem('user')!).avatar_url).toMatch(/\/business-api\/public\/avatars\/1\.png$/),
+    );
   });
 
   it.each([
@@ -111,7 +120,11 @@ describe('password sign-in', () => {
     ['a refusal inside a 200', () => json({ success: false, message: 'Invalid credentials' }), 'Invalid email or password'],
     ['a 422 reply', () => new Response('{"errors":{}}', { status: 422 }), 'Please check your input and try again.'],
     ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), 'Login failed. Please try again.'],
-    ['an answer without tokens', () => json({ success: true, data: { user: { id: 1 }, portfolio: { id: 1 } } }), 'Unexpected login response format'],
+    [
+      'an answer without tokens',
+      () => json({ success: true, data: { user: { id: 1 }, portfolio: { id: 1 } } }),
+      'Unexpected login response format',
+    ],
   ])('shows the failure for %s', async (_name, reply, message) => {
     routes['/auth/login'] = reply;
     renderAt('/login');

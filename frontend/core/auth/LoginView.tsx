@@ -118,7 +118,10 @@ export default function LoginView() {
           ) : null}
           {googleSignInAvailable() ? <OrDivider /> : null}
           {error ? (
-            <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+            <div
+              role="alert"
+              className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+            >
               {error}
             </div>
           ) : null}

@@ -7,13 +7,30 @@ import { toast } from '@/core/lib/toast';
 import { Button, Input, Label, Spinner } from '@/core/ui';
 import { RecoveryCard } from './AuthShell';
 
-function PasswordField({ id, label, value, onChange }: { id: string; label: string; value: string; onChange: (value: string) => void }) {
+function PasswordField({
+  id,
+  label,
+  value,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+}) {
   const [shown, setShown] = useState(false);
   return (
     <div className="space-y-1.5">
       <Label htmlFor={id}>{label}</Label>
       <div className="relative">
-        <Input id={id} type={shown ? 'text' : 'password'} autoComplete="new-password" className="pr-10" value={value} onChange={(e) => onChange(e.target.value)} />
+        <Input
+          id={id}
+          type={shown ? 'text' : 'password'}
+          autoComplete="new-password"
+          className="pr-10"
+          value={value}
+          onChange={(e) => onChange(e.target.value)}
+        />
         <button
           type="button"
           className="absolute inset-y-0 right-0 flex items-center px-3 text-muted-foreground hover:text-foreground"
@@ -75,10 +92,7 @@ export default function ResetPasswordView() {
   };
 
   return (
-    <RecoveryCard
-      title="Set a new password"
-      description="Enter a new password for your account."
-    >
+    <RecoveryCard title="Set a new password" description="Enter a new password for your account.">
       <form className="space-y-4" onSubmit={onSubmit} noValidate>
         {error ? (
           <p role="alert" className="text-sm text-destructive">

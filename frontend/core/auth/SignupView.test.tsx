@@ -88,7 +88,11 @@ describe('SignupView', () => {
     registerReply = () =>
       json({
         success: true,
-        data: { user: { id: 3, first_name: 'Ann', last_name: 'Lee' }, portfolio: { id: 9, name: 'Lee Traders' }, tokens: { access_token: 't' } },
+        data: {
+          user: { id: 3, first_name: 'Ann', last_name: 'Lee' },
+          portfolio: { id: 9, name: 'Lee Traders' },
+          tokens: { access_token: 't' },
+        },
       });
     renderAt('/signup?aff=friend_01');
     await waitFor(() => expect(callsTo('/aff/friend_01')).toHaveLength(1));

@@ -193,8 +193,8 @@ export default function SignupView() {
                 disabled={submitting}
                 desktopNote={
                   <p className="text-xs text-muted-foreground">
-                    Google's pop-up does not work inside the desktop app, so sign-up opens your system browser and returns
-                    here when you are done.
+                    Google's pop-up does not work inside the desktop app, so sign-up opens your system browser and returns here
+                    when you are done.
                   </p>
                 }
               />
@@ -202,7 +202,10 @@ export default function SignupView() {
             </>
           ) : null}
           {error ? (
-            <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+            <div
+              role="alert"
+              className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+            >
               {error}
             </div>
           ) : null}
@@ -212,16 +215,35 @@ export default function SignupView() {
                 <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
                   <div className="space-y-1.5">
                     <RequiredLabel htmlFor="signup-first">First Name</RequiredLabel>
-                    <Input id="signup-first" autoComplete="given-name" placeholder="Enter your first name" value={form.firstName} onChange={(e) => update('firstName', e.target.value)} />
+                    <Input
+                      id="signup-first"
+                      autoComplete="given-name"
+                      placeholder="Enter your first name"
+                      value={form.firstName}
+                      onChange={(e) => update('firstName', e.target.value)}
+                    />
                   </div>
                   <div className="space-y-1.5">
                     <RequiredLabel htmlFor="signup-last">Last Name</RequiredLabel>
-                    <Input id="signup-last" autoComplete="family-name" placeholder="Enter your last name" value={form.lastName} onChange={(e) => update('lastName', e.target.value)} />
+                    <Input
+                      id="signup-last"
+                      autoComplete="family-name"
+                      placeholder="Enter your last name"
+                      value={form.lastName}
+                      onChange={(e) => update('lastName', e.target.value)}
+                    />
                   </div>
                 </div>
                 <div className="space-y-1.5">
                   <RequiredLabel htmlFor="signup-email">Email Address</RequiredLabel>
-                  <Input id="signup-email" type="email" autoComplete="email" placeholder="Enter your email address" value={form.email} onChange={(e) => update('email', e.target.value)} />
+                  <Input
+                    id="signup-email"
+                    type="email"
+                    autoComplete="email"
+                    placeholder="Enter your email address"
+                    value={form.email}
+                    onChange={(e) => update('email', e.target.value)}
+                  />
                 </div>
               </>
             ) : null}
@@ -229,11 +251,22 @@ export default function SignupView() {
               <>
                 <div className="space-y-1.5">
                   <RequiredLabel htmlFor="signup-company">Company Name</RequiredLabel>
-                  <Input id="signup-company" autoComplete="organization" placeholder="Enter your company name" value={form.companyName} onChange={(e) => update('companyName', e.target.value)} />
+                  <Input
+                    id="signup-company"
+                    autoComplete="organization"
+                    placeholder="Enter your company name"
+                    value={form.companyName}
+                    onChange={(e) => update('companyName', e.target.value)}
+                  />
                 </div>
                 <div className="space-y-1.5">
                   <RequiredLabel htmlFor="signup-size">Company Size</RequiredLabel>
-                  <select id="signup-size" className={selectClass} value={form.companySize} onChange={(e) => update('companySize', e.target.value)}>
+                  <select
+                    id="signup-size"
+                    className={selectClass}
+                    value={form.companySize}
+                    onChange={(e) => update('companySize', e.target.value)}
+                  >
                     <option value="">Select company size</option>
                     {COMPANY_SIZES.map((size) => (
                       <option key={size} value={size}>
@@ -261,10 +294,18 @@ export default function SignupView() {
                         </option>
                       ))}
                     </select>
-                    <Input id="signup-phone" type="tel" autoComplete="tel" placeholder="e.g., 821234567 or +27821234567" value={form.phone} onChange={(e) => update('phone', cleanPhone(e.target.value))} />
+                    <Input
+                      id="signup-phone"
+                      type="tel"
+                      autoComplete="tel"
+                      placeholder="e.g., 821234567 or +27821234567"
+                      value={form.phone}
+                      onChange={(e) => update('phone', cleanPhone(e.target.value))}
+                    />
                   </div>
                   <p className="text-xs text-muted-foreground">
-                    Optional + allowed. Digits only, max 16. If it starts with 0, we'll strip it on submit and apply your country code.
+                    Optional + allowed. Digits only, max 16. If it starts with 0, we'll strip it on submit and apply your country
+                    code.
                   </p>
                 </div>
               </>
@@ -274,7 +315,15 @@ export default function SignupView() {
                 <div className="space-y-1.5">
                   <RequiredLabel htmlFor="signup-password">Password</RequiredLabel>
                   <div className="relative">
-                    <Input id="signup-password" type={showPassword ? 'text' : 'password'} autoComplete="new-password" placeholder="Create a password" className="pr-14" value={form.password} onChange={(e) => update('password', e.target.value)} />
+                    <Input
+                      id="signup-password"
+                      type={showPassword ? 'text' : 'password'}
+                      autoComplete="new-password"
+                      placeholder="Create a password"
+                      className="pr-14"
+                      value={form.password}
+                      onChange={(e) => update('password', e.target.value)}
+                    />
                     <PasswordToggle shown={showPassword} onToggle={() => setShowPassword((v) => !v)} />
                   </div>
                   <p className="text-xs text-muted-foreground">
@@ -284,7 +333,15 @@ export default function SignupView() {
                 <div className="space-y-1.5">
                   <RequiredLabel htmlFor="signup-confirm">Confirm Password</RequiredLabel>
                   <div className="relative">
-                    <Input id="signup-confirm" type={showConfirm ? 'text' : 'password'} autoComplete="new-password" placeholder="Confirm your password" className="pr-14" value={form.confirmPassword} onChange={(e) => update('confirmPassword', e.target.value)} />
+                    <Input
+                      id="signup-confirm"
+                      type={showConfirm ? 'text' : 'password'}
+                      autoComplete="new-password"
+                      placeholder="Confirm your password"
+                      className="pr-14"
+                      value={form.confirmPassword}
+                      onChange={(e) => update('confirmPassword', e.target.value)}
+                    />
                     <PasswordToggle shown={showConfirm} onToggle={() => setShowConfirm((v) => !v)} />
                   </div>
                 </div>
@@ -294,7 +351,9 @@ export default function SignupView() {
               <div className="space-y-4">
                 <div>
                   <h2 className="font-semibold">Almost Done!</h2>
-                  <p className="text-sm text-muted-foreground">Review your information and accept our terms to complete your registration.</p>
+                  <p className="text-sm text-muted-foreground">
+                    Review your information and accept our terms to complete your registration.
+                  </p>
                 </div>
                 <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 rounded-md bg-muted p-3 text-sm">
                   <dt className="font-medium">Name:</dt>
@@ -309,7 +368,12 @@ export default function SignupView() {
                   <dd>{toE164(form.phone, countryChoice, detectedCountry) ?? (form.phone || 'Not provided')}</dd>
                 </dl>
                 <label className="flex items-start gap-2 text-sm">
-                  <input type="checkbox" className="mt-0.5 h-4 w-4 accent-primary" checked={form.agreeToTerms} onChange={(e) => update('agreeToTerms', e.target.checked)} />
+                  <input
+                    type="checkbox"
+                    className="mt-0.5 h-4 w-4 accent-primary"
+                    checked={form.agreeToTerms}
+                    onChange={(e) => update('agreeToTerms', e.target.checked)}
+                  />
                   <span>
                     I agree to the{' '}
                     <Link to="/terms" className="text-primary hover:underline">

@@ -149,9 +149,17 @@ describe('registration replies', () => {
   it('reads the new account and keeps an empty portfolio list empty', () => {
     const answer = registrationAnswer({
       success: true,
-      message: { user: { first_name: 'Ann', last_name: 'Lee', role: 'owner' }, portfolio: { id: 9 }, tokens: { access_token: 't' } },
+      message: {
+        user: { first_name: 'Ann', last_name: 'Lee', role: 'owner' },
+        portfolio: { id: 9 },
+        tokens: { access_token: 't' },
+      },
     });
-    expect(answer).toMatchObject({ user: { name: 'Ann Lee' }, portfolio: { id: 9, role: 'owner', is_default: 1 }, availablePortfolios: [] });
+    expect(answer).toMatchObject({
+      user: { name: 'Ann Lee' },
+      portfolio: { id: 9, role: 'owner', is_default: 1 },
+      availablePortfolios: [],
+    });
     expect(registrationAnswer({ success: true, data: { user: {}, portfolio: { id: 1 } } })).toBeNull();
   });
 });

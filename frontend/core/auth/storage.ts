@@ -142,7 +142,8 @@ function getField(value: unknown, key: string): unknown {
 export function storeTokenSet(tokens: TokenSet): void {
   writeLocalJson('tokens', tokens);
   writeLocal('access_token', tokens.access_token);
-  if (tokens.refresh_token !== undefined && tokens.refresh_token !== null) writeLocal('refresh_token', String(tokens.refresh_token));
+  if (tokens.refresh_token !== undefined && tokens.refresh_token !== null)
+    writeLocal('refresh_token', String(tokens.refresh_token));
   if (tokens.token_type !== undefined && tokens.token_type !== null) writeLocal('token_type', String(tokens.token_type));
   if (tokens.expires_in !== undefined && tokens.expires_in !== null) writeLocal('expires_in', String(tokens.expires_in));
 }

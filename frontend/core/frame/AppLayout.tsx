@@ -28,7 +28,11 @@ export function AppLayout({ children }: { children: ReactNode }) {
         {isAuthenticated ? <SidebarNav /> : null}
         <div className="flex min-w-0 flex-1 flex-col">
           {isLoading ? (
-            <div className="fixed inset-x-0 top-0 z-50 h-0.5 animate-pulse bg-primary" role="progressbar" aria-label="Loading session" />
+            <div
+              className="fixed inset-x-0 top-0 z-50 h-0.5 animate-pulse bg-primary"
+              role="progressbar"
+              aria-label="Loading session"
+            />
           ) : null}
           <TopBar />
           <main className="flex-1 p-4 md:p-6">{children}</main>

@@ -11,7 +11,15 @@ export function AppRoutes() {
           <Route
             key={path}
             path={path}
-            element={access === 'signed-in' ? <AuthGuard><View /></AuthGuard> : <View />}
+            element={
+              access === 'signed-in' ? (
+                <AuthGuard>
+                  <View />
+                </AuthGuard>
+              ) : (
+                <View />
+              )
+            }
           />
         ))}
       </Route>

@@ -57,7 +57,11 @@ export function PortfolioSwitcher() {
           availablePortfolios.map((entry) => {
             const current = String(entry.id) === String(portfolio.id);
             return (
-              <MenuItem key={String(entry.id)} onSelect={() => switchPortfolio(entry)} aria-current={current ? 'true' : undefined}>
+              <MenuItem
+                key={String(entry.id)}
+                onSelect={() => switchPortfolio(entry)}
+                aria-current={current ? 'true' : undefined}
+              >
                 <PortfolioLogo portfolio={entry} />
                 <span className="min-w-0 flex-1">
                   <span className="block truncate font-medium">{portfolioName(entry)}</span>

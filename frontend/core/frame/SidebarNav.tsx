@@ -1,16 +1,41 @@
 import { useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import {
-  BarChart3, BookOpen, Briefcase, ChevronDown, ChevronRight, FolderKanban, Gift, LayoutDashboard, ListChecks,
-  Package, PanelLeft, Receipt, Settings, Shield, ShieldCheck, Users, Wallet, type LucideIcon,
+  BarChart3,
+  BookOpen,
+  Briefcase,
+  ChevronDown,
+  ChevronRight,
+  FolderKanban,
+  Gift,
+  LayoutDashboard,
+  ListChecks,
+  Package,
+  PanelLeft,
+  Receipt,
+  Settings,
+  Shield,
+  ShieldCheck,
+  Users,
+  Wallet,
+  type LucideIcon,
 } from 'lucide-react';
 import { publicAssetUrl } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { cn } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuLabel, MenuSeparator, MenuTrigger } from '@/core/ui/Menu';
 import {
-  NAV_SECTIONS, canSeeAdmin, initialOpenGroups, isLinkActive, openGroupsAfterNavigation, portfolioPageId,
-  type GroupId, type IconName, type NavGroup, type NavLink, type OpenGroups,
+  NAV_SECTIONS,
+  canSeeAdmin,
+  initialOpenGroups,
+  isLinkActive,
+  openGroupsAfterNavigation,
+  portfolioPageId,
+  type GroupId,
+  type IconName,
+  type NavGroup,
+  type NavLink,
+  type OpenGroups,
 } from './navModel';
 import { useSidebar } from './SidebarState';
 import { UserAvatar } from './UserAvatar';
@@ -51,7 +76,12 @@ function EntryIcon({ name }: { name?: IconName }) {
 function TopLink({ entry, path, collapsed }: { entry: NavLink; path: string; collapsed: boolean }) {
   const active = isLinkActive(entry, path);
   return (
-    <Link to={entry.to} className={rowClass(active, collapsed)} aria-current={active ? 'page' : undefined} title={collapsed ? entry.label : undefined}>
+    <Link
+      to={entry.to}
+      className={rowClass(active, collapsed)}
+      aria-current={active ? 'page' : undefined}
+      title={collapsed ? entry.label : undefined}
+    >
       <EntryIcon name={entry.icon} />
       {collapsed ? <span className="sr-only">{entry.label}</span> : <span className="truncate">{entry.label}</span>}
     </Link>
@@ -75,9 +105,21 @@ function SubLink({ entry, path }: { entry: NavLink; path: string }) {
 }
 
 function GroupHeader({
-  label, icon, active, open, collapsed, collapsedTo, onToggle,
+  label,
+  icon,
+  active,
+  open,
+  collapsed,
+  collapsedTo,
+  onToggle,
 }: {
-  label: string; icon: IconName; active: boolean; open: boolean; collapsed: boolean; collapsedTo: string; onToggle: () => void;
+  label: string;
+  icon: IconName;
+  active: boolean;
+  open: boolean;
+  collapsed: boolean;
+  collapsedTo: string;
+  onToggle: () => void;
 }) {
   const navigate = useNavigate();
   if (collapsed) {
@@ -98,18 +140,38 @@ function GroupHeader({
   );
 }
 
-function Group({ group, path, open, collapsed, onToggle }: { group: NavGroup; path: string; open: boolean; collapsed: boolean; onToggle: () => void }) {
+function Group({
+  group,
+  path,
+  open,
+  collapsed,
+  onToggle,
+}: {
+  group: NavGroup;
+  path: string;
+  open: boolean;
+  collapsed: boolean;
+  onToggle: () => void;
+}) {
   return (
     <div>
       <GroupHeader
-        label={group.label} icon={group.icon} active={group.highlightedOn(path)} open={open}
-        collapsed={collapsed} collapsedTo={group.collapsedTo} onToggle={onToggle}
+        label={group.label}
+        icon={group.icon}
+        active={group.highlightedOn(path)}
+        open={open}
+        collapsed={collapsed}
+        collapsedTo={group.collapsedTo}
+        onToggle={onToggle}
       />
       {open && !collapsed ? (
         <div className="mt-0.5 space-y-0.5">
           {group.items.map((item) =>
             item.kind === 'heading' ? (
-              <p key={`h-${item.label}`} className="pb-0.5 pl-9 pt-2 text-[11px] font-semibold uppercase tracking-wide text-muted-foreground">
+              <p
+                key={`h-${item.label}`}
+                className="pb-0.5 pl-9 pt-2 text-[11px] font-semibold uppercase tracking-wide text-muted-foreground"
+              >
                 {item.label}
               </p>
             ) : (
@@ -128,7 +190,14 @@ function BrandLogo({ collapsed }: { collapsed: boolean }) {
   if (failed || !src) {
     return <span className="truncate text-lg font-bold text-primary">{collapsed ? 'V' : 'Vessra'}</span>;
   }
-  return <img src={src} alt="Vessra" className={cn('h-8 object-contain', collapsed ? 'w-8' : 'max-w-[140px]')} onError={() => setFailed(true)} />;
+  return (
+    <img
+      src={src}
+      alt="Vessra"
+      className={cn('h-8 object-contain', collapsed ? 'w-8' : 'max-w-[140px]')}
+      onError={() => setFailed(true)}
+    />
+  );
 }
 
 function AccountFoot({ collapsed }: { collapsed: boolean }) {
@@ -137,7 +206,14 @@ function AccountFoot({ collapsed }: { collapsed: boolean }) {
   return (
     <Menu>
       <MenuTrigger asChild>
-        <button type="button" className={cn('flex w-full items-center gap-2 rounded-md p-2 text-left hover:bg-muted', collapsed && 'justify-center p-1')} aria-label="My Account">
+        <button
+          type="button"
+          className={cn(
+            'flex w-full items-center gap-2 rounded-md p-2 text-left hover:bg-muted',
+            collapsed && 'justify-center p-1',
+          )}
+          aria-label="My Account"
+        >
           <UserAvatar user={user} />
           {collapsed ? null : (
             <span className="min-w-0 flex-1">
@@ -179,13 +255,25 @@ function SidebarContents({ collapsed, onCollapseToggle }: { collapsed: boolean; 
           <BrandLogo collapsed={collapsed} />
         </Link>
         {onCollapseToggle && !collapsed ? (
-          <button type="button" onClick={onCollapseToggle} className="rounded-md p-1.5 text-muted-foreground hover:bg-muted" aria-label="Collapse sidebar" title="Collapse sidebar (Ctrl+B)">
+          <button
+            type="button"
+            onClick={onCollapseToggle}
+            className="rounded-md p-1.5 text-muted-foreground hover:bg-muted"
+            aria-label="Collapse sidebar"
+            title="Collapse sidebar (Ctrl+B)"
+          >
             <PanelLeft className="h-4 w-4" aria-hidden="true" />
           </button>
         ) : null}
       </div>
       {onCollapseToggle && collapsed ? (
-        <button type="button" onClick={onCollapseToggle} className="mx-auto mt-2 rounded-md p-1.5 text-muted-foreground hover:bg-muted" aria-label="Expand sidebar" title="Expand sidebar (Ctrl+B)">
+        <button
+          type="button"
+          onClick={onCollapseToggle}
+          className="mx-auto mt-2 rounded-md p-1.5 text-muted-foreground hover:bg-muted"
+          aria-label="Expand sidebar"
+          title="Expand sidebar (Ctrl+B)"
+        >
           <PanelLeft className="h-4 w-4" aria-hidden="true" />
         </button>
       ) : null}
@@ -199,14 +287,29 @@ function SidebarContents({ collapsed, onCollapseToggle }: { collapsed: boolean; 
               }
               if (entry.kind === 'group') {
                 return (
-                  <Group key={entry.id} group={entry} path={pathname} open={openGroups[entry.id]} collapsed={collapsed} onToggle={() => toggleGroup(entry.id)} />
+                  <Group
+                    key={entry.id}
+                    group={entry}
+                    path={pathname}
+                    open={openGroups[entry.id]}
+                    collapsed={collapsed}
+                    onToggle={() => toggleGroup(entry.id)}
+                  />
                 );
               }
               // Portfolios: a list with the open portfolio's overview on its page, else a plain link.
               if (portfolioId && !collapsed) {
                 return (
                   <div key="portfolios">
-                    <GroupHeader label={entry.label} icon={entry.icon} active={pathname.startsWith('/portfolios')} open={openGroups.portfolios} collapsed={false} collapsedTo={entry.to} onToggle={() => toggleGroup('portfolios')} />
+                    <GroupHeader
+                      label={entry.label}
+                      icon={entry.icon}
+                      active={pathname.startsWith('/portfolios')}
+                      open={openGroups.portfolios}
+                      collapsed={false}
+                      collapsedTo={entry.to}
+                      onToggle={() => toggleGroup('portfolios')}
+                    />
                     {openGroups.portfolios ? (
                       <SubLink entry={{ kind: 'link', label: 'Overview', to: `/portfolios/${portfolioId}` }} path={pathname} />
                     ) : null}
@@ -214,7 +317,18 @@ function SidebarContents({ collapsed, onCollapseToggle }: { collapsed: boolean; 
                 );
               }
               return (
-                <TopLink key="portfolios" entry={{ kind: 'link', label: entry.label, to: entry.to, icon: entry.icon, alsoOn: (p) => p.startsWith('/portfolios/') }} path={pathname} collapsed={collapsed} />
+                <TopLink
+                  key="portfolios"
+                  entry={{
+                    kind: 'link',
+                    label: entry.label,
+                    to: entry.to,
+                    icon: entry.icon,
+                    alsoOn: (p) => p.startsWith('/portfolios/'),
+                  }}
+                  path={pathname}
+                  collapsed={collapsed}
+                />
               );
             })}
           </div>

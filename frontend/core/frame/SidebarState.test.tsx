@@ -8,14 +8,23 @@ function Probe() {
   return <p>{open ? 'expanded' : 'collapsed'}</p>;
 }
 
-const press = (init: KeyboardEventInit) => act(() => { window.dispatchEvent(new KeyboardEvent('keydown', init)); });
+const press = (init: KeyboardEventInit) =>
+  act(() => {
+    window.dispatchEvent(new KeyboardEvent('keydown', init));
+  });
 
 describe('sidebar state', () => {
-  afterEach(() => { document.cookie = 'sidebar:state=; max-age=0; path=/'; });
+  afterEach(() => {
+    document.cookie = 'sidebar:state=; max-age=0; path=/';
+  });
 
   it('starts from the cookie, and Ctrl+B / Cmd+B toggle it and store it', () => {
     document.cookie = 'sidebar:state=false; path=/';
-    render(<SidebarProvider><Probe /></SidebarProvider>);
+    render(
+      <SidebarProvider>
+        <Probe />
+      </SidebarProvider>,
+    );
     expect(screen.getByText('collapsed')).toBeTruthy();
 
     press({ key: 'b', ctrlKey: true });

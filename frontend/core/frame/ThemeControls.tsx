@@ -10,10 +10,22 @@ export function ThemeControls() {
   const compact = compactMode === 'compact';
   return (
     <>
-      <button type="button" className={iconButton} onClick={toggleTheme} aria-label={dark ? 'Switch to light mode' : 'Switch to dark mode'} title={dark ? 'Light mode' : 'Dark mode'}>
+      <button
+        type="button"
+        className={iconButton}
+        onClick={toggleTheme}
+        aria-label={dark ? 'Switch to light mode' : 'Switch to dark mode'}
+        title={dark ? 'Light mode' : 'Dark mode'}
+      >
         {dark ? <Sun className="h-4 w-4" aria-hidden="true" /> : <Moon className="h-4 w-4" aria-hidden="true" />}
       </button>
-      <button type="button" className={iconButton} onClick={toggleCompactMode} aria-label={compact ? 'Switch to normal density' : 'Switch to compact density'} title={compact ? 'Normal density' : 'Compact density'}>
+      <button
+        type="button"
+        className={iconButton}
+        onClick={toggleCompactMode}
+        aria-label={compact ? 'Switch to normal density' : 'Switch to compact density'}
+        title={compact ? 'Normal density' : 'Compact density'}
+      >
         {compact ? <AlignJustify className="h-4 w-4" aria-hidden="true" /> : <Rows3 className="h-4 w-4" aria-hidden="true" />}
       </button>
       <Menu>
@@ -26,12 +38,20 @@ export function ThemeControls() {
           <MenuLabel>Theme Settings</MenuLabel>
           <MenuSeparator />
           <MenuLabel className="text-xs font-medium text-muted-foreground">Appearance</MenuLabel>
-          <MenuCheckItem checked={!dark} onSelect={() => setTheme('light')}>Light</MenuCheckItem>
-          <MenuCheckItem checked={dark} onSelect={() => setTheme('dark')}>Dark</MenuCheckItem>
+          <MenuCheckItem checked={!dark} onSelect={() => setTheme('light')}>
+            Light
+          </MenuCheckItem>
+          <MenuCheckItem checked={dark} onSelect={() => setTheme('dark')}>
+            Dark
+          </MenuCheckItem>
           <MenuSeparator />
           <MenuLabel className="text-xs font-medium text-muted-foreground">Density</MenuLabel>
-          <MenuCheckItem checked={!compact} onSelect={() => setCompactMode('normal')}>Normal</MenuCheckItem>
-          <MenuCheckItem checked={compact} onSelect={() => setCompactMode('compact')}>Compact</MenuCheckItem>
+          <MenuCheckItem checked={!compact} onSelect={() => setCompactMode('normal')}>
+            Normal
+          </MenuCheckItem>
+          <MenuCheckItem checked={compact} onSelect={() => setCompactMode('compact')}>
+            Compact
+          </MenuCheckItem>
           <MenuSeparator />
           <MenuItem onSelect={toggleTheme}>{dark ? 'Toggle Light Mode' : 'Toggle Dark Mode'}</MenuItem>
           <MenuItem onSelect={toggleCompactMode}>{compact ? 'Toggle Normal Mode' : 'Toggle Compact Mode'}</MenuItem>

@@ -36,8 +36,12 @@ export function TopBar() {
   if (!isAuthenticated) {
     return (
       <header className="flex h-14 items-center justify-end gap-2 border-b border-border px-4 md:px-6">
-        <Button variant="ghost" size="sm" onClick={() => navigate('/login')}>Sign In</Button>
-        <Button size="sm" onClick={() => navigate('/signup')}>Get Started</Button>
+        <Button variant="ghost" size="sm" onClick={() => navigate('/login')}>
+          Sign In
+        </Button>
+        <Button size="sm" onClick={() => navigate('/signup')}>
+          Get Started
+        </Button>
       </header>
     );
   }
@@ -45,7 +49,12 @@ export function TopBar() {
   return (
     <header className="sticky top-0 z-30 flex h-14 items-center gap-2 border-b border-border bg-background/95 px-3 backdrop-blur md:px-4">
       {isNarrow ? (
-        <button type="button" onClick={toggle} className="inline-flex h-9 w-9 items-center justify-center rounded-md hover:bg-muted" aria-label="Toggle sidebar">
+        <button
+          type="button"
+          onClick={toggle}
+          className="inline-flex h-9 w-9 items-center justify-center rounded-md hover:bg-muted"
+          aria-label="Toggle sidebar"
+        >
           <MenuIcon className="h-5 w-5" aria-hidden="true" />
         </button>
       ) : null}

@@ -7,7 +7,10 @@ import { parseSidebarCookie, sidebarCookieString } from './sidebarCookie';
 
 describe('permission refusal toast text', () => {
   it.each([
-    [{ errors: { required_permissions: ['invoices.create', 'clients.view'] } }, 'Missing permission: invoices.create, clients.view'],
+    [
+      { errors: { required_permissions: ['invoices.create', 'clients.view'] } },
+      'Missing permission: invoices.create, clients.view',
+    ],
     [{ errors: { required_permissions: 'payroll.run' } }, 'Missing permission: payroll.run'],
     [{ errors: {} }, "You don't have permission to perform this action."],
     [{ errors: { required_permissions: [] } }, "You don't have permission to perform this action."],

@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import {
-  NAV_SECTIONS, canSeeAdmin, initialOpenGroups, isLinkActive, openGroupsAfterNavigation, type NavGroup, type NavLink,
+  NAV_SECTIONS,
+  canSeeAdmin,
+  initialOpenGroups,
+  isLinkActive,
+  openGroupsAfterNavigation,
+  type NavGroup,
+  type NavLink,
 } from './navModel';
 
 const entries = NAV_SECTIONS.flat();
@@ -8,10 +14,20 @@ const groups = entries.filter((e): e is NavGroup => e.kind === 'group');
 const group = (id: string) => groups.find((g) => g.id === id)!;
 const allLinks: NavLink[] = [
   ...entries.filter((e): e is NavLink => e.kind === 'link'),
-  ...groups.flatMap((g) => g.items.filter((i): i is NavLink => i.kind === 'link').map((l) => ({ ...l, label: `${g.label}/${l.label}` }))),
+  ...groups.flatMap((g) =>
+    g.items.filter((i): i is NavLink => i.kind === 'link').map((l) => ({ ...l, label: `${g.label}/${l.label}` })),
+  ),
 ];
-const activeOn = (path: string) => allLinks.filter((l) => isLinkActive(l, path)).map((l) => l.label).sort();
-const highlightedGroups = (path: string) => groups.filter((g) => g.highlightedOn(path)).map((g) => g.id).sort();
+const activeOn = (path: string) =>
+  allLinks
+    .filter((l) => isLinkActive(l, path))
+    .map((l) => l.label)
+    .sort();
+const highlightedGroups = (path: string) =>
+  groups
+    .filter((g) => g.highlightedOn(path))
+    .map((g) => g.id)
+    .sort();
 
 describe('sidebar highlight', () => {
   it.each([
@@ -37,21 +53,33 @@ describe('sidebar highlight', () => {
   });
 
   it('shows Admin only to platform admins and owners', () => {
-    expect([canSeeAdmin('admin'), canSeeAdmin('owner'), canSeeAdmin('member'), canSeeAdmin(undefined)])
-      .toEqual([true, true, false, false]);
+    expect([canSeeAdmin('admin'), canSeeAdmin('owner'), canSeeAdmin('member'), canSeeAdmin(undefined)]).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
   });
 
   it('collapsed groups lead somewhere the route table answers', () => {
     expect(groups.map((g) => [g.id, g.collapsedTo])).toEqual([
-      ['billing', '/billing'], ['bookkeeping', '/bookkeeping'], ['compliance', '/hr/documentation'],
-      ['payroll', '/payroll/employees'], ['reports', '/reports/revenue'], ['settings', '/settings/profile'],
+      ['billing', '/billing'],
+      ['bookkeeping', '/bookkeeping'],
+      ['compliance', '/hr/documentation'],
+      ['payroll', '/payroll/employees'],
+      ['reports', '/reports/revenue'],
+      ['settings', '/settings/profile'],
     ]);
     expect(group('settings').items.map((i) => i.label)).toEqual(['Roles', 'Users', 'Profile', 'Permissions', 'Payment Gateways']);
   });
 });
 
 describe('sidebar open groups', () => {
-  const open = (path: string) => Object.entries(initialOpenGroups(path)).filter(([, v]) => v).map(([k]) => k).sort();
+  const open = (path: string) =>
+    Object.entries(initialOpenGroups(path))
+      .filter(([, v]) => v)
+      .map(([k]) => k)
+      .sort();
 
   it.each([
     ['/', []],
@@ -72,7 +100,9 @@ describe('sidebar open groups', () => {
   it('re-evaluates only Billing and Settings after navigation', () => {
     const user = { ...initialOpenGroups('/'), reports: true, payroll: true, billing: true, settings: false };
     expect(openGroupsAfterNavigation(user, '/settings/users')).toEqual({
-      ...user, billing: false, settings: true,
+      ...user,
+      billing: false,
+      settings: true,
     });
   });
 });

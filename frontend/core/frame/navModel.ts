@@ -3,8 +3,20 @@
 
 export type GroupId = 'portfolios' | 'billing' | 'bookkeeping' | 'compliance' | 'payroll' | 'reports' | 'settings';
 export type IconName =
-  | 'dashboard' | 'portfolios' | 'projects' | 'tasks' | 'clients' | 'services' | 'billing' | 'bookkeeping'
-  | 'compliance' | 'payroll' | 'reports' | 'affiliates' | 'admin' | 'settings';
+  | 'dashboard'
+  | 'portfolios'
+  | 'projects'
+  | 'tasks'
+  | 'clients'
+  | 'services'
+  | 'billing'
+  | 'bookkeeping'
+  | 'compliance'
+  | 'payroll'
+  | 'reports'
+  | 'affiliates'
+  | 'admin'
+  | 'settings';
 
 export interface NavLink {
   kind: 'link';
@@ -38,13 +50,19 @@ export interface NavPortfolios {
 }
 export type NavEntry = NavLink | NavGroup | NavPortfolios;
 
-const starts = (...prefixes: string[]) => (path: string) => prefixes.some((p) => path.startsWith(p));
+const starts =
+  (...prefixes: string[]) =>
+  (path: string) =>
+    prefixes.some((p) => path.startsWith(p));
 const link = (label: string, to: string, extra: Partial<NavLink> = {}): NavLink => ({ kind: 'link', label, to, ...extra });
 const heading = (label: string): NavHeading => ({ kind: 'heading', label });
 
 /** Sections in display order; a thin divider separates them. */
 export const NAV_SECTIONS: NavEntry[][] = [
-  [link('Dashboard', '/', { icon: 'dashboard' }), { kind: 'portfolios', label: 'Portfolios', icon: 'portfolios', to: '/portfolios' }],
+  [
+    link('Dashboard', '/', { icon: 'dashboard' }),
+    { kind: 'portfolios', label: 'Portfolios', icon: 'portfolios', to: '/portfolios' },
+  ],
   [link('Projects', '/projects', { icon: 'projects' }), link('Tasks', '/tasks', { icon: 'tasks' })],
   [
     link('Clients', '/clients', { icon: 'clients' }),
@@ -90,11 +108,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
       // No view answers "/hr/documents"; the documentation list is the group's natural landing page.
       collapsedTo: '/hr/documentation',
       highlightedOn: starts('/hr'),
-      items: [
-        link('Templates', '/hr/templates'),
-        link('Documentation', '/hr/documentation'),
-        link('Contracts', '/hr/contracts'),
-      ],
+      items: [link('Templates', '/hr/templates'), link('Documentation', '/hr/documentation'), link('Contracts', '/hr/contracts')],
     },
     {
       kind: 'group',
@@ -170,8 +184,7 @@ export function canSeeAdmin(globalRole: unknown): boolean {
 
 export type OpenGroups = Record<GroupId, boolean>;
 
-const billingOpenOn = (p: string) =>
-  p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/create-quote')(p);
+const billingOpenOn = (p: string) => p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/create-quote')(p);
 const settingsOpenOn = (p: string) => p.startsWith('/settings') || p === '/profile';
 
 export function initialOpenGroups(path: string): OpenGroups {

@@ -5,8 +5,7 @@ const FALLBACK = "You don't have permission to perform this action.";
 
 export function permissionRefusalText(refusal: { errors?: unknown } | null | undefined): string {
   const errors = refusal?.errors;
-  const required =
-    errors && typeof errors === 'object' ? (errors as Record<string, unknown>).required_permissions : undefined;
+  const required = errors && typeof errors === 'object' ? (errors as Record<string, unknown>).required_permissions : undefined;
   if (required === undefined || required === null || required === '') return FALLBACK;
   const keys = Array.isArray(required) ? required.map(String).join(', ') : String(required);
   return keys ? `Missing permission: ${keys}` : FALLBACK;

@@ -13,7 +13,9 @@ describe('route table', () => {
       const url = sample(route.path);
       const firstInOrder = ROUTES.findIndex((r) => matchPath({ path: r.path, end: true }, url));
       const byRouter = Number(matchRoutes(ranked, url)?.[0].route.id);
-      return firstInOrder === index && byRouter === index ? [] : [`${url}: table ${firstInOrder}, router ${byRouter}, expected ${index}`];
+      return firstInOrder === index && byRouter === index
+        ? []
+        : [`${url}: table ${firstInOrder}, router ${byRouter}, expected ${index}`];
     });
     expect(wrong).toEqual([]);
   });
@@ -21,9 +23,19 @@ describe('route table', () => {
   it('guards every business view and leaves the public pages open', () => {
     const publicPaths = ROUTES.filter((r) => r.access === 'public').map((r) => r.path);
     expect(publicPaths).toEqual([
-      '/debug/clients/:clientId', '/public/invoice/:token/pay', '/public/payment/complete', '/public/payment/cancelled',
-      '/office/forms/public', '/login', '/signup', '/forgot-password', '/reset-password', '/quotes/respond',
-      '/contracts/sign', '/accept-invite', '*',
+      '/debug/clients/:clientId',
+      '/public/invoice/:token/pay',
+      '/public/payment/complete',
+      '/public/payment/cancelled',
+      '/office/forms/public',
+      '/login',
+      '/signup',
+      '/forgot-password',
+      '/reset-password',
+      '/quotes/respond',
+      '/contracts/sign',
+      '/accept-invite',
+      '*',
     ]);
   });
 });

@@ -22,7 +22,7 @@ describe('formatMoney', () => {
     expect(plain(formatMoney(amount, currency, options))).toBe(expected);
   });
 
-  it('writes other currencies in the user\'s locale and rand in en-ZA', () => {
+  it("writes other currencies in the user's locale and rand in en-ZA", () => {
     vi.stubGlobal('navigator', { language: 'en-US' });
     try {
       expect(plain(formatMoney(1000, 'USD'))).toBe('$1,000.00');

@@ -5,7 +5,10 @@ import { cn } from './cn';
 export function ErrorBanner({ message, className }: { message?: ReactNode; className?: string }) {
   if (!message) return null;
   return (
-    <div role="alert" className={cn('rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive', className)}>
+    <div
+      role="alert"
+      className={cn('rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive', className)}
+    >
       {message}
     </div>
   );
@@ -28,7 +31,10 @@ export function FieldMessages({ errors }: { errors: Record<string, string> }) {
 export function SuccessBanner({ message, className }: { message?: ReactNode; className?: string }) {
   if (!message) return null;
   return (
-    <div role="status" className={cn('rounded-md border border-success/40 bg-success/10 px-3 py-2 text-sm text-success', className)}>
+    <div
+      role="status"
+      className={cn('rounded-md border border-success/40 bg-success/10 px-3 py-2 text-sm text-success', className)}
+    >
       {message}
     </div>
   );

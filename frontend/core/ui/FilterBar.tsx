@@ -21,7 +21,13 @@ export function FilterBar({
     <div className="flex flex-wrap items-center gap-3">
       <div className="relative min-w-[16rem] flex-1">
         <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-        <Input className="pl-9" placeholder={placeholder} aria-label={label} value={search} onChange={(event) => onSearch(event.target.value)} />
+        <Input
+          className="pl-9"
+          placeholder={placeholder}
+          aria-label={label}
+          value={search}
+          onChange={(event) => onSearch(event.target.value)}
+        />
       </div>
       {children}
     </div>

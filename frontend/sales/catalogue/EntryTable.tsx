@@ -35,7 +35,11 @@ export default function EntryTable({
             <tr key={entry.id} className="border-b border-border last:border-0" data-testid={`entry-${entry.id}`}>
               <td className="px-3 py-2">
                 <div className="flex items-center gap-2 font-medium">
-                  <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: entry.color }} aria-hidden="true" />
+                  <span
+                    className="h-2.5 w-2.5 shrink-0 rounded-full"
+                    style={{ backgroundColor: entry.color }}
+                    aria-hidden="true"
+                  />
                   {entry.name}
                 </div>
                 {entry.description ? <div className="text-xs text-muted-foreground">{entry.description}</div> : null}

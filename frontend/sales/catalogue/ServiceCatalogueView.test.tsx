@@ -23,7 +23,7 @@ const entriesReply = (names: string[], total: number) => ({
   data: {
     products: names.map((name, index) => ({ id: index + 1, name, unit_price: 10, is_active: 1 })),
     pagination: { current_page: 1, total_pages: Math.ceil(total / 20), total },
-    totals: { active: total - 1 },
+    summary: { active: total - 1 },
   },
 });
 

@@ -54,7 +54,9 @@ export default function ServiceCatalogueView() {
   const [banner, setBanner] = useState<string | null>(null);
   const [groupDialog, setGroupDialog] = useState<{ group: ServiceGroup | null } | null>(null);
   const [entryDialog, setEntryDialog] = useState<{ entry: CatalogueEntry | null } | null>(null);
-  const [deleting, setDeleting] = useState<{ kind: 'group'; group: ServiceGroup } | { kind: 'entry'; entry: CatalogueEntry } | null>(null);
+  const [deleting, setDeleting] = useState<
+    { kind: 'group'; group: ServiceGroup } | { kind: 'entry'; entry: CatalogueEntry } | null
+  >(null);
   const [toggling, setToggling] = useState<number | null>(null);
 
   // The service has already searched and entries: the page holds only what matches.
@@ -69,7 +71,10 @@ export default function ServiceCatalogueView() {
 
   const statusChange = useMutation(
     async (entry: CatalogueEntry) =>
-      requireSuccess(await catalogueApi.entries.setActive(portfolioId!, entry.id, !entry.is_active), 'Failed to change product status'),
+      requireSuccess(
+        await catalogueApi.entries.setActive(portfolioId!, entry.id, !entry.is_active),
+        'Failed to change product status',
+      ),
     [portfolioId],
   );
   const deletion = useMutation(
@@ -169,7 +174,11 @@ export default function ServiceCatalogueView() {
           <ErrorBanner message={banner ?? catalogue.loadError} />
 
           <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
-            <Figure label="Total Groups" lines={[String(groups.length)]} note={`${groups.filter((group) => group.is_active).length} active`} />
+            <Figure
+              label="Total Groups"
+              lines={[String(groups.length)]}
+              note={`${groups.filter((group) => group.is_active).length} active`}
+            />
             <Figure
               label="Total Services"
               lines={[String(pagination?.total ?? entries.length)]}
@@ -185,12 +194,22 @@ export default function ServiceCatalogueView() {
             placeholder="Search services or groups..."
             label="Search services or groups"
           >
-            <Select aria-label="Status" className="w-40" value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value as CatalogueFilters['status'] })}>
+            <Select
+              aria-label="Status"
+              className="w-40"
+              value={filters.status}
+              onChange={(event) => setFilters({ ...filters, status: event.target.value as CatalogueFilters['status'] })}
+            >
               <option value="all">All Statuses</option>
               <option value="active">Active</option>
               <option value="inactive">Inactive</option>
             </Select>
-            <Select aria-label="Billing" className="w-40" value={filters.billing} onChange={(event) => setFilters({ ...filters, billing: event.target.value as CatalogueFilters['billing'] })}>
+            <Select
+              aria-label="Billing"
+              className="w-40"
+              value={filters.billing}
+              onChange={(event) => setFilters({ ...filters, billing: event.target.value as CatalogueFilters['billing'] })}
+            >
               <option value="all">All Billing</option>
               <option value="one_off">Once-off</option>
               <option value="recurring">Recurring</option>
@@ -212,7 +231,9 @@ export default function ServiceCatalogueView() {
                 className={`flex items-center gap-2 rounded-md px-3 py-1.5 text-sm ${tab === item.key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
                 onClick={() => setTab(item.key)}
               >
-                {item.color ? <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" /> : null}
+                {item.color ? (
+                  <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" />
+                ) : null}
                 {item.label}
                 {item.count !== undefined ? <span className="text-xs text-muted-foreground">{item.count}</span> : null}
               </button>
@@ -256,13 +277,28 @@ export default function ServiceCatalogueView() {
                                 aria-expanded={expanded}
                                 onClick={() => setOpen({ ...open, [group.id]: !expanded })}
                               >
-                                {expanded ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
-                                <span className="h-3 w-3 rounded-full" style={{ backgroundColor: group.color }} aria-hidden="true" />
+                                {expanded ? (
+                                  <ChevronDown className="h-4 w-4" aria-hidden="true" />
+                                ) : (
+                                  <ChevronRight className="h-4 w-4" aria-hidden="true" />
+                                )}
+                                <span
+                                  className="h-3 w-3 rounded-full"
+                                  style={{ backgroundColor: group.color }}
+                                  aria-hidden="true"
+                                />
                                 <span className="font-medium">{group.name}</span>
                                 <span className="text-xs text-muted-foreground">{groupEntries.length}</span>
-                                {group.description ? <span className="text-sm text-muted-foreground">{group.description}</span> : null}
+                                {group.description ? (
+                                  <span className="text-sm text-muted-foreground">{group.description}</span>
+                                ) : null}
                               </button>
-                              <Button variant="ghost" size="icon" aria-label={`Edit ${group.name}`} onClick={() => setGroupDialog({ group })}>
+                              <Button
+                                variant="ghost"
+                                size="icon"
+                                aria-label={`Edit ${group.name}`}
+                                onClick={() => setGroupDialog({ group })}
+                              >
                                 <Pencil className="h-4 w-4" aria-hidden="true" />
                               </Button>
                               <Button
@@ -289,10 +325,14 @@ export default function ServiceCatalogueView() {
                           aria-expanded={open.ungrouped ?? true}
                           onClick={() => setOpen({ ...open, ungrouped: !(open.ungrouped ?? true) })}
                         >
-                          {open.ungrouped ?? true ? <ChevronDown className="h-4 w-4" aria-hidden="true" /> : <ChevronRight className="h-4 w-4" aria-hidden="true" />}
+                          {(open.ungrouped ?? true) ? (
+                            <ChevronDown className="h-4 w-4" aria-hidden="true" />
+                          ) : (
+                            <ChevronRight className="h-4 w-4" aria-hidden="true" />
+                          )}
                           Ungrouped <span className="text-xs text-muted-foreground">{ungrouped.length}</span>
                         </button>
-                        {open.ungrouped ?? true ? table(ungrouped) : null}
+                        {(open.ungrouped ?? true) ? table(ungrouped) : null}
                       </section>
                     ) : null}
                   </>
@@ -318,7 +358,10 @@ export default function ServiceCatalogueView() {
                   const list = tab === 'ungrouped' ? ungrouped : entries.filter((entry) => entry.group_id === tab);
                   if (list.length > 0) return table(list);
                   return (
-                    <EmptyState title={tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'} action={clearLink} />
+                    <EmptyState
+                      title={tab === 'ungrouped' ? 'No ungrouped services' : 'No services in this group'}
+                      action={clearLink}
+                    />
                   );
                 })()}
               </CardContent>

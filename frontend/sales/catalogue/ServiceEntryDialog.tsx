@@ -67,7 +67,8 @@ export default function ServiceEntryDialog({
     setSuccess(null);
   }, [open, entry, reset]);
 
-  const set = <K extends keyof EntryForm>(field: K, value: EntryForm[K]) => setForm((previous) => ({ ...previous, [field]: value }));
+  const set = <K extends keyof EntryForm>(field: K, value: EntryForm[K]) =>
+    setForm((previous) => ({ ...previous, [field]: value }));
   const chosenGroupName = () => {
     if (form.use_new_category && form.new_category.trim()) return form.new_category.trim();
     return groups.find((group) => String(group.id) === form.group_id)?.name;
@@ -123,10 +124,20 @@ export default function ServiceEntryDialog({
         }}
       >
         <Field label="Name" htmlFor="entry-name">
-          <Input id="entry-name" placeholder="e.g. Web Development" value={form.name} onChange={(event) => set('name', event.target.value)} />
+          <Input
+            id="entry-name"
+            placeholder="e.g. Web Development"
+            value={form.name}
+            onChange={(event) => set('name', event.target.value)}
+          />
         </Field>
         <Field label="Description" htmlFor="entry-description">
-          <Input id="entry-description" placeholder="Optional description" value={form.description} onChange={(event) => set('description', event.target.value)} />
+          <Input
+            id="entry-description"
+            placeholder="Optional description"
+            value={form.description}
+            onChange={(event) => set('description', event.target.value)}
+          />
         </Field>
         <div className="grid gap-4 sm:grid-cols-2">
           <AmountField
@@ -150,14 +161,22 @@ export default function ServiceEntryDialog({
             </Select>
           </Field>
           <Field label="Billing Type" htmlFor="entry-billing">
-            <Select id="entry-billing" value={form.billing_type} onChange={(event) => set('billing_type', event.target.value as BillingType)}>
+            <Select
+              id="entry-billing"
+              value={form.billing_type}
+              onChange={(event) => set('billing_type', event.target.value as BillingType)}
+            >
               <option value="one_off">Once-off</option>
               <option value="recurring">Recurring</option>
             </Select>
           </Field>
           {form.billing_type === 'recurring' ? (
             <Field label="Billing Period" htmlFor="entry-period">
-              <Select id="entry-period" value={form.billing_period} onChange={(event) => set('billing_period', event.target.value)}>
+              <Select
+                id="entry-period"
+                value={form.billing_period}
+                onChange={(event) => set('billing_period', event.target.value)}
+              >
                 <option value="monthly">Monthly</option>
                 <option value="yearly">Yearly</option>
               </Select>
@@ -167,7 +186,12 @@ export default function ServiceEntryDialog({
         <div className="space-y-2">
           <span className="text-sm font-medium">Category</span>
           {form.use_new_category ? (
-            <Input aria-label="New category name" placeholder="New category name" value={form.new_category} onChange={(event) => set('new_category', event.target.value)} />
+            <Input
+              aria-label="New category name"
+              placeholder="New category name"
+              value={form.new_category}
+              onChange={(event) => set('new_category', event.target.value)}
+            />
           ) : (
             <Select aria-label="Category" value={form.group_id} onChange={(event) => set('group_id', event.target.value)}>
               <option value="">Select existing</option>
@@ -194,7 +218,12 @@ export default function ServiceEntryDialog({
           </label>
         </div>
         <Field label="SKU" htmlFor="entry-sku">
-          <Input id="entry-sku" placeholder="Optional SKU" value={form.sku} onChange={(event) => set('sku', event.target.value)} />
+          <Input
+            id="entry-sku"
+            placeholder="Optional SKU"
+            value={form.sku}
+            onChange={(event) => set('sku', event.target.value)}
+          />
         </Field>
         <label className="flex items-center gap-2 text-sm">
           <input type="checkbox" checked={form.is_active} onChange={(event) => set('is_active', event.target.checked)} />

@@ -55,7 +55,8 @@ export default function ServiceGroupDialog({
     const body = { name: name.trim(), description: description.trim() };
     const result = await saving.run(body);
     if (!result.ok) {
-      if (result.error !== undefined) onError(errorMessage(result.error, editing ? 'Error updating category' : 'Error creating category'));
+      if (result.error !== undefined)
+        onError(errorMessage(result.error, editing ? 'Error updating category' : 'Error creating category'));
       return;
     }
     if (editing) {
@@ -71,7 +72,11 @@ export default function ServiceGroupDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => (!next && !busy ? onClose() : undefined)} title={editing ? 'Edit Category' : 'New Service Group'}>
+    <Dialog
+      open={open}
+      onOpenChange={(next) => (!next && !busy ? onClose() : undefined)}
+      title={editing ? 'Edit Category' : 'New Service Group'}
+    >
       <form
         className="space-y-4"
         onSubmit={(event) => {
@@ -83,7 +88,12 @@ export default function ServiceGroupDialog({
           <Input id="group-name" placeholder="e.g. Services" value={name} onChange={(event) => setName(event.target.value)} />
         </Field>
         <Field label="Description" htmlFor="group-description">
-          <Input id="group-description" placeholder="Optional description" value={description} onChange={(event) => setDescription(event.target.value)} />
+          <Input
+            id="group-description"
+            placeholder="Optional description"
+            value={description}
+            onChange={(event) => setDescription(event.target.value)}
+          />
         </Field>
         <SuccessBanner message={success} />
         {!success ? <ErrorBanner message={saving.error} /> : null}

@@ -52,20 +52,20 @@ export const catalogueApi = {
 };
 
 export function readGroups(reply: unknown): ServiceGroup[] {
-  return pickArray<Record<string, any>>(reply, 'data.categories', 'message.categories').map(toServiceGroup);
+  return pickArray<Record<string, unknown>>(reply, 'data.categories', 'message.categories').map(toServiceGroup);
 }
 
 export function readGroup(reply: unknown): ServiceGroup | undefined {
-  const raw = pickObject<Record<string, any>>(reply, 'data.category', 'message.category');
+  const raw = pickObject<Record<string, unknown>>(reply, 'data.category', 'message.category');
   return raw ? toServiceGroup(raw) : undefined;
 }
 
 export function readEntries(reply: unknown): CatalogueEntry[] {
-  return pickArray<Record<string, any>>(reply, 'data.products', 'message.products').map(toCatalogueEntry);
+  return pickArray<Record<string, unknown>>(reply, 'data.products', 'message.products').map(toCatalogueEntry);
 }
 
 export function readEntry(reply: unknown): CatalogueEntry | undefined {
-  const raw = pickObject<Record<string, any>>(reply, 'data.product', 'message.product');
+  const raw = pickObject<Record<string, unknown>>(reply, 'data.product', 'message.product');
   return raw ? toCatalogueEntry(raw) : undefined;
 }
 
@@ -80,7 +80,7 @@ export interface CatalogueTotals {
 }
 
 export function readEntryTotals(reply: unknown): CatalogueTotals {
-  const totals = pickObject<Record<string, unknown>>(reply, 'data.totals', 'message.totals');
+  const totals = pickObject<Record<string, unknown>>(reply, 'data.summary', 'message.summary');
   if (!totals) return {};
   const active = Number(totals.active ?? totals.active_count);
   const rows = pickArray<unknown>(totals, 'currencies', 'by_currency');

@@ -48,9 +48,25 @@ describe('toCatalogueEntry', () => {
 
 describe('buildEntryBody', () => {
   it.each([
-    [{ name: ' Web ', price: '' }, true, { name: 'Web', description: '', unit_price: 0, currency: 'ZAR', billing_type: 'one_off', is_active: 1 }],
-    [{ name: 'W', price: '12.50', sku: ' S1 ', billing_type: 'recurring' as const, billing_period: 'yearly', is_active: false }, true,
-      { name: 'W', description: '', unit_price: 12.5, currency: 'ZAR', billing_type: 'recurring', billing_period: 'yearly', sku: 'S1', is_active: 0 }],
+    [
+      { name: ' Web ', price: '' },
+      true,
+      { name: 'Web', description: '', unit_price: 0, currency: 'ZAR', billing_type: 'one_off', is_active: 1 },
+    ],
+    [
+      { name: 'W', price: '12.50', sku: ' S1 ', billing_type: 'recurring' as const, billing_period: 'yearly', is_active: false },
+      true,
+      {
+        name: 'W',
+        description: '',
+        unit_price: 12.5,
+        currency: 'ZAR',
+        billing_type: 'recurring',
+        billing_period: 'yearly',
+        sku: 'S1',
+        is_active: 0,
+      },
+    ],
     [{ name: 'W', group_id: '4' }, true, { category_id: 4 }],
     [{ name: 'W', group_id: '4', use_new_category: true, new_category: ' Design ' }, true, { category: 'Design' }],
     [{ name: 'W', group_id: '4', use_new_category: true, new_category: '  ' }, true, { category_id: 4 }],
@@ -82,7 +98,15 @@ describe('priceRefusal', () => {
 describe('sections and figures', () => {
   const entries = [
     toCatalogueEntry({ id: 1, name: 'Web build', category_id: 1, category_name: 'Dev', unit_price: '100', is_active: 1 }),
-    toCatalogueEntry({ id: 2, name: 'Hosting', sku: 'HOST-1', billing_type: 'recurring', unit_price: '50', currency: 'USD', is_active: 1 }),
+    toCatalogueEntry({
+      id: 2,
+      name: 'Hosting',
+      sku: 'HOST-1',
+      billing_type: 'recurring',
+      unit_price: '50',
+      currency: 'USD',
+      is_active: 1,
+    }),
     toCatalogueEntry({ id: 3, name: 'Logo', category_id: 1, category_name: 'Dev', unit_price: '20', is_active: true }),
     toCatalogueEntry({ id: 4, name: 'Old', unit_price: 'n/a', is_active: 0 }),
   ];

@@ -70,9 +70,9 @@ function idOrNull(value: unknown): number | null {
   return Number.isFinite(id) ? id : null;
 }
 
-export function toCatalogueEntry(raw: Record<string, any>): CatalogueEntry {
+export function toCatalogueEntry(raw: Record<string, unknown>): CatalogueEntry {
   const groupId = idOrNull(raw.category_id);
-  const category = raw.category_name || (typeof raw.category === 'string' ? raw.category : '') || UNCATEGORISED;
+  const category = String(raw.category_name || '') || (typeof raw.category === 'string' ? raw.category : '') || UNCATEGORISED;
   return {
     id: Number(raw.id),
     group_id: groupId,
@@ -94,7 +94,7 @@ export function toCatalogueEntry(raw: Record<string, any>): CatalogueEntry {
   };
 }
 
-export function toServiceGroup(raw: Record<string, any>): ServiceGroup {
+export function toServiceGroup(raw: Record<string, unknown>): ServiceGroup {
   const name = String(raw.name ?? '');
   return {
     id: Number(raw.id),

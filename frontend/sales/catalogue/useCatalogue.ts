@@ -34,7 +34,10 @@ export function useCatalogue(portfolioId: string | number | undefined, filters: 
     portfolioId === undefined
       ? null
       : async () => {
-          const reply = requireSuccess(await catalogueApi.entries.list(portfolioId, { ...query, page }), 'Failed to load products');
+          const reply = requireSuccess(
+            await catalogueApi.entries.list(portfolioId, { ...query, page }),
+            'Failed to load products',
+          );
           return { entries: readEntries(reply), pagination: readEntryPagination(reply), totals: readEntryTotals(reply) };
         },
     [key, page],

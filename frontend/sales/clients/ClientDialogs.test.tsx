@@ -85,7 +85,11 @@ describe('ClientCreateDialog', () => {
   });
 
   it('shows a 422 refusal under its field, back on the step that holds it', async () => {
-    const body = JSON.stringify({ success: false, message: 'The given data was invalid.', errors: { email: ['The email has already been taken.'] } });
+    const body = JSON.stringify({
+      success: false,
+      message: 'The given data was invalid.',
+      errors: { email: ['The email has already been taken.'] },
+    });
     createClient.mockRejectedValue(new ApiError(body, 422, body));
     render(<ClientCreateDialog open onClose={() => {}} onAdd={() => {}} />);
     const user = await fillCreateSteps();
@@ -119,7 +123,17 @@ describe('ClientEditDialog', () => {
   it('starts from the client, keeps a company given as company_name and returns the merged client', async () => {
     updateClient.mockResolvedValue({ success: true });
     const onUpdate = vi.fn();
-    const client = { id: 4, first_name: 'Bob', last_name: 'Smit', email: 'bob@x.test', company_name: 'Bobco', address: 'a', city: 'b', state: 'c', zip_code: 'd' };
+    const client = {
+      id: 4,
+      first_name: 'Bob',
+      last_name: 'Smit',
+      email: 'bob@x.test',
+      company_name: 'Bobco',
+      address: 'a',
+      city: 'b',
+      state: 'c',
+      zip_code: 'd',
+    };
     render(<ClientEditDialog client={client} open onClose={() => {}} onUpdate={onUpdate} />);
     const user = userEvent.setup();
     for (let step = 1; step < 4; step += 1) await user.click(screen.getByRole('button', { name: 'Next' }));

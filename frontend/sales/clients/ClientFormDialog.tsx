@@ -53,9 +53,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
   const saving = useMutation(
     async (portfolioId: string | number) =>
       requireSuccess(
-        editedClient
-          ? await clientsApi.update(portfolioId, editedClient.id!, form)
-          : await clientsApi.create(portfolioId, form),
+        editedClient ? await clientsApi.update(portfolioId, editedClient.id!, form) : await clientsApi.create(portfolioId, form),
         failure,
       ),
     [currentPortfolio?.id],
@@ -149,7 +147,11 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
         {step === 4 ? (
           <div className="space-y-4">
             <Field label="Payment Terms" htmlFor={`${id}-terms`}>
-              <Select id={`${id}-terms`} value={form.payment_terms} onChange={(event) => set('payment_terms', Number(event.target.value))}>
+              <Select
+                id={`${id}-terms`}
+                value={form.payment_terms}
+                onChange={(event) => set('payment_terms', Number(event.target.value))}
+              >
                 {PAYMENT_TERMS_OPTIONS.map((option) => (
                   <option key={option.value} value={option.value}>
                     {option.label}
@@ -172,7 +174,14 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
         <div className="flex justify-between gap-2">
           <div>
             {step > 1 ? (
-              <Button variant="outline" disabled={busy} onClick={() => { setError(null); setStep((current) => current - 1); }}>
+              <Button
+                variant="outline"
+                disabled={busy}
+                onClick={() => {
+                  setError(null);
+                  setStep((current) => current - 1);
+                }}
+              >
                 Back
               </Button>
             ) : null}

@@ -22,7 +22,6 @@ import {
   filterClients,
   topClientRows,
   type Client,
-  type ClientOverview,
   type StatusFilter,
 } from './clientRules';
 
@@ -52,7 +51,9 @@ export default function ClientListView() {
   const [removing, setRemoving] = useState<Client | null>(null);
 
   const list = useResource(
-    portfolioId === undefined ? null : async () => readClients(requireSuccess(await clientsApi.list(portfolioId), 'unsuccessful')),
+    portfolioId === undefined
+      ? null
+      : async () => readClients(requireSuccess(await clientsApi.list(portfolioId), 'unsuccessful')),
     [portfolioId],
     { errorMessage: 'Failed to fetch clients' },
   );
@@ -175,7 +176,13 @@ export default function ClientListView() {
       <FilterBar search={query} onSearch={setQuery} placeholder="Search clients…" label="Search clients">
         <div className="flex gap-1" role="group" aria-label="Status filter">
           {FILTERS.map(([value, label]) => (
-            <Button key={value} size="sm" variant={status === value ? 'primary' : 'outline'} aria-pressed={status === value} onClick={() => setStatus(value)}>
+            <Button
+              key={value}
+              size="sm"
+              variant={status === value ? 'primary' : 'outline'}
+              aria-pressed={status === value}
+              onClick={() => setStatus(value)}
+            >
               {label}
             </Button>
           ))}

@@ -22,10 +22,9 @@ export default function ClientPicker({
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   // A failed load leaves an empty list: the picker then offers nothing to choose.
-  const loaded = useResource(
-    portfolioId === undefined ? null : async () => readClients(await clientsApi.list(portfolioId)),
-    [portfolioId],
-  );
+  const loaded = useResource(portfolioId === undefined ? null : async () => readClients(await clientsApi.list(portfolioId)), [
+    portfolioId,
+  ]);
   const clients = useMemo(() => loaded.data ?? [], [loaded.data]);
   const loading = loaded.loading;
   const [open, setOpen] = useState(false);
@@ -47,10 +46,17 @@ export default function ClientPicker({
       </PopoverTrigger>
       <PopoverContent className="w-80">
         <p className="px-1 pb-2 text-xs font-semibold text-muted-foreground">Clients</p>
-        <Input autoFocus placeholder="Type a client name or email…" value={query} onChange={(event) => setQuery(event.target.value)} />
+        <Input
+          autoFocus
+          placeholder="Type a client name or email…"
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+        />
         <ul role="listbox" className="mt-2 max-h-64 overflow-y-auto">
           {loading ? <li className="px-2 py-2 text-sm text-muted-foreground">Loading…</li> : null}
-          {!loading && matches.length === 0 ? <li className="px-2 py-2 text-sm text-muted-foreground">No clients found.</li> : null}
+          {!loading && matches.length === 0 ? (
+            <li className="px-2 py-2 text-sm text-muted-foreground">No clients found.</li>
+          ) : null}
           {matches.map((client) => {
             const isSelected = String(client.id) === value;
             return (

@@ -31,8 +31,7 @@ export const clientsApi = {
   update: (portfolioId: Id, clientId: Id, body: Partial<ClientBody>) =>
     http.sendJson('PATCH', clientPath(portfolioId, clientId), body),
   remove: (portfolioId: Id, clientId: Id) => http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }),
-  overview: (portfolioId: Id) =>
-    http.request(withQuery(`${clientsPath(portfolioId)}/overview`, { portfolio_id: portfolioId })),
+  overview: (portfolioId: Id) => http.request(withQuery(`${clientsPath(portfolioId)}/overview`, { portfolio_id: portfolioId })),
 };
 
 export function readClients(reply: unknown): Client[] {

@@ -80,7 +80,7 @@ export interface ClientOverview {
   top?: { clients?: unknown[]; revenue?: unknown[]; outstanding?: unknown[] };
 }
 
-function isObject(value: unknown): value is Record<string, any> {
+function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
@@ -89,6 +89,10 @@ export interface TopClientRow {
   name: string;
   billed: number | string;
   outstanding: number | string;
+}
+
+function amountField(value: unknown): number | string {
+  return typeof value === 'number' || typeof value === 'string' ? value : 0;
 }
 
 /** Up to five rows of the first top list present, or null when the overview has none. */
@@ -100,9 +104,9 @@ export function topClientRows(overview: ClientOverview | null): TopClientRow[] |
     const row = isObject(raw) ? raw : {};
     const person = `${row.first_name ?? ''} ${row.last_name ?? ''}`.trim();
     return {
-      name: row.name || person || row.company || row.client_name || 'Client',
-      billed: row.billed ?? row.revenue ?? 0,
-      outstanding: row.outstanding ?? 0,
+      name: String(row.name || person || row.company || row.client_name || 'Client'),
+      billed: amountField(row.billed ?? row.revenue),
+      outstanding: amountField(row.outstanding),
     };
   });
 }
@@ -152,7 +156,8 @@ export function clientFormFrom(client: Client): ClientForm {
     state: text(client.state),
     zip_code: text(client.zip_code),
     country: text(client.country) || DEFAULT_COUNTRY,
-    payment_terms: client.payment_terms !== undefined && client.payment_terms !== null && Number.isFinite(terms) && terms > 0 ? terms : 30,
+    payment_terms:
+      client.payment_terms !== undefined && client.payment_terms !== null && Number.isFinite(terms) && terms > 0 ? terms : 30,
     notes: text(client.notes),
   };
 }

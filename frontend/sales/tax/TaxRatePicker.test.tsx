@@ -42,7 +42,14 @@ afterEach(() => {
 
 describe('TaxRatePicker', () => {
   it('presets the default rate on a fresh document and lets the user choose None', async () => {
-    getTaxRates.mockResolvedValue({ data: { items: [{ id: 1, name: 'Zero', percentage: 0 }, { id: 2, name: 'Standard', percentage: '15.00', is_default: 1 }] } });
+    getTaxRates.mockResolvedValue({
+      data: {
+        items: [
+          { id: 1, name: 'Zero', percentage: 0 },
+          { id: 2, name: 'Standard', percentage: '15.00', is_default: 1 },
+        ],
+      },
+    });
     render(<InvoiceTax />);
     await waitFor(() => expect(screen.getByRole('combobox', { name: 'Tax Rate (%)' }).textContent).toBe('Standard (15%)'), SLOW);
     expect(screen.getByText('tax 15')).toBeTruthy();
@@ -70,7 +77,12 @@ describe('TaxRatePicker', () => {
     await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'), SLOW);
     const input = screen.getByLabelText('Tax Rate (%)');
     const user = userEvent.setup();
-    for (const [typed, refused] of [['150', true], ['-1', true], ['7.5', false], ['100', false]] as const) {
+    for (const [typed, refused] of [
+      ['150', true],
+      ['-1', true],
+      ['7.5', false],
+      ['100', false],
+    ] as const) {
       await user.clear(input);
       await user.type(input, typed);
       expect([typed, screen.queryByText('Percentage must be between 0 and 100') !== null]).toEqual([typed, refused]);

@@ -10,14 +10,17 @@ import { defaultRatePreset, parsePercentage, ratePercentage, type TaxRate } from
  * Loads a portfolio's rates for a document editor and, once, presets its default rate while the
  * document's tax is still 0. A failed load leaves no rates: the picker then offers a plain number.
  */
-export function useTaxRateChoice(portfolioId: string | number | undefined, percentage: number, setPercentage: (value: number) => void) {
+export function useTaxRateChoice(
+  portfolioId: string | number | undefined,
+  percentage: number,
+  setPercentage: (value: number) => void,
+) {
   const [selectedKey, setSelectedKey] = useState<string | undefined>(undefined);
   const latest = useRef({ percentage, setPercentage });
   latest.current = { percentage, setPercentage };
-  const loaded = useResource(
-    portfolioId === undefined ? null : async () => readTaxRates(await taxRatesApi.list(portfolioId)),
-    [portfolioId],
-  );
+  const loaded = useResource(portfolioId === undefined ? null : async () => readTaxRates(await taxRatesApi.list(portfolioId)), [
+    portfolioId,
+  ]);
   const rates = useMemo(() => (loaded.error ? [] : (loaded.data ?? [])), [loaded.data, loaded.error]);
 
   // The preset happens once per loaded list, never again when the user picks something else.
@@ -82,7 +85,12 @@ export default function TaxRatePicker({
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
   const matches = useMemo(
-    () => rates.filter((rate) => String(rate.name ?? '').toLowerCase().includes(query.trim().toLowerCase())),
+    () =>
+      rates.filter((rate) =>
+        String(rate.name ?? '')
+          .toLowerCase()
+          .includes(query.trim().toLowerCase()),
+      ),
     [rates, query],
   );
 
@@ -105,7 +113,11 @@ export default function TaxRatePicker({
   };
   const option = (key: string, label: string, value: number) => (
     <li key={key} role="option" aria-selected={selectedKey === key}>
-      <button type="button" className="flex w-full items-center gap-2 rounded-sm px-2 py-1.5 text-left text-sm hover:bg-muted" onClick={() => choose(key, value)}>
+      <button
+        type="button"
+        className="flex w-full items-center gap-2 rounded-sm px-2 py-1.5 text-left text-sm hover:bg-muted"
+        onClick={() => choose(key, value)}
+      >
         <Check className={`h-4 w-4 ${selectedKey === key ? 'opacity-100' : 'opacity-0'}`} aria-hidden="true" />
         <span className="flex-1">{label}</span>
         <span className="text-muted-foreground">{value}%</span>
@@ -118,7 +130,13 @@ export default function TaxRatePicker({
       <Label>Tax Rate (%)</Label>
       <Popover open={open} onOpenChange={setOpen}>
         <PopoverTrigger asChild>
-          <Button variant="outline" role="combobox" aria-expanded={open} aria-label="Tax Rate (%)" className="w-full justify-between font-normal">
+          <Button
+            variant="outline"
+            role="combobox"
+            aria-expanded={open}
+            aria-label="Tax Rate (%)"
+            className="w-full justify-between font-normal"
+          >
             <span className="truncate">{closedText}</span>
             <ChevronsUpDown className="h-4 w-4 opacity-50" aria-hidden="true" />
           </Button>

@@ -106,7 +106,13 @@ export default function TaxRatesView() {
             <CardTitle>Rates</CardTitle>
             <div className="relative w-72">
               <Search className="absolute left-3 top-3 h-4 w-4 text-muted-foreground" aria-hidden="true" />
-              <Input className="pl-9" placeholder="Search by name or code" aria-label="Search by name or code" value={query} onChange={(event) => setQuery(event.target.value)} />
+              <Input
+                className="pl-9"
+                placeholder="Search by name or code"
+                aria-label="Search by name or code"
+                value={query}
+                onChange={(event) => setQuery(event.target.value)}
+              />
             </div>
           </CardHeader>
           <CardContent className="overflow-x-auto">
@@ -137,11 +143,7 @@ export default function TaxRatesView() {
                       <td className="px-3 py-2">{isFlagSet(rate.is_active) ? 'Yes' : 'No'}</td>
                       <td className="px-3 py-2">
                         <div className="flex gap-2">
-                          <Button
-                            size="sm"
-                            variant="outline"
-                            onClick={() => openDialog({ mode: 'edit', rate })}
-                          >
+                          <Button size="sm" variant="outline" onClick={() => openDialog({ mode: 'edit', rate })}>
                             Edit
                           </Button>
                           <Button size="sm" variant="outline" className="text-destructive" onClick={() => setDeleting(rate)}>
@@ -189,7 +191,11 @@ export default function TaxRatesView() {
             />
           </Field>
           <label className="flex items-center gap-2 text-sm">
-            <input type="checkbox" checked={form.is_default} onChange={(event) => setForm({ ...form, is_default: event.target.checked })} />
+            <input
+              type="checkbox"
+              checked={form.is_default}
+              onChange={(event) => setForm({ ...form, is_default: event.target.checked })}
+            />
             {creating ? 'Set as default' : 'Default'}
           </label>
           {/* A refusal that names its fields shows under them; anything else above the buttons. */}

@@ -8,12 +8,21 @@ import {
   type TaxRateForm,
 } from './taxRateRules';
 
-const form = (fields: Partial<TaxRateForm>): TaxRateForm => ({ name: '', code: '', percentage: '', is_default: false, ...fields });
+const form = (fields: Partial<TaxRateForm>): TaxRateForm => ({
+  name: '',
+  code: '',
+  percentage: '',
+  is_default: false,
+  ...fields,
+});
 
 describe('taxRateCreateBody', () => {
   it.each([
     [form({ name: 'VAT', percentage: '15' }), { body: { name: 'VAT', percentage: 15 } }],
-    [form({ name: ' VAT ', code: ' V ', percentage: '15.5', is_default: true }), { body: { name: 'VAT', code: 'V', percentage: 15.5, is_default: 1 } }],
+    [
+      form({ name: ' VAT ', code: ' V ', percentage: '15.5', is_default: true }),
+      { body: { name: 'VAT', code: 'V', percentage: 15.5, is_default: 1 } },
+    ],
     [form({ name: 'VAT' }), { error: 'Name and percentage are required' }],
     [form({ name: '  ', percentage: '15' }), { error: 'Name and percentage are required' }],
     [form({ name: 'VAT', percentage: '101' }), { error: 'Percentage must be between 0 and 100' }],
@@ -29,15 +38,22 @@ describe('taxRateEditDiff', () => {
   it.each([
     [form({ name: 'VAT', code: 'V', percentage: '15' }), { body: {} }],
     [form({ name: '', code: 'V', percentage: '' }), { body: {} }],
-    [form({ name: 'Standard', code: '', percentage: '14', is_default: true }), { body: { name: 'Standard', code: '', percentage: 14, is_default: 1 } }],
+    [
+      form({ name: 'Standard', code: '', percentage: '14', is_default: true }),
+      { body: { name: 'Standard', code: '', percentage: 14, is_default: 1 } },
+    ],
     [form({ name: 'VAT', code: 'V', percentage: '150' }), { error: 'Percentage must be between 0 and 100' }],
   ])('%j', (input, expected) => {
     expect(taxRateEditDiff(input, rate)).toEqual(expected);
   });
 
   it('compares a missing code and flag as empty and off', () => {
-    expect(taxRateEditDiff(form({ name: 'Zero', percentage: '0' }), { id: 2, name: 'Zero', percentage: 0 })).toEqual({ body: {} });
-    expect(taxRateEditDiff(form({ name: 'Zero', percentage: '0' }), { id: 2, name: 'Zero', percentage: 0, is_default: 1 })).toEqual({
+    expect(taxRateEditDiff(form({ name: 'Zero', percentage: '0' }), { id: 2, name: 'Zero', percentage: 0 })).toEqual({
+      body: {},
+    });
+    expect(
+      taxRateEditDiff(form({ name: 'Zero', percentage: '0' }), { id: 2, name: 'Zero', percentage: 0, is_default: 1 }),
+    ).toEqual({
       body: { is_default: 0 },
     });
   });

@@ -74,7 +74,12 @@ export function filterTaxRates(rates: TaxRate[], query: string): TaxRate[] {
   if (!needle) return rates;
   return rates.filter(
     (rate) =>
-      String(rate.name ?? '').toLowerCase().includes(needle) || String(rate.code ?? '').toLowerCase().includes(needle),
+      String(rate.name ?? '')
+        .toLowerCase()
+        .includes(needle) ||
+      String(rate.code ?? '')
+        .toLowerCase()
+        .includes(needle),
   );
 }
 
@@ -90,4 +95,3 @@ export function defaultRatePreset(rates: TaxRate[], currentPercentage: number): 
   const rate = rates.find((candidate) => isFlagSet(candidate.is_default));
   return rate ? { key: String(rate.id), percentage: ratePercentage(rate) } : null;
 }
-
