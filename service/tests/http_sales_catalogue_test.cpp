@@ -147,5 +147,91 @@ TEST_F(CatalogueTest, ProductsCategoriesArchiveAndDelete) {
   EXPECT_EQ(s.get(base, token).body["data"]["pagination"]["total"], 1);
 }
 
+TEST_F(CatalogueTest, SearchAndFiguresCoverTheWholePortfolio) {
+  ServiceProcess s;
+  json owner = registerUser(s, "owner@example.com", "Owner Co");
+  json other = registerUser(s, "other@example.com", "Other Co");
+  std::string token = accessToken(owner);
+  std::string base = "/portfolios/" + owner["portfolio"]["id"].dump() + "/products";
+
+  for (int i = 1; i <= 21; ++i)
+    ASSERT_EQ(s.post(base, {{"name", "Web hosting " + std::to_string(i)}, {"unit_price", "10.00"}, {"category", "Hosting"}},
+                     token)
+                  .status,
+              201);
+  ASSERT_EQ(s.post(base, {{"name", "50% off setup"}, {"description", "Once-off discount"}, {"unit_price", 5}}, token).status,
+            201);
+  ASSERT_EQ(s.post(base, {{"name", "Under_score"}, {"description", "Monthly RETAINER"}, {"unit_price", 0.01}}, token).status,
+            201);
+  auto design = s.post(base, {{"name", "Design"}, {"unit_price", "100.50"}, {"currency", "USD"}, {"is_active", 0}}, token);
+  ASSERT_EQ(design.status, 201) << design.raw;
+  ASSERT_EQ(s.post("/portfolios/" + other["portfolio"]["id"].dump() + "/products",
+                   {{"name", "Their hosting"}, {"unit_price", 1}}, accessToken(other))
+                .status,
+            201);
+
+  // Any letter case, in name or description; LIKE wildcards in the search are plain text.
+  struct Case {
+    std::string search;
+    int total;
+    std::size_t shown;
+    std::string first;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"HOSTING", 21, 20, "Web hosting 21"},
+                                                   {"retainer", 1, 1, "Under_score"},
+                                                   {"%25", 1, 1, "50% off setup"},
+                                                   {"_", 1, 1, "Under_score"},
+                                                   {"hosting%25", 0, 0, ""},
+                                                   {"nothing", 0, 0, ""}}) {
+    auto r = s.get(base + "?search=" + c.search, token);
+    ASSERT_EQ(r.status, 200) << c.search << " " << r.raw;
+    EXPECT_EQ(r.body["data"]["pagination"]["total"], c.total) << c.search;
+    EXPECT_EQ(r.body["data"]["total"], c.total) << c.search;
+    ASSERT_EQ(r.body["data"]["products"].size(), c.shown) << c.search;
+    if (c.shown > 0) {
+      EXPECT_EQ(r.body["data"]["products"][0]["name"], c.first) << c.search;
+    }
+  }
+  auto second = s.get(base + "?search=Hosting&page=2", token).body["data"];
+  EXPECT_EQ(second["products"].size(), 1u);
+  EXPECT_EQ(second["pagination"]["total_pages"], 2);
+
+  // The view's figures: every product of this portfolio, whatever the page or search.
+  auto r = s.get(base + "?search=hosting&per_page=5", token);
+  ASSERT_EQ(r.status, 200) << r.raw;
+  json summary = r.body["data"]["summary"];
+  EXPECT_EQ(summary["total"], 24);
+  EXPECT_EQ(summary["active"], 23);
+  EXPECT_EQ(summary["inactive"], 1);
+  json usd = {{"currency", "USD"}, {"count", 1}, {"total", "100.50"}, {"average", "100.50"}};
+  json zar = {{"currency", "ZAR"}, {"count", 23}, {"total", "215.01"}, {"average", "9.35"}};
+  EXPECT_EQ(summary["by_currency"], json::array({usd, zar}));
+  // Group tabs count what the search matches, in every group.
+  long long hosting = r.body["data"]["products"][0]["category_id"];
+  EXPECT_EQ(summary["by_category"], json::array({{{"category_id", hosting}, {"count", 21}}}));
+  EXPECT_EQ(s.get(base + "?category_id=none", token).body["data"]["summary"]["by_category"].size(), 2u);
+}
+
+TEST_F(CatalogueTest, NegativePricesAreRefused) {
+  ServiceProcess s;
+  json owner = registerUser(s, "owner@example.com", "Owner Co");
+  std::string token = accessToken(owner);
+  std::string base = "/portfolios/" + owner["portfolio"]["id"].dump() + "/products";
+  auto created = s.post(base, {{"name", "Consulting"}, {"unit_price", 12}}, token);
+  ASSERT_EQ(created.status, 201);
+  std::string path = base + "/" + created.body["data"]["product"]["id"].dump();
+
+  for (const json& price : {json(-1), json(-0.01), json("-5"), json("-0.50")}) {
+    auto create = s.post(base, {{"name", "Refund"}, {"unit_price", price}}, token);
+    EXPECT_EQ(create.status, 422) << price.dump();
+    EXPECT_EQ(create.body["errors"]["unit_price"][0], "The unit price must be between 0 and 999999999999.99.");
+    auto update = s.patch(path, {{"unit_price", price}}, token);
+    EXPECT_EQ(update.status, 422) << price.dump();
+    EXPECT_TRUE(update.body["errors"]["unit_price"].is_array()) << update.raw;
+  }
+  EXPECT_EQ(s.get(path, token).body["data"]["product"]["unit_price"], "12.00");
+  EXPECT_EQ(s.get(base, token).body["data"]["pagination"]["total"], 1);
+}
+
 }  // namespace
 }  // namespace vessra::test

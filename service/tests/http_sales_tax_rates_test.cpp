@@ -1,5 +1,6 @@
 // Tax rates over HTTP: one default at a time, codes unique per portfolio, percentages exact
 // and within 0 to 100.
+#include "store/rows.hpp"
 #include "support/fixture.hpp"
 
 namespace vessra::test {
@@ -107,6 +108,57 @@ TEST_F(TaxRatesTest, PercentagesAreExactAndWithinRange) {
   EXPECT_EQ(s.patch(base + "/" + id, {{"percentage", -0.01}}, token).status, 422);
   EXPECT_EQ(s.get(base, token).body["data"]["items"][0]["percentage"], 0);
   EXPECT_EQ(s.get(base, token).body["data"]["items"].size(), stored);
+}
+
+// A rate stored above 100 % (by an older version) stays editable: the range is checked only
+// when the percentage changes.
+TEST_F(TaxRatesTest, StoredRateAboveHundredCanBeEditedWithoutChangingIt) {
+  ServiceProcess s;
+  json owner = registerUser(s, "owner@example.com", "Owner Co");
+  std::string token = accessToken(owner);
+  long long portfolioId = owner["portfolio"]["id"];
+  std::string base = "/portfolios/" + std::to_string(portfolioId) + "/tax/rates";
+  ASSERT_EQ(s.post(base, {{"name", "Standard"}, {"percentage", 15}}, token).status, 201);
+  long long rateId = 0;
+  {
+    Store store(s.database(), 1);
+    rateId = store.write([&](soci::session& sql) {
+      return insertReturningId(sql, "tax_rates",
+                               {{"portfolio_id", std::to_string(portfolioId)},
+                                {"name", "Luxury levy"},
+                                {"percentage_bp", "15000"},
+                                {"created_at", "2020-01-01T00:00:00Z"},
+                                {"updated_at", "2020-01-01T00:00:00Z"}});
+    });
+  }
+  std::string path = base + "/" + std::to_string(rateId);
+
+  struct Case {
+    json body;
+    int status;
+    std::string percentage;
+  };
+  for (const auto& c : std::initializer_list<Case>{{{{"name", "Levy"}, {"percentage", 150}}, 200, "150.00"},
+                                                   {{{"is_default", 1}, {"percentage", "150.00"}}, 200, "150.00"},
+                                                   {{{"code", "LUX"}}, 200, "150.00"},
+                                                   {{{"percentage", 150.5}}, 422, "150.00"},
+                                                   {{{"percentage", -1}}, 422, "150.00"},
+                                                   {{{"percentage", 15.5}}, 200, "15.50"},
+                                                   {{{"percentage", 150}}, 422, "15.50"}}) {
+    auto r = s.patch(path, c.body, token);
+    EXPECT_EQ(r.status, c.status) << c.body.dump() << " " << r.raw;
+    if (c.status == 422) {
+      EXPECT_EQ(r.body["errors"]["percentage"][0], "The percentage must be between 0 and 100.");
+    }
+    EXPECT_EQ(s.get(path, token).body["data"]["tax_rate"]["percentage_text"], c.percentage) << c.body.dump();
+  }
+  json rate = s.get(path, token).body["data"]["tax_rate"];
+  EXPECT_EQ(rate["name"], "Levy");
+  EXPECT_EQ(rate["code"], "LUX");
+  EXPECT_EQ(rate["is_default"], 1);
+  json list = s.get(base, token).body["data"];
+  EXPECT_EQ(list["items"].size(), 2u);
+  EXPECT_EQ(list["pagination"]["total"], 2);
 }
 
 }  // namespace

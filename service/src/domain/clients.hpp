@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/paging.hpp"
 
@@ -14,25 +15,52 @@ namespace vessra::clients {
 
 using nlohmann::json;
 
-// The fields a create or update may write, in the order the dialogs send them.
-const std::vector<std::string>& writableFields();
+inline constexpr const char* kDefaultCountry = "South Africa";
 
-// One client of the portfolio; null when it has no such client.
-json find(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
-
-struct ListQuery {
-  std::string search;                 // matched in names, company, e-mail and phone
-  std::string status;                 // "", "active" or "inactive"
-  std::optional<paging::Page> page;   // none: every client
+struct Client {
+  std::int64_t id = 0;
+  std::int64_t portfolioId = 0;
+  std::string firstName, lastName, email, phone, company, address, city, state, zipCode, country;
+  std::int64_t paymentTerms = 30;
+  std::string notes, taxNumber;
+  bool isActive = true;
+  std::string createdAt, updatedAt;
 };
 
-// {clients, pagination}; newest first.
+// The fields a create or update names; absent ones keep their value (or the default).
+struct ClientFields {
+  std::optional<std::string> firstName, lastName, email, phone, company, address, city, state, zipCode, country;
+  std::optional<std::int64_t> paymentTerms;
+  std::optional<std::string> notes, taxNumber;
+  std::optional<bool> isActive;
+};
+
+// The reply's client, with `company_name` beside `company` for older readers.
+json toJson(const Client& c);
+
+// One client of the portfolio, or 404 "Client not found".
+Client require(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
+
+// A create needs a contact name or a company (422 on first_name and company otherwise).
+Client create(soci::session& sql, std::int64_t portfolioId, const ClientFields& fields);
+// Changes the fields given; refuses to leave the client without any name (422).
+Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, const ClientFields& fields);
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
+
+struct ListQuery {
+  std::string search;                // matched in names, company, e-mail and phone
+  std::string status;                // "", "active" or "inactive"
+  std::optional<paging::Page> page;  // none: every client
+};
+
+// {clients, total, pagination}; newest first.
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query);
 
 // {totals, statuses, financials, aging, top}: client counts, and billing figures in the
 // portfolio's currency (zero until invoices exist).
 json overview(soci::session& sql, std::int64_t portfolioId);
 
-std::int64_t count(soci::session& sql, std::int64_t portfolioId);
+// The portfolio figure this family contributes: stats.client_count.
+void addStats(soci::session& sql, std::int64_t portfolioId, json& stats);
 
 }  // namespace vessra::clients

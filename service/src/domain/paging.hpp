@@ -22,6 +22,9 @@ Page read(const RequestContext& ctx, std::int64_t defaultPerPage, std::int64_t m
 // True when the query names a page or a page size at all.
 bool requested(const RequestContext& ctx);
 
+// One page holding all `total` records, for lists that are not paged.
+inline Page everything(std::int64_t total) { return Page{1, total > 0 ? total : 1}; }
+
 // {current_page, per_page, total, total_pages, last_page, from, to}; an empty list has one
 // (empty) page, so pagers never show "Page 1 of 0".
 nlohmann::json describe(const Page& page, std::int64_t total, std::int64_t shown);

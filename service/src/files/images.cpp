@@ -116,6 +116,21 @@ std::string store(const std::filesystem::path& dataDir, const std::string& kind,
   return "/uploads/" + kind + "/" + name;
 }
 
+std::string replaceStored(const std::filesystem::path& dataDir, const std::string& kind, const std::string* bytes,
+                          const std::string& field,
+                          const std::function<std::string(const std::string& newPath)>& swap) {
+  std::string path = bytes ? store(dataDir, kind, *bytes, field) : "";
+  std::string old;
+  try {
+    old = swap(path);
+  } catch (...) {
+    removeStored(dataDir, path);
+    throw;
+  }
+  removeStored(dataDir, old);
+  return path;
+}
+
 std::optional<std::filesystem::path> resolvePublic(const std::filesystem::path& dataDir, const std::string& kind,
                                                    const std::string& name) {
   std::string ext;

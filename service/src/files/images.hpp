@@ -4,6 +4,7 @@
 // the service chose. Public paths look like "/uploads/logos/<32 hex>.png".
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,14 @@ std::string store(const std::filesystem::path& dataDir, const std::string& kind,
 
 // Removes a file this service stored, given its public path; other paths are ignored.
 void removeStored(const std::filesystem::path& dataDir, const std::string& publicPath);
+
+// Replaces a stored image in one step: stores `bytes` (when given) under a new name, then runs
+// `swap` with its public path ("" when no image was given). `swap` writes the row, in its own
+// transaction, and returns the path the row held before ("" when nothing was replaced); that
+// old file is removed after it returns. When `swap` throws, the new file is removed and the
+// row and the old file stay as they were. Returns the new path ("" when none).
+std::string replaceStored(const std::filesystem::path& dataDir, const std::string& kind, const std::string* bytes,
+                          const std::string& field, const std::function<std::string(const std::string& newPath)>& swap);
 
 // The file behind a public path "/uploads/<kind>/<name>", when the name is one the service
 // could have chosen; nullopt for anything else (including any attempt at traversal).

@@ -3,66 +3,38 @@
 
 #include "app.hpp"
 #include "domain/clients.hpp"
-#include "domain/portfolios.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
-#include "store/rows.hpp"
 
 namespace vessra {
 namespace {
 
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-const char* kDefaultCountry = "South Africa";
-const char* kNameNeeded = "Enter the contact's name or the company name.";
-
-// Reads and checks the client fields present in the body. A create needs a contact person
-// or a company; an update changes only the fields it names and may not blank both.
-Values readFields(FieldReader& f, bool creating) {
-  Values out;
-  auto put = [&](const std::string& key, const std::optional<std::string>& v) {
-    if (v) out.emplace_back(key, *v);
-  };
-  auto first = f.text("first_name", {.maxLength = 100});
-  auto last = f.text("last_name", {.maxLength = 100});
-  put("first_name", first);
-  put("last_name", last);
-  put("email", f.email("email", false));
-  auto phone = f.text("phone", {.maxLength = 32});
+// Reads and checks the client fields present in the body; the domain decides what a
+// create or update needs beyond that.
+clients::ClientFields readFields(FieldReader& f) {
+  clients::ClientFields c;
+  c.firstName = f.text("first_name", {.maxLength = 100});
+  c.lastName = f.text("last_name", {.maxLength = 100});
+  c.email = f.email("email", false);
+  c.phone = f.text("phone", {.maxLength = 32});
   static const std::regex phonePattern(R"([+0-9 ()\-.]{3,32})");
-  if (phone && !phone->empty() && !std::regex_match(*phone, phonePattern))
+  if (c.phone && !c.phone->empty() && !std::regex_match(*c.phone, phonePattern))
     f.fail("phone", "The phone may hold only digits, spaces, +, -, dots and brackets.");
-  put("phone", phone);
   // The dialogs write `company`; some callers name it `company_name`.
-  auto company = f.text(f.has("company") ? "company" : "company_name", {.maxLength = 255});
-  put("company", company);
-  put("address", f.text("address", {.maxLength = 255}));
-  put("city", f.text("city", {.maxLength = 100}));
-  put("state", f.text("state", {.maxLength = 100}));
-  put("zip_code", f.text("zip_code", {.maxLength = 20}));
-  auto country = f.text("country", {.maxLength = 100});
-  if (country) out.emplace_back("country", country->empty() ? kDefaultCountry : *country);
-  if (auto terms = f.integer("payment_terms")) {
-    if (*terms < 0 || *terms > 365) f.fail("payment_terms", "The payment terms must be between 0 and 365 days.");
-    else out.emplace_back("payment_terms", std::to_string(*terms));
-  }
-  put("notes", f.text("notes", {.maxLength = 5000, .multiline = true}));
-  put("tax_number", f.text("tax_number", {.maxLength = 100}));
-  if (auto active = f.boolean("is_active")) out.emplace_back("is_active", *active ? "1" : "0");
-  if (creating) {
-    bool named = (first && !first->empty()) || (last && !last->empty()) || (company && !company->empty());
-    if (!named && !f.failed()) {
-      f.fail("first_name", kNameNeeded);
-      f.fail("company", kNameNeeded);
-    }
-  }
-  return out;
-}
-
-json loadClient(soci::session& sql, const RequestContext& ctx, std::int64_t clientId) {
-  json client = clients::find(sql, ctx.portfolioId, clientId);
-  if (client.is_null()) throw notFound("Client not found");
-  return client;
+  c.company = f.text(f.has("company") ? "company" : "company_name", {.maxLength = 255});
+  c.address = f.text("address", {.maxLength = 255});
+  c.city = f.text("city", {.maxLength = 100});
+  c.state = f.text("state", {.maxLength = 100});
+  c.zipCode = f.text("zip_code", {.maxLength = 20});
+  c.country = f.text("country", {.maxLength = 100});
+  if (c.country && c.country->empty()) c.country = clients::kDefaultCountry;
+  c.paymentTerms = f.integer("payment_terms");
+  if (c.paymentTerms && (*c.paymentTerms < 0 || *c.paymentTerms > 365))
+    f.fail("payment_terms", "The payment terms must be between 0 and 365 days.");
+  c.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
+  c.taxNumber = f.text("tax_number", {.maxLength = 100});
+  c.isActive = f.boolean("is_active");
+  return c;
 }
 
 void listClients(RequestContext& ctx) {
@@ -75,7 +47,6 @@ void listClients(RequestContext& ctx) {
   if (q.status == "all") q.status.clear();
   if (paging::requested(ctx)) q.page = paging::read(ctx, 50, 200);
   json data = ctx.app.store->read([&](soci::session& sql) { return clients::list(sql, ctx.portfolioId, q); });
-  data["total"] = data["pagination"]["total"];
   ctx.ok(data, "Clients retrieved");
 }
 
@@ -86,74 +57,38 @@ void clientsOverview(RequestContext& ctx) {
 
 void createClient(RequestContext& ctx) {
   FieldReader f(ctx);
-  Values values = readFields(f, true);
+  clients::ClientFields fields = readFields(f);
   f.check();
-  bool hasCountry = false;
-  for (const auto& v : values) hasCountry = hasCountry || v.first == "country";
-  if (!hasCountry) values.emplace_back("country", kDefaultCountry);
-  json client = ctx.app.store->write([&](soci::session& sql) {
-    std::string now = nowIso();
-    values.emplace_back("portfolio_id", std::to_string(ctx.portfolioId));
-    values.emplace_back("created_at", now);
-    values.emplace_back("updated_at", now);
-    return loadClient(sql, ctx, insertReturningId(sql, "clients", values));
-  });
-  ctx.ok({{"client", client}}, "Client created successfully", 201);
+  auto client = ctx.app.store->write([&](soci::session& sql) { return clients::create(sql, ctx.portfolioId, fields); });
+  ctx.ok({{"client", toJson(client)}}, "Client created successfully", 201);
 }
 
 void getClient(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
-  json client = ctx.app.store->read([&](soci::session& sql) { return loadClient(sql, ctx, clientId); });
-  ctx.ok({{"client", client}}, "Client retrieved");
+  auto client =
+      ctx.app.store->read([&](soci::session& sql) { return clients::require(sql, ctx.portfolioId, clientId); });
+  ctx.ok({{"client", toJson(client)}}, "Client retrieved");
 }
 
 void updateClient(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
   FieldReader f(ctx);
-  Values values = readFields(f, false);
+  clients::ClientFields fields = readFields(f);
   f.check();
-  json client = ctx.app.store->write([&](soci::session& sql) {
-    json before = loadClient(sql, ctx, clientId);
-    // The record must stay identifiable: refuse an update that blanks name and company.
-    auto after = [&](const std::string& key) {
-      for (const auto& [k, v] : values)
-        if (k == key) return v;
-      return before.value(key, std::string());
-    };
-    if (after("first_name").empty() && after("last_name").empty() && after("company").empty())
-      throw ApiError(422, kNameNeeded,
-                     {{"first_name", json::array({kNameNeeded})}, {"company", json::array({kNameNeeded})}});
-    // One statement per field: the column names come from readFields' fixed list.
-    for (auto& [column, value] : values)
-      sql << "UPDATE clients SET " + column + " = :v WHERE id = :id AND portfolio_id = :p", soci::use(value),
-          soci::use(clientId), soci::use(ctx.portfolioId);
-    std::string now = nowIso();
-    sql << "UPDATE clients SET updated_at = :t WHERE id = :id AND portfolio_id = :p", soci::use(now),
-        soci::use(clientId), soci::use(ctx.portfolioId);
-    return loadClient(sql, ctx, clientId);
-  });
-  ctx.ok({{"client", client}}, "Client updated successfully");
+  auto client =
+      ctx.app.store->write([&](soci::session& sql) { return clients::update(sql, ctx.portfolioId, clientId, fields); });
+  ctx.ok({{"client", toJson(client)}}, "Client updated successfully");
 }
 
 void deleteClient(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
-  ctx.app.store->write([&](soci::session& sql) {
-    loadClient(sql, ctx, clientId);
-    sql << "DELETE FROM clients WHERE id = :id AND portfolio_id = :p", soci::use(clientId), soci::use(ctx.portfolioId);
-  });
+  ctx.app.store->write([&](soci::session& sql) { clients::remove(sql, ctx.portfolioId, clientId); });
   ctx.ok(nullptr, "Client deleted successfully");
 }
 
 }  // namespace
 
 void registerClientRoutes(RouteTable& routes) {
-  static const bool statsAdded = [] {
-    portfolios::addStatsContributor([](soci::session& sql, std::int64_t portfolioId, json& stats) {
-      stats["client_count"] = clients::count(sql, portfolioId);
-    });
-    return true;
-  }();
-  (void)statsAdded;
   const std::string base = "/portfolios/{portfolio}/clients";
   routes.portfolio("GET", base, "Client.view", listClients);
   routes.portfolio("GET", base + "/overview", "Client.view", clientsOverview);

@@ -3,6 +3,7 @@
 
 #include "app.hpp"
 #include "domain/portfolios.hpp"
+#include "domain/wire.hpp"
 #include "files/images.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -11,12 +12,10 @@
 namespace vessra {
 namespace {
 
-using Values = std::vector<std::pair<std::string, std::string>>;
-
 // Reads and checks the portfolio fields present in the body. On create, `name` is required
 // and absent fields keep the table's defaults; on update, only the given fields change.
-Values readFields(FieldReader& f, bool creating) {
-  Values out;
+portfolios::PortfolioFields readFields(FieldReader& f, bool creating) {
+  portfolios::PortfolioFields out;
   auto put = [&](const std::string& key, const std::optional<std::string>& v) {
     if (v) out.emplace_back(key, *v);
   };
@@ -70,28 +69,25 @@ void listPortfolios(RequestContext& ctx) {
   // `message` carries the list too: the sign-in's portfolio refresh reads it from there.
   ctx.reply(200, {{"success", true},
                   {"message", list},
-                  {"data", {{"portfolios", list}, {"total", list.size()}}},
+                  {"data", wire::listReply("portfolios", list)},
                   {"errors", nullptr},
                   {"portfolios", list}});
 }
 
 void createPortfolio(RequestContext& ctx) {
   FieldReader f(ctx);
-  Values values = readFields(f, true);
+  auto fields = readFields(f, true);
   const auto* logo = ctx.file("logo");
   f.check();
-  std::string logoPath = logo ? images::store(ctx.app.config.dataDir, "logos", logo->content, "logo") : "";
-  if (!logoPath.empty()) values.emplace_back("logo_url", logoPath);
   json portfolio;
-  try {
-    portfolio = ctx.app.store->write([&](soci::session& sql) {
-      std::int64_t id = portfolios::create(sql, ctx.userId, values);
-      return portfolios::details(sql, id, "owner");
-    });
-  } catch (...) {
-    images::removeStored(ctx.app.config.dataDir, logoPath);
-    throw;
-  }
+  images::replaceStored(ctx.app.config.dataDir, "logos", logo ? &logo->content : nullptr, "logo",
+                        [&](const std::string& path) {
+                          if (!path.empty()) fields.emplace_back("logo_url", path);
+                          portfolio = ctx.app.store->write([&](soci::session& sql) {
+                            return portfolios::details(sql, portfolios::create(sql, ctx.userId, fields), "owner");
+                          });
+                          return std::string();
+                        });
   ctx.ok({{"portfolio", portfolio}}, "Portfolio created successfully", 201);
 }
 
@@ -99,7 +95,7 @@ void getPortfolio(RequestContext& ctx) { ctx.ok({{"portfolio", details(ctx)}}, "
 
 void updatePortfolio(RequestContext& ctx) {
   FieldReader f(ctx);
-  Values values = readFields(f, false);
+  auto fields = readFields(f, false);
   // The logo changes only by upload; the edit dialog may ask to remove it with null.
   bool removeLogo = false;
   for (const char* key : {"logo_url", "logoUrl"}) {
@@ -109,53 +105,36 @@ void updatePortfolio(RequestContext& ctx) {
     else if (v) f.fail(key, "The logo can only be changed by uploading an image.");
   }
   f.check();
-  std::string oldLogo;
-  json portfolio = ctx.app.store->write([&](soci::session& sql) {
-    sql << "SELECT logo_url FROM portfolios WHERE id = :p", soci::use(ctx.portfolioId), soci::into(oldLogo);
-    // One statement per field: the column names come from readFields' fixed list.
-    for (auto& [column, value] : values)
-      sql << "UPDATE portfolios SET " + column + " = :v WHERE id = :p", soci::use(value), soci::use(ctx.portfolioId);
-    if (removeLogo) {
-      std::string empty;
-      sql << "UPDATE portfolios SET logo_url = :v WHERE id = :p", soci::use(empty), soci::use(ctx.portfolioId);
-    }
-    std::string now = nowIso();
-    sql << "UPDATE portfolios SET updated_at = :t WHERE id = :p", soci::use(now), soci::use(ctx.portfolioId);
-    return portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
+  json portfolio;
+  images::replaceStored(ctx.app.config.dataDir, "logos", nullptr, "logo", [&](const std::string&) {
+    return ctx.app.store->write([&](soci::session& sql) {
+      std::string old = portfolios::update(sql, ctx.portfolioId, fields, removeLogo);
+      portfolio = portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
+      return old;
+    });
   });
-  if (removeLogo) images::removeStored(ctx.app.config.dataDir, oldLogo);
   ctx.ok({{"portfolio", portfolio}}, "Portfolio updated successfully");
 }
 
 void deletePortfolio(RequestContext& ctx) {
-  std::string logo;
-  ctx.app.store->write([&](soci::session& sql) {
-    sql << "SELECT logo_url FROM portfolios WHERE id = :p", soci::use(ctx.portfolioId), soci::into(logo);
-    // Everything the portfolio owns goes with it through ON DELETE CASCADE.
-    sql << "DELETE FROM portfolios WHERE id = :p", soci::use(ctx.portfolioId);
+  // Everything the portfolio owns goes with it through ON DELETE CASCADE.
+  images::replaceStored(ctx.app.config.dataDir, "logos", nullptr, "logo", [&](const std::string&) {
+    return ctx.app.store->write([&](soci::session& sql) { return portfolios::remove(sql, ctx.portfolioId); });
   });
-  images::removeStored(ctx.app.config.dataDir, logo);
   ctx.ok(nullptr, "Portfolio deleted successfully");
 }
 
 // Shared by both logo routes: stores the image, swaps it in, answers with its paths.
 void saveLogo(RequestContext& ctx, const std::string& bytes) {
-  std::string path = images::store(ctx.app.config.dataDir, "logos", bytes, "logo");
-  std::string old;
   json portfolio;
-  try {
-    portfolio = ctx.app.store->write([&](soci::session& sql) {
-      sql << "SELECT logo_url FROM portfolios WHERE id = :p", soci::use(ctx.portfolioId), soci::into(old);
-      std::string now = nowIso();
-      sql << "UPDATE portfolios SET logo_url = :l, updated_at = :t WHERE id = :p", soci::use(path), soci::use(now),
-          soci::use(ctx.portfolioId);
-      return portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
-    });
-  } catch (...) {
-    images::removeStored(ctx.app.config.dataDir, path);
-    throw;
-  }
-  images::removeStored(ctx.app.config.dataDir, old);
+  std::string path =
+      images::replaceStored(ctx.app.config.dataDir, "logos", &bytes, "logo", [&](const std::string& newPath) {
+        return ctx.app.store->write([&](soci::session& sql) {
+          std::string old = portfolios::setLogo(sql, ctx.portfolioId, newPath);
+          portfolio = portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
+          return old;
+        });
+      });
   json data = {{"logo_url", path}, {"public_logo_url", "/public" + path}, {"portfolio", portfolio}};
   ctx.ok(data, "Logo uploaded successfully");
 }

@@ -1,17 +1,12 @@
 #include "routes/routes.hpp"
 
+#include "families.hpp"
+
 namespace vessra {
 
 void registerAllRoutes(RouteTable& routes) {
-  registerHealthRoutes(routes);
-  registerAuthRoutes(routes);
-  registerHandshakeRoutes(routes);
-  registerProfileRoutes(routes);
-  registerPortfolioRoutes(routes);
-  registerPublicFileRoutes(routes);
-  registerClientRoutes(routes);
-  registerTaxRateRoutes(routes);
-  registerCatalogueRoutes(routes);
+  for (const auto& family : families())
+    for (auto registerRoutes : family.routes) registerRoutes(routes);
 }
 
 }  // namespace vessra

@@ -1,6 +1,6 @@
 #pragma once
-// One file per resource family, each with one register function. A new family adds its
-// function here and a call in registerAllRoutes (routes.cpp).
+// One file per resource family, each with one register function. A new family declares its
+// function here and lists it in its entry of families() (families.cpp).
 #include "http/route_table.hpp"
 
 namespace vessra {
@@ -15,6 +15,7 @@ void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
 
+// The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
 
 }  // namespace vessra

@@ -1,5 +1,7 @@
 #include "store/migrations.hpp"
 
+#include "families.hpp"
+
 namespace vessra {
 
 std::string adaptSql(const std::string& sql, Backend backend) {
@@ -13,11 +15,11 @@ std::string adaptSql(const std::string& sql, Backend backend) {
 }
 
 const std::vector<Migration>& migrations() {
-  // Later families add a line here, e.g. {"0002_sales", salesSchema()}.
-  static const std::vector<Migration> list = {
-      {"0001_core", coreSchema()},
-      {"0002_sales", salesSchema()},
-  };
+  static const std::vector<Migration> list = [] {
+    std::vector<Migration> out;
+    for (const auto& family : families()) out.insert(out.end(), family.migrations.begin(), family.migrations.end());
+    return out;
+  }();
   return list;
 }
 

@@ -13,13 +13,13 @@ struct Migration {
   std::vector<std::string> steps;  // SQL statements, applied in one transaction
 };
 
-// The full ordered list. Append new steps at the end; never edit one that has shipped.
+// The full ordered list: every family's steps, in the order of families() (families.cpp).
 const std::vector<Migration>& migrations();
 
 // "{{id}}" becomes the backend's auto-increment primary key column type.
 std::string adaptSql(const std::string& sql, Backend backend);
 
-// Per-family schema pieces, kept beside the family's routes' domain.
+// Per-family schema pieces, listed in families().
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 

@@ -1,5 +1,7 @@
 #include "store/rows.hpp"
 
+#include "store/bound_query.hpp"
+
 namespace vessra {
 namespace {
 
@@ -47,24 +49,6 @@ bool colNull(const soci::row& r, const std::string& name) {
   return r.get_indicator(indexOf(r, name)) == soci::i_null;
 }
 
-nlohmann::json rowToJson(const soci::row& r) {
-  nlohmann::json out = nlohmann::json::object();
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const auto& p = r.get_properties(i);
-    if (r.get_indicator(i) == soci::i_null) {
-      out[p.get_name()] = nullptr;
-      continue;
-    }
-    switch (p.get_data_type()) {
-      case soci::dt_string: out[p.get_name()] = r.get<std::string>(i); break;
-      case soci::dt_double: out[p.get_name()] = r.get<double>(i); break;
-      case soci::dt_date: break;
-      default: out[p.get_name()] = intAt(r, i, 0);
-    }
-  }
-  return out;
-}
-
 }  // namespace vessra
 
 namespace vessra {
@@ -72,22 +56,13 @@ namespace vessra {
 std::int64_t insertReturningId(soci::session& sql, const std::string& table,
                                const std::vector<std::pair<std::string, std::string>>& columns) {
   std::string names, marks;
-  std::vector<std::string> values;
-  values.reserve(columns.size());
+  SqlValues values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     names += (i ? ", " : "") + columns[i].first;
     marks += (i ? ", :v" : ":v") + std::to_string(i);
-    values.push_back(columns[i].second);
+    values.emplace_back(columns[i].second);
   }
-  long long id = 0;
-  soci::statement st(sql);
-  for (auto& v : values) st.exchange(soci::use(v));
-  st.exchange(soci::into(id));
-  st.alloc();
-  st.prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ") RETURNING id");
-  st.define_and_bind();
-  st.execute(true);
-  return id;
+  return insertReturning(sql, "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ") RETURNING id", values);
 }
 
 }  // namespace vessra

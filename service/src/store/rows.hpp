@@ -4,7 +4,6 @@
 #include "store/soci.hpp"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +13,6 @@ namespace vessra {
 std::int64_t colInt(const soci::row& r, const std::string& name, std::int64_t fallback = 0);
 std::string colText(const soci::row& r, const std::string& name);
 bool colNull(const soci::row& r, const std::string& name);
-
-// Every column as a JSON value: numbers stay numbers, NULL becomes null.
-nlohmann::json rowToJson(const soci::row& r);
 
 }  // namespace vessra
 

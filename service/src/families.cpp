@@ -1,0 +1,24 @@
+#include "families.hpp"
+
+#include "domain/clients.hpp"
+#include "routes/routes.hpp"
+
+namespace vessra {
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> list = {
+      {"core",
+       {registerHealthRoutes, registerAuthRoutes, registerHandshakeRoutes, registerProfileRoutes,
+        registerPortfolioRoutes, registerPublicFileRoutes},
+       {{"0001_core", coreSchema()}},
+       {}},
+      // Clients, tax rates and the catalogue shipped their tables in one step.
+      {"sales schema", {}, {{"0002_sales", salesSchema()}}, {}},
+      {"clients", {registerClientRoutes}, {}, clients::addStats},
+      {"tax rates", {registerTaxRateRoutes}, {}, {}},
+      {"catalogue", {registerCatalogueRoutes}, {}, {}},
+  };
+  return list;
+}
+
+}  // namespace vessra
