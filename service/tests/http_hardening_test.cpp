@@ -103,6 +103,13 @@ std::string base64(const std::string& in) {
   return out;
 }
 
+// One chunk of a chunked body.
+std::string chunk(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
 std::string gzipOfZeros(std::size_t expanded) {
   httplib::detail::gzip_compressor gz;
   std::string out, zeros(1 << 20, '\0');
@@ -150,7 +157,9 @@ TEST_F(HardeningTest, WebModeServesOnlyFilesUnderTheWebFolder) {
   for (const auto& c : cases) {
     auto r = s.rawGet(c.path);
     EXPECT_EQ(r.status, c.status) << c.path << ": " << r.raw;
-    if (!c.body.empty()) EXPECT_EQ(r.raw, c.body) << c.path;
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.raw, c.body) << c.path;
+    }
     EXPECT_EQ(r.raw.find("root:"), std::string::npos) << c.path;
     EXPECT_EQ(r.raw.find("top secret"), std::string::npos) << c.path;
     EXPECT_EQ(r.raw.find("VESSRA_"), std::string::npos) << c.path;
@@ -207,14 +216,12 @@ TEST_F(HardeningTest, EveryBodyIsBoundedHoweverFramedOrEncoded) {
   std::string login = "POST /business-api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
 
   std::string chunked;
-  for (int i = 0; i < 128; ++i) chunked += "10000\r\n" + std::string(0x10000, 'a') + "\r\n";  // 8 MiB
+  for (int i = 0; i < 128; ++i) chunked += chunk(std::string(0x10000, 'a'));  // 8 MiB
   chunked += "0\r\n\r\n";
   std::string bomb = gzipOfZeros(std::size_t(512) << 20);
   ASSERT_LT(bomb.size(), 4u << 20);
   std::string bombLength = "Content-Length: " + std::to_string(bomb.size()) + "\r\n";
-  char bombChunkSize[32];
-  std::snprintf(bombChunkSize, sizeof bombChunkSize, "%zx\r\n", bomb.size());
-  std::string bombChunked = bombChunkSize + bomb + "\r\n0\r\n\r\n";
+  std::string bombChunked = chunk(bomb) + "0\r\n\r\n";
 
   struct Case {
     const char* what;
@@ -229,7 +236,7 @@ TEST_F(HardeningTest, EveryBodyIsBoundedHoweverFramedOrEncoded) {
       {"multipart, chunked",
        "POST /business-api/portfolios HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth +
            "Content-Type: multipart/form-data; boundary=XyZ\r\nTransfer-Encoding: chunked\r\n\r\n",
-       "2b\r\n--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n" + chunked, 413},
+       chunk("--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n") + chunked, 413},
       {"chunked to no route", "POST /elsewhere HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
        chunked, 404},
   };
@@ -238,7 +245,9 @@ TEST_F(HardeningTest, EveryBodyIsBoundedHoweverFramedOrEncoded) {
     auto r = exchange(s.port(), c.head, c.body);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.raw;
     ASSERT_TRUE(r.body.is_object()) << c.what << ": " << r.raw;
-    if (c.status == 413) EXPECT_EQ(r.body["message"], "The request body is too large (at most 7 MiB).") << c.what;
+    if (c.status == 413) {
+      EXPECT_EQ(r.body["message"], "The request body is too large (at most 7 MiB).") << c.what;
+    }
   }
   std::size_t after = residentKiB(s.pid());
   // Bodies are dropped at 7 MiB; the bomb alone would be 512 MiB. Generous for ASan.
