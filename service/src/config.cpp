@@ -74,6 +74,12 @@ Environment:
                          (default https://www.googleapis.com/oauth2/v3/certs)
   VESSRA_DEMO_PASSWORD   password of demo@vessra.local (default: generated, printed once)
   VESSRA_FAST_HASH=1     cheap password hashing, for tests only
+  VESSRA_ALLOWED_HOSTS   extra host names the Host header may carry, comma-separated
+                         (loopback names and the --listen address always may)
+  VESSRA_HEAD_TIMEOUT    seconds in which a request line and headers must arrive (default 10)
+  VESSRA_CONNECTIONS_PER_ADDRESS  concurrent connections from one client address
+                         (default 32; keep it below --threads)
+  VESSRA_KEEPALIVE_REQUESTS  requests on one connection before it is closed (default 1000)
   VESSRA_SMTP_URL        send mail through SMTP, e.g. smtp://host:25 or smtps://host:465
   VESSRA_SMTP_USER, VESSRA_SMTP_PASSWORD   SMTP credentials
   VESSRA_MAIL_FROM       sender address (default "Vessra <no-reply@vessra.local>")
@@ -139,6 +145,13 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_REFRESH_TTL must be 60-31536000 seconds");
   if (auto t = env("VESSRA_REFRESH_GRACE"); !t.empty() && !parseInt(t, 0, 120, c.refreshGraceSeconds))
     return fail("VESSRA_REFRESH_GRACE must be 0-120 seconds");
+  c.allowedHosts = splitList(env("VESSRA_ALLOWED_HOSTS"));
+  if (auto t = env("VESSRA_HEAD_TIMEOUT"); !t.empty() && !parseInt(t, 1, 300, c.headTimeoutSeconds))
+    return fail("VESSRA_HEAD_TIMEOUT must be 1-300 seconds");
+  if (auto t = env("VESSRA_CONNECTIONS_PER_ADDRESS"); !t.empty() && !parseInt(t, 1, 4096, c.connectionsPerAddress))
+    return fail("VESSRA_CONNECTIONS_PER_ADDRESS must be 1-4096");
+  if (auto t = env("VESSRA_KEEPALIVE_REQUESTS"); !t.empty() && !parseInt(t, 1, 1000000, c.keepAliveRequests))
+    return fail("VESSRA_KEEPALIVE_REQUESTS must be 1-1000000");
   c.demoPassword = env("VESSRA_DEMO_PASSWORD");
   c.smtpUrl = env("VESSRA_SMTP_URL");
   c.smtpUser = env("VESSRA_SMTP_USER");

@@ -29,6 +29,14 @@ struct Config {
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
   int threads = 64;
+  // Names besides loopback and the listen address that the Host header may carry (a page
+  // of another site reaching the service through DNS rebinding carries its own name).
+  std::vector<std::string> allowedHosts;
+  // Slow and greedy clients: the request head's deadline, connections per client address,
+  // keep-alive requests per connection.
+  int headTimeoutSeconds = 10;
+  int connectionsPerAddress = 32;
+  int keepAliveRequests = 1000;
 };
 
 // Parses argv and the environment. Returns nullopt after printing help or an error;

@@ -21,7 +21,7 @@ TEST_F(BoundaryTest, BadBodiesAreRefusedAndChangeNothing) {
     int status;
     const char* field;  // expected key in errors, or ""
   };
-  std::string big(2 * 1024 * 1024, 'a');
+  std::string big(8 * 1024 * 1024, 'a');
   std::vector<Case> cases = {
       {"malformed JSON", "PATCH", path, R"({"name": "x",)", 400, ""},
       {"JSON that is not an object", "PATCH", path, R"(["name"])", 400, ""},

@@ -148,6 +148,12 @@ TEST_F(Unit, TextChecks) {
   EXPECT_TRUE(validUtf8("Zoë Müller ✓"));
   EXPECT_FALSE(validUtf8("\xC3"));
   EXPECT_FALSE(validUtf8("\xC0\xAF"));  // overlong "/"
+  for (const char* bad : {"\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "a\xFF"})
+    EXPECT_FALSE(validUtf8(bad)) << bad;
+  EXPECT_TRUE(validUtf8("\xF0\x9F\x98\x80 \xED\x9F\xBF"));  // U+1F600, U+D7FF
+  EXPECT_EQ(utf8Prefix("Zoë Müller", 3), "Zoë");
+  EXPECT_EQ(utf8Prefix("ëëë", 2), "ëë");
+  EXPECT_EQ(utf8Prefix("abc", 10), "abc");
   EXPECT_TRUE(validEmail("a.b@example.co.za"));
   for (const char* bad : {"a@b", "@example.com", "a b@example.com", "a@@example.com", "a@example.com\r\nBcc: x"})
     EXPECT_FALSE(validEmail(bad)) << bad;

@@ -4,6 +4,78 @@
 #include <cctype>
 
 namespace vessra {
+namespace {
+
+ApiError textNotUtf8(const std::string& field) {
+  if (field.empty()) return ApiError(422, "The request must be valid UTF-8 text.");
+  return invalidField(field, "The " + label(field) + " field must be valid UTF-8 text.");
+}
+
+// Follows a JSON text up to the point where parsing failed and tells whether it failed on
+// text that is not UTF-8 (raw bytes or an unpaired surrogate escape), and under which
+// top-level key ("" when that is not known).
+class BadTextFinder : public nlohmann::json_sax<json> {
+ public:
+  bool badText = false;
+  std::string field;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return ++depth_, true; }
+  bool end_object() override { return --depth_, value(); }
+  bool start_array(std::size_t) override { return ++depth_, true; }
+  bool end_array() override { return --depth_, value(); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) field = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    badText = what.find("UTF-8") != std::string::npos || what.find("surrogate") != std::string::npos;
+    return false;
+  }
+
+ private:
+  // A finished value at the top level: the next failure is no longer inside that key's value.
+  bool value() {
+    if (depth_ == 1) field.clear();
+    return true;
+  }
+  int depth_ = 0;
+};
+
+std::optional<std::string> fieldWithBadText(const std::string& text) {
+  BadTextFinder finder;
+  json::sax_parse(text, &finder);
+  if (!finder.badText) return std::nullopt;
+  return finder.field;
+}
+
+}  // namespace
+
+std::string bodyTooLargeMessage() {
+  return "The request body is too large (at most " + std::to_string(kMaxBodyBytes / (1024 * 1024)) + " MiB).";
+}
+
+void RequestContext::checkText() const {
+  for (const auto& [name, value] : params)
+    if (!validUtf8(value)) throw textNotUtf8(name);
+  for (const auto& [key, value] : http.params) {
+    if (!validUtf8(key)) throw textNotUtf8("");
+    if (!validUtf8(value)) throw textNotUtf8(key);
+  }
+  for (const auto& [name, part] : http.files) {
+    if (!validUtf8(name)) throw textNotUtf8("");
+    bool isText = part.filename.empty();
+    if (!validUtf8(part.filename) || !validUtf8(part.content_type) || (isText && !validUtf8(part.content)))
+      throw textNotUtf8(name);
+  }
+}
 
 json errorEnvelope(const std::string& message, const json& errors) {
   return {{"success", false}, {"message", message}, {"data", nullptr}, {"errors", errors}};
@@ -29,9 +101,11 @@ const json& RequestContext::body() {
     body_ = json::object();
     return *body_;
   }
-  if (http.body.size() > kMaxJsonBody) throw ApiError(413, "The request body is too large.");
   json parsed = json::parse(http.body, nullptr, false);
-  if (parsed.is_discarded()) throw badRequest("Malformed JSON body.");
+  if (parsed.is_discarded()) {
+    if (auto field = fieldWithBadText(http.body)) throw textNotUtf8(*field);
+    throw badRequest("Malformed JSON body.");
+  }
   if (!parsed.is_object()) throw badRequest("The request body must be a JSON object.");
   body_ = std::move(parsed);
   return *body_;
@@ -63,24 +137,6 @@ std::string label(const std::string& key) {
   std::string out = key;
   std::replace(out.begin(), out.end(), '_', ' ');
   return out;
-}
-
-bool validUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    int extra;
-    if (c < 0x80) extra = 0;
-    else if ((c & 0xE0) == 0xC0 && c >= 0xC2) extra = 1;
-    else if ((c & 0xF0) == 0xE0) extra = 2;
-    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) extra = 3;
-    else return false;
-    if (i + extra >= s.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 bool validEmail(const std::string& s) {
@@ -131,13 +187,7 @@ std::optional<std::string> FieldReader::raw(const std::string& key, bool require
     }
   } else {
     auto it = ctx_.http.files.find(key);
-    if (it != ctx_.http.files.end() && it->second.filename.empty()) {
-      if (!validUtf8(it->second.content)) {
-        fail(key, "The " + label(key) + " field must be valid UTF-8 text.");
-        return std::nullopt;
-      }
-      value = it->second.content;
-    }
+    if (it != ctx_.http.files.end() && it->second.filename.empty()) value = it->second.content;
   }
   if (value && trim) {
     auto b = value->find_first_not_of(" \t\r\n");

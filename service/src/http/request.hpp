@@ -10,13 +10,17 @@
 #include <string>
 
 #include "http/api_error.hpp"
+#include "http/utf8.hpp"
 
 namespace vessra {
 
 struct App;
 using nlohmann::json;
 
-constexpr std::size_t kMaxJsonBody = 1 << 20;  // 1 MiB; uploads go through multipart
+// The bound of every request body, JSON or multipart, however it is framed or compressed:
+// room for a 5 MiB image, also as base64 inside JSON (4/3 of its size), and the fields around it.
+constexpr std::size_t kMaxBodyBytes = 7 * 1024 * 1024;
+std::string bodyTooLargeMessage();  // names the bound
 
 class RequestContext {
  public:
@@ -35,10 +39,15 @@ class RequestContext {
   std::int64_t idParam(const std::string& name) const;
   std::string query(const std::string& name) const;
 
-  // The JSON body as an object ({} when empty). 400 when malformed or not an object.
+  // The JSON body as an object ({} when empty). 400 when malformed or not an object, 422
+  // when its text is not UTF-8.
   const json& body();
   bool isMultipart() const { return http.is_multipart_form_data(); }
   const httplib::MultipartFormData* file(const std::string& name) const;
+
+  // Refuses (422) path parameters, query keys and values, and multipart names, file names
+  // and text parts that are not UTF-8; the JSON body is checked when it is parsed.
+  void checkText() const;
 
   // Envelope writers.
   void ok(json data, json message = "OK", int status = 200);
@@ -88,7 +97,6 @@ class FieldReader {
 };
 
 std::string label(const std::string& key);  // "first_name" -> "first name"
-bool validUtf8(const std::string& s);
 bool validEmail(const std::string& s);
 std::string lower(std::string s);
 

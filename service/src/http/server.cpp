@@ -3,6 +3,7 @@
 #include "store/soci.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,7 +17,14 @@ namespace vessra {
 namespace {
 
 const std::string kApiPrefix = "/business-api";
-constexpr std::size_t kMaxPayload = 7 * 1024 * 1024;  // a 5 MiB image plus the multipart around it
+// Each multipart part costs this much besides its bytes, so a body of many empty parts is
+// bounded like any other.
+constexpr std::size_t kPartOverhead = 1024;
+
+bool isApiPath(const std::string& path) {
+  return path.compare(0, kApiPrefix.size(), kApiPrefix) == 0 &&
+         (path.size() == kApiPrefix.size() || path[kApiPrefix.size()] == '/');
+}
 
 bool originAllowed(const App& app, const std::string& origin) {
   return !origin.empty() &&
@@ -28,7 +36,7 @@ std::string defaultMessage(int status) {
     case 400: return "Bad request.";
     case 404: return "Not found";
     case 405: return "Method not allowed";
-    case 413: return "The request body is too large.";
+    case 413: return bodyTooLargeMessage();
     case 414: return "The request address is too long.";
     default: return status >= 500 ? "Server error" : "Request failed";
   }
@@ -38,7 +46,104 @@ bool isUniqueViolation(const std::string& what) {
   return what.find("UNIQUE constraint") != std::string::npos || what.find("duplicate key") != std::string::npos;
 }
 
+// The name in a Host header, lower case and without its port ("[::1]" keeps its brackets);
+// empty when the header is malformed.
+std::string hostName(const std::string& header) {
+  std::string host = lower(header);
+  std::string name;
+  std::string rest;
+  if (!host.empty() && host[0] == '[') {
+    auto close = host.find(']');
+    if (close == std::string::npos) return "";
+    name = host.substr(0, close + 1);
+    rest = host.substr(close + 1);
+  } else {
+    auto colon = host.find(':');
+    name = host.substr(0, colon);
+    rest = colon == std::string::npos ? "" : host.substr(colon);
+  }
+  if (!rest.empty() && (rest[0] != ':' || rest.size() > 6 ||
+                        !std::all_of(rest.begin() + 1, rest.end(), [](unsigned char c) { return std::isdigit(c); })))
+    return "";
+  return name;
+}
+
+std::string bracketed(const std::string& address) {
+  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+enum class BodyRead { Complete, TooLarge, Failed };
+
+// Reads the (decoded) body into `req` as cpp-httplib would, but counts every byte as it
+// arrives and stops at the bound, however the body is framed or compressed.
+BodyRead readBody(httplib::Request& req, const httplib::ContentReader& reader) {
+  std::size_t total = 0;
+  bool tooLarge = false;
+  auto take = [&](std::size_t n) {
+    total += n;
+    tooLarge = total > kMaxBodyBytes;
+    return !tooLarge;
+  };
+  bool ok;
+  if (req.is_multipart_form_data()) {
+    httplib::MultipartFormDataMap::iterator current;
+    ok = reader(
+        [&](const httplib::MultipartFormData& part) {
+          if (!take(kPartOverhead + part.name.size() + part.filename.size() + part.content_type.size()))
+            return false;
+          current = req.files.emplace(part.name, part);
+          return true;
+        },
+        [&](const char* data, std::size_t n) {
+          if (!take(n)) return false;
+          current->second.content.append(data, n);
+          return true;
+        });
+  } else {
+    ok = reader([&](const char* data, std::size_t n) {
+      if (!take(n)) return false;
+      req.body.append(data, n);
+      return true;
+    });
+  }
+  if (tooLarge) return BodyRead::TooLarge;
+  return ok ? BodyRead::Complete : BodyRead::Failed;
+}
+
+void refuse(httplib::Response& res, int status, const std::string& message) {
+  res.status = status;
+  res.set_content(errorEnvelope(message).dump(), "application/json");
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> webFile(const std::filesystem::path& root, const std::string& path, bool& plain) {
+  namespace fs = std::filesystem;
+  plain = !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos &&
+          path.find('\0') == std::string::npos;
+  fs::path relative;
+  std::size_t start = 1;
+  while (plain && start < path.size()) {
+    auto slash = path.find('/', start);
+    std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    bool last = slash == std::string::npos || slash + 1 == path.size();
+    // An empty segment ("//etc/passwd") would make the rest an absolute path.
+    if ((segment.empty() && !last) || segment == "." || segment == "..") plain = false;
+    if (!segment.empty()) relative /= segment;
+    start = slash == std::string::npos ? path.size() : slash + 1;
+  }
+  if (!plain || relative.empty()) return std::nullopt;
+  std::error_code ec;
+  fs::path file = fs::canonical(root / relative, ec);
+  if (ec) return std::nullopt;
+  auto inside = file.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") {
+    plain = false;  // a link out of the folder: refused, not answered with the boot page
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  return file;
+}
 
 std::string staticMimeType(const std::string& path) {
   auto dot = path.rfind('.');
@@ -84,6 +189,7 @@ void dispatch(App& app, const std::string& path, const httplib::Request& req, ht
       ctx.portfolioId = portfolioId;
       ctx.memberRole = decision.role;
     }
+    ctx.checkText();
     route.handler(ctx);
   } catch (const ApiError& e) {
     ctx.reply(e.status, errorEnvelope(e.what(), e.errors));
@@ -100,16 +206,62 @@ void dispatch(App& app, const std::string& path, const httplib::Request& req, ht
   }
 }
 
-HttpServer::HttpServer(App& app) : app_(app) {
+namespace {
+
+ConnectionLimits connectionLimits(const Config& config) {
+  ConnectionLimits limits;
+  limits.headSeconds = config.headTimeoutSeconds;
+  limits.perAddress = config.connectionsPerAddress;
+  limits.requestsPerConnection = config.keepAliveRequests;
+  return limits;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.config)) {
+  const auto& config = app.config;
+  allowedHosts_ = {"localhost", "127.0.0.1", "[::1]"};
+  if (config.listenAddress != "0.0.0.0" && config.listenAddress != "::")
+    allowedHosts_.push_back(lower(bracketed(config.listenAddress)));
+  for (const auto& host : config.allowedHosts) allowedHosts_.push_back(lower(host));
+  if (!config.publicUrl.empty()) {
+    // The host of the links in e-mails (web mode behind a name).
+    auto begin = config.publicUrl.find("://");
+    begin = begin == std::string::npos ? 0 : begin + 3;
+    auto end = config.publicUrl.find('/', begin);
+    auto name = hostName(config.publicUrl.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    if (!name.empty()) allowedHosts_.push_back(name);
+  }
+  if (config.webDir) webRoot_ = std::filesystem::canonical(*config.webDir);
+
   auto& s = server_;
   s.set_tcp_nodelay(true);  // without it small replies wait for the peer's delayed ACK
-  int threads = app.config.threads;
+  int threads = config.threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  s.set_keep_alive_max_count(10000);
-  s.set_payload_max_length(kMaxPayload);
+  s.set_payload_max_length(kMaxBodyBytes);
+  // Shown in the replies' Keep-Alive header; the connection loop enforces them.
+  s.set_keep_alive_max_count(static_cast<std::size_t>(config.keepAliveRequests));
+  s.set_keep_alive_timeout(ConnectionLimits{}.idleSeconds);
   s.set_read_timeout(30, 0);
   s.set_write_timeout(30, 0);
 
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    bool bodyRead = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                    (req.method == "DELETE" && req.has_header("Content-Length"));
+    bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+    if (hasBody && !bodyRead) LimitedServer::closeAfterReply(res);  // nobody reads it
+    if (!hostAllowed(req)) {
+      LimitedServer::closeAfterReply(res);
+      refuse(res, req.has_header("Host") ? 421 : 400, "The Host header does not name this service.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.get_header_value<std::uint64_t>("Content-Length") > kMaxBodyBytes) {
+      LimitedServer::closeAfterReply(res);
+      refuse(res, 413, bodyTooLargeMessage());
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     auto origin = req.get_header_value("Origin");
     if (originAllowed(app_, origin)) {
@@ -137,11 +289,31 @@ HttpServer::HttpServer(App& app) : app_(app) {
     std::string path = req.path.substr(kApiPrefix.size());
     dispatch(app_, path.empty() ? "/" : path, req, res);
   };
+  // Requests that may carry a body read it here, counted against the bound, on every path:
+  // a path nobody handles must not have its body read unbounded by cpp-httplib either.
+  auto withBody = [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    if (!isApiPath(req.path)) {
+      LimitedServer::closeAfterReply(res);
+      refuse(res, 404, "Not found");
+      return;
+    }
+    httplib::Request full = req;
+    switch (readBody(full, reader)) {
+      case BodyRead::Complete: return handle(full, res);
+      case BodyRead::TooLarge:
+        LimitedServer::closeAfterReply(res);
+        return refuse(res, 413, bodyTooLargeMessage());
+      case BodyRead::Failed:
+        LimitedServer::closeAfterReply(res);
+        return refuse(res, res.status >= 400 ? res.status : 400, "The request body could not be read.");
+    }
+  };
+  const std::string anyPath = R"([\s\S]*)";
   s.Get(api, handle);
-  s.Post(api, handle);
-  s.Put(api, handle);
-  s.Patch(api, handle);
-  s.Delete(api, handle);
+  s.Post(anyPath, withBody);
+  s.Put(anyPath, withBody);
+  s.Patch(anyPath, withBody);
+  s.Delete(anyPath, withBody);
   s.Options(api, [this](const httplib::Request& req, httplib::Response& res) {
     res.status = 204;
     if (originAllowed(app_, req.get_header_value("Origin"))) {
@@ -150,29 +322,37 @@ HttpServer::HttpServer(App& app) : app_(app) {
       res.set_header("Access-Control-Max-Age", "600");
     }
   });
-  if (app.config.webDir) s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { serveWeb(req, res); });
+  if (webRoot_) s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { serveWeb(req, res); });
+}
+
+bool HttpServer::hostAllowed(const httplib::Request& req) const {
+  if (!req.has_header("Host")) return false;
+  auto name = hostName(req.get_header_value("Host"));
+  if (name.empty()) return false;
+  // The address this connection arrived on, as a literal: a rebinding page sends its own
+  // name, never an address, so this is the machine's own however it is reached.
+  if (!req.local_addr.empty() && name == lower(bracketed(req.local_addr))) return true;
+  return std::find(allowedHosts_.begin(), allowedHosts_.end(), name) != allowedHosts_.end();
 }
 
 void HttpServer::serveWeb(const httplib::Request& req, httplib::Response& res) {
-  const auto& root = *app_.config.webDir;
   const std::string& p = req.path;
-  bool safe = !p.empty() && p[0] == '/' && p.find('\\') == std::string::npos && p.find('\0') == std::string::npos;
-  for (const auto& seg : RouteTable::split(p)) safe = safe && seg != ".." && seg != ".";
-  std::filesystem::path file;
-  if (safe && p != "/") {
-    auto candidate = root / p.substr(1);
-    if (std::filesystem::is_regular_file(candidate)) file = candidate;
-  }
-  if (file.empty()) {
-    // Built assets that are missing are real 404s; every other path is a route of the
-    // single-page app, answered with the boot page.
-    if (!safe || p.rfind("/assets/", 0) == 0) {
+  bool plain = false;
+  auto file = webFile(*webRoot_, p, plain);
+  if (!file) {
+    // Built assets that are missing are real 404s; every other plain path is a route of
+    // the single-page app, answered with the boot page.
+    if (!plain || p.rfind("/assets/", 0) == 0) {
       res.status = 404;
       return;
     }
-    file = root / "index.html";
+    file = webFile(*webRoot_, "/index.html", plain);
+    if (!file) {
+      res.status = 404;
+      return;
+    }
   }
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(*file, std::ios::binary);
   if (!in) {
     res.status = 404;
     return;
@@ -181,7 +361,7 @@ void HttpServer::serveWeb(const httplib::Request& req, httplib::Response& res) {
   ss << in.rdbuf();
   bool hashed = p.rfind("/assets/", 0) == 0;
   res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
-  res.set_content(ss.str(), staticMimeType(file.string()));
+  res.set_content(ss.str(), staticMimeType(file->string()));
 }
 
 int HttpServer::bind(const std::string& host, int port) {

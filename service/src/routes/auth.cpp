@@ -237,13 +237,13 @@ void googleSignIn(RequestContext& ctx) {
       std::string first = id.givenName.empty() ? email.substr(0, email.find('@')) : id.givenName;
       userId = insertReturningId(sql, "users",
                                  {{"email", email},
-                                  {"first_name", first.substr(0, 100)},
-                                  {"last_name", id.familyName.substr(0, 100)},
+                                  {"first_name", utf8Prefix(first, 100)},
+                                  {"last_name", utf8Prefix(id.familyName, 100)},
                                   {"google_sub", id.subject},
                                   {"profile_image", image},
                                   {"created_at", now},
                                   {"updated_at", now}});
-      portfolios::create(sql, userId, {{"name", accounts::defaultPortfolioName(first.substr(0, 100))}});
+      portfolios::create(sql, userId, {{"name", accounts::defaultPortfolioName(utf8Prefix(first, 100))}});
     } else if (current.empty() && !image.empty()) {
       sql << "UPDATE users SET profile_image = :i WHERE id = :u", soci::use(image), soci::use(userId);
     }

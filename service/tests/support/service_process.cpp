@@ -203,7 +203,7 @@ ServiceProcess::ServiceProcess(Options options) {
 
 void ServiceProcess::waitUntilListening(const fs::path& logPath) {
   // The service prints its address once it listens; a loaded machine may take a while.
-  static const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
+  static const std::regex listening(R"(listening on http://[0-9.]+:(\d+))");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     std::smatch m;

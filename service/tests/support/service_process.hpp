@@ -44,6 +44,7 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   int port() const { return port_; }
+  int pid() const { return pid_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   const std::filesystem::path& folder() const { return folder_; }
   const std::string& database() const { return database_; }
