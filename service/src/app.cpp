@@ -60,6 +60,9 @@ std::unique_ptr<App> makeApp(const Config& config) {
   app->store->migrate();
   app->mailer = std::make_unique<Mailer>(*app->store, config);
   app->google = std::make_unique<GoogleVerifier>(config.googleClientIds, config.googleJwks);
+  app->signInThrottle = std::make_unique<SignInThrottle>(
+      std::chrono::seconds(config.signInWindowSeconds), static_cast<std::size_t>(config.signInFailuresPerAccount),
+      static_cast<std::size_t>(config.signInFailuresPerAddress));
   registerAllRoutes(app->routes);
   return app;
 }

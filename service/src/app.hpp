@@ -7,6 +7,7 @@
 #include "http/route_table.hpp"
 #include "mail/mailer.hpp"
 #include "security/google_id_token.hpp"
+#include "security/throttle.hpp"
 #include "store/store.hpp"
 
 namespace vessra {
@@ -16,6 +17,7 @@ struct App {
   std::unique_ptr<Store> store;
   std::unique_ptr<Mailer> mailer;
   std::unique_ptr<GoogleVerifier> google;
+  std::unique_ptr<SignInThrottle> signInThrottle;
   std::string jwtSecret;
   RouteTable routes;
 

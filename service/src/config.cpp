@@ -69,6 +69,11 @@ Environment:
   VESSRA_REFRESH_TTL     refresh-token lifetime in seconds (default 2592000, 30 days)
   VESSRA_REFRESH_GRACE   seconds in which a just-rotated refresh token still renews, for
                          parallel renewals of one client (default 10; 0 = strict)
+  VESSRA_SIGNIN_WINDOW   window of the sign-in failure limits in seconds (default 900)
+  VESSRA_SIGNIN_ACCOUNT_LIMIT   failed sign-ins per account in the window (default 10)
+  VESSRA_SIGNIN_ADDRESS_LIMIT   failed sign-ins per client address in the window (default 20)
+  VESSRA_RESET_MAIL_COOLDOWN    seconds before another reset mail goes to one account
+                         (default 120)
   VESSRA_GOOGLE_CLIENT_ID  accepted audience(s) of Google ID tokens, comma-separated
   VESSRA_GOOGLE_JWKS     URL or file path of Google's signing keys
                          (default https://www.googleapis.com/oauth2/v3/certs)
@@ -152,6 +157,14 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_CONNECTIONS_PER_ADDRESS must be 1-4096");
   if (auto t = env("VESSRA_KEEPALIVE_REQUESTS"); !t.empty() && !parseInt(t, 1, 1000000, c.keepAliveRequests))
     return fail("VESSRA_KEEPALIVE_REQUESTS must be 1-1000000");
+  if (auto t = env("VESSRA_SIGNIN_WINDOW"); !t.empty() && !parseInt(t, 1, 86400, c.signInWindowSeconds))
+    return fail("VESSRA_SIGNIN_WINDOW must be 1-86400 seconds");
+  if (auto t = env("VESSRA_SIGNIN_ACCOUNT_LIMIT"); !t.empty() && !parseInt(t, 1, 100000, c.signInFailuresPerAccount))
+    return fail("VESSRA_SIGNIN_ACCOUNT_LIMIT must be 1-100000");
+  if (auto t = env("VESSRA_SIGNIN_ADDRESS_LIMIT"); !t.empty() && !parseInt(t, 1, 100000, c.signInFailuresPerAddress))
+    return fail("VESSRA_SIGNIN_ADDRESS_LIMIT must be 1-100000");
+  if (auto t = env("VESSRA_RESET_MAIL_COOLDOWN"); !t.empty() && !parseInt(t, 0, 86400, c.resetMailCooldownSeconds))
+    return fail("VESSRA_RESET_MAIL_COOLDOWN must be 0-86400 seconds");
   c.demoPassword = env("VESSRA_DEMO_PASSWORD");
   c.smtpUrl = env("VESSRA_SMTP_URL");
   c.smtpUser = env("VESSRA_SMTP_USER");

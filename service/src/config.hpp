@@ -26,6 +26,13 @@ struct Config {
   // A refresh token presented again this soon after its rotation is taken as a parallel
   // renewal of the same client (the front end renews per request), not as theft.
   int refreshGraceSeconds = 10;
+  // Failed sign-ins (wrong password, invalid reset link, taken address at registration)
+  // allowed per account and per client address within the window; then 429.
+  int signInWindowSeconds = 15 * 60;
+  int signInFailuresPerAccount = 10;
+  int signInFailuresPerAddress = 20;
+  // A reset link asked for again this soon is not sent again; the earlier one stays valid.
+  int resetMailCooldownSeconds = 120;
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
   int threads = 64;

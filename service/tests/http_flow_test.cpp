@@ -54,7 +54,11 @@ TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", tokens["refresh_token"]}}).status, 401);
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", next["refresh_token"]}}).status, 401);
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", "made-up"}}).status, 401);
-  token = next["access_token"];
+  // That ended the session, access token included: sign in again.
+  EXPECT_EQ(s.get("/auth/profile", next["access_token"]).status, 401);
+  auto relogin = s.post("/auth/login", {{"email", "thandi@example.com"}, {"password", "Str0ng-pass!"}});
+  ASSERT_EQ(relogin.status, 200) << relogin.raw;
+  token = relogin.body["data"]["tokens"]["access_token"];
 
   // Profile.
   auto profile = s.get("/auth/profile", token);

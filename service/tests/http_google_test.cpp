@@ -103,6 +103,42 @@ TEST_F(GoogleTest, ExistingPasswordAccountIsLinkedByVerifiedAddress) {
   EXPECT_EQ(google.body["data"]["portfolio"]["name"], "Zanele Designs");
 }
 
+TEST_F(GoogleTest, LinkingEndsThePasswordAndEverySessionOfTheAccount) {
+  auto& s = *service_;
+  // Someone registered the address before its owner: their password and sessions must not
+  // survive the owner's Google sign-in.
+  json squatter = registerUser(s, "zanele@gmail.com");
+  json squatterLogin = s.post("/auth/login", {{"email", "zanele@gmail.com"}, {"password", "Str0ng-pass!"}}).body;
+  ASSERT_EQ(s.get("/portfolios", accessToken(squatter)).status, 200);
+  auto google = s.post("/auth/google", {{"id_token", token(claims(), key_)}});
+  ASSERT_EQ(google.status, 200) << google.raw;
+  EXPECT_EQ(google.body["data"]["user"]["id"], squatter["user"]["id"]);
+  EXPECT_EQ(google.body["data"]["user"]["has_password"], false);
+  EXPECT_EQ(google.body["data"]["user"]["google_linked"], true);
+  EXPECT_EQ(s.post("/auth/login", {{"email", "zanele@gmail.com"}, {"password", "Str0ng-pass!"}}).status, 401);
+  for (const json& tokens : {squatter["tokens"], squatterLogin["data"]["tokens"]}) {
+    EXPECT_EQ(s.get("/portfolios", tokens["access_token"]).status, 401);
+    EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", tokens["refresh_token"]}}).status, 401);
+  }
+  EXPECT_EQ(s.get("/portfolios", accessToken(google.body["data"])).status, 200);
+}
+
+TEST_F(GoogleTest, AnAccountLinkedToOneGoogleAccountRefusesAnother) {
+  auto& s = *service_;
+  auto owner = s.post("/auth/google", {{"id_token", token(claims(), key_)}});
+  ASSERT_EQ(owner.status, 200) << owner.raw;
+  json other = claims();
+  other["sub"] = "2222222";
+  auto refused = s.post("/auth/google", {{"id_token", token(other, key_)}});
+  EXPECT_EQ(refused.status, 409) << refused.raw;
+  EXPECT_EQ(refused.body["message"],
+            "This email address is already linked to a different Google account. Sign in with that Google account.");
+  // The link stands: the first Google account still reaches the same user.
+  auto again = s.post("/auth/google", {{"id_token", token(claims(), key_)}});
+  ASSERT_EQ(again.status, 200) << again.raw;
+  EXPECT_EQ(again.body["data"]["user"]["id"], owner.body["data"]["user"]["id"]);
+}
+
 TEST_F(GoogleTest, RefusesForeignExpiredOrForgedTokens) {
   auto& s = *service_;
   RsaKey other;

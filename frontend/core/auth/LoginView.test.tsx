@@ -119,6 +119,11 @@ describe('password sign-in', () => {
     ['a 401 reply', () => json({ success: false, message: 'Invalid credentials' }, 401), 'Invalid email or password'],
     ['a refusal inside a 200', () => json({ success: false, message: 'Invalid credentials' }), 'Invalid email or password'],
     ['a 422 reply', () => new Response('{"errors":{}}', { status: 422 }), 'Please check your input and try again.'],
+    [
+      'a 429 reply',
+      () => json({ success: false, message: 'Too many attempts. Please try again in 15 minutes.' }, 429),
+      'Too many attempts. Please try again in 15 minutes.',
+    ],
     ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), 'Login failed. Please try again.'],
     [
       'an answer without tokens',

@@ -13,6 +13,8 @@ import { useDesktopHandshake } from './useDesktopHandshake';
 export function loginErrorMessage(error: unknown): string {
   const text = error instanceof Error ? error.message : String(error);
   const status = error instanceof ApiError ? error.status : undefined;
+  // Too many attempts: the reply says how long to wait.
+  if (status === 429) return errorMessage(error, 'Too many attempts. Please try again later.');
   if (status === 401 || text.includes('401')) return 'Invalid email or password';
   if (status === 422 || text.includes('422')) return 'Please check your input and try again.';
   return 'Login failed. Please try again.';

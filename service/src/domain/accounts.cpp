@@ -1,19 +1,23 @@
 #include "domain/accounts.hpp"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <ctime>
-#include <limits>
 #include <unordered_map>
 
 #include "app.hpp"
 #include "domain/portfolios.hpp"
 #include "http/api_error.hpp"
 #include "http/request.hpp"
+#include "http/utf8.hpp"
 #include "security/crypto.hpp"
 #include "security/jwt.hpp"
 #include "store/rows.hpp"
 
 namespace vessra::accounts {
+
+constexpr int kResetTtlSeconds = 3600;
 
 json userJson(soci::session& sql, std::int64_t userId, const std::string& portfolioRole) {
   soci::rowset<soci::row> rows =
@@ -68,51 +72,91 @@ json issueTokens(App& app, soci::session& sql, std::int64_t userId, const std::s
           {"expires_in", app.config.accessTtlSeconds}};
 }
 
+namespace {
+
+// Bumped after every committed revocation in this process: access-token checks cached
+// before it are made again.
+std::atomic<std::uint64_t> revocations{0};
+void forgetCheckedSessions() { revocations.fetch_add(1, std::memory_order_acq_rel); }
+
+void revokeAllRefreshTokens(soci::session& sql, std::int64_t userId) {
+  std::string now = nowIso();
+  sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND revoked_at IS NULL", soci::use(now),
+      soci::use(userId);
+}
+
+void revokeFamilyIn(soci::session& sql, const std::string& family) {
+  std::string now = nowIso();
+  sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE family_id = :f AND revoked_at IS NULL", soci::use(now),
+      soci::use(family);
+}
+
+}  // namespace
+
 json rotateRefreshToken(App& app, const std::string& refreshToken) {
   if (refreshToken.empty() || refreshToken.size() > 256) throw unauthorized("Invalid refresh token.");
   std::string hash = crypto::sha256Hex(refreshToken);
   std::string now = nowIso();
+  // Several requests of one client that failed together each renew with the same token: a
+  // use within the grace period after the rotation gets its own new pair. Any later use is
+  // reuse of a stolen token, and ends the whole family. The grace counts from the first
+  // rotation only, so renewing within it does not make the token usable for longer.
+  std::string graceStart = isoAfter(std::chrono::seconds(-app.config.refreshGraceSeconds));
+  auto withinGrace = [&](const std::string& usedAt) {
+    return app.config.refreshGraceSeconds > 0 && usedAt >= graceStart;
+  };
   // A reused token revokes its family inside the transaction; the refusal is thrown only
   // after the commit, so that revocation is kept.
   enum class Verdict { Ok, Unknown, Reused, Expired };
   Verdict verdict = Verdict::Unknown;
   json tokens = app.store->write([&](soci::session& sql) -> json {
+    std::int64_t id = 0, userId = 0;
+    std::string family, expiresAt, usedAt;
+    bool revoked = false;
     soci::rowset<soci::row> rows =
         (sql.prepare << "SELECT id, user_id, family_id, expires_at, used_at, revoked_at FROM refresh_tokens WHERE "
                         "token_hash = :h",
          soci::use(hash));
     for (const auto& r : rows) {
-      std::int64_t id = colInt(r, "id"), userId = colInt(r, "user_id");
-      std::string family = colText(r, "family_id");
-      // Several requests of one client that failed together each renew with the same
-      // token: a second use right after the rotation gets its own new pair. Any later use
-      // is reuse of a stolen token, and ends the whole family.
-      if (colNull(r, "revoked_at") && !colNull(r, "used_at") && app.config.refreshGraceSeconds > 0 &&
-          colText(r, "used_at") >= isoAfter(std::chrono::seconds(-app.config.refreshGraceSeconds)) &&
-          colText(r, "expires_at") > now) {
+      id = colInt(r, "id"), userId = colInt(r, "user_id");
+      family = colText(r, "family_id"), expiresAt = colText(r, "expires_at"), usedAt = colText(r, "used_at");
+      revoked = !colNull(r, "revoked_at");
+    }
+    if (id == 0) return nullptr;
+    if (!revoked && usedAt.empty() && expiresAt > now) {
+      // Marking and checking in one statement: of two renewals racing, exactly one rotates.
+      soci::statement claim = (sql.prepare << "UPDATE refresh_tokens SET used_at = :t WHERE id = :id AND used_at IS "
+                                              "NULL AND revoked_at IS NULL",
+                               soci::use(now), soci::use(id));
+      claim.execute(true);
+      if (claim.get_affected_rows() == 1) {
         verdict = Verdict::Ok;
         return issueTokens(app, sql, userId, family);
       }
-      if (!colNull(r, "used_at") || !colNull(r, "revoked_at")) {
-        sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE family_id = :f AND revoked_at IS NULL",
-            soci::use(now), soci::use(family);
-        verdict = Verdict::Reused;
-        return nullptr;
-      }
-      if (colText(r, "expires_at") <= now) {
-        verdict = Verdict::Expired;
-        return nullptr;
-      }
-      sql << "UPDATE refresh_tokens SET used_at = :t WHERE id = :id", soci::use(now), soci::use(id);
+      // Another renewal won: this one is judged by the time of that rotation.
+      soci::indicator usedInd = soci::i_null, revokedInd = soci::i_null;
+      std::string revokedAt;
+      sql << "SELECT used_at, revoked_at FROM refresh_tokens WHERE id = :id", soci::use(id),
+          soci::into(usedAt, usedInd), soci::into(revokedAt, revokedInd);
+      if (usedInd != soci::i_ok) usedAt.clear();
+      revoked = revokedInd == soci::i_ok;
+    }
+    if (!revoked && !usedAt.empty() && withinGrace(usedAt) && expiresAt > now) {
       verdict = Verdict::Ok;
       return issueTokens(app, sql, userId, family);
     }
+    if (!usedAt.empty() || revoked) {
+      revokeFamilyIn(sql, family);
+      verdict = Verdict::Reused;
+      return nullptr;
+    }
+    verdict = Verdict::Expired;
     return nullptr;
   });
   switch (verdict) {
     case Verdict::Ok: return tokens;
     case Verdict::Expired: throw unauthorized("The refresh token has expired.");
-    case Verdict::Reused: throw unauthorized("The refresh token has already been used.");
+    case Verdict::Reused: forgetCheckedSessions(); throw unauthorized("The refresh token has already been used.");
     default: throw unauthorized("Invalid refresh token.");
   }
 }
@@ -126,21 +170,142 @@ void revokeRefreshToken(App& app, const std::string& refreshToken) {
            "FROM refresh_tokens WHERE token_hash = :h)",
         soci::use(now), soci::use(hash);
   });
+  forgetCheckedSessions();
 }
 
 void revokeFamily(App& app, const std::string& family) {
   if (family.empty()) return;
-  std::string now = nowIso();
-  app.store->write([&](soci::session& sql) {
-    sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE family_id = :f AND revoked_at IS NULL", soci::use(now),
-        soci::use(family);
-  });
+  app.store->write([&](soci::session& sql) { revokeFamilyIn(sql, family); });
+  forgetCheckedSessions();
 }
 
-void revokeAllRefreshTokens(soci::session& sql, std::int64_t userId) {
+std::int64_t userByPassword(App& app, const std::string& email, const std::string& password) {
+  std::string address = lower(email);
+  std::int64_t userId = 0;
+  std::string hash;
+  app.store->read([&](soci::session& sql) {
+    soci::rowset<soci::row> rows =
+        (sql.prepare << "SELECT id, password_hash FROM users WHERE email = :e", soci::use(address));
+    for (const auto& r : rows) userId = colInt(r, "id"), hash = colText(r, "password_hash");
+  });
+  static const std::string decoy = crypto::hashPassword("decoy-password", app.config.fastHash);
+  bool ok = crypto::verifyPassword(password, hash.empty() ? decoy : hash) && userId > 0 && !hash.empty();
+  return ok ? userId : 0;
+}
+
+std::optional<ResetLink> startPasswordReset(App& app, const std::string& email) {
+  ResetLink link{crypto::randomToken(32), ""};
+  std::string hash = crypto::sha256Hex(link.token);
+  bool made = app.store->write([&](soci::session& sql) {
+    std::int64_t userId = 0;
+    soci::rowset<soci::row> rows =
+        (sql.prepare << "SELECT id, first_name FROM users WHERE email = :e", soci::use(email));
+    for (const auto& r : rows) userId = colInt(r, "id"), link.firstName = colText(r, "first_name");
+    if (userId == 0) return false;
+    // Takes the account's row lock (PostgreSQL), so two requests at once cannot both find
+    // the cooldown over.
+    sql << "UPDATE users SET updated_at = updated_at WHERE id = :u", soci::use(userId);
+    std::string now = nowIso(), expires = isoAfter(std::chrono::seconds(kResetTtlSeconds));
+    std::string cooldownStart = isoAfter(std::chrono::seconds(-app.config.resetMailCooldownSeconds));
+    int recent = 0;
+    sql << "SELECT COUNT(*) FROM password_resets WHERE user_id = :u AND created_at > :s", soci::use(userId),
+        soci::use(cooldownStart), soci::into(recent);
+    if (recent > 0) return false;
+    // Only the newest link works.
+    sql << "UPDATE password_resets SET used_at = :t WHERE user_id = :u AND used_at IS NULL", soci::use(now),
+        soci::use(userId);
+    sql << "INSERT INTO password_resets (user_id, token_hash, expires_at, created_at) VALUES (:u, :h, :e, :c)",
+        soci::use(userId), soci::use(hash), soci::use(expires), soci::use(now);
+    return true;
+  });
+  if (!made) return std::nullopt;
+  return link;
+}
+
+bool resetPassword(App& app, const std::string& token, const std::string& password) {
+  std::string hash = crypto::sha256Hex(token);
   std::string now = nowIso();
-  sql << "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND revoked_at IS NULL", soci::use(now),
-      soci::use(userId);
+  // The cheap check first: an invalid link must not cost a password hash.
+  std::int64_t resetId = app.store->read([&](soci::session& sql) {
+    std::int64_t id = 0;
+    soci::rowset<soci::row> rows =
+        (sql.prepare << "SELECT id FROM password_resets WHERE token_hash = :h AND used_at IS NULL AND expires_at > :n",
+         soci::use(hash), soci::use(now));
+    for (const auto& r : rows) id = colInt(r, "id");
+    return id;
+  });
+  if (resetId == 0) return false;
+  std::string newHash = crypto::hashPassword(password, app.config.fastHash);
+  bool done = app.store->write([&](soci::session& sql) {
+    std::string at = nowIso();
+    // Claiming and checking in one statement: of two resets racing, one wins.
+    soci::statement claim = (sql.prepare << "UPDATE password_resets SET used_at = :t WHERE id = :id AND used_at IS "
+                                            "NULL AND expires_at > :n",
+                             soci::use(at), soci::use(resetId), soci::use(at));
+    claim.execute(true);
+    if (claim.get_affected_rows() != 1) return false;
+    long long userId = 0;
+    sql << "SELECT user_id FROM password_resets WHERE id = :id", soci::use(resetId), soci::into(userId);
+    sql << "UPDATE password_resets SET used_at = :t WHERE user_id = :u AND used_at IS NULL", soci::use(at),
+        soci::use(userId);
+    sql << "UPDATE users SET password_hash = :p, updated_at = :t WHERE id = :u", soci::use(newHash), soci::use(at),
+        soci::use(userId);
+    // Whoever knew the old password is signed out everywhere.
+    revokeAllRefreshTokens(sql, userId);
+    return true;
+  });
+  if (done) forgetCheckedSessions();
+  return done;
+}
+
+json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& image) {
+  std::string email = lower(id.email);
+  bool tookOver = false;
+  json payload = app.store->write([&](soci::session& sql) {
+    std::int64_t userId = 0;
+    std::string current;
+    soci::rowset<soci::row> bySub =
+        (sql.prepare << "SELECT id, profile_image FROM users WHERE google_sub = :s", soci::use(id.subject));
+    for (const auto& r : bySub) userId = colInt(r, "id"), current = colText(r, "profile_image");
+    std::string now = nowIso();
+    if (userId == 0) {
+      bool linkedElsewhere = false;
+      soci::rowset<soci::row> byEmail =
+          (sql.prepare << "SELECT id, profile_image, google_sub FROM users WHERE email = :e", soci::use(email));
+      for (const auto& r : byEmail) {
+        userId = colInt(r, "id"), current = colText(r, "profile_image");
+        linkedElsewhere = !colNull(r, "google_sub");
+      }
+      if (linkedElsewhere)
+        throw ApiError(409, "This email address is already linked to a different Google account. Sign in with that "
+                            "Google account.");
+      if (userId != 0) {
+        // Google vouches for the address; the password was chosen by whoever registered it,
+        // who never proved it was theirs. The owner can set a password again by e-mail.
+        sql << "UPDATE users SET google_sub = :s, password_hash = NULL, updated_at = :t WHERE id = :u",
+            soci::use(id.subject), soci::use(now), soci::use(userId);
+        revokeAllRefreshTokens(sql, userId);
+        tookOver = true;
+      }
+    }
+    if (userId == 0) {
+      std::string first = id.givenName.empty() ? email.substr(0, email.find('@')) : id.givenName;
+      userId = insertReturningId(sql, "users",
+                                 {{"email", email},
+                                  {"first_name", utf8Prefix(first, 100)},
+                                  {"last_name", utf8Prefix(id.familyName, 100)},
+                                  {"google_sub", id.subject},
+                                  {"profile_image", image},
+                                  {"created_at", now},
+                                  {"updated_at", now}});
+      portfolios::create(sql, userId, {{"name", defaultPortfolioName(utf8Prefix(first, 100))}});
+    } else if (current.empty() && !image.empty()) {
+      sql << "UPDATE users SET profile_image = :i WHERE id = :u", soci::use(image), soci::use(userId);
+    }
+    return signInPayload(app, sql, userId, {});
+  });
+  if (tookOver) forgetCheckedSessions();
+  return payload;
 }
 
 std::string defaultPortfolioName(const std::string& firstName) {
@@ -190,14 +355,53 @@ namespace {
 // Access tokens already verified by this thread: a client sends the same token on every
 // request until it expires, and decoding plus the HMAC was a large part of a request.
 // The key is the whole signed token (and the secret it was checked with), so only a
-// byte-identical token hits; its expiry is still checked on every use.
+// byte-identical token hits; its expiry is still checked on every use, and whether its
+// session is open at most every kSessionRecheck or after any revocation in this process.
 struct VerifiedToken {
   std::string secret;
   std::int64_t userId = 0;
   std::string sid;
   long long exp = 0;
+  bool sessionChecked = false;
+  std::uint64_t checkedGeneration = 0;
+  std::chrono::steady_clock::time_point checkedAt;
 };
 constexpr std::size_t kMaxVerifiedTokens = 256;
+// Bounds how long a session revoked by another process (sharing the database) still works.
+constexpr auto kSessionRecheck = std::chrono::seconds(5);
+
+bool sessionOpen(App& app, std::int64_t userId, const std::string& sid) {
+  return app.store->read([&](soci::session& sql) {
+    int open = 0;
+    sql << "SELECT COUNT(*) FROM refresh_tokens WHERE family_id = :f AND user_id = :u AND revoked_at IS NULL",
+        soci::use(sid), soci::use(userId), soci::into(open);
+    return open > 0;
+  });
+}
+
+VerifiedToken verifyAccessToken(App& app, const std::string& token, long long now) {
+  auto v = jwt::verifyHs256(token, app.jwtSecret, now);
+  if (v.verdict == jwt::Verdict::Expired) throw unauthorized("Token has expired.");
+  const json& c = v.claims;
+  // A token without an expiry or a session could never be ended: refused.
+  if (v.verdict != jwt::Verdict::Valid || c.value("typ", "") != "access" || !c.contains("sub") ||
+      !c["sub"].is_string() || !c.contains("exp") || !c.contains("sid") || !c["sid"].is_string() ||
+      c["sid"].get<std::string>().empty())
+    throw unauthorized("Invalid token.");
+  std::int64_t id = 0;
+  try {
+    id = std::stoll(c["sub"].get<std::string>());
+  } catch (...) {
+  }
+  if (id <= 0) throw unauthorized("Invalid token.");
+  // verifyHs256 has checked that exp is a number.
+  VerifiedToken out;
+  out.secret = app.jwtSecret;
+  out.userId = id;
+  out.sid = c["sid"].get<std::string>();
+  out.exp = c["exp"].get<long long>();
+  return out;
+}
 
 }  // namespace
 
@@ -209,28 +413,35 @@ std::pair<std::int64_t, std::string> authenticateClaims(App& app, const std::str
   thread_local std::unordered_map<std::string, VerifiedToken> verified;
   std::string token = header.substr(scheme.size());
   long long now = std::time(nullptr);
-  if (auto hit = verified.find(token); hit != verified.end() && hit->second.secret == app.jwtSecret) {
-    if (now < hit->second.exp) return {hit->second.userId, hit->second.sid};
+  auto hit = verified.find(token);
+  if (hit != verified.end() && hit->second.secret != app.jwtSecret) {
+    verified.erase(hit);
+    hit = verified.end();
+  }
+  if (hit == verified.end()) {
+    VerifiedToken fresh = verifyAccessToken(app, token, now);
+    if (verified.size() >= kMaxVerifiedTokens) verified.clear();
+    hit = verified.emplace(token, std::move(fresh)).first;
+  }
+  VerifiedToken& entry = hit->second;
+  if (now >= entry.exp) {
     verified.erase(hit);
     throw unauthorized("Token has expired.");
   }
-  auto v = jwt::verifyHs256(token, app.jwtSecret, now);
-  if (v.verdict == jwt::Verdict::Expired) throw unauthorized("Token has expired.");
-  if (v.verdict != jwt::Verdict::Valid || v.claims.value("typ", "") != "access" || !v.claims.contains("sub") ||
-      !v.claims["sub"].is_string())
-    throw unauthorized("Invalid token.");
-  std::int64_t id = 0;
-  try {
-    id = std::stoll(v.claims["sub"].get<std::string>());
-  } catch (...) {
+  // The generation is read before the database: a revocation committed after this read
+  // bumps it, so a stale answer is not kept.
+  std::uint64_t generation = revocations.load(std::memory_order_acquire);
+  auto steadyNow = std::chrono::steady_clock::now();
+  if (!entry.sessionChecked || entry.checkedGeneration != generation || steadyNow - entry.checkedAt >= kSessionRecheck) {
+    if (!sessionOpen(app, entry.userId, entry.sid)) {
+      verified.erase(hit);
+      throw unauthorized("The session has ended. Please sign in again.");
+    }
+    entry.sessionChecked = true;
+    entry.checkedGeneration = generation;
+    entry.checkedAt = steadyNow;
   }
-  if (id <= 0) throw unauthorized("Invalid token.");
-  std::string sid = v.claims.value("sid", "");
-  // verifyHs256 has checked that a present exp is a number.
-  long long exp = v.claims.contains("exp") ? v.claims["exp"].get<long long>() : std::numeric_limits<long long>::max();
-  if (verified.size() >= kMaxVerifiedTokens) verified.clear();
-  verified[std::move(token)] = {app.jwtSecret, id, sid, exp};
-  return {id, sid};
+  return {entry.userId, entry.sid};
 }
 
 }  // namespace vessra::accounts

@@ -1,6 +1,7 @@
 #pragma once
 // Users, token sets and the sign-in reply shared by every sign-in method (password,
 // registration, Google, desktop handshake).
+#include "security/google_id_token.hpp"
 #include "store/soci.hpp"
 
 #include <cstdint>
@@ -24,13 +25,38 @@ json userJson(soci::session& sql, std::int64_t userId, const std::string& portfo
 json issueTokens(App& app, soci::session& sql, std::int64_t userId, const std::string& family = "");
 
 // Rotates a refresh token; throws ApiError(401) when it is unknown, expired or reused (and
-// then revokes its family).
+// then revokes its family). Of parallel uses of one token, one rotates it; the others count
+// as reuse unless they come within the grace period of that rotation.
 json rotateRefreshToken(App& app, const std::string& refreshToken);
 
-// Revokes the family of a refresh token; unknown tokens are ignored.
+// Revokes the family of a refresh token; unknown tokens are ignored. A revoked family's
+// access tokens are refused from then on too.
 void revokeRefreshToken(App& app, const std::string& refreshToken);
 void revokeFamily(App& app, const std::string& family);
-void revokeAllRefreshTokens(soci::session& sql, std::int64_t userId);
+
+// The user whose password this is, or 0. Unknown addresses cost a hash too, so timing does
+// not tell which addresses have accounts.
+std::int64_t userByPassword(App& app, const std::string& email, const std::string& password);
+
+struct ResetLink {
+  std::string token;  // the secret for the link; only its hash is stored
+  std::string firstName;
+};
+// A new password-reset link for the account with this address. Nullopt when there is no
+// such account, or when a link was made for it within the reset-mail cooldown (that link
+// stays valid and nothing new is to be sent). A new link ends the earlier ones.
+std::optional<ResetLink> startPasswordReset(App& app, const std::string& email);
+
+// Sets a new password through a reset link and ends every session of the account. False
+// when the link is unknown, used or expired (checked before the password is hashed).
+bool resetPassword(App& app, const std::string& token, const std::string& password);
+
+// Google sign-in: the account of this Google subject, else the account with its address
+// (linked now), else a new account with a portfolio. Linking takes the account over for the
+// address's owner: its password and every session end, since whoever chose that password
+// never proved the address was theirs. An account linked to another Google subject is
+// refused with ApiError(409). Answers with the sign-in payload.
+json signInWithGoogle(App& app, const GoogleIdentity& identity, const std::string& profileImage);
 
 // {user, portfolio, tokens, available_portfolios}. The current portfolio is `preferred`
 // when the user belongs to it, else the user's first; a user left without any portfolio
@@ -43,7 +69,9 @@ std::string passwordProblem(const std::string& password);
 // "{first name}'s business", the name of a portfolio made for a user without a company name.
 std::string defaultPortfolioName(const std::string& firstName);
 
-// Access-token check: the user id, or ApiError(401).
+// Access-token check: the user id, or ApiError(401). The token must carry an expiry and name
+// a session (refresh family) that is still open; that check is cached per thread for a few
+// seconds, and dropped at once when this process revokes any session.
 std::int64_t authenticate(App& app, const std::string& authorizationHeader);
 // The same, with the token's refresh family (sid).
 std::pair<std::int64_t, std::string> authenticateClaims(App& app, const std::string& authorizationHeader);

@@ -13,8 +13,6 @@
 namespace vessra {
 namespace {
 
-constexpr int kResetTtlSeconds = 3600;
-
 bool validPhone(const std::string& phone) {
   static const std::regex pattern(R"(\+?[0-9]{6,16})");
   return std::regex_match(phone, pattern);
@@ -28,6 +26,27 @@ json tokenReply(const json& tokens) {
 }
 
 json notice(const std::string& text) { return {{"message", text}}; }
+
+// 429 while this client address (or the named account) has no failed attempts left.
+void refuseWhileThrottled(RequestContext& ctx, const std::string& account = "") {
+  long long wait = ctx.app.signInThrottle->secondsUntilAllowed(ctx.http.remote_addr, account);
+  if (wait == 0) return;
+  ctx.res.set_header("Retry-After", std::to_string(wait));
+  long long minutes = (wait + 59) / 60;
+  std::string when = wait < 60 ? std::to_string(wait) + (wait == 1 ? " second" : " seconds")
+                               : std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  throw ApiError(429, "Too many attempts. Please try again in " + when + ".");
+}
+
+void countFailure(RequestContext& ctx, const std::string& account = "") {
+  ctx.app.signInThrottle->recordFailure(ctx.http.remote_addr, account);
+}
+
+bool emailTaken(soci::session& sql, const std::string& email) {
+  int taken = 0;
+  sql << "SELECT COUNT(*) FROM users WHERE email = :e", soci::use(email), soci::into(taken);
+  return taken > 0;
+}
 
 void registerUser(RequestContext& ctx) {
   FieldReader f(ctx);
@@ -51,11 +70,17 @@ void registerUser(RequestContext& ctx) {
     f.fail("phone", "Enter a valid phone number: optional + and digits only, up to 16 digits.");
   f.check();
 
+  refuseWhileThrottled(ctx);
+  static const std::string takenMessage = "The email has already been taken.";
+  // Checked before the costly hash; a taken address counts as a failed attempt, since
+  // trying addresses here tells which have accounts.
+  if (ctx.app.store->read([&](soci::session& sql) { return emailTaken(sql, *email); })) {
+    countFailure(ctx);
+    throw invalidField("email", takenMessage);
+  }
   std::string hash = crypto::hashPassword(*password, ctx.app.config.fastHash);
   json payload = ctx.app.store->write([&](soci::session& sql) {
-    int taken = 0;
-    sql << "SELECT COUNT(*) FROM users WHERE email = :e", soci::use(*email), soci::into(taken);
-    if (taken > 0) throw invalidField("email", "The email has already been taken.");
+    if (emailTaken(sql, *email)) throw invalidField("email", takenMessage);
     std::string now = nowIso();
     std::int64_t userId = insertReturningId(sql, "users",
                                             {{"email", *email},
@@ -80,25 +105,15 @@ void login(RequestContext& ctx) {
   auto email = f.text("email", {.required = true, .maxLength = 254});
   auto password = f.secret("password", true);
   f.check();
-  std::string address = lower(*email);
-  struct Found {
-    std::int64_t id = 0;
-    std::string hash;
-  };
-  Found user = ctx.app.store->read([&](soci::session& sql) {
-    Found out;
-    soci::rowset<soci::row> rows =
-        (sql.prepare << "SELECT id, password_hash FROM users WHERE email = :e", soci::use(address));
-    for (const auto& r : rows) out = {colInt(r, "id"), colText(r, "password_hash")};
-    return out;
-  });
-  // Unknown addresses cost a hash too, so timing does not tell which addresses exist.
-  static const std::string decoy = crypto::hashPassword("decoy-password", ctx.app.config.fastHash);
-  bool ok = crypto::verifyPassword(*password, user.hash.empty() ? decoy : user.hash) && user.id > 0 &&
-            !user.hash.empty();
-  if (!ok) throw ApiError(401, "Invalid email or password");
+  std::string account = lower(*email);
+  refuseWhileThrottled(ctx, account);
+  std::int64_t userId = accounts::userByPassword(ctx.app, account, *password);
+  if (userId == 0) {
+    countFailure(ctx, account);
+    throw ApiError(401, "Invalid email or password");
+  }
   json payload =
-      ctx.app.store->write([&](soci::session& sql) { return accounts::signInPayload(ctx.app, sql, user.id, {}); });
+      ctx.app.store->write([&](soci::session& sql) { return accounts::signInPayload(ctx.app, sql, userId, {}); });
   ctx.ok(payload, "Login successful");
 }
 
@@ -130,33 +145,16 @@ void forgotPassword(RequestContext& ctx) {
   FieldReader f(ctx);
   auto email = f.email("email", true);
   f.check();
-  std::string token = crypto::randomToken(32);
-  std::string hash = crypto::sha256Hex(token);
-  std::string firstName;
-  bool found = ctx.app.store->write([&](soci::session& sql) {
-    std::int64_t userId = 0;
-    soci::rowset<soci::row> rows =
-        (sql.prepare << "SELECT id, first_name FROM users WHERE email = :e", soci::use(*email));
-    for (const auto& r : rows) {
-      userId = colInt(r, "id");
-      firstName = colText(r, "first_name");
-    }
-    if (userId == 0) return false;
-    std::string now = nowIso(), expires = isoAfter(std::chrono::seconds(kResetTtlSeconds));
-    // Only the newest link works.
-    sql << "UPDATE password_resets SET used_at = :t WHERE user_id = :u AND used_at IS NULL", soci::use(now),
-        soci::use(userId);
-    sql << "INSERT INTO password_resets (user_id, token_hash, expires_at, created_at) VALUES (:u, :h, :e, :c)",
-        soci::use(userId), soci::use(hash), soci::use(expires), soci::use(now);
-    return true;
-  });
-  if (found) {
-    std::string link = ctx.app.publicUrl() + "/reset-password?token=" + token;
+  // Every request counts against the client address: each may send a mail.
+  refuseWhileThrottled(ctx);
+  countFailure(ctx);
+  if (auto link = accounts::startPasswordReset(ctx.app, *email)) {
+    std::string url = ctx.app.publicUrl() + "/reset-password?token=" + link->token;
     ctx.app.mailer->send({*email, "Reset your Vessra password",
-                          "Hello" + (firstName.empty() ? std::string() : " " + firstName) +
+                          "Hello" + (link->firstName.empty() ? std::string() : " " + link->firstName) +
                               ",\n\nSomeone asked to reset the password of your Vessra account. To choose a new "
                               "password, open this link within the next hour:\n\n" +
-                              link +
+                              url +
                               "\n\nIf you did not ask for this, you can ignore this e-mail; your password stays "
                               "as it is.\n\nVessra\n"});
   }
@@ -176,27 +174,11 @@ void resetPassword(RequestContext& ctx) {
     }
   }
   f.check();
-  std::string hash = crypto::sha256Hex(*token);
-  std::string newHash = crypto::hashPassword(*password, ctx.app.config.fastHash);
-  ctx.app.store->write([&](soci::session& sql) {
-    std::string now = nowIso();
-    std::int64_t resetId = 0, userId = 0;
-    soci::rowset<soci::row> rows =
-        (sql.prepare << "SELECT id, user_id FROM password_resets WHERE token_hash = :h AND used_at IS NULL AND "
-                        "expires_at > :n",
-         soci::use(hash), soci::use(now));
-    for (const auto& r : rows) {
-      resetId = colInt(r, "id");
-      userId = colInt(r, "user_id");
-    }
-    if (resetId == 0) throw invalidField("token", "This password reset link is invalid or has expired.");
-    sql << "UPDATE password_resets SET used_at = :t WHERE user_id = :u AND used_at IS NULL", soci::use(now),
-        soci::use(userId);
-    sql << "UPDATE users SET password_hash = :p, updated_at = :t WHERE id = :u", soci::use(newHash), soci::use(now),
-        soci::use(userId);
-    // Whoever knew the old password is signed out everywhere.
-    accounts::revokeAllRefreshTokens(sql, userId);
-  });
+  refuseWhileThrottled(ctx);
+  if (!accounts::resetPassword(ctx.app, *token, *password)) {
+    countFailure(ctx);
+    throw invalidField("token", "This password reset link is invalid or has expired.");
+  }
   ctx.ok(nullptr, notice("Your password has been updated. You can now sign in."));
 }
 
@@ -216,40 +198,7 @@ void googleSignIn(RequestContext& ctx) {
   std::string image = isGooglePicture(id.picture) ? id.picture
                       : picture && isGooglePicture(*picture) ? *picture
                                                              : "";
-  std::string email = lower(id.email);
-  json payload = ctx.app.store->write([&](soci::session& sql) {
-    std::int64_t userId = 0;
-    std::string current;
-    soci::rowset<soci::row> bySub =
-        (sql.prepare << "SELECT id, profile_image FROM users WHERE google_sub = :s", soci::use(id.subject));
-    for (const auto& r : bySub) userId = colInt(r, "id"), current = colText(r, "profile_image");
-    std::string now = nowIso();
-    if (userId == 0) {
-      // Google vouches for the address (email_verified), so an account with it is linked.
-      soci::rowset<soci::row> byEmail =
-          (sql.prepare << "SELECT id, profile_image FROM users WHERE email = :e", soci::use(email));
-      for (const auto& r : byEmail) userId = colInt(r, "id"), current = colText(r, "profile_image");
-      if (userId != 0)
-        sql << "UPDATE users SET google_sub = :s, updated_at = :t WHERE id = :u", soci::use(id.subject),
-            soci::use(now), soci::use(userId);
-    }
-    if (userId == 0) {
-      std::string first = id.givenName.empty() ? email.substr(0, email.find('@')) : id.givenName;
-      userId = insertReturningId(sql, "users",
-                                 {{"email", email},
-                                  {"first_name", utf8Prefix(first, 100)},
-                                  {"last_name", utf8Prefix(id.familyName, 100)},
-                                  {"google_sub", id.subject},
-                                  {"profile_image", image},
-                                  {"created_at", now},
-                                  {"updated_at", now}});
-      portfolios::create(sql, userId, {{"name", accounts::defaultPortfolioName(utf8Prefix(first, 100))}});
-    } else if (current.empty() && !image.empty()) {
-      sql << "UPDATE users SET profile_image = :i WHERE id = :u", soci::use(image), soci::use(userId);
-    }
-    return accounts::signInPayload(ctx.app, sql, userId, {});
-  });
-  ctx.ok(payload, "Google sign-in successful");
+  ctx.ok(accounts::signInWithGoogle(ctx.app, id, image), "Google sign-in successful");
 }
 
 }  // namespace
