@@ -28,6 +28,13 @@ struct Config {
   int refreshGraceSeconds = 10;
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
+  // Clear-text SMTP to another machine (credentials and links readable on the way).
+  bool smtpAllowPlaintext = false;
+  // How long a delivered (or failed) message stays in the outbox. A message carrying a link
+  // goes when the link expires, whichever comes first.
+  int outboxRetentionSeconds = 24 * 3600;
+  // PostgreSQL: a statement running longer is cancelled (0: no limit).
+  int statementTimeoutSeconds = 30;
   int threads = 64;
 };
 

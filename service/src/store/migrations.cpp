@@ -17,6 +17,7 @@ const std::vector<Migration>& migrations() {
   static const std::vector<Migration> list = {
       {"0001_core", coreSchema()},
       {"0002_sales", salesSchema()},
+      {"0003_mail_delivery", mailDeliverySchema()},
   };
   return list;
 }
