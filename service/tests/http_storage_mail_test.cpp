@@ -18,6 +18,8 @@
 
 #include "support/fixture.hpp"
 
+#include <soci/postgresql/soci-postgresql.h>
+
 namespace vessra::test {
 namespace {
 namespace fs = std::filesystem;
