@@ -88,7 +88,14 @@ Environment:
   VESSRA_SMTP_URL        send mail through SMTP, e.g. smtp://host:25 or smtps://host:465
   VESSRA_SMTP_USER, VESSRA_SMTP_PASSWORD   SMTP credentials
   VESSRA_MAIL_FROM       sender address (default "Vessra <no-reply@vessra.local>")
-  Mail is always written to DATA/outbox/*.eml as well.
+  VESSRA_SMTP_ALLOW_PLAINTEXT=1  allow smtp:// without STARTTLS to another machine
+                         (by default TLS is required unless the server is this machine)
+  Mail is always written to DATA/outbox/*.eml as well; queued mail is retried after a
+  restart and with growing delays after a failure.
+  VESSRA_OUTBOX_RETENTION  seconds a sent or written message stays in the outbox
+                         (default 86400); a reset link goes as soon as it expires
+  VESSRA_DB_STATEMENT_TIMEOUT  PostgreSQL: seconds before a statement is cancelled
+                         (default 30; 0 = no limit)
 )";
 }
 
@@ -170,6 +177,11 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   c.smtpUser = env("VESSRA_SMTP_USER");
   c.smtpPassword = env("VESSRA_SMTP_PASSWORD");
   c.mailFrom = env("VESSRA_MAIL_FROM", "Vessra <no-reply@vessra.local>");
+  c.smtpAllowPlaintext = env("VESSRA_SMTP_ALLOW_PLAINTEXT") == "1";
+  if (auto t = env("VESSRA_OUTBOX_RETENTION"); !t.empty() && !parseInt(t, 1, 365 * 86400, c.outboxRetentionSeconds))
+    return fail("VESSRA_OUTBOX_RETENTION must be 1-31536000 seconds");
+  if (auto t = env("VESSRA_DB_STATEMENT_TIMEOUT"); !t.empty() && !parseInt(t, 0, 86400, c.statementTimeoutSeconds))
+    return fail("VESSRA_DB_STATEMENT_TIMEOUT must be 0-86400 seconds");
   return c;
 }
 

@@ -35,6 +35,13 @@ struct Config {
   int resetMailCooldownSeconds = 120;
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
+  // Clear-text SMTP to another machine (credentials and links readable on the way).
+  bool smtpAllowPlaintext = false;
+  // How long a delivered (or failed) message stays in the outbox. A message carrying a link
+  // goes when the link expires, whichever comes first.
+  int outboxRetentionSeconds = 24 * 3600;
+  // PostgreSQL: a statement running longer is cancelled (0: no limit).
+  int statementTimeoutSeconds = 30;
   int threads = 64;
   // Names besides loopback and the listen address that the Host header may carry (a page
   // of another site reaching the service through DNS rebinding carries its own name).

@@ -17,6 +17,8 @@ const std::vector<Family>& families() {
       {"clients", {registerClientRoutes}, {}, clients::addStats},
       {"tax rates", {registerTaxRateRoutes}, {}, {}},
       {"catalogue", {registerCatalogueRoutes}, {}, {}},
+      // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
+      {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
   };
   return list;
 }

@@ -1,6 +1,7 @@
 // vessra-service: the local business service. See --help.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <iostream>
 #include <thread>
@@ -11,6 +12,9 @@
 #include "http/server.hpp"
 
 int main(int argc, char** argv) {
+  // Everything the service creates (data folder, database and its journals, secrets, outbox)
+  // is for this account alone.
+  ::umask(077);
   int exitCode = 0;
   auto config = vessra::parseConfig(argc, argv, exitCode);
   if (!config) return exitCode;

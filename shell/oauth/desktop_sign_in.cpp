@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -33,9 +34,20 @@ std::optional<QString> environmentText(const char* name) {
 #endif
 }
 
+#ifdef NDEBUG
+constexpr bool kReleaseBuild = true;
+#else
+constexpr bool kReleaseBuild = false;
+#endif
+
 QString endpointFromEnvironment(const char* name, const char* fallback) {
   const auto value = environmentText(name);
-  return value && !value->isEmpty() ? *value : QString::fromLatin1(fallback);
+  if (!value || value->isEmpty()) return QString::fromLatin1(fallback);
+  if (!endpointOverrideAllowed(*value, kReleaseBuild)) {
+    qWarning("Ignoring %s: only https or loopback addresses may replace Google's endpoints", name);
+    return QString::fromLatin1(fallback);
+  }
+  return *value;
 }
 
 struct HttpAnswer {
@@ -98,6 +110,17 @@ QJsonValue profileImage(QNetworkAccessManager& network, const QString& endpoint,
 }
 
 }  // namespace
+
+bool endpointOverrideAllowed(const QString& address, bool releaseBuild) {
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return true;
+  if (scheme != QLatin1String("http")) return false;
+  if (!releaseBuild) return true;
+  const QString host = url.host().toLower();
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+}
 
 GoogleEndpoints googleEndpointsFromEnvironment() {
   return {

@@ -23,6 +23,12 @@ struct GoogleEndpoints {
 
 GoogleEndpoints googleEndpointsFromEnvironment();
 
+// Whether an endpoint override may replace Google's address. The token endpoint receives the
+// client secret and the PKCE verifier, so a release build accepts only https, or plain http to
+// this machine (127.0.0.1, localhost, [::1]) where the tests' stand-in runs. A refused override
+// is ignored (with a warning) and Google's own address is used.
+bool endpointOverrideAllowed(const QString& address, bool releaseBuild);
+
 struct GoogleSignInSettings {
   QString clientId;
   std::optional<QString> clientSecret;  // sent in the token request only when set

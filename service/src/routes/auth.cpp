@@ -156,7 +156,8 @@ void forgotPassword(RequestContext& ctx) {
                               "password, open this link within the next hour:\n\n" +
                               url +
                               "\n\nIf you did not ask for this, you can ignore this e-mail; your password stays "
-                              "as it is.\n\nVessra\n"});
+                              "as it is.\n\nVessra\n",
+                          std::chrono::seconds(kResetTtlSeconds)});
   }
   // The same answer whether or not the address has an account.
   ctx.ok(nullptr, notice("If an account exists with that email, a password reset link has been sent."));

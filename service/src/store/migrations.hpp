@@ -22,5 +22,6 @@ std::string adaptSql(const std::string& sql, Backend backend);
 // Per-family schema pieces, listed in families().
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
+std::vector<std::string> mailDeliverySchema();
 
 }  // namespace vessra

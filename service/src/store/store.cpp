@@ -4,6 +4,9 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <libpq-fe.h>
+#include <poll.h>
+
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -96,9 +99,10 @@ bool isPostgresUrl(const std::string& target) {
   return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
 }
 
-Store::Store(const std::string& target, std::size_t poolSize)
+Store::Store(const std::string& target, std::size_t poolSize, int statementTimeoutSeconds)
     : backend_(isPostgresUrl(target) ? Backend::Postgres : Backend::Sqlite),
       poolSize_(poolSize),
+      statementTimeoutSeconds_(statementTimeoutSeconds),
       pool_(std::make_unique<soci::connection_pool>(poolSize)) {
   if (backend_ == Backend::Sqlite) {
     auto parent = std::filesystem::path(target).parent_path();
@@ -109,14 +113,10 @@ Store::Store(const std::string& target, std::size_t poolSize)
     if (backend_ == Backend::Sqlite) {
       // The path is quoted so that spaces in folder names survive SOCI's option parser.
       s.open(*soci::factory_sqlite3(), "db=\"" + target + "\" timeout=10 shared_cache=false");
-      if (i == 0) s << "PRAGMA journal_mode=WAL";
-      s << "PRAGMA busy_timeout=10000";
-      s << "PRAGMA foreign_keys=ON";
-      s << "PRAGMA synchronous=NORMAL";
     } else {
       s.open(*soci::factory_postgresql(), postgresConnectionString(target));
-      s << "SET client_min_messages TO WARNING";
     }
+    configure(s, i == 0);
   }
 }
 
@@ -125,10 +125,58 @@ Store::~Store() {
   for (std::size_t i = 0; i < poolSize_; ++i) dropStatementCache(pool_->at(i));
 }
 
+void Store::configure(soci::session& s, bool first) {
+  if (backend_ == Backend::Sqlite) {
+    if (first) s << "PRAGMA journal_mode=WAL";
+    s << "PRAGMA busy_timeout=10000";
+    s << "PRAGMA foreign_keys=ON";
+    s << "PRAGMA synchronous=NORMAL";
+  } else {
+    s << "SET client_min_messages TO WARNING";
+    // A runaway query must not hold a pooled connection (and the request) for ever.
+    s << "SET statement_timeout = " + std::to_string(statementTimeoutSeconds_ * 1000);
+  }
+}
+
+// True when the PostgreSQL connection can no longer be used. An idle connection hears from
+// the server only when the server ends it (a FATAL notice, then end of file), so anything
+// waiting to be read means it is gone; checking costs no round trip.
+bool Store::connectionLost(soci::session& sql) {
+  if (backend_ != Backend::Postgres) return false;
+  auto* backend = static_cast<soci::postgresql_session_backend*>(sql.get_backend());
+  if (!backend || !backend->conn_ || PQstatus(backend->conn_) != CONNECTION_OK) return true;
+  pollfd fd{PQsocket(backend->conn_), POLLIN, 0};
+  return fd.fd < 0 || ::poll(&fd, 1, 0) != 0;
+}
+
+void Store::reconnect(soci::session& sql) {
+  sql.reconnect();
+  configure(sql, false);
+}
+
+Store::Lease::Lease(Store& store) : store_(store), position_(store.pool_->lease()) {
+  try {
+    if (store_.connectionLost(session())) store_.reconnect(session());
+  } catch (...) {
+    store_.pool_->give_back(position_);
+    throw;
+  }
+}
+
+Store::Lease::~Lease() { store_.pool_->give_back(position_); }
+
 void Store::begin(soci::session& sql) {
   // IMMEDIATE takes SQLite's write lock up front, so two writers wait on the busy timeout
   // instead of failing when a read lock would have to be upgraded.
-  sql << (backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  const char* text = backend_ == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
+  try {
+    sql << text;
+  } catch (...) {
+    // The connection died unnoticed: nothing has run yet, so a new one may simply start over.
+    if (!connectionLost(sql)) throw;
+    reconnect(sql);
+    sql << text;
+  }
 }
 
 void Store::migrate() {
@@ -159,7 +207,7 @@ bool Store::ping() {
   }
 }
 
-static std::string isoFrom(std::time_t t) {
+std::string isoFromTime(std::time_t t) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];
@@ -167,8 +215,14 @@ static std::string isoFrom(std::time_t t) {
   return buf;
 }
 
-std::string nowIso() { return isoFrom(std::time(nullptr)); }
+std::string nowIso() { return isoFromTime(std::time(nullptr)); }
 
-std::string isoAfter(std::chrono::seconds delta) { return isoFrom(std::time(nullptr) + delta.count()); }
+std::string isoAfter(std::chrono::seconds delta) { return isoFromTime(std::time(nullptr) + delta.count()); }
+
+std::time_t timeFromIso(const std::string& iso) {
+  std::tm tm{};
+  const char* end = strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return end && *end == '\0' ? timegm(&tm) : 0;
+}
 
 }  // namespace vessra

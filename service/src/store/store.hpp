@@ -4,6 +4,7 @@
 #include "store/soci.hpp"
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@ enum class Backend { Sqlite, Postgres };
 
 class Store {
  public:
-  // `target`: a file path (SQLite) or a postgresql:// URL.
-  Store(const std::string& target, std::size_t poolSize);
+  // `target`: a file path (SQLite) or a postgresql:// URL. On PostgreSQL a statement running
+  // longer than `statementTimeoutSeconds` is cancelled (0: no limit).
+  Store(const std::string& target, std::size_t poolSize, int statementTimeoutSeconds = 30);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -27,14 +29,15 @@ class Store {
   // Runs `fn(session)` on a borrowed session, outside any transaction.
   template <class Fn>
   auto read(Fn&& fn) {
-    soci::session sql(*pool_);
-    return fn(sql);
+    Lease lease(*this);
+    return fn(lease.session());
   }
 
   // Runs `fn(session)` in one transaction: committed when it returns, rolled back when it throws.
   template <class Fn>
   auto write(Fn&& fn) {
-    soci::session sql(*pool_);
+    Lease lease(*this);
+    soci::session& sql = lease.session();
     begin(sql);
     try {
       if constexpr (std::is_void_v<decltype(fn(sql))>) {
@@ -59,9 +62,28 @@ class Store {
   bool ping();
 
  private:
+  // One pooled session for the caller's use. A PostgreSQL session whose server end has gone
+  // (server restarted, connection ended by an administrator) is replaced before use.
+  class Lease {
+   public:
+    explicit Lease(Store& store);
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    soci::session& session() { return store_.pool_->at(position_); }
+
+   private:
+    Store& store_;
+    std::size_t position_;
+  };
+
   void begin(soci::session& sql);
+  void configure(soci::session& sql, bool first);
+  bool connectionLost(soci::session& sql);
+  void reconnect(soci::session& sql);
   Backend backend_;
   std::size_t poolSize_;
+  int statementTimeoutSeconds_;
   std::unique_ptr<soci::connection_pool> pool_;
 };
 
@@ -75,5 +97,8 @@ std::string postgresConnectionString(const std::string& url);
 // stored in every table, so both databases compare and sort it the same way.
 std::string nowIso();
 std::string isoAfter(std::chrono::seconds delta);
+std::string isoFromTime(std::time_t t);
+// The instant of such a text; 0 when it is not one.
+std::time_t timeFromIso(const std::string& iso);
 
 }  // namespace vessra
