@@ -77,8 +77,7 @@ void restrictPermissions(const Config& config) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
       if (it->is_symlink()) continue;
       if (it->is_directory()) fs::permissions(it->path(), folderMode, fs::perm_options::replace);
-      else if (it->is_regular_file())
-        fs::permissions(it->path(), fileMode, fs::perm_options::replace);
+      else if (it->is_regular_file()) fs::permissions(it->path(), fileMode, fs::perm_options::replace);
     }
   }
   if (!isPostgresUrl(config.database)) {
@@ -128,9 +127,9 @@ std::unique_ptr<App> makeApp(const Config& config) {
   app->store->migrate();
   app->mailer = std::make_unique<Mailer>(*app->store, config);
   app->google = std::make_unique<GoogleVerifier>(config.googleClientIds, config.googleJwks);
-  app->signInThrottle = std::make_unique<SignInThrottle>(
-      std::chrono::seconds(config.signInWindowSeconds), static_cast<std::size_t>(config.signInFailuresPerAccount),
-      static_cast<std::size_t>(config.signInFailuresPerAddress));
+  app->signInThrottle = std::make_unique<SignInThrottle>(std::chrono::seconds(config.signInWindowSeconds),
+                                                         static_cast<std::size_t>(config.signInFailuresPerAccount),
+                                                         static_cast<std::size_t>(config.signInFailuresPerAddress));
   registerAllRoutes(app->routes);
   return app;
 }

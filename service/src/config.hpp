@@ -10,14 +10,14 @@ namespace vessra {
 struct Config {
   int port = 8787;
   std::string listenAddress = "127.0.0.1";
-  std::string database;            // file path, or a postgresql:// URL
-  std::filesystem::path dataDir;   // uploads, outbox, secrets
+  std::string database;           // file path, or a postgresql:// URL
+  std::filesystem::path dataDir;  // uploads, outbox, secrets
   std::optional<std::filesystem::path> webDir;
   bool demo = false;
 
-  std::string publicUrl;           // base of links in e-mails
+  std::string publicUrl;  // base of links in e-mails
   std::vector<std::string> corsOrigins;
-  std::string jwtSecret;           // empty: generated into the data folder
+  std::string jwtSecret;  // empty: generated into the data folder
   std::vector<std::string> googleClientIds;
   std::string googleJwks;
   bool fastHash = false;

@@ -142,8 +142,8 @@ TEST_F(AuthHardeningTest, EveryKindOfFailureCountsAgainstTheAddress) {
     json body;
     int failureStatus;
   };
-  json taken = {{"first_name", "Dumi"}, {"last_name", "Ndlovu"}, {"email", "dumisani@example.com"},
-                {"password", kPassword}};
+  json taken = {
+      {"first_name", "Dumi"}, {"last_name", "Ndlovu"}, {"email", "dumisani@example.com"}, {"password", kPassword}};
   std::vector<Case> cases = {
       {"wrong password", "/auth/login", credentials("dumisani@example.com", "Wrong-pass1!"), 401},
       {"unknown account", "/auth/login", credentials("nobody@example.com"), 401},

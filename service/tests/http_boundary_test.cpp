@@ -64,14 +64,25 @@ TEST_F(BoundaryTest, BadBodiesAreRefusedAndChangeNothing) {
 TEST_F(BoundaryTest, SqlMetacharactersAreStoredAsText) {
   ServiceProcess s;
   std::string nasty = "Robert'); DROP TABLE users;-- \" \\ % _ ; /* */";
-  auto r = s.post("/auth/register", {{"first_name", nasty}, {"last_name", "O'Brien"}, {"email", "bobby@example.com"},
-                                     {"password", "Str0ng-pass!"}, {"company_name", nasty}});
+  auto r = s.post("/auth/register", {{"first_name", nasty},
+                                     {"last_name", "O'Brien"},
+                                     {"email", "bobby@example.com"},
+                                     {"password", "Str0ng-pass!"},
+                                     {"company_name", nasty}});
   ASSERT_EQ(r.status, 201) << r.raw;
   std::string token = accessToken(r.body["data"]);
   std::string path = "/portfolios/" + r.body["data"]["portfolio"]["id"].dump();
-  json fields = {{"description", nasty}, {"trading_name", nasty}, {"industry", nasty}, {"registration_number", nasty},
-                 {"tax_number", nasty},   {"website_url", nasty},  {"address_street", nasty}, {"address_city", nasty},
-                 {"address_province", nasty}, {"address_postal_code", "8001'--"}, {"notes", nasty},
+  json fields = {{"description", nasty},
+                 {"trading_name", nasty},
+                 {"industry", nasty},
+                 {"registration_number", nasty},
+                 {"tax_number", nasty},
+                 {"website_url", nasty},
+                 {"address_street", nasty},
+                 {"address_city", nasty},
+                 {"address_province", nasty},
+                 {"address_postal_code", "8001'--"},
+                 {"notes", nasty},
                  {"color_primary", "#fff' OR 1=1"}};
   auto patched = s.patch(path, fields, token);
   ASSERT_EQ(patched.status, 200) << patched.raw;
@@ -115,7 +126,8 @@ TEST_F(BoundaryTest, UploadsAreCheckedByContentSizeAndPixels) {
   // Nothing was stored.
   auto uploads = s.dataDir() / "uploads" / "logos";
   EXPECT_TRUE(!std::filesystem::exists(uploads) || std::filesystem::is_empty(uploads));
-  EXPECT_TRUE(s.get("/portfolios/" + reg["portfolio"]["id"].dump(), token).body["data"]["portfolio"]["logo_url"].is_null());
+  EXPECT_TRUE(
+      s.get("/portfolios/" + reg["portfolio"]["id"].dump(), token).body["data"]["portfolio"]["logo_url"].is_null());
 
   // GIF, JPEG and WebP are recognised by their bytes.
   std::string gif = std::string("GIF89a\x10\x00\x10\x00", 10) + std::string(20, '\0');
@@ -151,9 +163,10 @@ TEST_F(BoundaryTest, PublicFilesResolveOnlyNamesTheServiceChose) {
 
 TEST_F(BoundaryTest, CorsAllowsOnlyTheShellAndTheConfiguredOrigin) {
   ServiceProcess s({.env = {{"VESSRA_WEB_ORIGIN", "https://books.example.test"}}, .args = {}});
-  for (auto [origin, allowed] : std::vector<std::pair<std::string, bool>>{
-           {"app://localhost", true}, {"https://books.example.test", true}, {"https://evil.example", false},
-           {"null", false}}) {
+  for (auto [origin, allowed] : std::vector<std::pair<std::string, bool>>{{"app://localhost", true},
+                                                                          {"https://books.example.test", true},
+                                                                          {"https://evil.example", false},
+                                                                          {"null", false}}) {
     auto r = s.get("/health", "", {{"Origin", origin}});
     auto pre = s.options("/auth/login", {{"Origin", origin}, {"Access-Control-Request-Method", "POST"}});
     EXPECT_EQ(r.headers.count("Access-Control-Allow-Origin") == 1 &&

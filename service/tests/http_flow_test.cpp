@@ -24,12 +24,14 @@ TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
   EXPECT_EQ(reg["tokens"]["token_type"], "Bearer");
   EXPECT_TRUE(reg["tokens"]["expires_in"].is_number());
   ASSERT_EQ(reg["available_portfolios"].size(), 1u);
-  auto noCompany = s.post("/auth/register", {{"first_name", "Sipho"}, {"last_name", "Dube"},
-                                             {"email", "sipho@example.com"}, {"password", "Str0ng-pass!"}});
+  auto noCompany = s.post(
+      "/auth/register",
+      {{"first_name", "Sipho"}, {"last_name", "Dube"}, {"email", "sipho@example.com"}, {"password", "Str0ng-pass!"}});
   ASSERT_EQ(noCompany.status, 201);
   EXPECT_EQ(noCompany.body["data"]["portfolio"]["name"], "Sipho's business");
-  auto again = s.post("/auth/register", {{"first_name", "X"}, {"last_name", "Y"},
-                                         {"email", "thandi@example.com"}, {"password", "Str0ng-pass!"}});
+  auto again =
+      s.post("/auth/register",
+             {{"first_name", "X"}, {"last_name", "Y"}, {"email", "thandi@example.com"}, {"password", "Str0ng-pass!"}});
   EXPECT_EQ(again.status, 422);
   EXPECT_TRUE(again.body["errors"]["email"].is_array());
 
@@ -49,7 +51,7 @@ TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
   auto refreshed = s.post("/auth/refresh", {{"refresh_token", tokens["refresh_token"]}});
   ASSERT_EQ(refreshed.status, 200) << refreshed.raw;
   EXPECT_TRUE(refreshed.body["message"].contains("access_token"));  // the API client's renewal reads here
-  json next = refreshed.body["data"]["tokens"];                       // the session restore reads here
+  json next = refreshed.body["data"]["tokens"];                     // the session restore reads here
   EXPECT_NE(next["refresh_token"], tokens["refresh_token"]);
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", tokens["refresh_token"]}}).status, 401);
   EXPECT_EQ(s.post("/auth/refresh", {{"refresh_token", next["refresh_token"]}}).status, 401);
@@ -84,16 +86,21 @@ TEST_F(FlowTest, RegisterSignInRefreshProfileAndPortfolios) {
   EXPECT_TRUE(s.get("/auth/profile", token).body["data"]["user"]["profile_image"].is_null());
 
   // A second portfolio (JSON) and a third (multipart with a logo).
-  auto created = s.post("/portfolios", {{"name", "Side Hustle"}, {"trading_name", "SH"}, {"industry", "Retail"},
-                                        {"currency", "ZAR"}, {"registration_date", "2024-02-29"}}, token);
+  auto created = s.post("/portfolios",
+                        {{"name", "Side Hustle"},
+                         {"trading_name", "SH"},
+                         {"industry", "Retail"},
+                         {"currency", "ZAR"},
+                         {"registration_date", "2024-02-29"}},
+                        token);
   ASSERT_EQ(created.status, 201) << created.raw;
   json second = created.body["data"]["portfolio"];
   EXPECT_EQ(second["role"], "owner");
   EXPECT_EQ(second["registration_date"], "2024-02-29");
-  auto withLogo = s.multipart("POST", "/portfolios",
-                              {{"name", "Logo Co", "", ""}, {"status", "active", "", ""},
-                               {"logo", pngBytes(64, 32), "logo.png", "image/png"}},
-                              token);
+  auto withLogo = s.multipart(
+      "POST", "/portfolios",
+      {{"name", "Logo Co", "", ""}, {"status", "active", "", ""}, {"logo", pngBytes(64, 32), "logo.png", "image/png"}},
+      token);
   ASSERT_EQ(withLogo.status, 201) << withLogo.raw;
   std::string logoPath = withLogo.body["data"]["portfolio"]["logo_url"];
   EXPECT_EQ(s.get("/public" + logoPath).status, 200);
@@ -190,7 +197,8 @@ TEST_F(FlowTest, PasswordResetThroughTheOutbox) {
   EXPECT_NE(mail.find("Message-ID: <"), std::string::npos);
   EXPECT_NE(mail.find("Date: "), std::string::npos);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(mail, m, std::regex(R"(https://app\.example\.test/reset-password\?token=([A-Za-z0-9_-]+))")));
+  ASSERT_TRUE(
+      std::regex_search(mail, m, std::regex(R"(https://app\.example\.test/reset-password\?token=([A-Za-z0-9_-]+))")));
   std::string token = m[1];
 
   EXPECT_EQ(s.post("/auth/reset-password", {{"token", token}, {"password", "weak"}}).status, 422);

@@ -54,7 +54,8 @@ class GoogleTest : public ServiceTest {
     jwks_ = folder_ / "jwks.json";
     std::ofstream(jwks_) << json{{"keys", {key_.jwk("test-key")}}}.dump();
     service_ = std::make_unique<ServiceProcess>(ServiceProcess::Options{
-        .env = {{"VESSRA_GOOGLE_JWKS", jwks_.string()}, {"VESSRA_GOOGLE_CLIENT_ID", "desktop-id, web-id"}}, .args = {}});
+        .env = {{"VESSRA_GOOGLE_JWKS", jwks_.string()}, {"VESSRA_GOOGLE_CLIENT_ID", "desktop-id, web-id"}},
+        .args = {}});
   }
   void TearDown() override {
     service_.reset();
@@ -62,9 +63,15 @@ class GoogleTest : public ServiceTest {
   }
   json claims() const {
     long long now = std::time(nullptr);
-    return {{"iss", "https://accounts.google.com"}, {"aud", "web-id"},       {"sub", "1098765"},
-            {"email", "zanele@gmail.com"},          {"email_verified", true}, {"given_name", "Zanele"},
-            {"family_name", "Khumalo"},             {"iat", now},             {"exp", now + 3600},
+    return {{"iss", "https://accounts.google.com"},
+            {"aud", "web-id"},
+            {"sub", "1098765"},
+            {"email", "zanele@gmail.com"},
+            {"email_verified", true},
+            {"given_name", "Zanele"},
+            {"family_name", "Khumalo"},
+            {"iat", now},
+            {"exp", now + 3600},
             {"picture", "https://lh3.googleusercontent.com/a/photo"}};
   }
   std::string token(const json& c, const RsaKey& k, const std::string& kid = "test-key") const {

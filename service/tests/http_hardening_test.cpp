@@ -196,14 +196,15 @@ TEST_F(HardeningTest, HostHeaderMustNameThisMachine) {
   }
 
   // Shared on the network: the machine's names come from the setting, its addresses as they are.
-  ServiceProcess shared({.env = {{"VESSRA_ALLOWED_HOSTS", "office-pc.lan, Office-PC"}},
-                         .args = {"--listen", "0.0.0.0"}});
+  ServiceProcess shared(
+      {.env = {{"VESSRA_ALLOWED_HOSTS", "office-pc.lan, Office-PC"}}, .args = {"--listen", "0.0.0.0"}});
   std::string sharedPort = std::to_string(shared.port());
   for (auto [host, status] : std::vector<std::pair<std::string, int>>{{"office-pc.lan:" + sharedPort, 200},
                                                                       {"office-pc", 200},
                                                                       {"127.0.0.1:" + sharedPort, 200},
                                                                       {"attacker.example", 421}}) {
-    auto r = exchange(shared.port(), "GET /business-api/health HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    auto r =
+        exchange(shared.port(), "GET /business-api/health HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(r.status, status) << host << r.raw;
   }
 }
@@ -275,8 +276,8 @@ TEST_F(HardeningTest, Base64LogoOfFiveMiBFitsInJson) {
 
 TEST_F(HardeningTest, SlowClientsCannotHoldTheWorkers) {
   // A slowloris of 64 sockets from another address, against a small pool.
-  ServiceProcess s({.env = {{"VESSRA_CONNECTIONS_PER_ADDRESS", "8"}, {"VESSRA_HEAD_TIMEOUT", "60"}},
-                    .args = {"--threads", "16"}});
+  ServiceProcess s(
+      {.env = {{"VESSRA_CONNECTIONS_PER_ADDRESS", "8"}, {"VESSRA_HEAD_TIMEOUT", "60"}}, .args = {"--threads", "16"}});
   std::vector<int> slow;
   for (int i = 0; i < 64; ++i) {
     int fd = connectFrom(s.port(), "127.0.0.2");
@@ -334,12 +335,9 @@ TEST_F(HardeningTest, MalformedUtf8IsRefusedEverywhereAndNothingBreaks) {
     std::string bytes, encoded;  // raw, and percent-encoded for addresses
   };
   std::vector<Bad> bads = {
-      {"overlong", "\xC0\xAF", "%C0%AF"},
-      {"overlong of three bytes", "\xE0\x80\xAF", "%E0%80%AF"},
-      {"surrogate", "\xED\xA0\x80", "%ED%A0%80"},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
-      {"truncated", "\xE2\x82", "%E2%82"},
-      {"invalid byte", "\xFF", "%FF"},
+      {"overlong", "\xC0\xAF", "%C0%AF"},         {"overlong of three bytes", "\xE0\x80\xAF", "%E0%80%AF"},
+      {"surrogate", "\xED\xA0\x80", "%ED%A0%80"}, {"above U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
+      {"truncated", "\xE2\x82", "%E2%82"},        {"invalid byte", "\xFF", "%FF"},
   };
   auto multipartBody = [](const std::string& name, const std::string& filename, const std::string& value) {
     std::string b = "--XyZ\r\nContent-Disposition: form-data; name=\"" + name + "\"";
@@ -348,9 +346,10 @@ TEST_F(HardeningTest, MalformedUtf8IsRefusedEverywhereAndNothingBreaks) {
   };
   auto request = [&](const std::string& method, const std::string& target, const std::string& type,
                      const std::string& body) {
-    return exchange(s.port(), method + " /business-api" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                  "Authorization: Bearer " + token + "\r\nContent-Type: " + type +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n",
+    return exchange(s.port(),
+                    method + " /business-api" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + "Authorization: Bearer " +
+                        token + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nConnection: close\r\n\r\n",
                     body);
   };
   for (const auto& bad : bads) {
@@ -365,11 +364,11 @@ TEST_F(HardeningTest, MalformedUtf8IsRefusedEverywhereAndNothingBreaks) {
         {"JSON, nested",
          request("POST", "/auth/register", "application/json",
                  R"({"first_name": "A", "last_name": "B", "email": "x@example.com", "password": "Str0ng-pass!", )"
-                 R"("meta": {"x": [")" + text + "\"]}}"),
+                 R"("meta": {"x": [")" +
+                     text + "\"]}}"),
          "meta"},
-        {"multipart text", request("POST", "/portfolios", "multipart/form-data; boundary=XyZ",
-                                   multipartBody("name", "", text)),
-         "name"},
+        {"multipart text",
+         request("POST", "/portfolios", "multipart/form-data; boundary=XyZ", multipartBody("name", "", text)), "name"},
         {"multipart file name",
          request("POST", "/portfolios/" + id + "/logo", "multipart/form-data; boundary=XyZ",
                  multipartBody("logo", "logo" + bad.bytes + ".png", pngBytes())),

@@ -58,10 +58,17 @@ TEST_F(CatalogueTest, ProductsCategoriesArchiveAndDelete) {
   std::string base = "/portfolios/" + owner["portfolio"]["id"].dump() + "/products";
 
   // A category named on the product is created once and found again in any letter case.
-  auto web = s.post(base, {{"name", "Web design"}, {"description", "  Sites  "}, {"unit_price", 19.99},
-                           {"currency", "usd"}, {"sku", "WD-1"}, {"billing_type", "one_off"},
-                           {"billing_period", "monthly"}, {"category", "Design"}, {"is_active", 1}},
-                     token);
+  auto web = s.post(base,
+                    {{"name", "Web design"},
+                     {"description", "  Sites  "},
+                     {"unit_price", 19.99},
+                     {"currency", "usd"},
+                     {"sku", "WD-1"},
+                     {"billing_type", "one_off"},
+                     {"billing_period", "monthly"},
+                     {"category", "Design"},
+                     {"is_active", 1}},
+                    token);
   ASSERT_EQ(web.status, 201) << web.raw;
   json p = web.body["data"]["product"];
   EXPECT_EQ(p["unit_price"], "19.99");
@@ -71,8 +78,8 @@ TEST_F(CatalogueTest, ProductsCategoriesArchiveAndDelete) {
   EXPECT_EQ(p["category_name"], "Design");
   EXPECT_EQ(p["is_active"], 1);
   EXPECT_TRUE(p["billing_period"].is_null());  // once-off entries have no period
-  auto logo = s.post(base, {{"name", "Logo"}, {"unit_price", "0.1"}, {"category", "design"},
-                            {"billing_type", "recurring"}}, token);
+  auto logo = s.post(
+      base, {{"name", "Logo"}, {"unit_price", "0.1"}, {"category", "design"}, {"billing_type", "recurring"}}, token);
   ASSERT_EQ(logo.status, 201) << logo.raw;
   EXPECT_EQ(logo.body["data"]["product"]["category_id"], p["category_id"]);
   EXPECT_EQ(logo.body["data"]["product"]["unit_price"], "0.10");
@@ -84,8 +91,8 @@ TEST_F(CatalogueTest, ProductsCategoriesArchiveAndDelete) {
   EXPECT_EQ(categories[0]["is_active"], 1);
 
   // Groups by id: only this portfolio's; duplicate names refused with 409.
-  auto theirs = s.post("/portfolios/" + other["portfolio"]["id"].dump() + "/products/categories",
-                       {{"name", "Theirs"}}, accessToken(other));
+  auto theirs = s.post("/portfolios/" + other["portfolio"]["id"].dump() + "/products/categories", {{"name", "Theirs"}},
+                       accessToken(other));
   ASSERT_EQ(theirs.status, 201);
   auto foreign = s.post(base, {{"name", "Sneaky"}, {"category_id", theirs.body["data"]["category"]["id"]}}, token);
   EXPECT_EQ(foreign.status, 422);
@@ -100,14 +107,15 @@ TEST_F(CatalogueTest, ProductsCategoriesArchiveAndDelete) {
     json body;
     std::string field;
   };
-  for (const auto& c : std::initializer_list<Case>{{{{"unit_price", 10}}, "name"},
-                                                   {{{"name", "X"}, {"unit_price", -1}}, "unit_price"},
-                                                   {{{"name", "X"}, {"unit_price", 1.005}}, "unit_price"},
-                                                   {{{"name", "X"}, {"unit_price", "ten"}}, "unit_price"},
-                                                   {{{"name", "X"}, {"currency", "RAND"}}, "currency"},
-                                                   {{{"name", "X"}, {"billing_type", "weekly"}}, "billing_type"},
-                                                   {{{"name", "X"}, {"category_id", "1; DROP TABLE products"}}, "category_id"},
-                                                   {{{"name", "X"}, {"is_active", 2}}, "is_active"}}) {
+  for (const auto& c :
+       std::initializer_list<Case>{{{{"unit_price", 10}}, "name"},
+                                   {{{"name", "X"}, {"unit_price", -1}}, "unit_price"},
+                                   {{{"name", "X"}, {"unit_price", 1.005}}, "unit_price"},
+                                   {{{"name", "X"}, {"unit_price", "ten"}}, "unit_price"},
+                                   {{{"name", "X"}, {"currency", "RAND"}}, "currency"},
+                                   {{{"name", "X"}, {"billing_type", "weekly"}}, "billing_type"},
+                                   {{{"name", "X"}, {"category_id", "1; DROP TABLE products"}}, "category_id"},
+                                   {{{"name", "X"}, {"is_active", 2}}, "is_active"}}) {
     auto r = s.post(base, c.body, token);
     EXPECT_EQ(r.status, 422) << c.body.dump();
     EXPECT_TRUE(r.body["errors"][c.field].is_array()) << c.body.dump() << " " << r.raw;
@@ -155,15 +163,19 @@ TEST_F(CatalogueTest, SearchAndFiguresCoverTheWholePortfolio) {
   std::string base = "/portfolios/" + owner["portfolio"]["id"].dump() + "/products";
 
   for (int i = 1; i <= 21; ++i)
-    ASSERT_EQ(s.post(base, {{"name", "Web hosting " + std::to_string(i)}, {"unit_price", "10.00"}, {"category", "Hosting"}},
-                     token)
-                  .status,
-              201);
-  ASSERT_EQ(s.post(base, {{"name", "50% off setup"}, {"description", "Once-off discount"}, {"unit_price", 5}}, token).status,
-            201);
-  ASSERT_EQ(s.post(base, {{"name", "Under_score"}, {"description", "Monthly RETAINER"}, {"unit_price", 0.01}}, token).status,
-            201);
-  auto design = s.post(base, {{"name", "Design"}, {"unit_price", "100.50"}, {"currency", "USD"}, {"is_active", 0}}, token);
+    ASSERT_EQ(
+        s.post(base, {{"name", "Web hosting " + std::to_string(i)}, {"unit_price", "10.00"}, {"category", "Hosting"}},
+               token)
+            .status,
+        201);
+  ASSERT_EQ(
+      s.post(base, {{"name", "50% off setup"}, {"description", "Once-off discount"}, {"unit_price", 5}}, token).status,
+      201);
+  ASSERT_EQ(
+      s.post(base, {{"name", "Under_score"}, {"description", "Monthly RETAINER"}, {"unit_price", 0.01}}, token).status,
+      201);
+  auto design =
+      s.post(base, {{"name", "Design"}, {"unit_price", "100.50"}, {"currency", "USD"}, {"is_active", 0}}, token);
   ASSERT_EQ(design.status, 201) << design.raw;
   ASSERT_EQ(s.post("/portfolios/" + other["portfolio"]["id"].dump() + "/products",
                    {{"name", "Their hosting"}, {"unit_price", 1}}, accessToken(other))

@@ -8,10 +8,17 @@ namespace {
 class ClientsTest : public ServiceTest {};
 
 json clientBody(const std::string& first, const std::string& company) {
-  return {{"first_name", first}, {"last_name", "Naidoo"}, {"email", first + "@example.co.za"},
-          {"phone", "+27 82 555 0101"}, {"company", company}, {"address", "1 Loop Street"},
-          {"city", "Cape Town"}, {"state", "Western Cape"}, {"zip_code", "8001"},
-          {"payment_terms", 30}, {"notes", ""}};
+  return {{"first_name", first},
+          {"last_name", "Naidoo"},
+          {"email", first + "@example.co.za"},
+          {"phone", "+27 82 555 0101"},
+          {"company", company},
+          {"address", "1 Loop Street"},
+          {"city", "Cape Town"},
+          {"state", "Western Cape"},
+          {"zip_code", "8001"},
+          {"payment_terms", 30},
+          {"notes", ""}};
 }
 
 void addMember(ServiceProcess& s, long long portfolioId, long long userId, const std::string& role) {
@@ -163,14 +170,18 @@ TEST_F(ClientsTest, ViewersReadOnlyAndStrangersSeeNothing) {
   std::string p = "/portfolios/" + std::to_string(portfolioId);
   std::string ownerToken = accessToken(owner), viewerToken = accessToken(viewer), strangerToken = accessToken(stranger);
 
-  std::string clientId = s.post(p + "/clients", clientBody("Zanele", "Zed Co"), ownerToken).body["data"]["client"]["id"].dump();
+  std::string clientId =
+      s.post(p + "/clients", clientBody("Zanele", "Zed Co"), ownerToken).body["data"]["client"]["id"].dump();
   ASSERT_EQ(s.post(p + "/tax/rates?portfolio_id=" + std::to_string(portfolioId), {{"name", "VAT"}, {"percentage", 15}},
-                   ownerToken).status, 201);
-  ASSERT_EQ(s.post(p + "/products", {{"name", "Audit"}, {"unit_price", 100}, {"category", "Finance"}}, ownerToken).status,
+                   ownerToken)
+                .status,
             201);
+  ASSERT_EQ(
+      s.post(p + "/products", {{"name", "Audit"}, {"unit_price", 100}, {"category", "Finance"}}, ownerToken).status,
+      201);
 
-  for (const std::string& path : std::vector<std::string>{"/clients", "/clients/overview", "/clients/" + clientId, "/tax/rates",
-                                 "/products", "/products/categories"}) {
+  for (const std::string& path : std::vector<std::string>{"/clients", "/clients/overview", "/clients/" + clientId,
+                                                          "/tax/rates", "/products", "/products/categories"}) {
     auto seen = s.get(p + path, viewerToken);
     EXPECT_EQ(seen.status, 200) << path;
     auto hidden = s.get(p + path, strangerToken);

@@ -61,7 +61,8 @@ TEST_F(TaxRatesTest, OneDefaultAndUniqueCodes) {
   // An empty code is no code, and another portfolio may use the same one.
   EXPECT_EQ(s.post(base + q, {{"name", "No code"}, {"code", ""}, {"percentage", 1}}, token).status, 201);
   std::string otherBase = "/portfolios/" + other["portfolio"]["id"].dump() + "/tax/rates";
-  EXPECT_EQ(s.post(otherBase, {{"name", "Standard"}, {"code", "VAT"}, {"percentage", 15}}, accessToken(other)).status, 201);
+  EXPECT_EQ(s.post(otherBase, {{"name", "Standard"}, {"code", "VAT"}, {"percentage", 15}}, accessToken(other)).status,
+            201);
   // Changing other fields keeps the code check out of the way; clearing a code is allowed.
   auto renamed = s.patch(base + "/" + std::to_string(vatId) + q, {{"name", "Standard VAT"}, {"code", "VAT"}}, token);
   EXPECT_EQ(renamed.status, 200) << renamed.raw;

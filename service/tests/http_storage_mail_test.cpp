@@ -152,8 +152,8 @@ TEST_F(StorageMailTest, DataFolderDatabaseAndSecretsAreOwnerOnly) {
   // Folders left by an earlier version with the usual umask are tightened at start.
   fs::create_directories(shared.data / "uploads" / "avatars");
   for (const auto& dir : {shared.data, shared.data / "uploads", shared.data / "uploads" / "avatars"})
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
 
   ServiceProcess s(shared.options());
   registerUser(s, "nomsa@example.com");
@@ -243,8 +243,7 @@ TEST_F(StorageMailTest, SmtpToAnotherMachineRequiresTlsUnlessClearTextIsAllowed)
     if (allowed) {
       EXPECT_TRUE(waitFor([&] { return catcher.messages().size() == 1; }, 60s)) << s.log();
     } else {
-      EXPECT_TRUE(waitFor([&] { return s.log().find("not sent (attempt 1 of") != std::string::npos; }, 60s))
-          << s.log();
+      EXPECT_TRUE(waitFor([&] { return s.log().find("not sent (attempt 1 of") != std::string::npos; }, 60s)) << s.log();
       EXPECT_TRUE(catcher.messages().empty());
     }
   }

@@ -48,7 +48,8 @@ TEST_F(TenancyTest, NoPortfolioRouteAnswersAcrossPortfolios) {
 
   auto expectRefused = [&](const Route& route, const std::string& path) {
     auto r = s.send(route.method, path, route.method == "GET" || route.method == "DELETE" ? "" : "{}", tokenA);
-    EXPECT_TRUE(r.status == 403 || r.status == 404) << route.method << " " << path << " -> " << r.status << " " << r.raw;
+    EXPECT_TRUE(r.status == 403 || r.status == 404)
+        << route.method << " " << path << " -> " << r.status << " " << r.raw;
     EXPECT_EQ(r.body.value("success", true), false) << route.method << " " << path;
     EXPECT_TRUE(!r.body.contains("data") || r.body["data"].is_null()) << route.method << " " << path;
   };

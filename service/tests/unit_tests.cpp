@@ -29,8 +29,8 @@ TEST_F(Unit, JwtRoundTripAndRefusals) {
 
   // A changed payload keeps the old signature: refused.
   auto dot1 = token.find('.'), dot2 = token.rfind('.');
-  std::string forged = token.substr(0, dot1 + 1) + crypto::base64UrlEncode(R"({"sub":"1","exp":2000})") +
-                       token.substr(dot2);
+  std::string forged =
+      token.substr(0, dot1 + 1) + crypto::base64UrlEncode(R"({"sub":"1","exp":2000})") + token.substr(dot2);
   EXPECT_EQ(jwt::verifyHs256(forged, secret, 1).verdict, jwt::Verdict::BadSignature);
   // "alg":"none" and other algorithms are refused before the signature is looked at.
   std::string none = crypto::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + token.substr(dot1, dot2 - dot1) + ".";

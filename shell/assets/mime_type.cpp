@@ -17,7 +17,8 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 std::string lowercase(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -43,7 +44,9 @@ constexpr std::array kSignatures{
     Signature{"OTTO"sv, 0, "font/otf"sv},
     Signature{"PK\x03\x04"sv, 0, "application/zip"sv},
     Signature{"\x1F\x8B\x08"sv, 0, "application/gzip"sv},
-    Signature{"\x00" "asm"sv, 0, "application/wasm"sv},
+    Signature{"\x00"
+              "asm"sv,
+              0, "application/wasm"sv},
     Signature{"ID3"sv, 0, "audio/mpeg"sv},
     Signature{"OggS"sv, 0, "audio/ogg"sv},
     Signature{"fLaC"sv, 0, "audio/x-flac"sv},
@@ -52,8 +55,9 @@ constexpr std::array kSignatures{
 
 // Markup that opens an HTML document, matched case-insensitively and followed by a blank or ">".
 constexpr std::array kHtmlOpenings{
-    "<!doctype html"sv, "<html"sv, "<head"sv, "<script"sv, "<iframe"sv, "<h1"sv, "<div"sv, "<font"sv, "<table"sv,
-    "<a"sv, "<style"sv, "<title"sv, "<b"sv, "<body"sv, "<br"sv, "<p"sv, "<!--"sv,
+    "<!doctype html"sv, "<html"sv, "<head"sv,  "<script"sv, "<iframe"sv, "<h1"sv,   "<div"sv, "<font"sv,
+    "<table"sv,         "<a"sv,    "<style"sv, "<title"sv,  "<b"sv,      "<body"sv, "<br"sv,  "<p"sv,
+    "<!--"sv,
 };
 
 // "BM" alone is too weak for text that happens to start with it: also require the zero reserved fields.
@@ -106,14 +110,22 @@ struct ExtensionType {
 };
 
 constexpr std::array kExtensions{
-    ExtensionType{"html", "text/html"},          ExtensionType{"js", "text/javascript"},
-    ExtensionType{"mjs", "text/javascript"},     ExtensionType{"css", "text/css"},
-    ExtensionType{"less", "text/css"},           ExtensionType{"sass", "text/css"},
-    ExtensionType{"styl", "text/css"},           ExtensionType{"csv", "text/csv"},
-    ExtensionType{"ico", "image/vnd.microsoft.icon"}, ExtensionType{"json", "application/json"},
-    ExtensionType{"jsonld", "application/ld+json"}, ExtensionType{"mp4", "video/mp4"},
-    ExtensionType{"rtf", "application/rtf"},     ExtensionType{"svg", "image/svg+xml"},
-    ExtensionType{"txt", "text/plain"},          ExtensionType{"bin", "application/octet-stream"},
+    ExtensionType{"html", "text/html"},
+    ExtensionType{"js", "text/javascript"},
+    ExtensionType{"mjs", "text/javascript"},
+    ExtensionType{"css", "text/css"},
+    ExtensionType{"less", "text/css"},
+    ExtensionType{"sass", "text/css"},
+    ExtensionType{"styl", "text/css"},
+    ExtensionType{"csv", "text/csv"},
+    ExtensionType{"ico", "image/vnd.microsoft.icon"},
+    ExtensionType{"json", "application/json"},
+    ExtensionType{"jsonld", "application/ld+json"},
+    ExtensionType{"mp4", "video/mp4"},
+    ExtensionType{"rtf", "application/rtf"},
+    ExtensionType{"svg", "image/svg+xml"},
+    ExtensionType{"txt", "text/plain"},
+    ExtensionType{"bin", "application/octet-stream"},
 };
 
 }  // namespace

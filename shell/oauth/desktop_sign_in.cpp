@@ -88,9 +88,7 @@ QNetworkRequest requestFor(const QString& address) {
   return request;
 }
 
-bool isCancelled(const std::atomic<bool>* cancelled) {
-  return cancelled != nullptr && cancelled->load();
-}
+bool isCancelled(const std::atomic<bool>* cancelled) { return cancelled != nullptr && cancelled->load(); }
 
 SignInOutcome failure(const QString& text) {
   SignInOutcome outcome;

@@ -17,9 +17,7 @@ namespace {
 // the attempts still waiting, which then end within a fraction of a second.
 class SignInWorkers {
  public:
-  SignInWorkers() {
-    pool_.setMaxThreadCount(32);
-  }
+  SignInWorkers() { pool_.setMaxThreadCount(32); }
   ~SignInWorkers() {
     cancelAll();
     // A worker may be handing work to the user-interface thread (the system browser launcher does):

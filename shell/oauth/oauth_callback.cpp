@@ -57,9 +57,7 @@ QString requestPath(const QString& text) {
   return {};
 }
 
-bool stopRequested(const CallbackWaitLimits& limits) {
-  return limits.cancelled != nullptr && limits.cancelled->load();
-}
+bool stopRequested(const CallbackWaitLimits& limits) { return limits.cancelled != nullptr && limits.cancelled->load(); }
 
 int nextSliceMs(const CallbackWaitLimits& limits, int cap) {
   const auto remaining = limits.deadline.remainingTime();
@@ -106,9 +104,12 @@ QByteArray callbackCompletionAnswer() {
   static const QByteArray kBody = "<html><body><h2>Login complete. You can close this window.</h2></body></html>";
   return "HTTP/1.1 200 OK\r\n"
          "Content-Type: text/html; charset=utf-8\r\n"
-         "Content-Length: " + QByteArray::number(kBody.size()) + "\r\n"
+         "Content-Length: " +
+         QByteArray::number(kBody.size()) +
+         "\r\n"
          "Connection: close\r\n"
-         "\r\n" + kBody;
+         "\r\n" +
+         kBody;
 }
 
 CallbackOutcome awaitOAuthCallback(QTcpServer& listener, const CallbackWaitLimits& limits) {

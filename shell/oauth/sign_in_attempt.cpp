@@ -15,9 +15,7 @@ QByteArray secureRandomBytes() {
   return QByteArray(reinterpret_cast<const char*>(words.data()), static_cast<qsizetype>(sizeof(words)));
 }
 
-bool isAsciiAlphanumeric(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 void appendPercentByte(QByteArray& out, char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -29,9 +27,7 @@ void appendPercentByte(QByteArray& out, char byte) {
 
 }  // namespace
 
-QString redirectUriForPort(quint16 port) {
-  return QStringLiteral("http://127.0.0.1:%1/callback").arg(port);
-}
+QString redirectUriForPort(quint16 port) { return QStringLiteral("http://127.0.0.1:%1/callback").arg(port); }
 
 QString base64UrlWithoutPadding(const QByteArray& bytes) {
   return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -78,17 +74,16 @@ QByteArray formUrlEncode(const QString& value) {
 
 QString buildAuthorizationAddress(const QString& endpoint, const QString& clientId,
                                   const DesktopSignInAttempt& attempt) {
-  return endpoint + QStringLiteral("?response_type=code") +
-         QStringLiteral("&client_id=") + strictPercentEncode(clientId) +
-         QStringLiteral("&redirect_uri=") + strictPercentEncode(attempt.redirectUri) +
+  return endpoint + QStringLiteral("?response_type=code") + QStringLiteral("&client_id=") +
+         strictPercentEncode(clientId) + QStringLiteral("&redirect_uri=") + strictPercentEncode(attempt.redirectUri) +
          QStringLiteral("&scope=") + strictPercentEncode(QString::fromLatin1(kGoogleScope)) +
-         QStringLiteral("&state=") + strictPercentEncode(attempt.state) +
-         QStringLiteral("&code_challenge=") + strictPercentEncode(attempt.codeChallenge) +
+         QStringLiteral("&state=") + strictPercentEncode(attempt.state) + QStringLiteral("&code_challenge=") +
+         strictPercentEncode(attempt.codeChallenge) +
          QStringLiteral("&code_challenge_method=S256&access_type=offline&prompt=consent");
 }
 
-QByteArray buildTokenRequestBody(const QString& code, const DesktopSignInAttempt& attempt,
-                                 const QString& clientId, const std::optional<QString>& clientSecret) {
+QByteArray buildTokenRequestBody(const QString& code, const DesktopSignInAttempt& attempt, const QString& clientId,
+                                 const std::optional<QString>& clientSecret) {
   QByteArray body = "grant_type=authorization_code";
   body += "&code=" + formUrlEncode(code);
   body += "&redirect_uri=" + formUrlEncode(attempt.redirectUri);

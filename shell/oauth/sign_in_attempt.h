@@ -46,7 +46,7 @@ QString buildAuthorizationAddress(const QString& endpoint, const QString& client
 
 // grant_type, code, redirect_uri, client_id, code_verifier and, only when configured,
 // client_secret last.
-QByteArray buildTokenRequestBody(const QString& code, const DesktopSignInAttempt& attempt,
-                                 const QString& clientId, const std::optional<QString>& clientSecret);
+QByteArray buildTokenRequestBody(const QString& code, const DesktopSignInAttempt& attempt, const QString& clientId,
+                                 const std::optional<QString>& clientSecret);
 
 }  // namespace vessra::shell

@@ -14,7 +14,9 @@ inline bool isAppUrl(const QUrl& url) {
 }
 
 // blob: addresses made by a page of the private origin ("blob:app://localhost/<id>").
-inline bool isAppBlobUrl(const QUrl& url) { return url.scheme() == QLatin1String("blob") && isAppUrl(QUrl(url.path())); }
+inline bool isAppBlobUrl(const QUrl& url) {
+  return url.scheme() == QLatin1String("blob") && isAppUrl(QUrl(url.path()));
+}
 
 inline QUrl appUrl(const QString& path) { return QUrl(kAppScheme + QStringLiteral("://") + kAppHost + path); }
 

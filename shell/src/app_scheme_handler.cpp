@@ -16,7 +16,8 @@ namespace {
 class AssetDevice : public QBuffer {
  public:
   explicit AssetDevice(std::shared_ptr<const std::string> bytes)
-      : bytes_(std::move(bytes)), data_(QByteArray::fromRawData(bytes_->data(), static_cast<qsizetype>(bytes_->size()))) {
+      : bytes_(std::move(bytes)),
+        data_(QByteArray::fromRawData(bytes_->data(), static_cast<qsizetype>(bytes_->size()))) {
     setBuffer(&data_);
     open(QIODevice::ReadOnly);
   }

@@ -24,15 +24,16 @@ QString openOnThisThread(const QUrl& url) {
 
 QString SystemBrowserLauncher::open(const QUrl& url) {
   const QString scheme = url.scheme();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                         scheme != QLatin1String("mailto"))) {
+  if (!url.isValid() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) {
     return QStringLiteral("Refusing to open %1 in the browser").arg(url.toString());
   }
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) return openOnThisThread(url);
   // The desktop services belong to the user-interface thread.
   QString error;
-  QMetaObject::invokeMethod(app, [&] { error = openOnThisThread(url); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      app, [&] { error = openOnThisThread(url); }, Qt::BlockingQueuedConnection);
   return error;
 }
 

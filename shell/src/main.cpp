@@ -65,11 +65,10 @@ int main(int argc, char** argv) {
 
     vessra::shell::Shell* shellPtr = shell.get();
     vessra::shell::registerGoogleSignInCommands(
-        shell->commands(),
-        vessra::shell::GoogleSignInDeps{&browser, [shellPtr](const QUrl& url, const QString& label, const QString& title,
-                                                             QSize innerSize) {
-                                          return shellPtr->openWindow(url, label, title, innerSize);
-                                        }});
+        shell->commands(), vessra::shell::GoogleSignInDeps{&browser, [shellPtr](const QUrl& url, const QString& label,
+                                                                                const QString& title, QSize innerSize) {
+                                                             return shellPtr->openWindow(url, label, title, innerSize);
+                                                           }});
 
     shell->showMainWindow();
 
@@ -79,16 +78,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("VESSRA_BENCH_EXIT_ON_LOAD")) {
       // Start-up benchmark: report when the page has loaded, then leave.
       vessra::shell::ShellPage* page = shell->mainPage();
-      QObject::connect(page, &QWebEnginePage::loadFinished, &app, [&sinceStart, page](bool ok) {
-        std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
-        std::fflush(stdout);
-        page->runJavaScript(QStringLiteral("document.getElementById('root')?.childElementCount ?? -1"),
-                            [](const QVariant& count) {
-                              std::printf("root %d\n", count.toInt());
-                              std::fflush(stdout);
-                              QCoreApplication::quit();
-                            });
-      }, Qt::SingleShotConnection);
+      QObject::connect(
+          page, &QWebEnginePage::loadFinished, &app,
+          [&sinceStart, page](bool ok) {
+            std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+            page->runJavaScript(QStringLiteral("document.getElementById('root')?.childElementCount ?? -1"),
+                                [](const QVariant& count) {
+                                  std::printf("root %d\n", count.toInt());
+                                  std::fflush(stdout);
+                                  QCoreApplication::quit();
+                                });
+          },
+          Qt::SingleShotConnection);
     }
 
     const int status = QApplication::exec();

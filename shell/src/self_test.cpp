@@ -34,7 +34,8 @@ const QString kBootState = QStringLiteral(R"JS(
 
 }  // namespace
 
-SelfTest::SelfTest(Shell& shell, QString outputFolder) : QObject(&shell), shell_(shell), outputFolder_(std::move(outputFolder)) {}
+SelfTest::SelfTest(Shell& shell, QString outputFolder)
+    : QObject(&shell), shell_(shell), outputFolder_(std::move(outputFolder)) {}
 
 void SelfTest::run(const QString& script, Step next) {
   shell_.mainPage()->runJavaScript(script, [next = std::move(next)](const QVariant&) { next(); });
@@ -76,27 +77,35 @@ void SelfTest::start() {
   QTimer::singleShot(5 * kStepTimeoutMs, this, [this] { finish(QStringLiteral("the self-test took too long")); });
 
   const auto deepLink = [this] {
-    connect(shell_.mainPage(), &QWebEnginePage::loadFinished, this, [this](bool) {
-      waitFor(QStringLiteral("deepLink"), kBootState, [this] {
-        // Let the compositor paint the frame before grabbing it.
-        QTimer::singleShot(1000, this, [this] {
-          const QString path = QDir(outputFolder_).filePath(QStringLiteral("shell-smoke.png"));
-          const QPixmap shot = shell_.mainWindow()->grab();
-          report_.insert(QStringLiteral("screenshot"),
-                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("saved"), shot.save(path)},
-                                     {QStringLiteral("width"), shot.width()}, {QStringLiteral("height"), shot.height()}});
-          finish();
-        });
-      });
-    }, Qt::SingleShotConnection);
+    connect(
+        shell_.mainPage(), &QWebEnginePage::loadFinished, this,
+        [this](bool) {
+          waitFor(QStringLiteral("deepLink"), kBootState, [this] {
+            // Let the compositor paint the frame before grabbing it.
+            QTimer::singleShot(1000, this, [this] {
+              const QString path = QDir(outputFolder_).filePath(QStringLiteral("shell-smoke.png"));
+              const QPixmap shot = shell_.mainWindow()->grab();
+              report_.insert(QStringLiteral("screenshot"), QJsonObject{{QStringLiteral("path"), path},
+                                                                       {QStringLiteral("saved"), shot.save(path)},
+                                                                       {QStringLiteral("width"), shot.width()},
+                                                                       {QStringLiteral("height"), shot.height()}});
+              finish();
+            });
+          });
+        },
+        Qt::SingleShotConnection);
     shell_.mainPage()->load(QUrl(QStringLiteral("app://localhost/clients/42")));
   };
 
   const auto print = [this, deepLink] {
-    connect(&shell_, &Shell::printedToPdf, this, [this, deepLink](const QString& path, bool ok) {
-      report_.insert(QStringLiteral("print"), QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
-      deepLink();
-    }, Qt::SingleShotConnection);
+    connect(
+        &shell_, &Shell::printedToPdf, this,
+        [this, deepLink](const QString& path, bool ok) {
+          report_.insert(QStringLiteral("print"),
+                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+          deepLink();
+        },
+        Qt::SingleShotConnection);
     run(QStringLiteral("setTimeout(() => window.print(), 0)"), [] {});
   };
 
@@ -113,10 +122,14 @@ void SelfTest::start() {
   };
 
   const auto download = [this, outside] {
-    connect(&shell_, &Shell::downloadFinished, this, [this, outside](const QString& path, bool ok) {
-      report_.insert(QStringLiteral("download"), QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
-      outside();
-    }, Qt::SingleShotConnection);
+    connect(
+        &shell_, &Shell::downloadFinished, this,
+        [this, outside](const QString& path, bool ok) {
+          report_.insert(QStringLiteral("download"),
+                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+          outside();
+        },
+        Qt::SingleShotConnection);
     run(QStringLiteral(R"JS(
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob(['saved by the self-test'], { type: 'text/plain' }));
@@ -124,7 +137,8 @@ void SelfTest::start() {
       document.body.appendChild(link);
       link.click();
       link.remove();
-    )JS"), [] {});
+    )JS"),
+        [] {});
   };
 
   const auto bridge = [this, download] {
@@ -136,17 +150,18 @@ void SelfTest::start() {
       record('known', window.__VESSRA__.invoke('oauth_google_desktop', {}));
       record('unknown', window.__VESSRA__.invoke('no_such_command', {}));
       window.__VESSRA__.listen('self-test', () => {}).then((stop) => { window.__selfTest.listen = typeof stop; stop(); });
-    )JS"), [this, download] {
-      waitFor(QStringLiteral("bridge"),
-              QStringLiteral("(() => { const t = window.__selfTest; return t && t.known && t.unknown && t.listen ? "
-                             "JSON.stringify(t) : ''; })()"),
-              download);
-    });
+    )JS"),
+        [this, download] {
+          waitFor(QStringLiteral("bridge"),
+                  QStringLiteral("(() => { const t = window.__selfTest; return t && t.known && t.unknown && t.listen ? "
+                                 "JSON.stringify(t) : ''; })()"),
+                  download);
+        });
   };
 
-  connect(shell_.mainPage(), &QWebEnginePage::loadFinished, this, [this, bridge](bool) {
-    waitFor(QStringLiteral("boot"), kBootState, bridge);
-  }, Qt::SingleShotConnection);
+  connect(
+      shell_.mainPage(), &QWebEnginePage::loadFinished, this,
+      [this, bridge](bool) { waitFor(QStringLiteral("boot"), kBootState, bridge); }, Qt::SingleShotConnection);
 }
 
 void SelfTest::finish(const QString& error) {

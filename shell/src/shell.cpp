@@ -72,7 +72,8 @@ void applyPageSettings(QWebEngineSettings* settings) {
 
 Shell::Shell(const assets::EmbeddedAssetTable& table, ShellOptions options, BrowserLauncher& browser)
     : options_(std::move(options)), browser_(browser), store_(table) {
-  if (!table.find("/index.html")) throw std::runtime_error("asset not found: index.html (the front end was not embedded)");
+  if (!table.find("/index.html"))
+    throw std::runtime_error("asset not found: index.html (the front end was not embedded)");
 
   // The profile is named so that it persists: local storage survives restarts.
   profile_ = new QWebEngineProfile(QStringLiteral("vessra"), this);
@@ -91,8 +92,9 @@ Shell::Shell(const assets::EmbeddedAssetTable& table, ShellOptions options, Brow
   }
   const QString channelScript = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   const QString bridgeScript = readResource(QStringLiteral(":/vessra/bridge.js"));
-  pageScripts_.append(documentCreationScript(QStringLiteral("vessra-bridge"),
-                                             QStringLiteral("(function () {\n%1\n%2\n})();").arg(channelScript, bridgeScript)));
+  pageScripts_.append(
+      documentCreationScript(QStringLiteral("vessra-bridge"),
+                             QStringLiteral("(function () {\n%1\n%2\n})();").arg(channelScript, bridgeScript)));
 }
 
 Shell::~Shell() {

@@ -26,8 +26,8 @@ class AppSchemeHandler;
 class ShellPage;
 
 struct ShellOptions {
-  QString apiBaseUrl;        // injected as window.__VESSRA_CONFIG__.apiBaseUrl when set
-  bool interactive = true;   // false without a real display: no dialogs, files go to Downloads
+  QString apiBaseUrl;       // injected as window.__VESSRA_CONFIG__.apiBaseUrl when set
+  bool interactive = true;  // false without a real display: no dialogs, files go to Downloads
 };
 
 class Shell : public QObject {

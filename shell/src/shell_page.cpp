@@ -43,7 +43,8 @@ bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is
     qCWarning(lcPage).noquote() << "Blocked navigation to" << url.toString();
   }
   // A window opened only to show an outside address has nothing else to show.
-  if (firstNavigation && url != this->url() && (this->url().isEmpty() || this->url().scheme() == QLatin1String("about"))) {
+  if (firstNavigation && url != this->url() &&
+      (this->url().isEmpty() || this->url().scheme() == QLatin1String("about"))) {
     if (QWidget* window = shell_.windowOf(this)) {
       if (window != shell_.mainWindow()) QTimer::singleShot(0, window, &QWidget::close);
     }

@@ -29,16 +29,17 @@ FixtureTable::FixtureTable(std::vector<std::pair<std::string, std::string>> file
     compressed_.push_back(content == "!damaged" ? std::string("not brotli at all") : brotliCompress(content));
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    entries_.push_back(EmbeddedAsset{keys_[i], reinterpret_cast<const unsigned char*>(compressed_[i].data()),
-                                     compressed_[i].size()});
+    entries_.push_back(
+        EmbeddedAsset{keys_[i], reinterpret_cast<const unsigned char*>(compressed_[i].data()), compressed_[i].size()});
   }
   table_ = EmbeddedAssetTable(entries_);
 }
 
 std::vector<std::pair<std::string, std::string>> shippingLikeFiles() {
   return {
-      {"/index.html", "<!doctype html>\n<html lang=\"en\"><head><title>Boot</title></head>"
-                      "<body><div id=\"root\"></div></body></html>"},
+      {"/index.html",
+       "<!doctype html>\n<html lang=\"en\"><head><title>Boot</title></head>"
+       "<body><div id=\"root\"></div></body></html>"},
       {"/assets/index-abc123.js", "import{a as b}from\"./pdf-def456.js\";console.log(b);"},
       {"/assets/index-abc123.css", "body{margin:0}"},
       {"/coming-soon.html", "<!DOCTYPE html><title>Soon</title>"},

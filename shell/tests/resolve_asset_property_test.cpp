@@ -13,9 +13,11 @@ namespace vessra::assets {
 namespace {
 
 std::string randomPath(std::mt19937& random) {
-  static const std::array<std::string, 24> pieces = {
-      "/",      "//",   "..",     "%2e%2e", "%2E",   "%2f",   "%2F",       "%",        "%z",   "%ff",   "\xFF", "\xC3",
-      "%C3%A9", "%00",  std::string(1, '\0'), "index", ".html", "index.html", "assets", "robots.txt", "?",   "#", "\\", "docs"};
+  static const std::array<std::string, 24> pieces = {"/",     "//",    "..",         "%2e%2e", "%2E",
+                                                     "%2f",   "%2F",   "%",          "%z",     "%ff",
+                                                     "\xFF",  "\xC3",  "%C3%A9",     "%00",    std::string(1, '\0'),
+                                                     "index", ".html", "index.html", "assets", "robots.txt",
+                                                     "?",     "#",     "\\",         "docs"};
   std::string path = random() % 2 ? "/" : "";
   const std::size_t count = random() % 12;
   for (std::size_t i = 0; i < count; ++i) path += pieces[random() % pieces.size()];

@@ -1,5 +1,5 @@
-#include "asset_fixture.h"
 #include "resolve_asset.h"
+#include "asset_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"/placeholder.svg", "/placeholder.svg", "image/svg+xml"},
                       Case{"/index.html/", "/index.html", "text/html"},
                       Case{"/index%2Ehtml", "/index.html", "text/html"},
-                      Case{"/%69ndex.html", "/index.html", "text/html"},
-                      Case{"/docs", "/docs/index.html", "text/html"},
+                      Case{"/%69ndex.html", "/index.html", "text/html"}, Case{"/docs", "/docs/index.html", "text/html"},
                       Case{"/docs/", "/docs/index.html", "text/html"},
                       Case{"//assets//index-abc123.js", "/assets/index-abc123.js", "text/javascript"},
                       Case{"/./robots.txt", "/robots.txt", "text/plain"},
@@ -81,8 +80,8 @@ TEST(ResolveAssetFailure, WithoutBootPageFailsWithErrorLog) {
   FixtureTable fixture(testing::Files{{"/robots.txt", "User-agent: *"}});
   AssetStore store(fixture.table());
   std::vector<std::pair<LogLevel, std::string>> lines;
-  const AssetAnswer answer =
-      resolveAsset(store, "/nothing/", [&](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+  const AssetAnswer answer = resolveAsset(
+      store, "/nothing/", [&](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
   EXPECT_FALSE(answer.found);
   EXPECT_EQ(answer.error, "asset not found: nothing");
   ASSERT_FALSE(lines.empty());

@@ -24,11 +24,11 @@ TEST(PercentDecode, DecodesEscapesAndLeavesBrokenOnesAlone) {
 TEST(PercentDecode, ReplacesInvalidUtf8PerMaximalSubpart) {
   const std::pair<std::string, std::string> cases[] = {
       {"%FF", kBad},
-      {"%E2%82x", std::string(kBad) + "x"},                            // truncated sequence: one replacement
-      {"%ED%A0%80", std::string(kBad) + kBad + kBad},                  // surrogate
-      {"%C0%AF", std::string(kBad) + kBad},                            // overlong "/"
-      {"%F4%90%80%80", std::string(kBad) + kBad + kBad + kBad},        // above U+10FFFF
-      {"\xC3", kBad},                                                  // raw invalid byte, not only escapes
+      {"%E2%82x", std::string(kBad) + "x"},                      // truncated sequence: one replacement
+      {"%ED%A0%80", std::string(kBad) + kBad + kBad},            // surrogate
+      {"%C0%AF", std::string(kBad) + kBad},                      // overlong "/"
+      {"%F4%90%80%80", std::string(kBad) + kBad + kBad + kBad},  // above U+10FFFF
+      {"\xC3", kBad},                                            // raw invalid byte, not only escapes
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(percentDecode(input), expected) << input;
 }

@@ -17,8 +17,6 @@
 
 namespace vessra::accounts {
 
-constexpr int kResetTtlSeconds = 3600;
-
 json userJson(soci::session& sql, std::int64_t userId, const std::string& portfolioRole) {
   soci::rowset<soci::row> rows =
       (sql.prepare << "SELECT id, email, first_name, last_name, phone, profile_image, global_role, password_hash, "
@@ -205,7 +203,7 @@ std::optional<ResetLink> startPasswordReset(App& app, const std::string& email) 
     // Takes the account's row lock (PostgreSQL), so two requests at once cannot both find
     // the cooldown over.
     sql << "UPDATE users SET updated_at = updated_at WHERE id = :u", soci::use(userId);
-    std::string now = nowIso(), expires = isoAfter(std::chrono::seconds(kResetTtlSeconds));
+    std::string now = nowIso(), expires = isoAfter(kResetLinkLifetime);
     std::string cooldownStart = isoAfter(std::chrono::seconds(-app.config.resetMailCooldownSeconds));
     int recent = 0;
     sql << "SELECT COUNT(*) FROM password_resets WHERE user_id = :u AND created_at > :s", soci::use(userId),
@@ -277,8 +275,9 @@ json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& ima
         linkedElsewhere = !colNull(r, "google_sub");
       }
       if (linkedElsewhere)
-        throw ApiError(409, "This email address is already linked to a different Google account. Sign in with that "
-                            "Google account.");
+        throw ApiError(409,
+                       "This email address is already linked to a different Google account. Sign in with that "
+                       "Google account.");
       if (userId != 0) {
         // Google vouches for the address; the password was chosen by whoever registered it,
         // who never proved it was theirs. The owner can set a password again by e-mail.
@@ -432,7 +431,8 @@ std::pair<std::int64_t, std::string> authenticateClaims(App& app, const std::str
   // bumps it, so a stale answer is not kept.
   std::uint64_t generation = revocations.load(std::memory_order_acquire);
   auto steadyNow = std::chrono::steady_clock::now();
-  if (!entry.sessionChecked || entry.checkedGeneration != generation || steadyNow - entry.checkedAt >= kSessionRecheck) {
+  if (!entry.sessionChecked || entry.checkedGeneration != generation ||
+      steadyNow - entry.checkedAt >= kSessionRecheck) {
     if (!sessionOpen(app, entry.userId, entry.sid)) {
       verified.erase(hit);
       throw unauthorized("The session has ended. Please sign in again.");

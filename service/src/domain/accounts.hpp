@@ -4,6 +4,7 @@
 #include "security/google_id_token.hpp"
 #include "store/soci.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -45,6 +46,9 @@ struct ResetLink {
 // A new password-reset link for the account with this address. Nullopt when there is no
 // such account, or when a link was made for it within the reset-mail cooldown (that link
 // stays valid and nothing new is to be sent). A new link ends the earlier ones.
+// How long a password-reset link works; its mail leaves the outbox when it expires.
+inline constexpr std::chrono::seconds kResetLinkLifetime{3600};
+
 std::optional<ResetLink> startPasswordReset(App& app, const std::string& email);
 
 // Sets a new password through a reset link and ends every session of the account. False

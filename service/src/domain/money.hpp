@@ -29,9 +29,9 @@ std::optional<std::string> decimalText(const nlohmann::json& value);
 
 struct DecimalRule {
   int scale = 2;
-  std::int64_t min = 0;            // scaled
-  std::int64_t max = 0;            // scaled
-  std::string rangeMessage;        // shown when outside [min, max]
+  std::int64_t min = 0;      // scaled
+  std::int64_t max = 0;      // scaled
+  std::string rangeMessage;  // shown when outside [min, max]
   bool required = false;
 };
 

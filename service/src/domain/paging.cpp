@@ -11,8 +11,8 @@ namespace {
 std::int64_t positive(const RequestContext& ctx, const std::string& key, std::int64_t fallback) {
   std::string v = ctx.query(key);
   if (!ctx.http.has_param(key)) return fallback;
-  bool digits = !v.empty() && v.size() <= 9 &&
-                std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+  bool digits =
+      !v.empty() && v.size() <= 9 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
   std::int64_t n = digits ? std::stoll(v) : 0;
   if (n < 1) throw invalidField(key, "The " + label(key) + " must be a whole number of at least 1.");
   return n;
@@ -37,8 +37,12 @@ nlohmann::json describe(const Page& page, std::int64_t total, std::int64_t shown
   std::int64_t pages = std::max<std::int64_t>(1, (total + page.perPage - 1) / page.perPage);
   nlohmann::json from = shown > 0 ? nlohmann::json(page.offset() + 1) : nlohmann::json(nullptr);
   nlohmann::json to = shown > 0 ? nlohmann::json(page.offset() + shown) : nlohmann::json(nullptr);
-  return {{"current_page", page.page}, {"per_page", page.perPage}, {"total", total},
-          {"total_pages", pages},      {"last_page", pages},        {"from", from},
+  return {{"current_page", page.page},
+          {"per_page", page.perPage},
+          {"total", total},
+          {"total_pages", pages},
+          {"last_page", pages},
+          {"from", from},
           {"to", to}};
 }
 

@@ -163,9 +163,7 @@ bool FieldReader::isNull(const std::string& key) const {
   return object_ && object_->contains(key) && (*object_)[key].is_null();
 }
 
-void FieldReader::fail(const std::string& key, const std::string& message) {
-  errors_[key].push_back(message);
-}
+void FieldReader::fail(const std::string& key, const std::string& message) { errors_[key].push_back(message); }
 
 void FieldReader::check() const {
   if (!errors_.empty()) {
@@ -287,7 +285,7 @@ std::optional<bool> FieldReader::boolean(const std::string& key) {
     if (v.is_null()) return std::nullopt;
   }
   auto t = object_ && object_->contains(key) && !(*object_)[key].is_string() ? std::optional<std::string>("?")
-                                                                            : raw(key, false);
+                                                                             : raw(key, false);
   if (!t) return std::nullopt;
   if (*t == "1" || *t == "true") return true;
   if (*t == "0" || *t == "false") return false;

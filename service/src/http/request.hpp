@@ -24,8 +24,7 @@ std::string bodyTooLargeMessage();  // names the bound
 
 class RequestContext {
  public:
-  RequestContext(App& app_, const httplib::Request& req, httplib::Response& res_)
-      : app(app_), http(req), res(res_) {}
+  RequestContext(App& app_, const httplib::Request& req, httplib::Response& res_) : app(app_), http(req), res(res_) {}
 
   App& app;
   const httplib::Request& http;

@@ -27,8 +27,8 @@ bool isApiPath(const std::string& path) {
 }
 
 bool originAllowed(const App& app, const std::string& origin) {
-  return !origin.empty() &&
-         std::find(app.config.corsOrigins.begin(), app.config.corsOrigins.end(), origin) != app.config.corsOrigins.end();
+  return !origin.empty() && std::find(app.config.corsOrigins.begin(), app.config.corsOrigins.end(), origin) !=
+                                app.config.corsOrigins.end();
 }
 
 std::string defaultMessage(int status) {
@@ -89,8 +89,7 @@ BodyRead readBody(httplib::Request& req, const httplib::ContentReader& reader) {
     httplib::MultipartFormDataMap::iterator current;
     ok = reader(
         [&](const httplib::MultipartFormData& part) {
-          if (!take(kPartOverhead + part.name.size() + part.filename.size() + part.content_type.size()))
-            return false;
+          if (!take(kPartOverhead + part.name.size() + part.filename.size() + part.content_type.size())) return false;
           current = req.files.emplace(part.name, part);
           return true;
         },
@@ -119,8 +118,8 @@ void refuse(httplib::Response& res, int status, const std::string& message) {
 
 std::optional<std::filesystem::path> webFile(const std::filesystem::path& root, const std::string& path, bool& plain) {
   namespace fs = std::filesystem;
-  plain = !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos &&
-          path.find('\0') == std::string::npos;
+  plain =
+      !path.empty() && path[0] == '/' && path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
   fs::path relative;
   std::size_t start = 1;
   while (plain && start < path.size()) {
@@ -148,17 +147,25 @@ std::optional<std::filesystem::path> webFile(const std::filesystem::path& root, 
 std::string staticMimeType(const std::string& path) {
   auto dot = path.rfind('.');
   std::string ext = dot == std::string::npos ? "" : lower(path.substr(dot + 1));
-  static const std::map<std::string, std::string> types = {
-      {"html", "text/html; charset=utf-8"}, {"js", "text/javascript; charset=utf-8"},
-      {"mjs", "text/javascript; charset=utf-8"}, {"css", "text/css; charset=utf-8"},
-      {"json", "application/json"},        {"map", "application/json"},
-      {"svg", "image/svg+xml"},            {"png", "image/png"},
-      {"jpg", "image/jpeg"},               {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},                {"webp", "image/webp"},
-      {"ico", "image/x-icon"},             {"woff2", "font/woff2"},
-      {"woff", "font/woff"},               {"ttf", "font/ttf"},
-      {"txt", "text/plain; charset=utf-8"}, {"webmanifest", "application/manifest+json"},
-      {"wasm", "application/wasm"}};
+  static const std::map<std::string, std::string> types = {{"html", "text/html; charset=utf-8"},
+                                                           {"js", "text/javascript; charset=utf-8"},
+                                                           {"mjs", "text/javascript; charset=utf-8"},
+                                                           {"css", "text/css; charset=utf-8"},
+                                                           {"json", "application/json"},
+                                                           {"map", "application/json"},
+                                                           {"svg", "image/svg+xml"},
+                                                           {"png", "image/png"},
+                                                           {"jpg", "image/jpeg"},
+                                                           {"jpeg", "image/jpeg"},
+                                                           {"gif", "image/gif"},
+                                                           {"webp", "image/webp"},
+                                                           {"ico", "image/x-icon"},
+                                                           {"woff2", "font/woff2"},
+                                                           {"woff", "font/woff"},
+                                                           {"ttf", "font/ttf"},
+                                                           {"txt", "text/plain; charset=utf-8"},
+                                                           {"webmanifest", "application/manifest+json"},
+                                                           {"wasm", "application/wasm"}};
   auto it = types.find(ext);
   return it == types.end() ? "application/octet-stream" : it->second;
 }
@@ -300,9 +307,7 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
     httplib::Request full = req;
     switch (readBody(full, reader)) {
       case BodyRead::Complete: return handle(full, res);
-      case BodyRead::TooLarge:
-        LimitedServer::closeAfterReply(res);
-        return refuse(res, 413, bodyTooLargeMessage());
+      case BodyRead::TooLarge: LimitedServer::closeAfterReply(res); return refuse(res, 413, bodyTooLargeMessage());
       case BodyRead::Failed:
         LimitedServer::closeAfterReply(res);
         return refuse(res, res.status >= 400 ? res.status : 400, "The request body could not be read.");

@@ -29,7 +29,7 @@ class HttpServer {
   bool hostAllowed(const httplib::Request& req) const;
   App& app_;
   LimitedServer server_;
-  std::vector<std::string> allowedHosts_;          // lower case, without port; IPv6 in brackets
+  std::vector<std::string> allowedHosts_;         // lower case, without port; IPv6 in brackets
   std::optional<std::filesystem::path> webRoot_;  // canonical
 };
 

@@ -98,8 +98,7 @@ void removeUnrecorded(const fs::path& file) {
   if (file.empty()) return;
   std::error_code ec;
   fs::remove(file, ec);
-  if (ec)
-    std::cerr << "vessra-service: could not delete " << file.string() << ": " << ec.message() << "\n";
+  if (ec) std::cerr << "vessra-service: could not delete " << file.string() << ": " << ec.message() << "\n";
 }
 
 seconds secondsUntil(const std::string& iso) {

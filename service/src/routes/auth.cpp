@@ -21,8 +21,8 @@ bool validPhone(const std::string& phone) {
 // The token set in every place a reader looks for it: `message` (the API client's renewal),
 // `data.tokens` (the session restore) and top-level `tokens`.
 json tokenReply(const json& tokens) {
-  return {{"success", true}, {"message", tokens}, {"data", {{"tokens", tokens}}}, {"errors", nullptr},
-          {"tokens", tokens}};
+  return {
+      {"success", true}, {"message", tokens}, {"data", {{"tokens", tokens}}}, {"errors", nullptr}, {"tokens", tokens}};
 }
 
 json notice(const std::string& text) { return {{"message", text}}; }
@@ -157,7 +157,7 @@ void forgotPassword(RequestContext& ctx) {
                               url +
                               "\n\nIf you did not ask for this, you can ignore this e-mail; your password stays "
                               "as it is.\n\nVessra\n",
-                          std::chrono::seconds(kResetTtlSeconds)});
+                          accounts::kResetLinkLifetime});
   }
   // The same answer whether or not the address has an account.
   ctx.ok(nullptr, notice("If an account exists with that email, a password reset link has been sent."));
@@ -196,9 +196,7 @@ void googleSignIn(RequestContext& ctx) {
   f.text("aff", {.maxLength = 64});
   f.check();
   GoogleIdentity id = ctx.app.google->verify(*idToken);
-  std::string image = isGooglePicture(id.picture) ? id.picture
-                      : picture && isGooglePicture(*picture) ? *picture
-                                                             : "";
+  std::string image = isGooglePicture(id.picture) ? id.picture : picture && isGooglePicture(*picture) ? *picture : "";
   ctx.ok(accounts::signInWithGoogle(ctx.app, id, image), "Google sign-in successful");
 }
 

@@ -15,7 +15,8 @@ namespace vessra {
 namespace {
 
 bool isDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() && s.size() <= 18 &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // ---- Categories ----
@@ -106,7 +107,8 @@ catalogue::ProductFields readProductFields(RequestContext& ctx, FieldReader& f, 
     std::string code = *currency;
     std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
     static const std::regex currencyPattern("[A-Z]{3}");
-    if (!std::regex_match(code, currencyPattern)) f.fail("currency", "The currency must be a three-letter code such as ZAR.");
+    if (!std::regex_match(code, currencyPattern))
+      f.fail("currency", "The currency must be a three-letter code such as ZAR.");
     else p.currency = code;
   }
   p.sku = f.text("sku", {.maxLength = 64});

@@ -24,8 +24,8 @@ portfolios::PortfolioFields readFields(FieldReader& f, bool creating) {
   put("name", name);
   put("description", f.text("description", {.maxLength = 5000, .multiline = true}));
   put("trading_name", f.text("trading_name", {.maxLength = 255}));
-  auto type = f.oneOf("company_type", {"private_company", "public_company", "close_corporation",
-                                       "sole_proprietorship", "partnership", "npc", "other"});
+  auto type = f.oneOf("company_type", {"private_company", "public_company", "close_corporation", "sole_proprietorship",
+                                       "partnership", "npc", "other"});
   if (type && !type->empty()) put("company_type", type);
   put("industry", f.text("industry", {.maxLength = 100}));
   put("registration_number", f.text("registration_number", {.maxLength = 100}));

@@ -30,12 +30,10 @@ bool verifyRs256(const std::string& signingInput, const std::string& signature, 
   std::string n, e;
   if (!crypto::base64UrlDecode(nB64, n) || !crypto::base64UrlDecode(eB64, e) || n.size() < 256) return false;
   auto bnFree = [](BIGNUM* b) { BN_free(b); };
-  std::unique_ptr<BIGNUM, decltype(bnFree)> bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()),
-                                                         static_cast<int>(n.size()), nullptr),
-                                               bnFree);
-  std::unique_ptr<BIGNUM, decltype(bnFree)> be(BN_bin2bn(reinterpret_cast<const unsigned char*>(e.data()),
-                                                         static_cast<int>(e.size()), nullptr),
-                                               bnFree);
+  std::unique_ptr<BIGNUM, decltype(bnFree)> bn(
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()), static_cast<int>(n.size()), nullptr), bnFree);
+  std::unique_ptr<BIGNUM, decltype(bnFree)> be(
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(e.data()), static_cast<int>(e.size()), nullptr), bnFree);
   std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> bld(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
   if (!bn || !be || !bld || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_N, bn.get()) ||
       !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, be.get()))
@@ -140,10 +138,12 @@ GoogleIdentity GoogleVerifier::verify(const std::string& idToken) {
     throw unauthorized("The Google token has expired.");
   if (claims.contains("iat") && claims["iat"].is_number() && claims["iat"].get<long long>() > now + skew)
     throw unauthorized("The Google token is not valid yet.");
-  auto str = [&](const char* k) { return claims.contains(k) && claims[k].is_string() ? claims[k].get<std::string>() : ""; };
+  auto str = [&](const char* k) {
+    return claims.contains(k) && claims[k].is_string() ? claims[k].get<std::string>() : "";
+  };
   GoogleIdentity id{str("sub"), str("email"), str("given_name"), str("family_name"), str("picture")};
-  bool verified = claims.contains("email_verified") &&
-                  (claims["email_verified"] == true || claims["email_verified"] == "true");
+  bool verified =
+      claims.contains("email_verified") && (claims["email_verified"] == true || claims["email_verified"] == "true");
   if (id.subject.empty() || id.email.empty() || !verified)
     throw unauthorized("The Google account has no verified e-mail address.");
   return id;

@@ -45,9 +45,7 @@ std::string colText(const soci::row& r, const std::string& name) {
   }
 }
 
-bool colNull(const soci::row& r, const std::string& name) {
-  return r.get_indicator(indexOf(r, name)) == soci::i_null;
-}
+bool colNull(const soci::row& r, const std::string& name) { return r.get_indicator(indexOf(r, name)) == soci::i_null; }
 
 }  // namespace vessra
 

@@ -1,6 +1,7 @@
 #include "store.hpp"
 
-#include "store/soci.hpp"
+#include "store/soci.hpp"  // first: it configures SOCI before any SOCI header
+
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 

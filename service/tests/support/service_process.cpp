@@ -19,7 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "store/soci.hpp"
+#include "store/soci.hpp"  // first: it configures SOCI before any SOCI header
+
 #include <soci/postgresql/soci-postgresql.h>
 
 extern char** environ;
@@ -83,8 +84,8 @@ class PostgresCluster {
     return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + name;
   }
   ~PostgresCluster() {
-    if (started_) run(asPostgres(bin_ + "/pg_ctl -D " + (dir_ / "data").string() + " -m immediate -w stop") +
-                      " >/dev/null 2>&1");
+    if (started_)
+      run(asPostgres(bin_ + "/pg_ctl -D " + (dir_ / "data").string() + " -m immediate -w stop") + " >/dev/null 2>&1");
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
@@ -111,8 +112,8 @@ class PostgresCluster {
     }
     port_ = freePort();
     std::string log = (dir_ / "pg.log").string();
-    if (run(asPostgres(bin_ + "/initdb -D " + (dir_ / "data").string() + " -U postgres -A trust --no-sync") +
-            " >" + log + " 2>&1") != 0) {
+    if (run(asPostgres(bin_ + "/initdb -D " + (dir_ / "data").string() + " -U postgres -A trust --no-sync") + " >" +
+            log + " 2>&1") != 0) {
       problem_ = "initdb failed: " + readFile(log);
       return;
     }
@@ -284,8 +285,8 @@ Reply ServiceProcess::send(const std::string& method, const std::string& path, c
   if (method == "POST") return toReply(c.Post(p.c_str(), h, body, contentType.c_str()));
   if (method == "PUT") return toReply(c.Put(p.c_str(), h, body, contentType.c_str()));
   if (method == "PATCH") return toReply(c.Patch(p.c_str(), h, body, contentType.c_str()));
-  if (method == "DELETE") return toReply(body.empty() ? c.Delete(p.c_str(), h)
-                                                      : c.Delete(p.c_str(), h, body, contentType.c_str()));
+  if (method == "DELETE")
+    return toReply(body.empty() ? c.Delete(p.c_str(), h) : c.Delete(p.c_str(), h, body, contentType.c_str()));
   if (method == "GET") return toReply(c.Get(p.c_str(), h));
   throw std::invalid_argument("method " + method);
 }

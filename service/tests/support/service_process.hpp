@@ -51,8 +51,8 @@ class ServiceProcess {
   std::string log() const;
 
   Reply get(const std::string& path, const std::string& token = "", const httplib::Headers& extra = {});
-  Reply send(const std::string& method, const std::string& path, const std::string& body,
-             const std::string& token = "", const std::string& contentType = "application/json");
+  Reply send(const std::string& method, const std::string& path, const std::string& body, const std::string& token = "",
+             const std::string& contentType = "application/json");
   Reply post(const std::string& path, const json& body, const std::string& token = "") {
     return send("POST", path, body.dump(), token);
   }

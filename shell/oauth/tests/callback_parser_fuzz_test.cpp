@@ -16,30 +16,31 @@ namespace {
 // An independent statement of the rule: second white-space piece of the first line.
 bool pathStartsWithCallback(const QByteArray& request) {
   QString line = QString::fromUtf8(request).section(QLatin1Char('\n'), 0, 0);
-  const QStringList pieces = line.split(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption),
-                                        Qt::SkipEmptyParts);
+  const QStringList pieces = line.split(
+      QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts);
   return pieces.size() >= 2 && pieces[1].startsWith(QStringLiteral("/callback?"));
 }
 
 QByteArray mutate(QByteArray bytes, std::mt19937& random) {
-  static const QByteArray kInteresting[] = {"%", "%F", "%FF", "%00", "+", "&", "=", "\r", "\n", " ", "\t",
-                                            "\xC3", "\xE2\x80\xA8", "\x85", "\xA0", "code=", "state=", "/callback?"};
+  static const QByteArray kInteresting[] = {
+      "%", "%F", "%FF",  "%00",          "+",    "&",    "=",     "\r",     "\n",
+      " ", "\t", "\xC3", "\xE2\x80\xA8", "\x85", "\xA0", "code=", "state=", "/callback?"};
   std::uniform_int_distribution<int> action(0, 3);
   const int edits = std::uniform_int_distribution<int>(1, 8)(random);
   for (int i = 0; i < edits; ++i) {
     const auto position = std::uniform_int_distribution<qsizetype>(0, bytes.size())(random);
     switch (action(random)) {
-      case 0:
-        bytes.insert(position, static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random)));
-        break;
+      case 0: bytes.insert(position, static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random))); break;
       case 1:
         if (position < bytes.size()) bytes.remove(position, std::uniform_int_distribution<qsizetype>(1, 6)(random));
         break;
       case 2:
-        bytes.insert(position, kInteresting[std::uniform_int_distribution<std::size_t>(0, std::size(kInteresting) - 1)(random)]);
+        bytes.insert(position,
+                     kInteresting[std::uniform_int_distribution<std::size_t>(0, std::size(kInteresting) - 1)(random)]);
         break;
       default:
-        if (position < bytes.size()) bytes[position] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        if (position < bytes.size())
+          bytes[position] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     }
   }
   return bytes;

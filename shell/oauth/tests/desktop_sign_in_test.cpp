@@ -44,8 +44,12 @@ class PendingCommand {
     const CommandHandler* handler = registry.find(name);
     if (handler == nullptr) throw std::runtime_error("command not registered");
     (*handler)(QJsonObject{}, CommandReply{
-                                  [promise](const QJsonValue& value) { promise->set_value({true, value, {}}); },
-                                  [promise](const QString& error) { promise->set_value({false, {}, error}); },
+                                  [promise](const QJsonValue& value) {
+                                    promise->set_value({true, value, {}});
+                                  },
+                                  [promise](const QString& error) {
+                                    promise->set_value({false, {}, error});
+                                  },
                               });
   }
   bool answeredAlready() const { return future_.wait_for(0s) == std::future_status::ready; }
@@ -64,9 +68,7 @@ quint16 closedPort() {
   return probe.serverPort();
 }
 
-bool acceptsConnections(quint16 port) {
-  return !testing::rawExchange(port, {}).startsWith("connect failed");
-}
+bool acceptsConnections(quint16 port) { return !testing::rawExchange(port, {}).startsWith("connect failed"); }
 
 class DesktopSignInTest : public ::testing::Test {
  protected:
@@ -115,8 +117,9 @@ TEST_F(DesktopSignInTest, SuccessAnswersIdTokenAndPictureAndSendsTheSecretOnlyWh
     EXPECT_EQ(address.adjusted(QUrl::RemoveQuery).toString(), google.authorizationEndpoint());
     QStringList keys;
     for (const auto& item : QUrlQuery(address).queryItems()) keys << item.first;
-    EXPECT_EQ(keys.join(','), "response_type,client_id,redirect_uri,scope,state,code_challenge,"
-                              "code_challenge_method,access_type,prompt");
+    EXPECT_EQ(keys.join(','),
+              "response_type,client_id,redirect_uri,scope,state,code_challenge,"
+              "code_challenge_method,access_type,prompt");
     const quint16 port = testing::callbackPort(address);
     EXPECT_EQ(testing::queryValue(address, "redirect_uri"), redirectUriForPort(port));
     EXPECT_EQ(testing::queryValue(address, "scope"), "openid email profile");
@@ -127,8 +130,9 @@ TEST_F(DesktopSignInTest, SuccessAnswersIdTokenAndPictureAndSendsTheSecretOnlyWh
     ASSERT_EQ(tokenRequests.size(), before + 1);
     EXPECT_EQ(tokenRequests.back().contentType, "application/x-www-form-urlencoded");
     const QByteArray body = QByteArray::fromStdString(tokenRequests.back().body);
-    const QByteArray prefix = "grant_type=authorization_code&code=4%2F0Ab+c%2Bd&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
-                              QByteArray::number(port) + "%2Fcallback&client_id=client-123.apps&code_verifier=";
+    const QByteArray prefix =
+        "grant_type=authorization_code&code=4%2F0Ab+c%2Bd&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
+        QByteArray::number(port) + "%2Fcallback&client_id=client-123.apps&code_verifier=";
     ASSERT_TRUE(body.startsWith(prefix)) << body.toStdString();
     ASSERT_TRUE(body.endsWith(c.formTail)) << body.toStdString();
     const QByteArray verifier = body.mid(prefix.size(), body.size() - prefix.size() - c.formTail.size());
@@ -197,7 +201,8 @@ TEST_F(DesktopSignInTest, TokenFailuresEndTheCommandWithTheirText) {
     GoogleStandIn::Reply reply;
     const char* error;  // the whole text, or its start when it ends with "..."
   } cases[] = {
-      {"400 with a JSON error", {400, R"({"error":"invalid_grant","error_description":"Bad Request"})"},
+      {"400 with a JSON error",
+       {400, R"({"error":"invalid_grant","error_description":"Bad Request"})"},
        "No id_token in token response"},
       {"id_token not text", {200, R"({"id_token":42,"access_token":"a"})"}, "No id_token in token response"},
       {"JSON array", {200, "[]"}, "No id_token in token response"},
@@ -247,7 +252,8 @@ TEST_F(DesktopSignInTest, UserInfoFailuresLeaveNoPictureButSignInSucceeds) {
   EXPECT_EQ(result.value, (QJsonObject{{"id_token", "id-token-2"}, {"profile_image", QJsonValue::Null}}));
   EXPECT_EQ(google.userInfoAuthorizations().size(), asked);
 
-  qputenv("VESSRA_GOOGLE_USERINFO_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(closedPort()) + "/v1/userinfo");
+  qputenv("VESSRA_GOOGLE_USERINFO_URL",
+          QByteArray("http://127.0.0.1:") + QByteArray::number(closedPort()) + "/v1/userinfo");
   google.setTokenReply({200, R"({"id_token":"id-token-3","access_token":"a"})"});
   EXPECT_EQ(signIn().value, (QJsonObject{{"id_token", "id-token-3"}, {"profile_image", QJsonValue::Null}}));
 }
@@ -313,7 +319,8 @@ TEST(DesktopSignInShutdown, QuittingDuringALaunchThatNeedsTheUiThreadDoesNotHang
    public:
     QString open(const QUrl&) override {
       entered.set_value();
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [] {}, Qt::BlockingQueuedConnection);
       return {};
     }
     std::promise<void> entered;
@@ -346,14 +353,14 @@ TEST(OpenGoogleLogin, OpensTheBareAuthorizationEndpointInASecondWindow) {
     QString openedLabel, openedTitle;
     QSize openedSize;
     CommandRegistry registry;
-    registerGoogleSignInCommands(registry, GoogleSignInDeps{
-        nullptr, [&](const QUrl& url, const QString& label, const QString& title, QSize size) {
-          openedUrl = url;
-          openedLabel = label;
-          openedTitle = title;
-          openedSize = size;
-          return error;
-        }});
+    registerGoogleSignInCommands(registry, GoogleSignInDeps{nullptr, [&](const QUrl& url, const QString& label,
+                                                                         const QString& title, QSize size) {
+                                                              openedUrl = url;
+                                                              openedLabel = label;
+                                                              openedTitle = title;
+                                                              openedSize = size;
+                                                              return error;
+                                                            }});
     const CommandResult result = PendingCommand(registry, QStringLiteral("open_google_login")).result();
     EXPECT_EQ(openedUrl, QUrl("http://127.0.0.1:9/o/oauth2/v2/auth"));
     EXPECT_EQ(openedLabel, "google-login");
@@ -365,10 +372,11 @@ TEST(OpenGoogleLogin, OpensTheBareAuthorizationEndpointInASecondWindow) {
   }
   qunsetenv("VESSRA_GOOGLE_AUTH_URL");
   CommandRegistry registry;
-  registerGoogleSignInCommands(registry, GoogleSignInDeps{nullptr, [&](const QUrl& url, auto&&...) {
-                                                            EXPECT_EQ(url, QUrl("https://accounts.google.com/o/oauth2/v2/auth"));
-                                                            return QString();
-                                                          }});
+  registerGoogleSignInCommands(registry,
+                               GoogleSignInDeps{nullptr, [&](const QUrl& url, auto&&...) {
+                                                  EXPECT_EQ(url, QUrl("https://accounts.google.com/o/oauth2/v2/auth"));
+                                                  return QString();
+                                                }});
   EXPECT_TRUE(PendingCommand(registry, QStringLiteral("open_google_login")).result().resolved);
 }
 

@@ -146,7 +146,7 @@ TestBrowser::Visit answerWithCode(const QString& encodedCode) {
   return requestTargets({[encodedCode](const QUrl& address) {
     return browserRequest(QStringLiteral("/callback?code=%1&state=%2")
                               .arg(encodedCode, QString::fromLatin1(QUrl::toPercentEncoding(
-                                       queryValue(address, QStringLiteral("state"))))));
+                                                    queryValue(address, QStringLiteral("state"))))));
   }});
 }
 

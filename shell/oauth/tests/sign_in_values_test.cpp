@@ -45,7 +45,8 @@ TEST(SignInAttempt, StrictPercentEncodingKeepsOnlyLettersAndDigits) {
       {"\xC3\xA9", "%C3%A9"},  // UTF-8 bytes, upper-case hex
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(strictPercentEncode(QString::fromUtf8(c.in)), QString::fromLatin1(c.out)) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(strictPercentEncode(QString::fromUtf8(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
 TEST(SignInAttempt, AuthorizationAddressForPort5000) {
@@ -73,17 +74,20 @@ TEST(SignInAttempt, TokenRequestBodyOrderAndOptionalSecret) {
   const QByteArray common =
       "grant_type=authorization_code&code=4%2F0A+b%2Bc&redirect_uri=http%3A%2F%2F127.0.0.1%3A5000%2Fcallback"
       "&client_id=id.apps&code_verifier=v-_.%7E1";
-  EXPECT_EQ(buildTokenRequestBody(QStringLiteral("4/0A b+c"), attempt, QStringLiteral("id.apps"), std::nullopt), common);
-  EXPECT_EQ(buildTokenRequestBody(QStringLiteral("4/0A b+c"), attempt, QStringLiteral("id.apps"), QStringLiteral("s&*x")),
-            common + "&client_secret=s%26*x");
+  EXPECT_EQ(buildTokenRequestBody(QStringLiteral("4/0A b+c"), attempt, QStringLiteral("id.apps"), std::nullopt),
+            common);
+  EXPECT_EQ(
+      buildTokenRequestBody(QStringLiteral("4/0A b+c"), attempt, QStringLiteral("id.apps"), QStringLiteral("s&*x")),
+      common + "&client_secret=s%26*x");
 }
 
 TEST(CallbackAnswer, IsTheExactCompletionPage) {
   const QByteArray body = "<html><body><h2>Login complete. You can close this window.</h2></body></html>";
   ASSERT_EQ(body.size(), 77);
-  EXPECT_EQ(callbackCompletionAnswer(),
-            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 77\r\nConnection: close\r\n\r\n" +
-                body);
+  EXPECT_EQ(
+      callbackCompletionAnswer(),
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 77\r\nConnection: close\r\n\r\n" +
+          body);
 }
 
 TEST(CallbackRequest, RecognisesOnlyCallbackPathsAndDecodesTheForm) {
@@ -94,8 +98,10 @@ TEST(CallbackRequest, RecognisesOnlyCallbackPathsAndDecodesTheForm) {
     std::optional<QString> code;
     std::optional<QString> state;
   } cases[] = {
-      {"GET /callback?code=abc&state=xyz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", true, QStringLiteral("abc"), QStringLiteral("xyz")},
-      {"GET /callback?code=4%2F0A+b%2bc&state=s%20t HTTP/1.1\r\n", true, QStringLiteral("4/0A b+c"), QStringLiteral("s t")},
+      {"GET /callback?code=abc&state=xyz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", true, QStringLiteral("abc"),
+       QStringLiteral("xyz")},
+      {"GET /callback?code=4%2F0A+b%2bc&state=s%20t HTTP/1.1\r\n", true, QStringLiteral("4/0A b+c"),
+       QStringLiteral("s t")},
       {"GET /callback?code=1&code=2&state=a&state=b&x=y HTTP/1.1", true, QStringLiteral("2"), QStringLiteral("b")},
       {"GET /callback?error=access_denied&state=s HTTP/1.1\r\n", true, none, QStringLiteral("s")},
       {"GET /callback? HTTP/1.1\r\n", true, none, none},
