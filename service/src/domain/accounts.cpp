@@ -307,6 +307,32 @@ json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& ima
   return payload;
 }
 
+bool emailTaken(soci::session& sql, const std::string& email) {
+  int taken = 0;
+  sql << "SELECT COUNT(*) FROM users WHERE email = :e", soci::use(email), soci::into(taken);
+  return taken > 0;
+}
+
+json registerAccount(App& app, const Registration& r) {
+  return app.store->write([&](soci::session& sql) {
+    if (emailTaken(sql, r.email)) throw invalidField("email", "The email has already been taken.");
+    std::string now = nowIso();
+    std::int64_t userId = insertReturningId(sql, "users",
+                                            {{"email", r.email},
+                                             {"password_hash", r.passwordHash},
+                                             {"first_name", r.firstName},
+                                             {"last_name", r.lastName},
+                                             {"phone", r.phone},
+                                             {"company_size", r.companySize},
+                                             {"created_at", now},
+                                             {"updated_at", now}});
+    portfolios::PortfolioFields fields = {
+        {"name", r.companyName.empty() ? defaultPortfolioName(r.firstName) : r.companyName}};
+    if (!r.companyName.empty()) fields.emplace_back("trading_name", r.companyName);
+    return signInPayload(app, sql, userId, portfolios::create(sql, userId, fields));
+  });
+}
+
 std::string defaultPortfolioName(const std::string& firstName) {
   return (firstName.empty() ? std::string("My") : firstName + "'s") + " business";
 }

@@ -43,12 +43,12 @@ struct ResetLink {
   std::string token;  // the secret for the link; only its hash is stored
   std::string firstName;
 };
-// A new password-reset link for the account with this address. Nullopt when there is no
-// such account, or when a link was made for it within the reset-mail cooldown (that link
-// stays valid and nothing new is to be sent). A new link ends the earlier ones.
 // How long a password-reset link works; its mail leaves the outbox when it expires.
 inline constexpr std::chrono::seconds kResetLinkLifetime{3600};
 
+// A new password-reset link for the account with this address. Nullopt when there is no
+// such account, or when a link was made for it within the reset-mail cooldown (that link
+// stays valid and nothing new is to be sent). A new link ends the earlier ones.
 std::optional<ResetLink> startPasswordReset(App& app, const std::string& email);
 
 // Sets a new password through a reset link and ends every session of the account. False
@@ -66,6 +66,23 @@ json signInWithGoogle(App& app, const GoogleIdentity& identity, const std::strin
 // when the user belongs to it, else the user's first; a user left without any portfolio
 // gets a new one, since nothing in the app works without one.
 json signInPayload(App& app, soci::session& sql, std::int64_t userId, std::optional<std::int64_t> preferred);
+
+// A new password account, as the registration form describes it (already validated).
+struct Registration {
+  std::string email;
+  std::string passwordHash;
+  std::string firstName;
+  std::string lastName;
+  std::string phone;
+  std::string companySize;
+  std::string companyName;  // names the first portfolio when given
+};
+
+bool emailTaken(soci::session& sql, const std::string& email);
+
+// Creates the account and its first portfolio in one transaction and answers with the
+// sign-in payload; a taken address is refused with 422 on `email`.
+json registerAccount(App& app, const Registration& registration);
 
 // The verdict on a password: empty when it follows the rule, else the message.
 std::string passwordProblem(const std::string& password);

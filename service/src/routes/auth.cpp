@@ -42,12 +42,6 @@ void countFailure(RequestContext& ctx, const std::string& account = "") {
   ctx.app.signInThrottle->recordFailure(ctx.http.remote_addr, account);
 }
 
-bool emailTaken(soci::session& sql, const std::string& email) {
-  int taken = 0;
-  sql << "SELECT COUNT(*) FROM users WHERE email = :e", soci::use(email), soci::into(taken);
-  return taken > 0;
-}
-
 void registerUser(RequestContext& ctx) {
   FieldReader f(ctx);
   auto first = f.text("first_name", {.required = true, .maxLength = 100});
@@ -71,32 +65,20 @@ void registerUser(RequestContext& ctx) {
   f.check();
 
   refuseWhileThrottled(ctx);
-  static const std::string takenMessage = "The email has already been taken.";
   // Checked before the costly hash; a taken address counts as a failed attempt, since
   // trying addresses here tells which have accounts.
-  if (ctx.app.store->read([&](soci::session& sql) { return emailTaken(sql, *email); })) {
+  if (ctx.app.store->read([&](soci::session& sql) { return accounts::emailTaken(sql, *email); })) {
     countFailure(ctx);
-    throw invalidField("email", takenMessage);
+    throw invalidField("email", "The email has already been taken.");
   }
-  std::string hash = crypto::hashPassword(*password, ctx.app.config.fastHash);
-  json payload = ctx.app.store->write([&](soci::session& sql) {
-    if (emailTaken(sql, *email)) throw invalidField("email", takenMessage);
-    std::string now = nowIso();
-    std::int64_t userId = insertReturningId(sql, "users",
-                                            {{"email", *email},
-                                             {"password_hash", hash},
-                                             {"first_name", *first},
-                                             {"last_name", *last},
-                                             {"phone", phone.value_or("")},
-                                             {"company_size", size.value_or("")},
-                                             {"created_at", now},
-                                             {"updated_at", now}});
-    std::string name = company && !company->empty() ? *company : accounts::defaultPortfolioName(*first);
-    std::vector<std::pair<std::string, std::string>> fields = {{"name", name}};
-    if (company && !company->empty()) fields.emplace_back("trading_name", *company);
-    std::int64_t portfolioId = portfolios::create(sql, userId, fields);
-    return accounts::signInPayload(ctx.app, sql, userId, portfolioId);
-  });
+  json payload =
+      accounts::registerAccount(ctx.app, {.email = *email,
+                                          .passwordHash = crypto::hashPassword(*password, ctx.app.config.fastHash),
+                                          .firstName = *first,
+                                          .lastName = *last,
+                                          .phone = phone.value_or(""),
+                                          .companySize = size.value_or(""),
+                                          .companyName = company.value_or("")});
   ctx.ok(payload, "Registration successful", 201);
 }
 
