@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
 import { fieldErrors, requireSuccess } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Dialog } from '@/core/ui';
+import { Dialog } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
-import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
+import { LogoChooser, PortfolioFormStep, StepFooter } from './PortfolioFormSteps';
 import {
   CREATE_DEFAULTS,
   isStepValid,
@@ -70,15 +70,6 @@ export default function PortfolioCreateDialog({
     onOpenChange(false);
   };
 
-  const next = () => {
-    if (!valid) {
-      setError('Please fill in all required fields before continuing.');
-      return;
-    }
-    setError(null);
-    setStep((current) => current + 1);
-  };
-
   return (
     <Dialog open={open} onOpenChange={(next) => !busy && onOpenChange(next)} title="Create New Portfolio" className="max-w-2xl">
       <div className="space-y-5">
@@ -92,36 +83,18 @@ export default function PortfolioCreateDialog({
         />
         <ErrorBanner message={error ?? saving.error} />
         <FieldMessages errors={fields} />
-        <div className="flex justify-between gap-2">
-          <div>
-            {step > 1 ? (
-              <Button
-                variant="outline"
-                onClick={() => {
-                  setError(null);
-                  setStep((current) => current - 1);
-                }}
-                disabled={busy}
-              >
-                Back
-              </Button>
-            ) : null}
-          </div>
-          <div className="flex gap-2">
-            <Button variant="outline" onClick={() => onOpenChange(false)} disabled={busy}>
-              Cancel
-            </Button>
-            {step < 4 ? (
-              <Button onClick={next} aria-disabled={!valid} className={valid ? undefined : 'opacity-50'}>
-                Next Step
-              </Button>
-            ) : (
-              <Button onClick={submit} disabled={busy}>
-                {busy ? 'Creating Portfolio...' : 'Create Portfolio'}
-              </Button>
-            )}
-          </div>
-        </div>
+        <StepFooter
+          step={step}
+          busy={busy}
+          valid={valid}
+          nextLabel="Next Step"
+          submitLabel="Create Portfolio"
+          busyLabel="Creating Portfolio..."
+          onStep={setStep}
+          onError={setError}
+          onCancel={() => onOpenChange(false)}
+          onSubmit={submit}
+        />
       </div>
     </Dialog>
   );

@@ -3,7 +3,7 @@ import { errorMessage, portfolioLogoUrl } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { Button, Dialog } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { LogoChooser, PortfolioFormStep } from './PortfolioFormSteps';
+import { LogoChooser, PortfolioFormStep, StepFooter } from './PortfolioFormSteps';
 import { portfoliosApi, readLogoAddress, readPortfolio } from './api';
 import {
   formFromPortfolio,
@@ -153,47 +153,18 @@ export default function PortfolioEditDialog({
           }
         />
         <ErrorBanner message={error} />
-        <div className="flex justify-between gap-2">
-          <div>
-            {step > 1 ? (
-              <Button
-                variant="outline"
-                onClick={() => {
-                  setError(null);
-                  setStep((current) => current - 1);
-                }}
-                disabled={busy}
-              >
-                Back
-              </Button>
-            ) : null}
-          </div>
-          <div className="flex gap-2">
-            <Button variant="outline" onClick={() => onOpenChange(false)} disabled={busy}>
-              Cancel
-            </Button>
-            {step < 4 ? (
-              <Button
-                aria-disabled={!valid}
-                className={valid ? undefined : 'opacity-50'}
-                onClick={() => {
-                  if (!valid) {
-                    setError('Please fill in all required fields before continuing.');
-                    return;
-                  }
-                  setError(null);
-                  setStep((current) => current + 1);
-                }}
-              >
-                Next
-              </Button>
-            ) : (
-              <Button onClick={save} disabled={busy}>
-                {busy ? 'Updating...' : 'Update Portfolio'}
-              </Button>
-            )}
-          </div>
-        </div>
+        <StepFooter
+          step={step}
+          busy={busy}
+          valid={valid}
+          nextLabel="Next"
+          submitLabel="Update Portfolio"
+          busyLabel="Updating..."
+          onStep={setStep}
+          onError={setError}
+          onCancel={() => onOpenChange(false)}
+          onSubmit={save}
+        />
       </div>
     </Dialog>
   );

@@ -212,3 +212,72 @@ export function LogoChooser({
     </div>
   );
 }
+
+interface StepFooterProps {
+  step: number;
+  busy: boolean;
+  /** Whether the current step's required fields are filled. */
+  valid: boolean;
+  nextLabel: string;
+  submitLabel: string;
+  busyLabel: string;
+  onStep: (step: number) => void;
+  onError: (message: string | null) => void;
+  onCancel: () => void;
+  onSubmit: () => void;
+}
+
+/** Back, Cancel and Next (or the final submit) of the four-step portfolio dialogs. */
+export function StepFooter({
+  step,
+  busy,
+  valid,
+  nextLabel,
+  submitLabel,
+  busyLabel,
+  onStep,
+  onError,
+  onCancel,
+  onSubmit,
+}: StepFooterProps) {
+  const next = () => {
+    if (!valid) {
+      onError('Please fill in all required fields before continuing.');
+      return;
+    }
+    onError(null);
+    onStep(step + 1);
+  };
+  return (
+    <div className="flex justify-between gap-2">
+      <div>
+        {step > 1 ? (
+          <Button
+            variant="outline"
+            onClick={() => {
+              onError(null);
+              onStep(step - 1);
+            }}
+            disabled={busy}
+          >
+            Back
+          </Button>
+        ) : null}
+      </div>
+      <div className="flex gap-2">
+        <Button variant="outline" onClick={onCancel} disabled={busy}>
+          Cancel
+        </Button>
+        {step < 4 ? (
+          <Button onClick={next} aria-disabled={!valid} className={valid ? undefined : 'opacity-50'}>
+            {nextLabel}
+          </Button>
+        ) : (
+          <Button onClick={onSubmit} disabled={busy}>
+            {busy ? busyLabel : submitLabel}
+          </Button>
+        )}
+      </div>
+    </div>
+  );
+}
