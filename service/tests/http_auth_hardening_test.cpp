@@ -1,9 +1,6 @@
 // Sign-in under attack: failed attempts are limited per client address and per account,
 // reset mails are not resent at will, refresh tokens rotate exactly once, and an access
 // token stops working when its session ends.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,40 +20,11 @@ const std::string kPassword = "Str0ng-pass!";
 // A POST whose connection comes from `sourceIp` (any 127.x.y.z reaches the loopback
 // service), so one test can act as many client addresses.
 Reply postFrom(const ServiceProcess& s, const std::string& sourceIp, const std::string& path, const json& body) {
-  Reply out;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{}, to{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, sourceIp.c_str(), &from.sin_addr);
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(static_cast<uint16_t>(s.port()));
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return out;
-  }
   std::string text = body.dump();
-  std::string req = "POST /business-api" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                    "Content-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" +
-                    text;
-  (void)!::write(fd, req.data(), req.size());
-  std::string resp;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) resp.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  auto split = resp.find("\r\n\r\n");
-  if (resp.size() < 12 || split == std::string::npos) return out;
-  out.status = std::stoi(resp.substr(9, 3));
-  std::smatch m;
-  std::string head = resp.substr(0, split);
-  if (std::regex_search(head, m, std::regex(R"(\r\nRetry-After: *(\d+))", std::regex::icase)))
-    out.headers.emplace("Retry-After", m[1]);
-  out.raw = resp.substr(split + 4);
-  out.body = json::parse(out.raw, nullptr, false);
-  if (out.body.is_discarded()) out.body = nullptr;
-  return out;
+  return s.rawExchange("POST /business-api" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                           "Content-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+                           "\r\n\r\n" + text,
+                       sourceIp);
 }
 
 json credentials(const std::string& email, const std::string& password = kPassword) {

@@ -315,27 +315,44 @@ Reply ServiceProcess::multipart(const std::string& method, const std::string& pa
 }
 
 Reply ServiceProcess::rawGet(const std::string& rawPath) {
-  // A socket of our own, so the path reaches the server exactly as written.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  return rawExchange("GET " + rawPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+Reply ServiceProcess::rawExchange(const std::string& request, const std::string& sourceIp) const {
   Reply out;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{}, to{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, sourceIp.c_str(), &from.sin_addr);
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port_));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
     return out;
   }
-  std::string req = "GET " + rawPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  (void)!::write(fd, req.data(), req.size());
+  (void)!::write(fd, request.data(), request.size());
   std::string resp;
   char buf[4096];
   ssize_t n;
   while ((n = ::read(fd, buf, sizeof buf)) > 0) resp.append(buf, static_cast<std::size_t>(n));
   ::close(fd);
-  if (resp.size() > 12) out.status = std::stoi(resp.substr(9, 3));
   auto split = resp.find("\r\n\r\n");
-  out.raw = split == std::string::npos ? "" : resp.substr(split + 4);
+  if (resp.size() < 12 || split == std::string::npos) return out;
+  out.status = std::stoi(resp.substr(9, 3));
+  std::istringstream head(resp.substr(0, split));
+  std::string line;
+  std::getline(head, line);  // the status line
+  while (std::getline(head, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    out.headers.emplace(line.substr(0, colon), value);
+  }
+  out.raw = resp.substr(split + 4);
   out.body = json::parse(out.raw, nullptr, false);
   if (out.body.is_discarded()) out.body = nullptr;
   return out;

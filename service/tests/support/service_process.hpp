@@ -64,6 +64,9 @@ class ServiceProcess {
                   const std::string& token = "");
   // Raw request with an unencoded path (for traversal probes).
   Reply rawGet(const std::string& rawPath);
+  // Sends `request` (a whole HTTP/1.1 request with Connection: close) over a socket of our
+  // own from `sourceIp` (any 127.x.y.z reaches the loopback service) and reads the reply.
+  Reply rawExchange(const std::string& request, const std::string& sourceIp = "127.0.0.1") const;
   Reply options(const std::string& path, const httplib::Headers& headers);
 
  private:
