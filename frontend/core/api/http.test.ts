@@ -51,6 +51,17 @@ describe('request pipeline', () => {
     expect(init.headers).toEqual({ Authorization: 'Bearer tok', Accept: 'application/json' });
   });
 
+  it('downloads bytes with the stored token and renews on 401 like any request', async () => {
+    storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1', token_type: 'Bearer' }));
+    fetchMock
+      .mockResolvedValueOnce(new Response('expired', { status: 401 }))
+      .mockResolvedValueOnce(json({ success: true, message: { access_token: 'new', refresh_token: 'r2', expires_in: 900 } }))
+      .mockResolvedValueOnce(new Response('%PDF-1.7', { status: 200, headers: { 'Content-Type': 'application/pdf' } }));
+    const blob = await createApiClient(BASE).http.download('/portfolios/1/invoices/2/pdf');
+    expect(await blob.text()).toBe('%PDF-1.7');
+    expect(headersOf(2)).toEqual({ Authorization: 'Bearer new', Accept: '*/*' });
+  });
+
   it('renews once on 401 and repeats the request with the new token', async () => {
     storage.setItem('tokens', JSON.stringify({ access_token: 'old', refresh_token: 'r1', token_type: 'Bearer' }));
     fetchMock

@@ -35,6 +35,8 @@ export interface RequestOptions {
   /** A 401 is an ordinary failure here: no renewal, no sign-out (the renewal call itself). */
   noRenewal?: boolean;
   signal?: AbortSignal;
+  /** How a success is read: the JSON envelope (default) or the raw bytes (PDFs, CSV files). */
+  as?: 'json' | 'blob';
 }
 
 export interface PermissionRefusal {
@@ -123,11 +125,16 @@ export class HttpClient {
   request = async <T = unknown>(path: string, options?: RequestOptions): Promise<ApiReply<T>> =>
     this.send<ApiReply<T>>(path, options);
 
+  /** A file the service generates for a signed-in user (a PDF, an export), as bytes. */
+  download = async (path: string, options?: Omit<RequestOptions, 'as'>): Promise<Blob> =>
+    this.send<Blob>(path, { ...options, as: 'blob' });
+
   private send = async <T>(path: string, options: RequestOptions = {}): Promise<T> => {
     const url = this.baseUrl + path;
     const method = options.method ?? 'GET';
     const isForm = typeof FormData !== 'undefined' && options.body instanceof FormData;
-    const headers: Record<string, string> = { ...this.getAuthHeaders(), Accept: 'application/json' };
+    const accept = options.as === 'blob' ? '*/*' : 'application/json';
+    const headers: Record<string, string> = { ...this.getAuthHeaders(), Accept: accept };
     // For a multipart form the transport sets the type with its boundary.
     if (options.body !== undefined && options.body !== null && !isForm) headers['Content-Type'] = 'application/json';
     Object.assign(headers, options.headers);
@@ -138,6 +145,7 @@ export class HttpClient {
     try {
       const response = await fetch(url, { method, headers, body: options.body ?? undefined, signal: options.signal });
       if (response.ok) {
+        if (options.as === 'blob') return (await response.blob()) as T;
         const text = await response.text();
         // An empty success (204 after a delete) is a success, not a parse failure.
         const reply: unknown = text.trim() === '' ? {} : JSON.parse(text);
