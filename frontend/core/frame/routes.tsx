@@ -37,17 +37,17 @@ const TaxReportView = notYetAvailable('Tax report');
 const PaymentGatewaySettingsView = notYetAvailable('Payment Gateways');
 const QuoteResponseView = notYetAvailable('Quote response');
 // Bookkeeping
-const BookkeepingOverviewView = notYetAvailable('Bookkeeping');
-const ChartOfAccountsView = notYetAvailable('Chart of accounts');
-const AccountsWizardView = notYetAvailable('Accounts set-up');
-const TransactionListView = notYetAvailable('Transactions');
-const TransactionBatchView = notYetAvailable('Add transactions');
-const AllocatedTransactionsView = notYetAvailable('Allocated transactions');
-const UnallocatedTransactionsView = notYetAvailable('Unallocated transactions');
+const BookkeepingOverviewView = lazy(() => import('@/bookkeeping/BookkeepingOverviewView'));
+const ChartOfAccountsView = lazy(() => import('@/bookkeeping/ChartOfAccountsView'));
+const AccountsWizardView = lazy(() => import('@/bookkeeping/AccountsWizardView'));
+const TransactionListView = lazy(() => import('@/bookkeeping/TransactionListView'));
+const TransactionBatchView = lazy(() => import('@/bookkeeping/TransactionBatchView'));
+const AllocatedTransactionsView = lazy(() => import('@/bookkeeping/AllocatedTransactionsView'));
+const UnallocatedTransactionsView = lazy(() => import('@/bookkeeping/UnallocatedTransactionsView'));
 const BalanceSheetView = notYetAvailable('Balance Sheet');
 const ProfitLossView = notYetAvailable('Profit & Loss');
 const TrialBalanceView = notYetAvailable('Trial Balance');
-const BankIntegrationsView = notYetAvailable('Banking');
+const BankIntegrationsView = lazy(() => import('@/bookkeeping/BankIntegrationsView'));
 // Payroll
 const EmployeeListView = notYetAvailable('Employees');
 const EmployeeCreateView = notYetAvailable('New employee');

@@ -1,0 +1,112 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { isSuccess } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
+import { formatMoney, toAmount } from '@/core/lib/money';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { overviewFigures } from './accountRules';
+import { AccountCreateDialog } from './AccountDialogs';
+import { ledgerApi, readAccounts, readJournalEntries } from './api';
+
+export default function BookkeepingOverviewView() {
+  const navigate = useNavigate();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [creating, setCreating] = useState(false);
+  const snapshot = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => {
+          const [accounts, entries] = await Promise.all([
+            ledgerApi.accounts(portfolioId),
+            ledgerApi.journalEntries(portfolioId, 1, 20),
+          ]);
+          return {
+            accounts: isSuccess(accounts) ? readAccounts(accounts) : [],
+            entries: isSuccess(entries) ? readJournalEntries(entries) : [],
+          };
+        },
+    [portfolioId],
+    { errorMessage: 'Failed loading bookkeeping overview' },
+  );
+  const figures = overviewFigures(snapshot.data?.accounts ?? []);
+  const entries = (snapshot.data?.entries ?? []).slice(0, 5);
+
+  const cards: { title: string; value: number; signed?: boolean }[] = [
+    { title: 'Total Revenue', value: figures.revenue },
+    { title: 'Total Expenses', value: figures.expenses },
+    { title: 'Net Income', value: figures.netIncome, signed: true },
+    { title: 'Net Worth', value: figures.netWorth, signed: true },
+  ];
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h1 className="text-2xl font-semibold">Bookkeeping Overview</h1>
+          <p className="text-sm text-muted-foreground">High level financial snapshot</p>
+        </div>
+        <div className="flex flex-wrap gap-2">
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/accounts')}>
+            Accounts
+          </Button>
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/transactions')}>
+            Transactions
+          </Button>
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/transactions/batch')}>
+            Add Transactions
+          </Button>
+          <Button onClick={() => setCreating(true)} disabled={!currentPortfolio}>
+            Add Account
+          </Button>
+        </div>
+      </div>
+      <ErrorBanner message={snapshot.error} />
+      <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
+        {cards.map((card) => (
+          <Card key={card.title} data-testid={`overview-card-${card.title}`}>
+            <CardContent className="pt-6">
+              <p className="text-sm text-muted-foreground">{card.title}</p>
+              <p
+                className={`text-2xl font-semibold ${card.signed ? (card.value >= 0 ? 'text-success' : 'text-destructive') : ''}`}
+              >
+                {formatMoney(card.value)}
+              </p>
+            </CardContent>
+          </Card>
+        ))}
+      </div>
+      <Card>
+        <CardHeader>
+          <CardTitle>Recent Journal Entries</CardTitle>
+        </CardHeader>
+        <CardContent>
+          {entries.length === 0 ? (
+            <p className="text-sm text-muted-foreground">No journal entries recorded yet.</p>
+          ) : (
+            <ul className="divide-y divide-border">
+              {entries.map((entry) => {
+                const debit = toAmount(entry.debit_amount);
+                return (
+                  <li key={entry.id} className="flex items-center justify-between py-2 text-sm">
+                    <div>
+                      <p className="font-medium">{entry.description || 'Transaction'}</p>
+                      <p className="text-muted-foreground">{formatDate(entry.transaction_date)}</p>
+                    </div>
+                    <span className={debit > 0 ? 'text-success' : 'text-destructive'}>
+                      {debit > 0 ? `+${formatMoney(debit)}` : `-${formatMoney(entry.credit_amount)}`}
+                    </span>
+                  </li>
+                );
+              })}
+            </ul>
+          )}
+        </CardContent>
+      </Card>
+      <AccountCreateDialog open={creating} onOpenChange={setCreating} onCreated={snapshot.reload} />
+    </div>
+  );
+}

@@ -1,0 +1,100 @@
+// A portfolio's ledger: accounts, transactions and single postings.
+import { http, seg, withQuery } from '@/core/api';
+import { isObject, pick, pickArray, pickObject } from '@/core/lib/reply';
+import type { LedgerAccount } from './accountRules';
+import type { JournalLine, TransactionRecord } from './transactionRules';
+
+type Id = string | number;
+
+export interface AccountBody {
+  account_code: string;
+  account_name: string;
+  account_type: string;
+  parent_account_id: null;
+  description: string;
+  is_active: boolean;
+}
+
+export interface TransactionQuery {
+  page?: number;
+  per_page?: number;
+  status?: string;
+  start_date?: string;
+  end_date?: string;
+  search?: string;
+}
+
+export interface TransactionBody {
+  transaction_date: string;
+  description: string;
+  reference_number?: string;
+  new_reference_number?: string;
+  source_type?: string;
+  source_id?: string;
+  status?: string;
+  entries: JournalLine[];
+}
+
+const books = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/bookkeeping`;
+
+export const ledgerApi = {
+  accounts: (portfolioId: Id) => http.request(`${books(portfolioId)}/accounts`),
+  createAccount: (portfolioId: Id, body: AccountBody) => http.sendJson('POST', `${books(portfolioId)}/accounts`, body),
+  updateAccount: (portfolioId: Id, accountId: Id, body: AccountBody) =>
+    http.sendJson('PATCH', `${books(portfolioId)}/accounts/${seg(accountId)}`, body),
+  deleteAccount: (portfolioId: Id, accountId: Id) =>
+    http.request(`${books(portfolioId)}/accounts/${seg(accountId)}`, { method: 'DELETE' }),
+  journalEntries: (portfolioId: Id, page = 1, perPage = 20) =>
+    http.request(withQuery(`${books(portfolioId)}/journal-entries`, { page, per_page: perPage })),
+  transactions: (portfolioId: Id, query: TransactionQuery, signal?: AbortSignal) =>
+    http.request(withQuery(`${books(portfolioId)}/transactions`, { page: 1, per_page: 25, ...query, mode: 'header' }), {
+      signal,
+    }),
+  createTransaction: (portfolioId: Id, body: TransactionBody) =>
+    http.sendJson('POST', `${books(portfolioId)}/transactions`, body),
+  updateTransaction: (portfolioId: Id, transactionId: Id, body: TransactionBody) =>
+    http.sendJson('PATCH', `${books(portfolioId)}/transactions/${seg(transactionId)}`, body),
+  updateTransactionByJournalEntryId: (portfolioId: Id, journalEntryId: Id, body: TransactionBody) =>
+    http.sendJson('PATCH', `${books(portfolioId)}/transactions/by-id/${seg(journalEntryId)}`, body),
+};
+
+export function readAccounts(reply: unknown): LedgerAccount[] {
+  return pickArray<LedgerAccount>(reply, 'message.accounts', 'data.accounts', 'accounts');
+}
+
+export interface JournalEntry {
+  id: number;
+  description?: string;
+  transaction_date?: string;
+  debit_amount?: string | number;
+  credit_amount?: string | number;
+}
+
+export function readJournalEntries(reply: unknown): JournalEntry[] {
+  return pickArray<JournalEntry>(reply, 'message.entries', 'data.entries', 'entries');
+}
+
+export interface Paging {
+  current_page: number;
+  total_pages: number;
+  total: number;
+}
+
+export function readTransactionPage(reply: unknown): { rows: TransactionRecord[]; paging: Paging } {
+  const rows = pickArray<TransactionRecord>(reply, 'message.transactions', 'data.transactions', 'transactions');
+  const raw = pickObject(reply, 'message.pagination', 'data.pagination', 'pagination');
+  const paging: Paging = {
+    current_page: Number(raw?.current_page ?? 1) || 1,
+    total_pages: Number(raw?.total_pages ?? 1) || 1,
+    total: Number(raw?.total ?? rows.length) || 0,
+  };
+  return { rows, paging };
+}
+
+/** The new transaction's id and line count from a create reply. */
+export function readCreated(reply: unknown): { id?: number; lines?: number } {
+  const message = isObject(reply) ? reply.message : undefined;
+  const id = pick<number>(message, 'transaction_id', 'id');
+  const lines = isObject(message) && typeof message.posted_lines === 'number' ? message.posted_lines : undefined;
+  return { id: typeof id === 'number' ? id : undefined, lines };
+}
