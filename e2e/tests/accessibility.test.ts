@@ -64,6 +64,19 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
+  { name: 'bookkeeping overview', path: '/bookkeeping', ready: heading('Bookkeeping Overview') },
+  {
+    name: 'chart of accounts',
+    path: '/bookkeeping/accounts',
+    ready: heading('Chart of Accounts'),
+    dialogs: [fromButton('Add Account', 'Add New Account'), fromButton('Generic Set', 'Add Generic Accounts')],
+  },
+  { name: 'accounts wizard', path: '/bookkeeping/accounts/wizard', ready: (page) => page.getByLabel('Select Bank Account', { exact: true }) },
+  { name: 'batch transactions', path: '/bookkeeping/transactions/batch', ready: heading('Batch Transactions') },
+  { name: 'transactions', path: '/bookkeeping/transactions', ready: (page) => page.getByText('No transactions') },
+  { name: 'allocated transactions', path: '/bookkeeping/transactions/allocated', ready: (page) => page.getByText('No transactions') },
+  { name: 'unallocated transactions', path: '/bookkeeping/transactions/unallocated', ready: (page) => page.getByText('No transactions') },
+  { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
 ];
 
 const THEMES = ['light', 'dark'] as const;
