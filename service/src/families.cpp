@@ -19,6 +19,7 @@ const std::vector<Family>& families() {
       {"catalogue", {registerCatalogueRoutes}, {}, {}},
       // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
       {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
+      {"ledger", {registerLedgerAccountRoutes, registerLedgerTransactionRoutes}, {{"0005_ledger", ledgerSchema()}}, {}},
   };
   return list;
 }

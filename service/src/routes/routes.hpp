@@ -14,6 +14,8 @@ void registerPublicFileRoutes(RouteTable& routes);
 void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
+void registerLedgerAccountRoutes(RouteTable& routes);      // chart of accounts, balances
+void registerLedgerTransactionRoutes(RouteTable& routes);  // transactions, journal lines, audit
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

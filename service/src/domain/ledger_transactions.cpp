@@ -1,0 +1,304 @@
+#include "domain/ledger_transactions.hpp"
+
+#include <set>
+
+#include "domain/money.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::ledger {
+namespace {
+
+const RecordColumns<Transaction>& columns() {
+  static const RecordColumns<Transaction> c = {{"id", &Transaction::id},
+                                               {"portfolio_id", &Transaction::portfolioId},
+                                               {"transaction_date", &Transaction::date},
+                                               {"description", &Transaction::description},
+                                               {"reference_number", &Transaction::reference},
+                                               {"status", &Transaction::status},
+                                               {"source_type", &Transaction::sourceType},
+                                               {"source_id", &Transaction::sourceId},
+                                               {"created_by", &Transaction::createdBy},
+                                               {"created_at", &Transaction::createdAt},
+                                               {"updated_at", &Transaction::updatedAt}};
+  return c;
+}
+
+const RecordColumns<Line>& lineColumns() {
+  static const RecordColumns<Line> c = {{"l.id", &Line::id},
+                                        {"l.transaction_id", &Line::transactionId},
+                                        {"l.account_id", &Line::accountId},
+                                        {"l.line_no", &Line::lineNo},
+                                        {"l.description", &Line::description},
+                                        {"l.debit_cents", &Line::debitCents},
+                                        {"l.credit_cents", &Line::creditCents},
+                                        {"a.account_code", &Line::accountCode},
+                                        {"a.account_name", &Line::accountName}};
+  return c;
+}
+
+struct AuditEntry {
+  std::int64_t id = 0;
+  std::int64_t transactionId = 0;
+  std::string action;
+  std::optional<std::int64_t> userId;
+  std::optional<std::string> before, after;
+  std::string createdAt;
+};
+
+const RecordColumns<AuditEntry>& auditColumns() {
+  static const RecordColumns<AuditEntry> c = {{"id", &AuditEntry::id},
+                                              {"transaction_id", &AuditEntry::transactionId},
+                                              {"action", &AuditEntry::action},
+                                              {"user_id", &AuditEntry::userId},
+                                              {"before_state", &AuditEntry::before},
+                                              {"after_state", &AuditEntry::after},
+                                              {"created_at", &AuditEntry::createdAt}};
+  return c;
+}
+
+std::vector<Line> linesOf(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
+  return lineColumns().all(sql,
+                           " FROM ledger_lines l JOIN ledger_accounts a ON a.id = l.account_id"
+                           " WHERE l.transaction_id = :t AND l.portfolio_id = :p ORDER BY l.line_no, l.id",
+                           {transactionId, portfolioId});
+}
+
+ApiError linesRefused(const std::string& field, const std::string& message) {
+  return ApiError(422, message, {{field, json::array({message})}});
+}
+
+void insertLines(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId,
+                 const std::vector<LineInput>& lines) {
+  std::int64_t number = 0;
+  for (const auto& line : lines) {
+    insertRecord(sql, "ledger_lines",
+                 Columns()
+                     .set("portfolio_id", portfolioId)
+                     .set("transaction_id", transactionId)
+                     .set("account_id", line.accountId)
+                     .set("line_no", ++number)
+                     .set("description", line.description)
+                     .set("debit_cents", line.debitCents)
+                     .set("credit_cents", line.creditCents));
+  }
+}
+
+// The append-only trail: one row per change, never updated or deleted by the service.
+void appendAudit(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId, const std::string& action,
+                 std::int64_t userId, const std::optional<Transaction>& before,
+                 const std::optional<Transaction>& after) {
+  insertRecord(sql, "ledger_audit",
+               Columns()
+                   .set("portfolio_id", portfolioId)
+                   .set("transaction_id", transactionId)
+                   .set("action", action)
+                   .set("user_id", userId)
+                   .set("before_state", before ? SqlValue(toJson(*before).dump()) : SqlValue(nullptr))
+                   .set("after_state", after ? SqlValue(toJson(*after).dump()) : SqlValue(nullptr)));
+}
+
+Columns headerColumns(const TransactionInput& in) {
+  Columns c;
+  c.setIf("transaction_date", in.date).setIf("description", in.description).setIf("reference_number", in.reference);
+  c.setIf("status", in.status).setIf("source_type", in.sourceType).setIf("source_id", in.sourceId);
+  return c;
+}
+
+}  // namespace
+
+json toJson(const Transaction& t) {
+  std::int64_t debits = 0, credits = 0;
+  json lines = json::array();
+  for (const auto& l : t.lines) {
+    debits += l.debitCents;
+    credits += l.creditCents;
+    lines.push_back({{"id", l.id},
+                     {"account_id", l.accountId},
+                     {"account_code", l.accountCode},
+                     {"account_name", l.accountName},
+                     {"description", l.description},
+                     {"debit_amount", money::centsText(l.debitCents)},
+                     {"credit_amount", money::centsText(l.creditCents)}});
+  }
+  return {{"id", t.id},
+          {"journal_entry_id", t.id},
+          {"portfolio_id", t.portfolioId},
+          {"transaction_date", t.date},
+          {"description", t.description},
+          {"reference_number", t.reference},
+          {"status", t.status},
+          {"source_type", t.sourceType},
+          {"source_id", t.sourceId},
+          {"total_debits", money::centsText(debits)},
+          {"total_credits", money::centsText(credits)},
+          {"posted_lines", t.lines.size()},
+          {"is_balanced", debits == credits},
+          {"lines", std::move(lines)},
+          {"created_by", t.createdBy ? json(*t.createdBy) : json(nullptr)},
+          {"created_at", t.createdAt},
+          {"updated_at", t.updatedAt}};
+}
+
+Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
+  Transaction t = requireRow(columns().one(sql, " FROM ledger_transactions WHERE id = :id AND portfolio_id = :p",
+                                           {transactionId, portfolioId}),
+                             "Transaction not found");
+  t.lines = linesOf(sql, portfolioId, transactionId);
+  return t;
+}
+
+void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<LineInput>& lines,
+                const std::string& status) {
+  if (lines.empty() && status == "unallocated") return;
+  if (lines.size() < 2) throw linesRefused("entries", "A transaction needs at least two lines.");
+  if (lines.size() > kMaxLines)
+    throw linesRefused("entries", "A transaction may have at most " + std::to_string(kMaxLines) + " lines.");
+  std::int64_t debits = 0, credits = 0;
+  std::set<std::int64_t> checked;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineInput& line = lines[i];
+    const std::string at = "entries." + std::to_string(i);
+    bool oneSide = (line.debitCents > 0 && line.creditCents == 0) || (line.debitCents == 0 && line.creditCents > 0);
+    if (!oneSide || line.debitCents < 0 || line.creditCents < 0 || line.debitCents > kMaxLineCents ||
+        line.creditCents > kMaxLineCents)
+      throw linesRefused(
+          at, "Line " + std::to_string(i + 1) + " needs an amount above zero on exactly one side, debit or credit.");
+    debits += line.debitCents;
+    credits += line.creditCents;
+    if (!checked.insert(line.accountId).second) continue;
+    std::vector<SqlSlot> into(1);
+    into[0].kind = SqlSlot::Kind::Number;
+    bool found = false, active = false;
+    selectInto(sql, "SELECT is_active FROM ledger_accounts WHERE id = :a AND portfolio_id = :p",
+               {line.accountId, portfolioId}, into, [&] {
+                 found = true;
+                 active = into[0].number != 0;
+               });
+    if (!found)
+      throw linesRefused(at + ".account_id",
+                         "Line " + std::to_string(i + 1) + " names an account that does not exist.");
+    if (!active)
+      throw linesRefused(at + ".account_id", "Line " + std::to_string(i + 1) + " names an inactive account.");
+  }
+  if (debits != credits)
+    throw linesRefused("entries", "Debits (" + money::centsText(debits) + ") and credits (" +
+                                      money::centsText(credits) + ") must balance.");
+}
+
+Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                              const TransactionInput& input) {
+  const std::string status = input.status.value_or("allocated");
+  const std::vector<LineInput> lines = input.lines.value_or(std::vector<LineInput>{});
+  checkLines(sql, portfolioId, lines, status);
+  Columns values = headerColumns(input);
+  if (!input.status) values.set("status", status);
+  values.set("portfolio_id", portfolioId).set("created_by", userId);
+  std::int64_t id = insertRecord(sql, "ledger_transactions", std::move(values));
+  insertLines(sql, portfolioId, id, lines);
+  Transaction created = requireTransaction(sql, portfolioId, id);
+  appendAudit(sql, portfolioId, id, "create", userId, std::nullopt, created);
+  return created;
+}
+
+Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                              std::int64_t transactionId, const TransactionInput& input) {
+  Transaction before = requireTransaction(sql, portfolioId, transactionId);
+  const std::string status = input.status.value_or(before.status);
+  if (input.lines) {
+    checkLines(sql, portfolioId, *input.lines, status);
+    execute(sql, "DELETE FROM ledger_lines WHERE transaction_id = :t AND portfolio_id = :p",
+            {transactionId, portfolioId});
+    insertLines(sql, portfolioId, transactionId, *input.lines);
+  } else if (status != before.status && before.lines.empty() && status != "unallocated") {
+    throw linesRefused("entries", "A transaction needs at least two lines.");
+  }
+  Columns header = headerColumns(input);
+  // Replacing only the lines still marks the record as changed.
+  if (header.empty()) header.set("status", status);
+  applyPatch(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"}, header);
+  Transaction after = requireTransaction(sql, portfolioId, transactionId);
+  appendAudit(sql, portfolioId, transactionId, "update", userId, before, after);
+  return after;
+}
+
+Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                               std::int64_t transactionId, TransactionInput input) {
+  requireTransaction(sql, portfolioId, transactionId);
+  if (!input.lines) throw linesRefused("entries", "A transaction needs at least two lines.");
+  input.status = "allocated";
+  return updateTransaction(sql, portfolioId, userId, transactionId, input);
+}
+
+void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId) {
+  Transaction before = requireTransaction(sql, portfolioId, transactionId);
+  deleteRecord(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"});
+  appendAudit(sql, portfolioId, transactionId, "delete", userId, before, std::nullopt);
+}
+
+json listTransactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& query) {
+  BoundQuery q;
+  if (!query.status.empty()) q.add("status = :s", {query.status});
+  if (!query.startDate.empty()) q.add("transaction_date >= :from", {query.startDate});
+  if (!query.endDate.empty()) q.add("transaction_date <= :to", {query.endDate});
+  q.search({"description", "reference_number"}, query.search);
+  SqlValues values = {portfolioId};
+  values.insert(values.end(), q.values.begin(), q.values.end());
+  const std::string from = " FROM ledger_transactions WHERE portfolio_id = :p" + q.where;
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
+  // Both numbers come from paging::read as validated integers.
+  auto records =
+      columns().all(sql,
+                    from + " ORDER BY transaction_date DESC, id DESC LIMIT " + std::to_string(query.page.perPage) +
+                        " OFFSET " + std::to_string(query.page.offset()),
+                    values);
+  for (auto& t : records) t.lines = linesOf(sql, portfolioId, t.id);
+  return wire::listReply("transactions", records, query.page, total);
+}
+
+json listJournalEntries(soci::session& sql, std::int64_t portfolioId, const paging::Page& page) {
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*) FROM ledger_lines WHERE portfolio_id = :p", {portfolioId});
+  json entries = json::array();
+  std::vector<SqlSlot> into(9);
+  for (int i : {0, 1, 5, 6}) into[static_cast<std::size_t>(i)].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT l.id, l.transaction_id, t.transaction_date, l.description, t.description, l.debit_cents, "
+             "l.credit_cents, a.account_code, a.account_name FROM ledger_lines l "
+             "JOIN ledger_transactions t ON t.id = l.transaction_id JOIN ledger_accounts a ON a.id = l.account_id "
+             "WHERE l.portfolio_id = :p ORDER BY t.transaction_date DESC, l.id DESC LIMIT " +
+                 std::to_string(page.perPage) + " OFFSET " + std::to_string(page.offset()),
+             {portfolioId}, into, [&] {
+               entries.push_back({{"id", into[0].number},
+                                  {"transaction_id", into[1].number},
+                                  {"journal_entry_id", into[1].number},
+                                  {"transaction_date", into[2].text},
+                                  {"description", into[3].text.empty() ? into[4].text : into[3].text},
+                                  {"debit_amount", money::centsText(into[5].number)},
+                                  {"credit_amount", money::centsText(into[6].number)},
+                                  {"account_code", into[7].text},
+                                  {"account_name", into[8].text}});
+             });
+  return wire::listReply("entries", std::move(entries), page, total);
+}
+
+json auditTrail(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
+  auto entries =
+      auditColumns().all(sql, " FROM ledger_audit WHERE portfolio_id = :p AND transaction_id = :t ORDER BY id",
+                         {portfolioId, transactionId});
+  if (entries.empty()) throw notFound("Transaction not found");
+  json list = json::array();
+  for (const auto& e : entries) {
+    list.push_back({{"id", e.id},
+                    {"transaction_id", e.transactionId},
+                    {"action", e.action},
+                    {"user_id", e.userId ? json(*e.userId) : json(nullptr)},
+                    {"before", e.before ? json::parse(*e.before) : json(nullptr)},
+                    {"after", e.after ? json::parse(*e.after) : json(nullptr)},
+                    {"created_at", e.createdAt}});
+  }
+  return {{"audit", std::move(list)}};
+}
+
+}  // namespace vessra::ledger

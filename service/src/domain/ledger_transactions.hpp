@@ -1,0 +1,88 @@
+#pragma once
+// Double-entry transactions of a portfolio's ledger: a header with two or more journal lines
+// that post to the portfolio's active accounts and balance to the cent. Every create,
+// update and delete writes the lines in one transaction and appends an audit record.
+#include "store/soci.hpp"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/paging.hpp"
+
+namespace vessra::ledger {
+
+using nlohmann::json;
+
+// Bounds that keep every sum far inside 64 bits.
+inline constexpr std::int64_t kMaxLineCents = 100'000'000'000'000;  // R 1 000 000 000 000.00
+inline constexpr std::size_t kMaxLines = 1000;
+
+struct Line {
+  std::int64_t id = 0;
+  std::int64_t transactionId = 0;
+  std::int64_t accountId = 0;
+  std::int64_t lineNo = 0;
+  std::string description;
+  std::int64_t debitCents = 0, creditCents = 0;
+  std::string accountCode, accountName;
+};
+
+struct Transaction {
+  std::int64_t id = 0;
+  std::int64_t portfolioId = 0;
+  std::string date, description, reference, status, sourceType, sourceId;
+  std::optional<std::int64_t> createdBy;
+  std::string createdAt, updatedAt;
+  std::vector<Line> lines;
+};
+
+struct LineInput {
+  std::int64_t accountId = 0;
+  std::string description;
+  std::int64_t debitCents = 0, creditCents = 0;
+};
+
+struct TransactionInput {
+  std::optional<std::string> date, description, reference, status, sourceType, sourceId;
+  std::optional<std::vector<LineInput>> lines;  // given: replaces every line
+};
+
+json toJson(const Transaction& t);
+
+Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId);
+
+// 422 when the lines do not post: fewer than two (an unallocated transaction may have none),
+// an amount on both sides or neither, debits and credits that differ by any cent, or an
+// account that is not one of the portfolio's active accounts.
+void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<LineInput>& lines,
+                const std::string& status);
+
+Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                              const TransactionInput& input);
+Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                              std::int64_t transactionId, const TransactionInput& input);
+// Posts an (unallocated) transaction with the given lines: it becomes allocated.
+Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                               std::int64_t transactionId, TransactionInput input);
+void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId);
+
+struct TransactionQuery {
+  std::string status;              // "", "allocated" or "unallocated"
+  std::string startDate, endDate;  // inclusive YYYY-MM-DD bounds, "" = open
+  std::string search;              // description or reference
+  paging::Page page;
+};
+
+// {transactions, total, pagination}: newest date first, each with its lines.
+json listTransactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& query);
+
+// {entries, total, pagination}: single postings, newest first.
+json listJournalEntries(soci::session& sql, std::int64_t portfolioId, const paging::Page& page);
+
+// {audit: [{id, transaction_id, action, user_id, before, after, created_at}]}, oldest first.
+json auditTrail(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId);
+
+}  // namespace vessra::ledger
