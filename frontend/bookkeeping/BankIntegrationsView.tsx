@@ -39,7 +39,7 @@ export default function BankIntegrationsView() {
                   <p className="text-sm text-muted-foreground">{bank.name}</p>
                 </div>
               </div>
-              <Badge tone="muted">Coming Soon</Badge>
+              <Badge>Coming Soon</Badge>
             </CardHeader>
             <CardContent className="space-y-2">
               <Button disabled className="w-full">

@@ -15,7 +15,7 @@ export async function createRow(portfolioId: string | number, row: GenericRow): 
 }
 
 export function RowBadge({ row }: { row: GenericRow }) {
-  if (row.duplicate) return <Badge tone="muted">Duplicate</Badge>;
+  if (row.duplicate) return <Badge>Duplicate</Badge>;
   if (row.status === 'creating') return <Badge tone="primary">Creating</Badge>;
   if (row.status === 'success') return <Badge tone="success">Added</Badge>;
   if (row.status === 'error')

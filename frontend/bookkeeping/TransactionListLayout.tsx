@@ -210,7 +210,7 @@ export function TransactionListLayout({
                         <td className="px-2 py-2">
                           <div className="flex flex-wrap gap-1">
                             <Badge>{row.status}</Badge>
-                            <Badge tone={balanced ? 'success' : 'muted'}>{balanced ? 'balanced' : 'unbalanced'}</Badge>
+                            <Badge tone={balanced ? 'success' : 'neutral'}>{balanced ? 'balanced' : 'unbalanced'}</Badge>
                           </div>
                         </td>
                         {actions ? <td className="px-2 py-2">{actions(row)}</td> : null}
