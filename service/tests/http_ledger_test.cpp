@@ -193,6 +193,10 @@ TEST_F(LedgerTest, RefusedPostingsChangeNothing) {
       {"inactive account", json::array({Books::line(rent, 5, 0), Books::line(closed, 0, 5)}), 422},
       {"amount as an object", json::array({Books::line(rent, json::object(), 0), Books::line(bank, 0, 5)}), 422},
       {"entries not a list", "lines", 422},
+      {"a line description too long",
+       json::array({{{"account_id", rent}, {"description", std::string(600, 'e')}, {"debit_amount", 5}},
+                    Books::line(bank, 0, 5)}),
+       422},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(b.post(c.entries).status, c.status) << c.why;

@@ -1,5 +1,6 @@
 // Ledger transactions: list (filters, search, pages), create, get, update (lines replaced
 // whole), convert by journal entry id, delete, the audit trail, and single postings.
+#include <algorithm>
 #include <cctype>
 
 #include "app.hpp"
@@ -61,7 +62,11 @@ std::optional<std::vector<ledger::LineInput>> readLines(RequestContext& ctx, Fie
     line.accountId = account.value_or(0);
     if (item.contains("description") && !item["description"].is_null()) {
       if (!item["description"].is_string()) f.fail(at + ".description", "The description must be text.");
-      else line.description = item["description"].get<std::string>().substr(0, 500);
+      else line.description = item["description"].get<std::string>();
+      // Counted in characters; cutting the bytes could split one and leave text that is not UTF-8.
+      auto chars = std::count_if(line.description.begin(), line.description.end(),
+                                 [](unsigned char c) { return (c & 0xC0) != 0x80; });
+      if (chars > 500) f.fail(at + ".description", "The description may not be greater than 500 characters.");
     }
     line.debitCents = readCents(item, "debit_amount", at, f);
     line.creditCents = readCents(item, "credit_amount", at, f);
