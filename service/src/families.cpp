@@ -19,6 +19,10 @@ const std::vector<Family>& families() {
       {"catalogue", {registerCatalogueRoutes}, {}, {}},
       // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
       {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
+      {"members",
+       {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
+       {{"0007_members", membersSchema()}},
+       {}},
   };
   return list;
 }

@@ -14,6 +14,10 @@ void registerPublicFileRoutes(RouteTable& routes);
 void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
+void registerMemberRoutes(RouteTable& routes);
+void registerInvitationRoutes(RouteTable& routes);
+void registerRoleRoutes(RouteTable& routes);  // roles and permissions
+void registerNotificationRoutes(RouteTable& routes);
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
