@@ -50,6 +50,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
   { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
   { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
+  { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -64,6 +65,11 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
+  { name: 'users and invitations', path: '/settings/users', ready: heading('Users & Invitations') },
+  { name: 'roles', path: '/settings/roles', ready: heading('User Roles') },
+  { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },
+  { name: 'notifications', path: '/notifications', ready: heading('Notifications') },
+  { name: 'profile', path: '/profile', ready: heading('User Profile') },
 ];
 
 const THEMES = ['light', 'dark'] as const;

@@ -58,8 +58,8 @@ std::string renewToken(soci::session& sql, std::int64_t portfolioId, std::int64_
 std::string portfolioName(soci::session& sql, std::int64_t portfolioId) {
   std::string name;
   std::vector<SqlSlot> into(1);
-  selectInto(sql, "SELECT COALESCE(NULLIF(trading_name, ''), name) FROM portfolios WHERE id = :p", {portfolioId},
-             into, [&] { name = into[0].text; });
+  selectInto(sql, "SELECT COALESCE(NULLIF(trading_name, ''), name) FROM portfolios WHERE id = :p", {portfolioId}, into,
+             [&] { name = into[0].text; });
   return name;
 }
 
@@ -102,7 +102,8 @@ json toJson(const Invitation& i) {
 
 json list(soci::session& sql, std::int64_t portfolioId) {
   return wire::listReply(
-      "invitations", columns().all(sql, std::string(kFrom) + " WHERE i.portfolio_id = :p ORDER BY i.id DESC", {portfolioId}));
+      "invitations",
+      columns().all(sql, std::string(kFrom) + " WHERE i.portfolio_id = :p ORDER BY i.id DESC", {portfolioId}));
 }
 
 std::string acceptUrl(const std::string& publicUrl, const std::string& token) {
@@ -180,8 +181,8 @@ Accepted accept(soci::session& sql, const std::string& token, std::optional<std:
   Accepted out{invitation.portfolioId, 0, false};
   if (signedInUser) {
     if (lower(emailOf(sql, *signedInUser)) != lower(invitation.email))
-      throw ApiError(409, "This invitation was sent to " + invitation.email +
-                              ". Sign in with that address to accept it.");
+      throw ApiError(409,
+                     "This invitation was sent to " + invitation.email + ". Sign in with that address to accept it.");
     out.userId = *signedInUser;
   } else if (userWithEmail(sql, invitation.email)) {
     throw ApiError(401, "An account with " + invitation.email + " already exists. Sign in first, then accept.");

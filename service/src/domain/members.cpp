@@ -36,8 +36,8 @@ void checkOwnerChange(soci::session& sql, std::int64_t portfolioId, std::int64_t
 std::string portfolioName(soci::session& sql, std::int64_t portfolioId) {
   std::string name;
   std::vector<SqlSlot> into(1);
-  selectInto(sql, "SELECT COALESCE(NULLIF(trading_name, ''), name) FROM portfolios WHERE id = :p", {portfolioId},
-             into, [&] { name = into[0].text; });
+  selectInto(sql, "SELECT COALESCE(NULLIF(trading_name, ''), name) FROM portfolios WHERE id = :p", {portfolioId}, into,
+             [&] { name = into[0].text; });
   return name;
 }
 
@@ -88,9 +88,10 @@ void requireMember(soci::session& sql, std::int64_t portfolioId, std::int64_t us
 
 void join(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const roles::Role& role) {
   if (isMember(sql, portfolioId, userId)) throw ApiError(409, "You are already a member of this portfolio.");
-  execute(sql,
-          "INSERT INTO portfolio_members (portfolio_id, user_id, role, role_id, created_at) VALUES (:p, :u, :r, :i, :t)",
-          {portfolioId, userId, role.baseRole, role.id, nowIso()});
+  execute(
+      sql,
+      "INSERT INTO portfolio_members (portfolio_id, user_id, role, role_id, created_at) VALUES (:p, :u, :r, :i, :t)",
+      {portfolioId, userId, role.baseRole, role.id, nowIso()});
 }
 
 void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,

@@ -92,8 +92,7 @@ void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
   SqlValues values = {now, now};
   values.insert(values.end(), where.begin(), where.end());
   // A row read before keeps its first read_at.
-  execute(sql,
-          "UPDATE notifications SET status = 'read', read_at = COALESCE(read_at, :r), updated_at = :t" + condition,
+  execute(sql, "UPDATE notifications SET status = 'read', read_at = COALESCE(read_at, :r), updated_at = :t" + condition,
           values);
 }
 

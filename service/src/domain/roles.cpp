@@ -86,9 +86,9 @@ std::vector<Role> list(soci::session& sql, std::int64_t portfolioId) {
 }
 
 Role require(soci::session& sql, std::int64_t portfolioId, std::int64_t roleId) {
-  return requireRow(
-      columns().one(sql, " FROM roles WHERE id = :id AND (portfolio_id = :p OR portfolio_id IS NULL)", {roleId, portfolioId}),
-      "Role not found");
+  return requireRow(columns().one(sql, " FROM roles WHERE id = :id AND (portfolio_id = :p OR portfolio_id IS NULL)",
+                                  {roleId, portfolioId}),
+                    "Role not found");
 }
 
 Role baseRow(soci::session& sql, const std::string& baseRole) {
@@ -172,8 +172,7 @@ void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t ac
                    const std::string& key, bool allowed, const std::vector<std::string>& keys) {
   requireKnownKey(key, keys);
   Role role = require(sql, portfolioId, roleId);
-  if (role.baseRole == "owner" && role.isBase())
-    throw ApiError(422, "The owner role always holds every permission.");
+  if (role.baseRole == "owner" && role.isBase()) throw ApiError(422, "The owner role always holds every permission.");
   if (allowed) permissions::requireHeld(sql, portfolioId, actorId, key);
   std::string now = nowIso();
   auto changed = execute(sql,

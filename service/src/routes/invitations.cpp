@@ -1,7 +1,7 @@
 // Invitations: list, invite, resend, revoke (managers), and the public acceptance.
+#include "domain/invitations.hpp"
 #include "app.hpp"
 #include "domain/accounts.hpp"
-#include "domain/invitations.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "security/crypto.hpp"
@@ -26,9 +26,8 @@ void invite(RequestContext& ctx) {
   auto email = f.email("email", true);
   auto roleId = f.integer("role_id");
   f.check();
-  auto issued = ctx.app.store->write([&](soci::session& sql) {
-    return invitations::create(sql, ctx.portfolioId, ctx.userId, *email, roleId);
-  });
+  auto issued = ctx.app.store->write(
+      [&](soci::session& sql) { return invitations::create(sql, ctx.portfolioId, ctx.userId, *email, roleId); });
   ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()));
   ctx.ok({{"invitation", issuedJson(ctx, issued)}}, "Invitation sent", 201);
 }
@@ -42,8 +41,7 @@ std::int64_t invitationId(RequestContext& ctx) {
 
 void resend(RequestContext& ctx) {
   auto id = invitationId(ctx);
-  auto issued =
-      ctx.app.store->write([&](soci::session& sql) { return invitations::resend(sql, ctx.portfolioId, id); });
+  auto issued = ctx.app.store->write([&](soci::session& sql) { return invitations::resend(sql, ctx.portfolioId, id); });
   ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()));
   ctx.ok({{"invitation", issuedJson(ctx, issued)}}, "Invitation resent");
 }

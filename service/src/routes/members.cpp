@@ -1,6 +1,6 @@
 // Portfolio members: list, change a member's role, remove a member.
-#include "app.hpp"
 #include "domain/members.hpp"
+#include "app.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

@@ -44,8 +44,7 @@ void listIn(RequestContext& ctx, std::optional<std::int64_t> userId) {
   q.type = filterValue(ctx, "type", {"in_app", "email", "sms", "push", "webhook"});
   q.since = sinceValue(ctx);
   q.page = paging::read(ctx, 20, 100);
-  json data =
-      ctx.app.store->read([&](soci::session& sql) { return notifications::list(sql, ctx.portfolioId, q); });
+  json data = ctx.app.store->read([&](soci::session& sql) { return notifications::list(sql, ctx.portfolioId, q); });
   ctx.ok(data, "Notifications retrieved");
 }
 
@@ -62,8 +61,8 @@ void markAll(RequestContext& ctx, std::optional<std::int64_t> userId) {
 }
 
 void unread(RequestContext& ctx, std::optional<std::int64_t> userId) {
-  auto count = ctx.app.store->read(
-      [&](soci::session& sql) { return notifications::unreadCount(sql, ctx.portfolioId, userId); });
+  auto count =
+      ctx.app.store->read([&](soci::session& sql) { return notifications::unreadCount(sql, ctx.portfolioId, userId); });
   ctx.ok({{"count", count}, {"unread_count", count}}, "Unread notifications counted");
 }
 

@@ -1,8 +1,8 @@
 // Roles (list, create, update, delete, their permissions, assignment) and permissions
 // (definitions from the route table, effective sets, user grants, portfolio defaults).
+#include "domain/roles.hpp"
 #include "app.hpp"
 #include "domain/members.hpp"
-#include "domain/roles.hpp"
 #include "domain/wire.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -67,8 +67,8 @@ void deleteRole(RequestContext& ctx) {
 void rolePermissions(RequestContext& ctx) {
   auto roleId = ctx.idParam("role");
   auto keys = ctx.app.routes.permissionKeys();
-  json items = ctx.app.store->read(
-      [&](soci::session& sql) { return roles::permissions(sql, ctx.portfolioId, roleId, keys); });
+  json items =
+      ctx.app.store->read([&](soci::session& sql) { return roles::permissions(sql, ctx.portfolioId, roleId, keys); });
   ctx.ok({{"items", items}}, "Role permissions retrieved");
 }
 

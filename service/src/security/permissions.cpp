@@ -21,7 +21,7 @@ int rank(const std::string& role) {
 int minimumRole(const std::string& key) {
   // Keys that guard the portfolio itself and who may do what in it.
   static const std::map<std::string, int> explicitKeys = {
-      {"Portfolio.delete", 4}, {"Permission.manage", 4}, {"Portfolio.update", 3}, {"Member.manage", 3},
+      {"Portfolio.delete", 4}, {"Permission.manage", 4}, {"Portfolio.update", 3},    {"Member.manage", 3},
       {"Role.manage", 3},      {"Settings.update", 3},   {"Notification.manage", 3},
   };
   if (auto it = explicitKeys.find(key); it != explicitKeys.end()) return it->second;
@@ -63,24 +63,24 @@ bool decide(const std::string& baseRole, const Grants& grants, const std::string
 Decision check(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& key) {
   // One statement: the membership and the three stored answers for this key.
   Decision d;
-  forEachRow(sql,
-             std::string("SELECT m.role, "
-                         "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
-                         "g.permission_key = :k1 AND g.user_id = m.user_id) AS user_grant, "
-                         "(SELECT rp.allowed FROM role_permissions rp WHERE rp.portfolio_id = m.portfolio_id AND "
-                         "rp.permission_key = :k2 AND rp.role_id = ") +
-                 kMemberRoleId +
-                 ") AS role_grant, "
-                 "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
-                 "g.permission_key = :k3 AND g.user_id = 0) AS default_grant "
-                 "FROM portfolio_members m WHERE m.portfolio_id = :p AND m.user_id = :u",
-             {key, key, key, std::to_string(portfolioId), std::to_string(userId)}, [&](const soci::row& r) {
-               if (colNull(r, "role")) return;
-               d.member = true;
-               d.role = colText(r, "role");
-               d.allowed =
-                   decide(d.role, {flag(r, "user_grant"), flag(r, "role_grant"), flag(r, "default_grant")}, key);
-             });
+  forEachRow(
+      sql,
+      std::string("SELECT m.role, "
+                  "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
+                  "g.permission_key = :k1 AND g.user_id = m.user_id) AS user_grant, "
+                  "(SELECT rp.allowed FROM role_permissions rp WHERE rp.portfolio_id = m.portfolio_id AND "
+                  "rp.permission_key = :k2 AND rp.role_id = ") +
+          kMemberRoleId +
+          ") AS role_grant, "
+          "(SELECT g.allowed FROM permission_grants g WHERE g.portfolio_id = m.portfolio_id AND "
+          "g.permission_key = :k3 AND g.user_id = 0) AS default_grant "
+          "FROM portfolio_members m WHERE m.portfolio_id = :p AND m.user_id = :u",
+      {key, key, key, std::to_string(portfolioId), std::to_string(userId)}, [&](const soci::row& r) {
+        if (colNull(r, "role")) return;
+        d.member = true;
+        d.role = colText(r, "role");
+        d.allowed = decide(d.role, {flag(r, "user_grant"), flag(r, "role_grant"), flag(r, "default_grant")}, key);
+      });
   return d;
 }
 
