@@ -18,12 +18,13 @@ const PNG = Buffer.from(
 async function setTaxRateCreate(owner: Page, colleagueName: string, allowed: boolean): Promise<void> {
   await owner.goto('/settings/permissions');
   await owner.getByLabel('User', { exact: true }).selectOption({ label: colleagueName });
+  await expect(owner.getByLabel('Email', { exact: true })).toHaveValue(new RegExp(`^e2e-colleague-`));
   await owner.getByRole('tab', { name: /^TaxRate/ }).click();
   const row = owner.getByTestId('permission-TaxRate.create');
   const toggle = row.getByRole('switch');
   await expect(toggle).toBeEnabled();
   if ((await toggle.isChecked()) !== allowed) await toggle.click();
-  await expect(row).toContainText(allowed ? /\bAllowed/ : 'Not Allowed');
+  await expect(row.getByRole('cell', { name: allowed ? 'Allowed' : 'Not Allowed', exact: true })).toBeVisible();
 }
 
 async function tryCreateRate(page: Page, name: string): Promise<void> {

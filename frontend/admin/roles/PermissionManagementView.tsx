@@ -241,7 +241,7 @@ export default function PermissionManagementView() {
                                 role="switch"
                                 aria-label={`${key} for ${selected ? userDisplayName(selected) : 'user'}`}
                                 checked={isAllowed}
-                                disabled={busy || !selectedUser}
+                                disabled={busy || !selectedUser || effective.loading}
                                 onChange={(e) => void toggleUser(key, e.target.checked)}
                               />
                               <Button size="sm" variant="outline" disabled={busy} onClick={() => void setDefault(key, true)}>
