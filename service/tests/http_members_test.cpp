@@ -45,7 +45,8 @@ Business business(ServiceProcess& s) {
 }
 
 long long roleIdNamed(ServiceProcess& s, const Business& b, const std::string& name) {
-  for (const auto& r : s.get(b.base + "/roles", b.token).body["data"]["roles"])
+  auto roles = s.get(b.base + "/roles", b.token);
+  for (const auto& r : roles.body["data"]["roles"])
     if (r["name"] == name) return r["id"];
   return 0;
 }
@@ -112,7 +113,9 @@ TEST_F(MembersTest, EffectivePermissionFollowsOwnerThenUserGrantRoleDefaultBaseR
     // The check on a real request agrees: 404 (allowed, no such client) or 403 naming the key.
     auto attempt = s.del(b.base + "/clients/999999", token);
     EXPECT_EQ(attempt.status, row.allowed ? 404 : 403) << what << ": " << attempt.raw;
-    if (!row.allowed) EXPECT_EQ(attempt.body["errors"]["required_permissions"][0], key) << what;
+    if (!row.allowed) {
+      EXPECT_EQ(attempt.body["errors"]["required_permissions"][0], key) << what;
+    }
   }
 }
 
