@@ -1,22 +1,15 @@
 import { useEffect, useMemo, useState } from 'react';
-import { RefreshCw, Trash2 } from 'lucide-react';
+import { RefreshCw } from 'lucide-react';
 import { errorMessage, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { membersApi } from './api';
 import { InvitationsTable } from './InvitationsTable';
-import {
-  isOwner,
-  memberName,
-  portfolioRole,
-  readIssuedInvitation,
-  shownGlobalRole,
-  type Invitation,
-  type PortfolioMember,
-} from './memberRules';
+import { MembersTable } from './MembersTable';
+import { memberName, readIssuedInvitation, type Invitation, type PortfolioMember } from './memberRules';
 import { useMembers } from './useMembers';
 
 /** A failure's text: the thrown message, else `fallback`; an unsuccessful reply gives `refusal`. */
@@ -199,70 +192,14 @@ export default function UserManagementView() {
             </Button>
           </CardHeader>
           <CardContent className="overflow-x-auto">
-            <table className="w-full text-sm">
-              <TableHead columns={['Name', 'Email', 'Global Role', 'Portfolio Role', 'Actions']} cellClassName="px-3 py-2" />
-              <tbody>
-                {members.loading ? (
-                  <tr>
-                    <td colSpan={5} className="px-3 py-6 text-center text-muted-foreground">
-                      Loading users…
-                    </td>
-                  </tr>
-                ) : memberList.length === 0 ? (
-                  <tr>
-                    <td colSpan={5} className="px-3 py-6 text-center text-muted-foreground">
-                      No users found.
-                    </td>
-                  </tr>
-                ) : (
-                  memberList.map((member) => {
-                    const owner = isOwner(member);
-                    const name = memberName(member);
-                    return (
-                      <tr key={member.id} className="border-b border-border last:border-0">
-                        <td className="px-3 py-2 font-medium">{name}</td>
-                        <td className="px-3 py-2">{member.email || '—'}</td>
-                        <td className="px-3 py-2">{shownGlobalRole(member)}</td>
-                        <td className="px-3 py-2">
-                          {owner ? (
-                            <span className="rounded-full bg-primary/15 px-2 py-0.5 text-xs font-medium text-primary">Owner</span>
-                          ) : (
-                            <Select
-                              aria-label={`Role of ${member.email ?? name}`}
-                              className="h-8 w-40"
-                              value={String(member.role_id ?? '')}
-                              disabled={!canManage}
-                              onChange={(event) => void changeRole(member, event.target.value)}
-                            >
-                              {member.role_id === null || member.role_id === undefined ? (
-                                <option value="">{portfolioRole(member) || 'viewer'}</option>
-                              ) : null}
-                              {assignable.map((role) => (
-                                <option key={role.id} value={String(role.id)}>
-                                  {role.name}
-                                </option>
-                              ))}
-                            </Select>
-                          )}
-                        </td>
-                        <td className="px-3 py-2">
-                          <Button
-                            size="icon"
-                            variant="ghost"
-                            aria-label={owner ? 'Owner cannot be removed' : `Remove user ${member.email ?? name}`}
-                            title={owner ? 'Owner cannot be removed' : 'Remove user'}
-                            disabled={owner || !canManage}
-                            onClick={() => setRemoving(member)}
-                          >
-                            <Trash2 className="h-4 w-4" aria-hidden="true" />
-                          </Button>
-                        </td>
-                      </tr>
-                    );
-                  })
-                )}
-              </tbody>
-            </table>
+            <MembersTable
+              members={memberList}
+              loading={members.loading}
+              roles={assignable}
+              canManage={canManage}
+              onChangeRole={(member, roleId) => void changeRole(member, roleId)}
+              onRemove={setRemoving}
+            />
           </CardContent>
         </Card>
       ) : (

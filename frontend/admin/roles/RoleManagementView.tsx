@@ -6,8 +6,8 @@ import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
-import { Select } from '@/core/ui/Select';
 import { rolesApi } from './api';
+import { AssignRoleCard } from './AssignRoleCard';
 import { RolePermissionsCard } from './RolePermissionsCard';
 import {
   allowedRoleKeys,
@@ -18,7 +18,6 @@ import {
   readEffectiveKeys,
   readRoles,
   readUsers,
-  userDisplayName,
   type Role,
 } from './permissionRules';
 
@@ -65,8 +64,6 @@ export default function RoleManagementView() {
   const [bulkRunning, setBulkRunning] = useState(false);
   const [deleting, setDeleting] = useState<Role | null>(null);
   const [deleteBusy, setDeleteBusy] = useState(false);
-  const [assignUser, setAssignUser] = useState('');
-  const [assignRole, setAssignRole] = useState('');
 
   const roleList = useMemo(() => roles.data ?? [], [roles.data]);
   const userList = useMemo(() => users.data ?? [], [users.data]);
@@ -74,11 +71,7 @@ export default function RoleManagementView() {
 
   useEffect(() => {
     if (!selectedId && roleList.length > 0) setSelectedId(String(roleList[0].id));
-    if (!assignRole && roleList.length > 0) setAssignRole(String(roleList[0].id));
-  }, [roleList, selectedId, assignRole]);
-  useEffect(() => {
-    if (!assignUser && userList.length > 0) setAssignUser(String(userList[0].id));
-  }, [userList, assignUser]);
+  }, [roleList, selectedId]);
 
   // The selected role's allowed keys (a failed load leaves the switches off).
   useEffect(() => {
@@ -170,14 +163,14 @@ export default function RoleManagementView() {
       }
     });
 
-  const assign = () =>
+  const assign = (userId: string, roleId: string) =>
     act(async () => {
-      await succeed(() => rolesApi.assignUserRole(portfolioId!, assignUser, assignRole), 'Failed to assign role');
+      await succeed(() => rolesApi.assignUserRole(portfolioId!, userId, roleId), 'Failed to assign role');
       setSuccess('Role assigned to user');
     });
-  const clear = () =>
+  const clear = (userId: string) =>
     act(async () => {
-      await succeed(() => rolesApi.clearUserRole(portfolioId!, assignUser), 'Failed to clear role');
+      await succeed(() => rolesApi.clearUserRole(portfolioId!, userId), 'Failed to clear role');
       setSuccess('Role cleared for user');
     });
 
@@ -315,46 +308,15 @@ export default function RoleManagementView() {
           />
         </div>
       ) : (
-        <Card>
-          <CardHeader>
-            <CardTitle>Assign Role to User</CardTitle>
-            <CardDescription>Select a user and a role.</CardDescription>
-          </CardHeader>
-          <CardContent className="grid gap-4 md:grid-cols-2">
-            <Field label="User" htmlFor="assign-user">
-              <Select id="assign-user" value={assignUser} onChange={(e) => setAssignUser(e.target.value)}>
-                <option value="" disabled>
-                  {users.loading ? 'Loading users…' : 'Select user'}
-                </option>
-                {userList.map((user) => (
-                  <option key={user.id} value={String(user.id)}>
-                    {userDisplayName(user)}
-                  </option>
-                ))}
-              </Select>
-            </Field>
-            <Field label="Role" htmlFor="assign-role">
-              <Select id="assign-role" value={assignRole} onChange={(e) => setAssignRole(e.target.value)}>
-                <option value="" disabled>
-                  {roles.loading ? 'Loading roles…' : 'Select role'}
-                </option>
-                {roleList.map((role) => (
-                  <option key={role.id} value={String(role.id)}>
-                    {role.name}
-                  </option>
-                ))}
-              </Select>
-            </Field>
-            <div className="flex gap-2">
-              <Button disabled={!canManage || !assignUser || !assignRole} onClick={() => void assign()}>
-                Assign
-              </Button>
-              <Button variant="outline" disabled={!canManage || !assignUser} onClick={() => void clear()}>
-                Clear role
-              </Button>
-            </div>
-          </CardContent>
-        </Card>
+        <AssignRoleCard
+          users={userList}
+          roles={roleList}
+          usersLoading={users.loading}
+          rolesLoading={roles.loading}
+          canManage={canManage}
+          onAssign={(userId, roleId) => void assign(userId, roleId)}
+          onClear={(userId) => void clear(userId)}
+        />
       )}
 
       <ConfirmDialog
