@@ -291,3 +291,43 @@ TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
 
 }  // namespace
 }  // namespace vessra::test
+
+namespace vessra::test {
+namespace {
+
+TEST_F(MembersTest, BadInputIsRefusedAndChangesNothing) {
+  ServiceProcess s;
+  Business b = business(s);
+  Business other;
+  other.owner = registerUser(s, "other@example.com", "Other Co");
+  other.token = accessToken(other.owner);
+  other.base = "/portfolios/" + other.owner["portfolio"]["id"].dump();
+  auto foreignRole = s.post(other.base + "/roles", {{"name", "Theirs"}}, other.token);
+  ASSERT_EQ(foreignRole.status, 201);
+  long long foreignRoleId = foreignRole.body["data"]["role"]["id"];
+
+  EXPECT_EQ(s.send("POST", b.base + "/invite", "{\"email\": ", b.token).status, 400);
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "x@example.com"}, {"role_id", "abc"}}, b.token).status, 422);
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "not-an-address"}}, b.token).status, 422);
+  auto foreign = s.post(b.base + "/invite", {{"email", "x@example.com"}, {"role_id", foreignRoleId}}, b.token);
+  EXPECT_EQ(foreign.status, 404) << foreign.raw;
+  EXPECT_EQ(s.get(b.base + "/invitations", b.token).body["data"]["invitations"].size(), 0u);
+
+  long long ownerId = b.owner["user"]["id"], otherId = other.owner["user"]["id"];
+  EXPECT_EQ(s.patch(b.base + "/users/" + std::to_string(otherId), {{"role_id", 2}}, b.token).status, 404);
+  EXPECT_EQ(s.post(b.base + "/roles/assign", {{"user_id", ownerId}, {"role_id", foreignRoleId}}, b.token).status, 404);
+  EXPECT_EQ(s.post(b.base + "/permissions/user/grant",
+                   {{"user_id", otherId}, {"permission_key", "Client.view"}, {"allowed", true}}, b.token)
+                .status,
+            404);
+  EXPECT_EQ(
+      s.post(b.base + "/permissions/grant", {{"permission_key", "Client.view"}, {"allowed", "maybe"}}, b.token).status,
+      422);
+  EXPECT_EQ(s.post("/portfolios/invitations/accept", {{"token", 42}}).status, 422);
+  auto users = s.get(b.base + "/users", b.token).body["data"]["users"];
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0]["portfolio_role"], "owner");
+}
+
+}  // namespace
+}  // namespace vessra::test
