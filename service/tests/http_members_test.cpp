@@ -289,12 +289,6 @@ TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   EXPECT_EQ(s.post(ownerPerms, {{"permission_key", "Client.create"}, {"allowed", false}}, b.token).status, 422);
 }
 
-}  // namespace
-}  // namespace vessra::test
-
-namespace vessra::test {
-namespace {
-
 TEST_F(MembersTest, BadInputIsRefusedAndChangesNothing) {
   ServiceProcess s;
   Business b = business(s);
