@@ -272,6 +272,16 @@ TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   EXPECT_EQ(escalate.status, 403) << escalate.raw;
   EXPECT_EQ(escalate.body["errors"]["required_permissions"][0], "Portfolio.delete");
   EXPECT_EQ(s.post(perms, {{"permission_key", "No.such"}, {"allowed", true}}, token).status, 422);
+  // Nor by proxy: a role the owner made stronger is not the admin's to give.
+  auto boss = s.post(b.base + "/roles", {{"name", "Boss"}, {"base_role", "admin"}}, b.token);
+  ASSERT_EQ(boss.status, 201) << boss.raw;
+  long long bossId = boss.body["data"]["role"]["id"];
+  std::string bossPerms = b.base + "/roles/" + std::to_string(bossId) + "/permissions";
+  ASSERT_EQ(s.post(bossPerms, {{"permission_key", "Portfolio.delete"}, {"allowed", true}}, b.token).status, 200);
+  auto self = s.post(b.base + "/roles/assign", {{"user_id", admin["user"]["id"]}, {"role_id", bossId}}, token);
+  EXPECT_EQ(self.status, 403) << self.raw;
+  EXPECT_EQ(self.body["errors"]["required_permissions"][0], "Portfolio.delete");
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "proxy@example.com"}, {"role_id", bossId}}, token).status, 403);
   // Grant-all keeps the owner's own keys with the owner.
   auto all = s.post(b.base + "/permissions/grant-all", json::object(), b.token);
   ASSERT_EQ(all.status, 200) << all.raw;

@@ -123,10 +123,11 @@ MailMessage mail(const Issued& issued, const std::string& publicUrl) {
 }
 
 Issued create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& email,
-              std::optional<std::int64_t> roleId) {
+              std::optional<std::int64_t> roleId, const std::vector<std::string>& keys) {
   roles::Role role = roleId ? roles::require(sql, portfolioId, *roleId) : roles::defaultRole(sql, portfolioId);
   if (role.baseRole == "owner" && members::baseRole(sql, portfolioId, actorId) != "owner")
     throw ApiError(403, "Only an owner can invite an owner.");
+  roles::requireGrantable(sql, portfolioId, actorId, role.id, keys);
   if (auto existing = userWithEmail(sql, email); existing && members::isMember(sql, portfolioId, *existing))
     throw invalidField("email", "This person is already a member of this portfolio.");
   std::string now = nowIso();

@@ -50,8 +50,9 @@ MailMessage mail(const Issued& issued, const std::string& publicUrl);
 // Invites an address with a role (none: the default role). 409 when the address is already
 // a member; an earlier pending invitation of the address is revoked. Only an owner may
 // invite an owner (403).
+// A non-owner may invite only with a role whose keys they hold (403); `keys` are every key.
 Issued create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& email,
-              std::optional<std::int64_t> roleId);
+              std::optional<std::int64_t> roleId, const std::vector<std::string>& keys);
 // New token and week for a pending or expired invitation; 409 for accepted or revoked ones.
 Issued resend(soci::session& sql, std::int64_t portfolioId, std::int64_t invitationId);
 Invitation revoke(soci::session& sql, std::int64_t portfolioId, std::int64_t invitationId);

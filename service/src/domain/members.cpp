@@ -95,10 +95,11 @@ void join(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, con
 }
 
 void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
-                std::int64_t roleId) {
+                std::int64_t roleId, const std::vector<std::string>& keys) {
   std::string current = baseRole(sql, portfolioId, userId);
   roles::Role role = roles::require(sql, portfolioId, roleId);
   checkOwnerChange(sql, portfolioId, actorId, current, role.baseRole == "owner");
+  roles::requireGrantable(sql, portfolioId, actorId, role.id, keys);
   execute(sql, "UPDATE portfolio_members SET role = :b, role_id = :r WHERE portfolio_id = :p AND user_id = :u",
           {role.baseRole, role.id, portfolioId, userId});
   notifications::notify(sql, portfolioId, userId, "system", "Your role changed",
@@ -106,8 +107,9 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
                         "/settings/permissions");
 }
 
-void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId) {
-  assignRole(sql, portfolioId, actorId, userId, roles::defaultRole(sql, portfolioId).id);
+void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
+               const std::vector<std::string>& keys) {
+  assignRole(sql, portfolioId, actorId, userId, roles::defaultRole(sql, portfolioId).id, keys);
 }
 
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId) {

@@ -28,11 +28,13 @@ void requireMember(soci::session& sql, std::int64_t portfolioId, std::int64_t us
 // Adds the user with `role`; 409 when already a member.
 void join(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const roles::Role& role);
 
-// Gives the member the role and tells them so.
+// Gives the member the role and tells them so. `keys` are every permission key (what the
+// acting member must hold of the role's, unless an owner).
 void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
-                std::int64_t roleId);
+                std::int64_t roleId, const std::vector<std::string>& keys);
 // Back to the portfolio's default role.
-void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId);
+void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
+               const std::vector<std::string>& keys);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId);
 
 // "First Last", else the e-mail address.

@@ -186,6 +186,17 @@ void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t ac
             {portfolioId, roleId, key, std::int64_t{allowed ? 1 : 0}, now});
 }
 
+void requireGrantable(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+                      const std::vector<std::string>& keys) {
+  if (members::baseRole(sql, portfolioId, actorId) == "owner") return;
+  auto held = permissions::effective(sql, portfolioId, actorId, keys);
+  for (const auto& entry : permissions(sql, portfolioId, roleId, keys)) {
+    const std::string key = entry["key"];
+    if (entry["allowed"] == true && !std::binary_search(held.begin(), held.end(), key))
+      throw insufficientPermissions(key);
+  }
+}
+
 json definitions(const std::vector<std::string>& keys) {
   json items = json::array();
   for (const auto& key : keys) {

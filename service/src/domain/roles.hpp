@@ -55,6 +55,11 @@ json permissions(soci::session& sql, std::int64_t portfolioId, std::int64_t role
 void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
                    const std::string& key, bool allowed, const std::vector<std::string>& keys);
 
+// A non-owner hands out only a role whose keys they hold themselves: 403 naming the first key
+// the role would give and the acting member lacks.
+void requireGrantable(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+                      const std::vector<std::string>& keys);
+
 // Refuses a key no route uses (422 on permission_key).
 void requireKnownKey(const std::string& key, const std::vector<std::string>& keys);
 

@@ -26,8 +26,9 @@ void invite(RequestContext& ctx) {
   auto email = f.email("email", true);
   auto roleId = f.integer("role_id");
   f.check();
+  auto keys = ctx.app.routes.permissionKeys();
   auto issued = ctx.app.store->write(
-      [&](soci::session& sql) { return invitations::create(sql, ctx.portfolioId, ctx.userId, *email, roleId); });
+      [&](soci::session& sql) { return invitations::create(sql, ctx.portfolioId, ctx.userId, *email, roleId, keys); });
   ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()));
   ctx.ok({{"invitation", issuedJson(ctx, issued)}}, "Invitation sent", 201);
 }

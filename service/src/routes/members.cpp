@@ -17,8 +17,9 @@ void changeMemberRole(RequestContext& ctx) {
   FieldReader f(ctx);
   auto roleId = f.integer("role_id", true);
   f.check();
+  auto keys = ctx.app.routes.permissionKeys();
   json users = ctx.app.store->write([&](soci::session& sql) {
-    members::assignRole(sql, ctx.portfolioId, ctx.userId, userId, *roleId);
+    members::assignRole(sql, ctx.portfolioId, ctx.userId, userId, *roleId, keys);
     return members::list(sql, ctx.portfolioId);
   });
   ctx.ok({{"users", users}}, "Role updated");

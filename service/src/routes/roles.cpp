@@ -101,8 +101,9 @@ void assignRole(RequestContext& ctx) {
   auto userId = f.integer("user_id", true);
   auto roleId = f.integer("role_id", true);
   f.check();
+  auto keys = ctx.app.routes.permissionKeys();
   ctx.app.store->write(
-      [&](soci::session& sql) { members::assignRole(sql, ctx.portfolioId, ctx.userId, *userId, *roleId); });
+      [&](soci::session& sql) { members::assignRole(sql, ctx.portfolioId, ctx.userId, *userId, *roleId, keys); });
   ctx.ok(nullptr, "Role assigned to user");
 }
 
@@ -110,7 +111,9 @@ void clearRole(RequestContext& ctx) {
   FieldReader f(ctx);
   auto userId = f.integer("user_id", true);
   f.check();
-  ctx.app.store->write([&](soci::session& sql) { members::clearRole(sql, ctx.portfolioId, ctx.userId, *userId); });
+  auto keys = ctx.app.routes.permissionKeys();
+  ctx.app.store->write(
+      [&](soci::session& sql) { members::clearRole(sql, ctx.portfolioId, ctx.userId, *userId, keys); });
   ctx.ok(nullptr, "Role cleared for user");
 }
 
