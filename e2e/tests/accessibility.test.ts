@@ -50,6 +50,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
   { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
   { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
+  { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -77,6 +78,11 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'allocated transactions', path: '/bookkeeping/transactions/allocated', ready: (page) => page.getByText('No transactions') },
   { name: 'unallocated transactions', path: '/bookkeeping/transactions/unallocated', ready: (page) => page.getByText('No transactions') },
   { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
+  { name: 'users and invitations', path: '/settings/users', ready: heading('Users & Invitations') },
+  { name: 'roles', path: '/settings/roles', ready: heading('User Roles') },
+  { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },
+  { name: 'notifications', path: '/notifications', ready: heading('Notifications') },
+  { name: 'profile', path: '/profile', ready: heading('User Profile') },
 ];
 
 const THEMES = ['light', 'dark'] as const;

@@ -75,12 +75,12 @@ const TaskBoardView = notYetAvailable('Tasks');
 // Portfolio administration
 const PortfolioListView = lazy(() => import('@/admin/portfolios/PortfolioListView'));
 const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDetailsView'));
-const NotificationsView = notYetAvailable('Notifications');
-const ProfileView = notYetAvailable('Profile');
-const UserManagementView = notYetAvailable('Users');
-const RoleManagementView = notYetAvailable('Roles');
-const PermissionManagementView = notYetAvailable('Permissions');
-const AcceptInviteView = notYetAvailable('Invitation');
+const NotificationsView = lazy(() => import('@/admin/notifications/NotificationsView'));
+const ProfileView = lazy(() => import('@/admin/profile/ProfileView'));
+const UserManagementView = lazy(() => import('@/admin/members/UserManagementView'));
+const RoleManagementView = lazy(() => import('@/admin/roles/RoleManagementView'));
+const PermissionManagementView = lazy(() => import('@/admin/roles/PermissionManagementView'));
+const AcceptInviteView = lazy(() => import('@/admin/members/AcceptInviteView'));
 // Peripheral services
 const HostingView = notYetAvailable('Hosting');
 const PublicOfficeFormView = notYetAvailable('Form');

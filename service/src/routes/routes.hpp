@@ -16,6 +16,10 @@ void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
 void registerLedgerAccountRoutes(RouteTable& routes);      // chart of accounts, balances
 void registerLedgerTransactionRoutes(RouteTable& routes);  // transactions, journal lines, audit
+void registerMemberRoutes(RouteTable& routes);
+void registerInvitationRoutes(RouteTable& routes);
+void registerRoleRoutes(RouteTable& routes);  // roles and permissions
+void registerNotificationRoutes(RouteTable& routes);
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -1,11 +1,15 @@
 #pragma once
 // The one permission check of portfolio routes: membership first, then the operation's key.
-// A key is "Resource.action". The base roles allow by action (see minimumRole); a portfolio
-// default (permission_grants row with user_id 0) or a per-user grant overrides the role,
-// the user's grant winning. The owner is always allowed, so nobody can lock a portfolio.
+// A key is "Resource.action". The decision, first match wins:
+//   1. the owner holds every key (nobody can lock a portfolio);
+//   2. the user's own grant (permission_grants row with the user's id);
+//   3. the member's role (role_permissions row of the member's role in this portfolio);
+//   4. the portfolio default (permission_grants row with user_id 0);
+//   5. the base role the member's role builds on (see minimumRole).
 #include "store/soci.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,16 @@ namespace vessra::permissions {
 const std::vector<std::string>& baseRoles();  // owner, admin, editor, viewer
 bool isBaseRole(const std::string& role);
 
-// What the base role allows when no grant says otherwise.
+// What the base role allows when nothing else says.
 bool roleAllows(const std::string& role, const std::string& key);
+// Keys only the owner holds by default (deleting the portfolio, managing permissions).
+bool ownerOnlyByDefault(const std::string& key);
+
+// The stored answers for one key; absent where no row says anything.
+struct Grants {
+  std::optional<bool> user, role, portfolioDefault;
+};
+bool decide(const std::string& baseRole, const Grants& grants, const std::string& key);
 
 struct Decision {
   bool member = false;
@@ -24,5 +36,17 @@ struct Decision {
 };
 
 Decision check(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& key);
+
+// Nobody hands out what they do not hold: granting `key` (to a role, a member or everyone)
+// needs the granting member to hold it. 403 naming the key otherwise.
+void requireHeld(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& key);
+
+// The keys of `keys` the member holds; empty for a non-member.
+std::vector<std::string> effective(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                                   const std::vector<std::string>& keys);
+
+// SQL of the role row a member `m` holds: its own role_id, else the base row of its role.
+inline constexpr const char* kMemberRoleId =
+    "COALESCE(m.role_id, (SELECT br.id FROM roles br WHERE br.portfolio_id IS NULL AND br.base_role = m.role))";
 
 }  // namespace vessra::permissions

@@ -24,5 +24,6 @@ std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
 std::vector<std::string> ledgerSchema();  // accounts, transactions, lines, audit
+std::vector<std::string> membersSchema();  // roles, invitations, notifications
 
 }  // namespace vessra

@@ -1,0 +1,38 @@
+// Roles, their permissions and assignment; permission definitions, effective sets and grants.
+import { http, seg, withQuery } from '@/core/api';
+
+type Id = string | number;
+
+const base = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}`;
+
+export interface RoleBody {
+  name: string;
+  description: string;
+  is_default: boolean;
+}
+
+export const rolesApi = {
+  getRoles: (portfolioId: Id) => http.request(`${base(portfolioId)}/roles`),
+  createRole: (portfolioId: Id, body: RoleBody) => http.sendJson('POST', `${base(portfolioId)}/roles`, body),
+  deleteRole: (portfolioId: Id, roleId: Id) => http.request(`${base(portfolioId)}/roles/${seg(roleId)}`, { method: 'DELETE' }),
+  getRolePermissions: (portfolioId: Id, roleId: Id) => http.request(`${base(portfolioId)}/roles/${seg(roleId)}/permissions`),
+  setRolePermission: (portfolioId: Id, roleId: Id, key: string, allowed: boolean) =>
+    http.sendJson('POST', `${base(portfolioId)}/roles/${seg(roleId)}/permissions`, { permission_key: key, allowed }),
+  assignUserRole: (portfolioId: Id, userId: Id, roleId: Id) =>
+    http.sendJson('POST', `${base(portfolioId)}/roles/assign`, { user_id: Number(userId), role_id: Number(roleId) }),
+  clearUserRole: (portfolioId: Id, userId: Id) =>
+    http.sendJson('POST', `${base(portfolioId)}/roles/clear`, { user_id: Number(userId) }),
+  getPortfolioUsers: (portfolioId: Id) => http.request(`${base(portfolioId)}/users`),
+  getPermissionDefinitions: (portfolioId: Id) => http.request(`${base(portfolioId)}/permissions/definitions`),
+  getEffectivePermissions: (portfolioId: Id, userId?: Id) =>
+    http.request(withQuery(`${base(portfolioId)}/permissions/effective`, { user_id: userId })),
+  grantUserPermission: (portfolioId: Id, userId: Id, key: string, allowed: boolean) =>
+    http.sendJson('POST', `${base(portfolioId)}/permissions/user/grant`, {
+      user_id: Number(userId),
+      permission_key: key,
+      allowed,
+    }),
+  grantPermission: (portfolioId: Id, key: string, allowed: boolean) =>
+    http.sendJson('POST', `${base(portfolioId)}/permissions/grant`, { permission_key: key, allowed }),
+  grantAllPermissions: (portfolioId: Id) => http.sendJson('POST', `${base(portfolioId)}/permissions/grant-all`, {}),
+};

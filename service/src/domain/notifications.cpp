@@ -1,0 +1,119 @@
+#include "domain/notifications.hpp"
+
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::notifications {
+namespace {
+
+const RecordColumns<Notification>& columns() {
+  static const RecordColumns<Notification> c = {{"id", &Notification::id},
+                                                {"portfolio_id", &Notification::portfolioId},
+                                                {"user_id", &Notification::userId},
+                                                {"type", &Notification::type},
+                                                {"category", &Notification::category},
+                                                {"title", &Notification::title},
+                                                {"message", &Notification::message},
+                                                {"link", &Notification::link},
+                                                {"status", &Notification::status},
+                                                {"read_at", &Notification::readAt},
+                                                {"created_at", &Notification::createdAt},
+                                                {"updated_at", &Notification::updatedAt}};
+  return c;
+}
+
+// " AND user_id = :u" for one user's scope, nothing for the portfolio's.
+void scope(BoundQuery& q, std::optional<std::int64_t> userId) {
+  if (userId) q.add("user_id = :u", {*userId});
+}
+
+SqlValues withPortfolio(std::int64_t portfolioId, const BoundQuery& q) {
+  SqlValues values = {portfolioId};
+  values.insert(values.end(), q.values.begin(), q.values.end());
+  return values;
+}
+
+}  // namespace
+
+json toJson(const Notification& n) {
+  return {{"id", n.id},
+          {"portfolio_id", n.portfolioId},
+          {"user_id", n.userId ? json(*n.userId) : json(nullptr)},
+          {"type", n.type},
+          {"category", n.category},
+          {"title", n.title},
+          {"message", n.message},
+          {"link", n.link},
+          {"status", n.status},
+          {"read_at", n.readAt ? json(*n.readAt) : json(nullptr)},
+          {"created_at", n.createdAt},
+          {"updated_at", n.updatedAt}};
+}
+
+std::int64_t notify(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId,
+                    const std::string& category, const std::string& title, const std::string& body,
+                    const std::string& link) {
+  Columns values;
+  values.set("portfolio_id", portfolioId).set("user_id", nullable(userId)).set("type", std::string("in_app"));
+  values.set("category", category).set("title", title).set("message", body).set("link", link);
+  values.set("status", std::string("unread"));
+  return insertRecord(sql, "notifications", std::move(values));
+}
+
+json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
+  BoundQuery q;
+  scope(q, query.userId);
+  if (!query.status.empty()) q.add("status = :s", {query.status});
+  if (!query.category.empty()) q.add("category = :c", {query.category});
+  if (!query.type.empty()) q.add("type = :ty", {query.type});
+  if (!query.since.empty()) q.add("created_at >= :since", {query.since});
+  auto values = withPortfolio(portfolioId, q);
+  const std::string from = " FROM notifications WHERE portfolio_id = :p" + q.where;
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
+  // Both numbers come from paging::read as validated integers.
+  auto rows = columns().all(sql,
+                            from + " ORDER BY created_at DESC, id DESC LIMIT " + std::to_string(query.page.perPage) +
+                                " OFFSET " + std::to_string(query.page.offset()),
+                            values);
+  return wire::listReply("notifications", rows, query.page, total);
+}
+
+void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t id) {
+  BoundQuery q;
+  scope(q, userId);
+  SqlValues where = {id, portfolioId};
+  where.insert(where.end(), q.values.begin(), q.values.end());
+  const std::string condition = " WHERE id = :id AND portfolio_id = :p" + q.where;
+  if (selectNumber(sql, "SELECT COUNT(*) FROM notifications" + condition, where) == 0)
+    throw notFound("Notification not found");
+  std::string now = nowIso();
+  SqlValues values = {now, now};
+  values.insert(values.end(), where.begin(), where.end());
+  // A row read before keeps its first read_at.
+  execute(sql, "UPDATE notifications SET status = 'read', read_at = COALESCE(read_at, :r), updated_at = :t" + condition,
+          values);
+}
+
+std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId) {
+  BoundQuery q;
+  scope(q, userId);
+  std::string now = nowIso();
+  SqlValues values = {now, now, portfolioId};
+  values.insert(values.end(), q.values.begin(), q.values.end());
+  return execute(sql,
+                 "UPDATE notifications SET status = 'read', read_at = :r, updated_at = :t WHERE portfolio_id = :p AND "
+                 "status <> 'read'" +
+                     q.where,
+                 values);
+}
+
+std::int64_t unreadCount(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId) {
+  BoundQuery q;
+  scope(q, userId);
+  return selectNumber(sql, "SELECT COUNT(*) FROM notifications WHERE portfolio_id = :p AND status = 'unread'" + q.where,
+                      withPortfolio(portfolioId, q));
+}
+
+}  // namespace vessra::notifications

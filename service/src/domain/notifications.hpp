@@ -1,0 +1,51 @@
+#pragma once
+// In-app notifications of a portfolio. Any family writes one with notify() inside its own
+// write transaction; the notification routes list them and mark them read.
+#include "store/soci.hpp"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "domain/paging.hpp"
+
+namespace vessra::notifications {
+
+using nlohmann::json;
+
+struct Notification {
+  std::int64_t id = 0;
+  std::int64_t portfolioId = 0;
+  std::optional<std::int64_t> userId;  // none: for the whole portfolio
+  std::string type, category, title, message, link, status;
+  std::optional<std::string> readAt;
+  std::string createdAt, updatedAt;
+};
+
+json toJson(const Notification& n);
+
+// Writes an unread in-app notification for `userId` (none: the whole portfolio).
+// `category` is what the list filters by: "task", "billing" or "system". `link` is a path
+// of the front end ("/tasks", "/settings/users") or empty. Returns the new id.
+std::int64_t notify(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId,
+                    const std::string& category, const std::string& title, const std::string& body,
+                    const std::string& link = "");
+
+struct ListQuery {
+  std::optional<std::int64_t> userId;  // none: every notification of the portfolio
+  std::string status, category, type;  // "" for any
+  std::string since;                   // ISO date-time, "" for any
+  paging::Page page;
+};
+
+// {notifications, total, pagination}; newest first.
+json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query);
+
+// Marks one read (404 "Notification not found" when it is not in the scope).
+void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t id);
+// Marks every unread one in the scope read; returns how many changed.
+std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId);
+std::int64_t unreadCount(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId);
+
+}  // namespace vessra::notifications

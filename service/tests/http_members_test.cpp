@@ -1,0 +1,337 @@
+// Members, invitations, roles, permissions and notifications over HTTP: who holds a key,
+// the owner that always stays, and invitation links that refuse in the words the acceptance
+// page matches.
+#include <fstream>
+#include <regex>
+
+#include "store/rows.hpp"
+#include "support/fixture.hpp"
+
+namespace vessra::test {
+namespace {
+
+class MembersTest : public ServiceTest {};
+
+// The token of the newest invitation mailed to `email`.
+std::string invitationToken(const ServiceProcess& s, const std::string& email) {
+  std::filesystem::path newest;
+  for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox")) {
+    if (e.path().extension() != ".eml") continue;
+    std::ifstream in(e.path());
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (text.find("To: " + email) == std::string::npos) continue;
+    if (newest.empty() || std::filesystem::last_write_time(e.path()) >= std::filesystem::last_write_time(newest))
+      newest = e.path();
+  }
+  std::ifstream in(newest);
+  std::string mail((std::istreambuf_iterator<char>(in)), {});
+  std::smatch m;
+  if (!std::regex_search(mail, m, std::regex(R"(accept-invite\?token=([A-Za-z0-9_-]+))"))) return "";
+  return m[1];
+}
+
+struct Business {
+  json owner;
+  std::string token, pid, base;
+};
+
+Business business(ServiceProcess& s) {
+  Business b;
+  b.owner = registerUser(s, "owner@example.com", "Owner Co");
+  b.token = accessToken(b.owner);
+  b.pid = b.owner["portfolio"]["id"].dump();
+  b.base = "/portfolios/" + b.pid;
+  return b;
+}
+
+long long roleIdNamed(ServiceProcess& s, const Business& b, const std::string& name) {
+  auto roles = s.get(b.base + "/roles", b.token);
+  for (const auto& r : roles.body["data"]["roles"])
+    if (r["name"] == name) return r["id"];
+  return 0;
+}
+
+// Invites `email` with the role named `role` and accepts as a new account; the sign-in data.
+json joinByInvitation(ServiceProcess& s, const Business& b, const std::string& email, const std::string& role) {
+  auto sent = s.post(b.base + "/invite", {{"email", email}, {"role_id", roleIdNamed(s, b, role)}}, b.token);
+  if (sent.status != 201) throw std::runtime_error("invite: " + sent.raw);
+  auto accepted = s.post("/portfolios/invitations/accept", {{"token", invitationToken(s, email)},
+                                                            {"first_name", "Sipho"},
+                                                            {"last_name", "Dlamini"},
+                                                            {"password", "Str0ng-pass!"}});
+  if (accepted.status != 200) throw std::runtime_error("accept: " + accepted.raw);
+  return accepted.body["data"];
+}
+
+TEST_F(MembersTest, EffectivePermissionFollowsOwnerThenUserGrantRoleDefaultBaseRole) {
+  ServiceProcess s;
+  Business b = business(s);
+  json colleague = joinByInvitation(s, b, "sipho@example.com", "Editor");
+  long long uid = colleague["user"]["id"];
+  std::string token = accessToken(colleague);
+  const std::string key = "Client.delete";  // an admin's key by default, not an editor's
+
+  struct Row {
+    std::string baseRole;
+    std::optional<int> user, role, portfolioDefault;
+    bool allowed;
+  };
+  const std::vector<Row> rows = {
+      {"editor", {}, {}, {}, false}, {"admin", {}, {}, {}, true},  // base role alone
+      {"editor", {}, {}, 1, true},   {"admin", {}, {}, 0, false},  // the default beats the base role
+      {"editor", {}, 1, 0, true},    {"admin", {}, 0, 1, false},   // the role beats the default
+      {"editor", 1, 0, 0, true},     {"admin", 0, 1, 1, false},    // the user's grant beats the role
+      {"owner", 0, 0, 0, true},                                    // the owner holds everything
+  };
+  Store store(s.database(), 1);
+  for (const auto& row : rows) {
+    std::string what = row.baseRole + " user=" + (row.user ? std::to_string(*row.user) : "-") +
+                       " role=" + (row.role ? std::to_string(*row.role) : "-") +
+                       " default=" + (row.portfolioDefault ? std::to_string(*row.portfolioDefault) : "-");
+    long long pid = std::stoll(b.pid);
+    store.write([&](soci::session& sql) {
+      sql << "DELETE FROM permission_grants WHERE portfolio_id = :p", soci::use(pid);
+      sql << "DELETE FROM role_permissions WHERE portfolio_id = :p", soci::use(pid);
+      sql << "UPDATE portfolio_members SET role = :r, role_id = NULL WHERE portfolio_id = :p AND user_id = :u",
+          soci::use(row.baseRole), soci::use(pid), soci::use(uid);
+      auto grant = [&](long long user, int allowed) {
+        sql << "INSERT INTO permission_grants (portfolio_id, user_id, permission_key, allowed, updated_at) VALUES "
+               "(:p, :u, :k, :a, 'x')",
+            soci::use(pid), soci::use(user), soci::use(key), soci::use(allowed);
+      };
+      if (row.user) grant(uid, *row.user);
+      if (row.portfolioDefault) grant(0, *row.portfolioDefault);
+      if (row.role)
+        sql << "INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) SELECT :p, "
+               "id, :k, :a, 'x' FROM roles WHERE portfolio_id IS NULL AND base_role = :b",
+            soci::use(pid), soci::use(key), soci::use(*row.role), soci::use(row.baseRole);
+    });
+    auto effective = s.get(b.base + "/permissions/effective?user_id=" + std::to_string(uid), b.token);
+    ASSERT_EQ(effective.status, 200) << effective.raw;
+    auto keys = effective.body["data"]["permissions"];
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), key) != keys.end(), row.allowed) << what;
+    // The check on a real request agrees: 404 (allowed, no such client) or 403 naming the key.
+    auto attempt = s.del(b.base + "/clients/999999", token);
+    EXPECT_EQ(attempt.status, row.allowed ? 404 : 403) << what << ": " << attempt.raw;
+    if (!row.allowed) {
+      EXPECT_EQ(attempt.body["errors"]["required_permissions"][0], key) << what;
+    }
+  }
+}
+
+TEST_F(MembersTest, TheLastOwnerStays) {
+  ServiceProcess s;
+  Business b = business(s);
+  long long ownerId = b.owner["user"]["id"];
+  std::string self = b.base + "/users/" + std::to_string(ownerId);
+  long long adminRole = roleIdNamed(s, b, "Admin"), ownerRole = roleIdNamed(s, b, "Owner");
+
+  // Alone: neither demoted nor removed, and nothing changes.
+  for (const auto& r : {s.patch(self, {{"role_id", adminRole}}, b.token), s.del(self, b.token),
+                        s.post(b.base + "/roles/clear", {{"user_id", ownerId}}, b.token)}) {
+    EXPECT_EQ(r.status, 409) << r.raw;
+    EXPECT_EQ(r.body["message"], "The last owner cannot be removed or given another role.");
+  }
+  // An admin may manage members but not owners.
+  json admin = joinByInvitation(s, b, "admin@example.com", "Admin");
+  long long adminId = admin["user"]["id"];
+  EXPECT_EQ(s.patch(self, {{"role_id", adminRole}}, accessToken(admin)).status, 403);
+  EXPECT_EQ(s.patch(b.base + "/users/" + std::to_string(adminId), {{"role_id", ownerRole}}, accessToken(admin)).status,
+            403);
+  // With a second owner the first may step down; the second is then the last.
+  ASSERT_EQ(s.patch(b.base + "/users/" + std::to_string(adminId), {{"role_id", ownerRole}}, b.token).status, 200);
+  EXPECT_EQ(s.patch(self, {{"role_id", adminRole}}, b.token).status, 200);
+  auto last = s.del(b.base + "/users/" + std::to_string(adminId), accessToken(admin));
+  EXPECT_EQ(last.status, 409) << last.raw;
+  auto users = s.get(b.base + "/users", accessToken(admin)).body["data"]["users"];
+  ASSERT_EQ(users.size(), 2u);
+  int owners = 0;
+  for (const auto& u : users) owners += u["portfolio_role"] == "owner";
+  EXPECT_EQ(owners, 1);
+}
+
+TEST_F(MembersTest, InvitationLinksRefuseInTheWordsThePageMatches) {
+  ServiceProcess s;
+  Business b = business(s);
+  auto accept = [&](const json& body) { return s.post("/portfolios/invitations/accept", body); };
+  auto expectRefusal = [](const Reply& r, int status, const std::string& message) {
+    EXPECT_EQ(r.status, status) << r.raw;
+    EXPECT_EQ(r.body["message"], message) << r.raw;
+  };
+  json details = {{"first_name", "Ayanda"}, {"last_name", "Zulu"}, {"password", "Str0ng-pass!"}};
+
+  expectRefusal(accept({{"token", "no-such-token"}}), 404, "Invitation not found");
+
+  // The list never carries the secret; the mail does.
+  auto sent = s.post(b.base + "/invite", {{"email", "ayanda@example.com"}}, b.token);
+  ASSERT_EQ(sent.status, 201) << sent.raw;
+  long long invitationId = sent.body["data"]["invitation"]["id"];
+  std::string token = invitationToken(s, "ayanda@example.com");
+  ASSERT_FALSE(token.empty());
+  EXPECT_NE(sent.body["data"]["invitation"]["accept_url"].get<std::string>().find(token), std::string::npos);
+  auto listed = s.get(b.base + "/invitations", b.token);
+  EXPECT_EQ(listed.raw.find(token), std::string::npos);
+  EXPECT_EQ(listed.body["data"]["invitations"][0]["status"], "Pending");
+
+  // A new account needs its details: 422 naming each one.
+  auto bare = accept({{"token", token}});
+  EXPECT_EQ(bare.status, 422) << bare.raw;
+  for (const char* field : {"first_name", "last_name", "password"}) EXPECT_TRUE(bare.body["errors"].contains(field));
+
+  // Expired: refused; a resend makes a new link and the old one is unknown.
+  Store store(s.database(), 1);
+  store.write([&](soci::session& sql) {
+    sql << "UPDATE invitations SET expires_at = '2020-01-01T00:00:00Z' WHERE id = :id", soci::use(invitationId);
+  });
+  expectRefusal(accept({{"token", token}}), 410, "Invitation expired");
+  ASSERT_EQ(
+      s.post("/portfolios/invitations/resend?portfolio_id=" + b.pid, {{"invitation_id", invitationId}}, b.token).status,
+      200);
+  std::string fresh = invitationToken(s, "ayanda@example.com");
+  ASSERT_NE(fresh, token);
+  expectRefusal(accept({{"token", token}}), 404, "Invitation not found");
+
+  json withToken = details;
+  withToken["token"] = fresh;
+  auto joined = accept(withToken);
+  ASSERT_EQ(joined.status, 200) << joined.raw;
+  EXPECT_EQ(joined.body["data"]["portfolio_id"].dump(), b.pid);
+  EXPECT_EQ(joined.body["data"]["portfolio"]["id"].dump(), b.pid);
+  EXPECT_TRUE(joined.body["data"]["tokens"]["access_token"].is_string());
+  expectRefusal(accept(withToken), 409, "Invitation already accepted");
+  // A revoked link.
+  ASSERT_EQ(s.post(b.base + "/invite", {{"email", "lindiwe@example.com"}}, b.token).status, 201);
+  std::string revokedToken = invitationToken(s, "lindiwe@example.com");
+  long long secondId = s.get(b.base + "/invitations", b.token).body["data"]["invitations"][0]["id"];
+  ASSERT_EQ(
+      s.post("/portfolios/invitations/revoke?portfolio_id=" + b.pid, {{"invitation_id", secondId}}, b.token).status,
+      200);
+  expectRefusal(accept({{"token", revokedToken}}), 410, "Invitation revoked");
+
+  // A signed-in user accepts only an invitation sent to their own address.
+  json stranger = registerUser(s, "stranger@example.com");
+  ASSERT_EQ(s.post(b.base + "/invite", {{"email", "other@example.com"}}, b.token).status, 201);
+  auto wrong = s.post("/portfolios/invitations/accept", {{"token", invitationToken(s, "other@example.com")}},
+                      accessToken(stranger));
+  EXPECT_EQ(wrong.status, 409) << wrong.raw;
+  // Inviting an existing member is refused on the address.
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "ayanda@example.com"}}, b.token).status, 422);
+}
+
+TEST_F(MembersTest, NotificationsOfMemberEventsAreListedFilteredAndMarkedRead) {
+  ServiceProcess s;
+  Business b = business(s);
+  json colleague = joinByInvitation(s, b, "sipho@example.com", "Editor");
+  long long uid = colleague["user"]["id"];
+  std::string mine = b.base + "/users/" + std::to_string(uid) + "/notifications";
+  std::string ownerInbox = b.base + "/users/" + b.owner["user"]["id"].dump() + "/notifications";
+
+  // The inviter hears of the acceptance.
+  auto inbox = s.get(ownerInbox, b.token);
+  ASSERT_EQ(inbox.status, 200) << inbox.raw;
+  ASSERT_EQ(inbox.body["data"]["notifications"].size(), 1u);
+  EXPECT_EQ(inbox.body["data"]["notifications"][0]["title"], "Invitation accepted");
+
+  // A withdrawn and a returned permission reach the member; a grant that changes nothing does not.
+  json grant = {{"user_id", uid}, {"permission_key", "Client.create"}, {"allowed", false}};
+  ASSERT_EQ(s.post(b.base + "/permissions/user/grant", grant, b.token).status, 200);
+  ASSERT_EQ(s.post(b.base + "/permissions/user/grant", grant, b.token).status, 200);
+  grant["allowed"] = true;
+  ASSERT_EQ(s.post(b.base + "/permissions/user/grant", grant, b.token).status, 200);
+  std::string token = accessToken(colleague);
+  auto page = s.get(mine + "?page=1&limit=1&status=unread&category=system", token);
+  ASSERT_EQ(page.status, 200) << page.raw;
+  EXPECT_EQ(page.body["data"]["total"], 2);
+  EXPECT_EQ(page.body["data"]["pagination"]["total_pages"], 2);
+  EXPECT_EQ(page.body["data"]["notifications"][0]["title"], "Permission granted");
+  EXPECT_EQ(s.get(mine + "?category=billing", token).body["data"]["total"], 0);
+  EXPECT_EQ(s.get(mine + "?since=2999-01-01T00:00", token).body["data"]["total"], 0);
+  EXPECT_EQ(s.get(mine + "?since=yesterday", token).status, 422);
+
+  long long first = page.body["data"]["notifications"][0]["id"];
+  ASSERT_EQ(s.post(mine + "/" + std::to_string(first) + "/mark-read", json::object(), token).status, 200);
+  EXPECT_EQ(s.get(mine + "?status=unread", token).body["data"]["total"], 1);
+  ASSERT_EQ(s.post(mine + "/mark-all-read", json::object(), token).status, 200);
+  EXPECT_EQ(s.get(mine + "?status=unread", token).body["data"]["total"], 0);
+  // Another member's inbox and the portfolio-wide list are not an editor's to read or mark.
+  EXPECT_EQ(s.get(ownerInbox, token).status, 404);
+  EXPECT_EQ(s.post(b.base + "/notifications/mark-all-read", json::object(), token).status, 403);
+  EXPECT_EQ(s.get(ownerInbox + "?status=unread", b.token).body["data"]["total"], 1);
+}
+
+TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
+  ServiceProcess s;
+  Business b = business(s);
+  json admin = joinByInvitation(s, b, "admin@example.com", "Admin");
+  std::string token = accessToken(admin);
+  auto role = s.post(b.base + "/roles", {{"name", "Clerk"}}, token);
+  ASSERT_EQ(role.status, 201) << role.raw;
+  std::string perms = b.base + "/roles/" + role.body["data"]["role"]["id"].dump() + "/permissions";
+  EXPECT_EQ(s.post(perms, {{"permission_key", "Client.create"}, {"allowed", true}}, token).status, 200);
+  auto escalate = s.post(perms, {{"permission_key", "Portfolio.delete"}, {"allowed", true}}, token);
+  EXPECT_EQ(escalate.status, 403) << escalate.raw;
+  EXPECT_EQ(escalate.body["errors"]["required_permissions"][0], "Portfolio.delete");
+  EXPECT_EQ(s.post(perms, {{"permission_key", "No.such"}, {"allowed", true}}, token).status, 422);
+  // Nor by proxy: a role the owner made stronger is not the admin's to give.
+  auto boss = s.post(b.base + "/roles", {{"name", "Boss"}, {"base_role", "admin"}}, b.token);
+  ASSERT_EQ(boss.status, 201) << boss.raw;
+  long long bossId = boss.body["data"]["role"]["id"];
+  std::string bossPerms = b.base + "/roles/" + std::to_string(bossId) + "/permissions";
+  ASSERT_EQ(s.post(bossPerms, {{"permission_key", "Portfolio.delete"}, {"allowed", true}}, b.token).status, 200);
+  auto self = s.post(b.base + "/roles/assign", {{"user_id", admin["user"]["id"]}, {"role_id", bossId}}, token);
+  EXPECT_EQ(self.status, 403) << self.raw;
+  EXPECT_EQ(self.body["errors"]["required_permissions"][0], "Portfolio.delete");
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "proxy@example.com"}, {"role_id", bossId}}, token).status, 403);
+  // Grant-all keeps the owner's own keys with the owner.
+  auto all = s.post(b.base + "/permissions/grant-all", json::object(), b.token);
+  ASSERT_EQ(all.status, 200) << all.raw;
+  for (const auto& key : all.body["data"]["allowed"]) {
+    EXPECT_NE(key, "Portfolio.delete");
+    EXPECT_NE(key, "Permission.manage");
+  }
+  // The role's list shows what its holders get; the owner role cannot be edited.
+  auto listed = s.get(perms, token);
+  bool clientCreate = false;
+  for (const auto& e : listed.body["data"]["items"])
+    if (e["key"] == "Client.create") clientCreate = e["allowed"];
+  EXPECT_TRUE(clientCreate);
+  std::string ownerPerms = b.base + "/roles/" + std::to_string(roleIdNamed(s, b, "Owner")) + "/permissions";
+  EXPECT_EQ(s.post(ownerPerms, {{"permission_key", "Client.create"}, {"allowed", false}}, b.token).status, 422);
+}
+
+TEST_F(MembersTest, BadInputIsRefusedAndChangesNothing) {
+  ServiceProcess s;
+  Business b = business(s);
+  Business other;
+  other.owner = registerUser(s, "other@example.com", "Other Co");
+  other.token = accessToken(other.owner);
+  other.base = "/portfolios/" + other.owner["portfolio"]["id"].dump();
+  auto foreignRole = s.post(other.base + "/roles", {{"name", "Theirs"}}, other.token);
+  ASSERT_EQ(foreignRole.status, 201);
+  long long foreignRoleId = foreignRole.body["data"]["role"]["id"];
+
+  EXPECT_EQ(s.send("POST", b.base + "/invite", "{\"email\": ", b.token).status, 400);
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "x@example.com"}, {"role_id", "abc"}}, b.token).status, 422);
+  EXPECT_EQ(s.post(b.base + "/invite", {{"email", "not-an-address"}}, b.token).status, 422);
+  auto foreign = s.post(b.base + "/invite", {{"email", "x@example.com"}, {"role_id", foreignRoleId}}, b.token);
+  EXPECT_EQ(foreign.status, 404) << foreign.raw;
+  EXPECT_EQ(s.get(b.base + "/invitations", b.token).body["data"]["invitations"].size(), 0u);
+
+  long long ownerId = b.owner["user"]["id"], otherId = other.owner["user"]["id"];
+  EXPECT_EQ(s.patch(b.base + "/users/" + std::to_string(otherId), {{"role_id", 2}}, b.token).status, 404);
+  EXPECT_EQ(s.post(b.base + "/roles/assign", {{"user_id", ownerId}, {"role_id", foreignRoleId}}, b.token).status, 404);
+  EXPECT_EQ(s.post(b.base + "/permissions/user/grant",
+                   {{"user_id", otherId}, {"permission_key", "Client.view"}, {"allowed", true}}, b.token)
+                .status,
+            404);
+  EXPECT_EQ(
+      s.post(b.base + "/permissions/grant", {{"permission_key", "Client.view"}, {"allowed", "maybe"}}, b.token).status,
+      422);
+  EXPECT_EQ(s.post("/portfolios/invitations/accept", {{"token", 42}}).status, 422);
+  auto users = s.get(b.base + "/users", b.token).body["data"]["users"];
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0]["portfolio_role"], "owner");
+}
+
+}  // namespace
+}  // namespace vessra::test
