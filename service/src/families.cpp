@@ -19,6 +19,10 @@ const std::vector<Family>& families() {
       {"catalogue", {registerCatalogueRoutes}, {}, {}},
       // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
       {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
+      {"payroll setup",
+       {registerEmployeeRoutes, registerPayItemRoutes, registerLeaveRoutes, registerPayrollEntryRoutes},
+       {{"0006_payroll_setup", payrollSetupSchema()}},
+       {}},
   };
   return list;
 }

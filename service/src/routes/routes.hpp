@@ -14,6 +14,10 @@ void registerPublicFileRoutes(RouteTable& routes);
 void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
+void registerEmployeeRoutes(RouteTable& routes);
+void registerPayItemRoutes(RouteTable& routes);       // deduction, allowance, contribution types and assignments
+void registerLeaveRoutes(RouteTable& routes);         // leave types, accrual, balances, requests
+void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commissions
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
