@@ -35,10 +35,7 @@ const fromButton = (button: string, title?: string): DialogToScan => ({
 const portfolioDeletion: DialogToScan = {
   name: 'Delete portfolio',
   open: async (page) => {
-    await page
-      .getByRole('button', { name: /^Actions for / })
-      .first()
-      .click();
+    await page.getByRole('button', { name: /^Actions for / }).first().click();
     await page.getByRole('menuitem', { name: 'Delete Portfolio' }).click();
     const dialog = page.getByRole('dialog', { name: 'Delete portfolio' });
     await dialog.getByPlaceholder('Type delete to confirm').fill('delete');
@@ -49,85 +46,28 @@ const portfolioDeletion: DialogToScan = {
 
 const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'sign-in', path: '/login', ready: heading('Login To Vessra') },
-  {
-    name: 'sign-up',
-    path: '/signup',
-    ready: (page) => page.getByText('Step 1 of 4'),
-  },
-  {
-    name: 'forgot password',
-    path: '/forgot-password',
-    ready: (page) => page.getByRole('heading', { name: 'Reset your password' }),
-  },
-  {
-    name: 'reset password',
-    path: '/reset-password?token=unused',
-    ready: (page) => page.getByText('Set a new password'),
-  },
-  {
-    name: 'not found',
-    path: '/no/such/page',
-    ready: (page) => page.getByRole('heading', { name: '404' }),
-  },
+  { name: 'sign-up', path: '/signup', ready: (page) => page.getByText('Step 1 of 4') },
+  { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
+  { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
+  { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
-  {
-    name: 'dashboard frame',
-    path: '/dashboard',
-    ready: (page) => page.getByRole('navigation', { name: 'Main' }),
-  },
+  { name: 'dashboard frame', path: '/dashboard', ready: (page) => page.getByRole('navigation', { name: 'Main' }) },
   {
     name: 'portfolios',
     path: '/portfolios',
     ready: heading('Portfolios'),
     dialogs: [fromButton('New Portfolio', 'Create New Portfolio'), portfolioDeletion],
   },
-  {
-    name: 'portfolio details',
-    path: (id) => `/portfolios/${id}`,
-    ready: (page) => page.getByText('Financial Summary'),
-  },
-  {
-    name: 'clients',
-    path: '/clients',
-    ready: heading('Clients'),
-    dialogs: [fromButton('Add Client')],
-  },
-  {
-    name: 'tax rates',
-    path: '/billing/tax',
-    ready: heading('Tax Rates'),
-    dialogs: [fromButton('New rate', 'Create Tax Rate')],
-  },
-  {
-    name: 'catalogue',
-    path: '/services',
-    ready: heading('Services & Products'),
-    dialogs: [fromButton('Add Group', 'New Service Group')],
-  },
-  {
-    name: 'employees',
-    path: '/payroll/employees',
-    ready: heading('Employee Management'),
-  },
-  {
-    name: 'new employee',
-    path: '/payroll/employees/add',
-    ready: heading('Add Employee'),
-  },
-  {
-    name: 'deduction types',
-    path: '/payroll/deductions',
-    ready: heading('Deduction Types'),
-    dialogs: [fromButton('New Deduction', 'New Deduction')],
-  },
-  {
-    name: 'allowance types',
-    path: '/payroll/allowances/types',
-    ready: heading('Allowance Types'),
-    dialogs: [fromButton('New Allowance', 'New Allowance')],
-  },
+  { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
+  { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
+  { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
+  { name: 'employees', path: '/payroll/employees', ready: heading('Employee Management') },
+  { name: 'new employee', path: '/payroll/employees/add', ready: heading('Add Employee') },
+  { name: 'deduction types', path: '/payroll/deductions', ready: heading('Deduction Types'), dialogs: [fromButton('New Deduction', 'New Deduction')] },
+  { name: 'allowance types', path: '/payroll/allowances/types', ready: heading('Allowance Types'), dialogs: [fromButton('New Allowance', 'New Allowance')] },
   {
     name: 'employer contribution types',
     path: '/payroll/employer-contributions',
