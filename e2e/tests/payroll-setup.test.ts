@@ -214,4 +214,14 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await page.getByRole('tab', { name: 'Records' }).click();
   await expect(page.getByText('0123456789').first()).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'employee details, records');
+
+  // The same view in the dark theme (the frame keeps the theme under "clickup-theme").
+  await page.evaluate(() => window.localStorage.setItem('clickup-theme', 'dark'));
+  await page.reload();
+  await expect(page.locator('html')).toHaveClass(/\bdark\b/);
+  for (const tab of ['Overview', 'Contributions', 'Leave']) {
+    await page.getByRole('tab', { name: tab }).click();
+    await expect(page.getByRole('tabpanel')).toBeVisible();
+    await expectNoSeriousA11yViolations(page, `employee details, ${tab} (dark)`);
+  }
 });
