@@ -63,6 +63,18 @@ TEST_F(PayrollSetupTest, EmployeeKeysNeverReachAnotherBusiness) {
     EXPECT_EQ(r.status, 404) << method << " " << path << " " << r.raw;
   }
   EXPECT_EQ(alices["employee_id"], "E1");
+
+  // Once Alice also works for Bob, the shared number is ambiguous until she names the business.
+  Store store(s.database(), 1);
+  store.write([&](soci::session& sql) {
+    long long portfolio = std::stoll(b.portfolio), user = 0;
+    sql << "SELECT id FROM users WHERE email = 'alice@example.com'", soci::into(user);
+    sql << "INSERT INTO portfolio_members (portfolio_id, user_id, role, created_at) VALUES (:p, :u, 'editor', 'x')",
+        soci::use(portfolio), soci::use(user);
+  });
+  auto ambiguous = s.get("/employees/E1/leave/requests", a.token);
+  EXPECT_EQ(ambiguous.status, 422) << ambiguous.raw;
+  EXPECT_EQ(s.get("/employees/E1/leave/requests?portfolio_id=" + b.portfolio, a.token).status, 200);
 }
 
 TEST_F(PayrollSetupTest, EmployeesKeepTheirPayBasisAndNumbers) {
@@ -182,7 +194,9 @@ TEST_F(PayrollSetupTest, AllowanceSetChangesAtomically) {
   ASSERT_EQ(after.body["data"]["items"].size(), 2u);
   // Phone overrides 2 % with 5 % of R20 000.
   for (const auto& item : after.body["data"]["items"])
-    if (item["name"] == "Phone") EXPECT_EQ(item["amount"], 1000);
+    if (item["name"] == "Phone") {
+      EXPECT_EQ(item["amount"], 1000);
+    }
 
   // Removing one keeps the other.
   auto removed = s.patch("/employees/A1/allowances", {{"items", {{{"allowance_type_id", travel}}}}}, a.token);

@@ -95,10 +95,11 @@ std::string yearPattern(int year) { return std::to_string(year) + "-%"; }
 // Approved (or pending) day leave of one type taken in a calendar year, by start date.
 std::int64_t daysIn(soci::session& sql, std::int64_t employeeId, std::int64_t typeId, int year,
                     const std::string& status) {
-  return selectNumber(sql,
-                      "SELECT COALESCE(SUM(total_hundredths), 0) FROM leave_requests WHERE employee_id = :e AND "
-                      "leave_type_id = :t AND unit = 'day' AND status = :s AND start_date LIKE :y",
-                      {employeeId, typeId, status, yearPattern(year)});
+  return selectNumber(
+      sql,
+      "SELECT CAST(COALESCE(SUM(total_hundredths), 0) AS BIGINT) FROM leave_requests WHERE employee_id = :e AND "
+      "leave_type_id = :t AND unit = 'day' AND status = :s AND start_date LIKE :y",
+      {employeeId, typeId, status, yearPattern(year)});
 }
 
 struct Balance {

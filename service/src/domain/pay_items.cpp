@@ -87,11 +87,11 @@ Bases basesOf(soci::session& sql, const employees::Employee& e) {
   for (const auto& a : assigned(sql, e, Kind::Allowance))
     if (a.isActive) b.allowances += amountOf(a.effType(), a.effValue(), b.basic);
   std::string month = nowIso().substr(0, 7);
-  b.commissions =
-      selectNumber(sql,
-                   "SELECT COALESCE(SUM(amount_cents), 0) FROM employee_commissions WHERE portfolio_id = :p "
-                   "AND employee_id = :e AND status = 'approved' AND paid = 0 AND entry_date LIKE :m",
-                   {e.portfolioId, e.id, month + "-%"});
+  b.commissions = selectNumber(
+      sql,
+      "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM employee_commissions WHERE portfolio_id = :p "
+      "AND employee_id = :e AND status = 'approved' AND paid = 0 AND entry_date LIKE :m",
+      {e.portfolioId, e.id, month + "-%"});
   return b;
 }
 

@@ -12,6 +12,10 @@ namespace vessra {
 // The employee the path's {employee} key names, in the request's portfolio (404 otherwise).
 employees::Employee employeeAt(soci::session& sql, const RequestContext& ctx);
 
+// 404 unless the path's employee is in the request's portfolio. Writes call it before judging
+// the body: another business's employee is "not found", never a list of field errors.
+void requireEmployee(RequestContext& ctx);
+
 // Resolvers for portfolioOfRecord: by the {employee} key, or by an {employee} record id.
 PortfolioResolver byEmployeeKey();
 PortfolioResolver byEmployeeRecord();

@@ -10,6 +10,10 @@ employees::Employee employeeAt(soci::session& sql, const RequestContext& ctx) {
   return employees::requireByKey(sql, ctx.portfolioId, ctx.params.at("employee"));
 }
 
+void requireEmployee(RequestContext& ctx) {
+  ctx.app.store->read([&](soci::session& sql) { employeeAt(sql, ctx); });
+}
+
 PortfolioResolver byEmployeeKey() {
   return [](soci::session& sql, std::int64_t userId, const std::map<std::string, std::string>& params) {
     return employees::portfoliosOfKey(sql, userId, params.at("employee"));

@@ -107,6 +107,7 @@ void listRequests(RequestContext& ctx) {
 }
 
 void createRequest(RequestContext& ctx) {
+  requireEmployee(ctx);
   FieldReader f(ctx);
   leave::RequestFields r;
   r.leaveTypeId = f.integer(f.has("leave_type_id") ? "leave_type_id" : "type_id", true).value_or(0);

@@ -127,6 +127,7 @@ Handler listAssigned(Kind kind) {
 
 Handler assignOne(Kind kind, pay_items::Mode mode) {
   return [kind, mode](RequestContext& ctx) {
+    requireEmployee(ctx);
     FieldReader f(ctx);
     auto a = kind == Kind::Allowance ? readAssignment(ctx, f, "allowance_type_id", "type", "value")
                                      : readAssignment(ctx, f, "deduction_type_id", "override_type", "value");
@@ -142,6 +143,7 @@ Handler assignOne(Kind kind, pay_items::Mode mode) {
 
 Handler replaceAll(Kind kind) {
   return [kind](RequestContext& ctx) {
+    requireEmployee(ctx);
     auto items = readItems(ctx, kind == Kind::Allowance ? "allowance_type_id" : "deduction_type_id");
     auto reply = ctx.app.store->write([&](soci::session& sql) {
       auto e = employeeAt(sql, ctx);

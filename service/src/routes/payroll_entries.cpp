@@ -77,6 +77,7 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
   });
   routes.portfolio("POST", ot, "Overtime.create",
                    [](RequestContext& ctx) {
+                     requireEmployee(ctx);
                      FieldReader f(ctx);
                      auto fields = readOvertime(ctx, f);
                      f.check();
@@ -88,6 +89,7 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
                    {{"date", "2025-03-14"}, {"hours", 2.5}, {"rate_mode", "multiplier"}, {"rate_value", 1.5}});
   auto updateOvertime = [](RequestContext& ctx) {
     auto id = ctx.idParam("entry");
+    requireEmployee(ctx);
     FieldReader f(ctx);
     auto fields = readOvertime(ctx, f);
     f.check();
@@ -99,6 +101,7 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
   routes.portfolio("PUT", ot + "/{entry}", "Overtime.update", updateOvertime);
   routes.portfolio("POST", ot + "/{entry}/approve", "Overtime.approve", [](RequestContext& ctx) {
     auto id = ctx.idParam("entry");
+    requireEmployee(ctx);
     FieldReader f(ctx);
     auto approved = f.boolean("approved");
     f.check();
@@ -127,6 +130,7 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
   });
   routes.portfolio("POST", cm, "Commission.create",
                    [](RequestContext& ctx) {
+                     requireEmployee(ctx);
                      FieldReader f(ctx);
                      auto fields = readCommission(ctx, f);
                      f.check();
@@ -138,6 +142,7 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
                    {{"amount", 1250.5}, {"description", "March sales"}, {"date", "2025-03-31"}});
   auto updateCommission = [](RequestContext& ctx) {
     auto id = ctx.idParam("entry");
+    requireEmployee(ctx);
     FieldReader f(ctx);
     auto fields = readCommission(ctx, f);
     f.check();
