@@ -160,20 +160,20 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await expect(page.getByTestId('AL-Allocated')).toHaveText('15');
   await page.getByRole('button', { name: 'New Request' }).click();
   dialog = page.getByRole('dialog');
-  const window = leaveWindow(year);
-  await dialog.getByLabel('Start').fill(window.start);
-  await dialog.getByLabel('End').fill(window.end);
+  const leave = leaveWindow(year);
+  await dialog.getByLabel('Start').fill(leave.start);
+  await dialog.getByLabel('End').fill(leave.end);
   await dialog.getByLabel('Leave Type *').selectOption({ label: 'Annual Leave (AL)' });
-  await expect(dialog.getByTestId('leave-working-days')).toContainText(`Working days: ${window.days}`);
+  await expect(dialog.getByTestId('leave-working-days')).toContainText(`Working days: ${leave.days}`);
   await dialog.getByRole('button', { name: 'Submit' }).click();
   await expect(dialog).toBeHidden();
   const request = page.getByRole('row', { name: /Annual Leave/ });
-  await expect(request).toContainText(String(window.days));
+  await expect(request).toContainText(String(leave.days));
   await expect(request).toContainText('pending');
   await request.getByRole('button', { name: 'Approve' }).click();
   await expect(request).toContainText('approved');
-  await expect(page.getByTestId('AL-Used')).toHaveText(String(window.days));
-  await expect(page.getByTestId('AL-Available')).toHaveText(String(15 - window.days));
+  await expect(page.getByTestId('AL-Used')).toHaveText(String(leave.days));
+  await expect(page.getByTestId('AL-Available')).toHaveText(String(15 - leave.days));
 
   // Overtime and a commission, each approved.
   await page.getByRole('tab', { name: 'Overtime' }).click();
