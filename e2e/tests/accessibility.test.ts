@@ -83,6 +83,22 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },
   { name: 'notifications', path: '/notifications', ready: heading('Notifications') },
   { name: 'profile', path: '/profile', ready: heading('User Profile') },
+  { name: 'employees', path: '/payroll/employees', ready: heading('Employee Management') },
+  { name: 'new employee', path: '/payroll/employees/add', ready: heading('Add Employee') },
+  { name: 'deduction types', path: '/payroll/deductions', ready: heading('Deduction Types'), dialogs: [fromButton('New Deduction', 'New Deduction')] },
+  { name: 'allowance types', path: '/payroll/allowances/types', ready: heading('Allowance Types'), dialogs: [fromButton('New Allowance', 'New Allowance')] },
+  {
+    name: 'employer contribution types',
+    path: '/payroll/employer-contributions',
+    ready: heading('Employer Contributions'),
+    dialogs: [fromButton('New Type', 'New Employer Contribution Type')],
+  },
+  {
+    name: 'leave types',
+    path: '/payroll/leave/types',
+    ready: (page) => page.getByText('No leave types defined.'),
+    dialogs: [fromButton('Add Type', 'Add Leave Type')],
+  },
 ];
 
 const THEMES = ['light', 'dark'] as const;

@@ -20,6 +20,10 @@ const std::vector<Family>& families() {
       // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
       {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
       {"ledger", {registerLedgerAccountRoutes, registerLedgerTransactionRoutes}, {{"0005_ledger", ledgerSchema()}}, {}},
+      {"payroll setup",
+       {registerEmployeeRoutes, registerPayItemRoutes, registerLeaveRoutes, registerPayrollEntryRoutes},
+       {{"0006_payroll_setup", payrollSetupSchema()}},
+       {}},
       {"members",
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},

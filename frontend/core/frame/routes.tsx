@@ -49,9 +49,9 @@ const ProfitLossView = notYetAvailable('Profit & Loss');
 const TrialBalanceView = notYetAvailable('Trial Balance');
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/BankIntegrationsView'));
 // Payroll
-const EmployeeListView = notYetAvailable('Employees');
-const EmployeeCreateView = notYetAvailable('New employee');
-const EmployeeDetailsView = notYetAvailable('Employee details');
+const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
+const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
+const EmployeeDetailsView = lazy(() => import('@/payroll/employees/EmployeeDetailsView'));
 const EmployeePayslipsView = notYetAvailable('Employee payslips');
 const PayslipView = notYetAvailable('Payslip');
 const PayslipDetailsView = notYetAvailable('Payslip details');
@@ -59,10 +59,10 @@ const PayrollRunListView = notYetAvailable('Payroll Runs');
 const PayrollRunCreateView = notYetAvailable('Create payroll run');
 const PayslipListView = notYetAvailable('Payslips');
 const PayslipProcessingView = notYetAvailable('Process Payslips');
-const DeductionTypesView = notYetAvailable('Deduction Types');
-const AllowanceTypesView = notYetAvailable('Allowance Types');
-const LeaveTypesView = notYetAvailable('Leave Types');
-const EmployerContributionTypesView = notYetAvailable('Employer Contributions');
+const DeductionTypesView = lazy(() => import('@/payroll/setup/DeductionTypesView'));
+const AllowanceTypesView = lazy(() => import('@/payroll/setup/AllowanceTypesView'));
+const LeaveTypesView = lazy(() => import('@/payroll/leave/LeaveTypesView'));
+const EmployerContributionTypesView = lazy(() => import('@/payroll/setup/EmployerContributionTypesView'));
 // HR documents
 const DocumentTemplatesView = notYetAvailable('Templates');
 const HrDocumentationView = notYetAvailable('Documentation');

@@ -31,16 +31,21 @@ void RouteTable::add(Route route) {
 }
 
 void RouteTable::publicRoute(const std::string& method, const std::string& pattern, Handler h) {
-  add({method, pattern, Access::Public, "", std::move(h), nullptr, {}});
+  add({method, pattern, Access::Public, "", std::move(h), nullptr, {}, {}});
 }
 
 void RouteTable::signedIn(const std::string& method, const std::string& pattern, Handler h) {
-  add({method, pattern, Access::SignedIn, "", std::move(h), nullptr, {}});
+  add({method, pattern, Access::SignedIn, "", std::move(h), nullptr, {}, {}});
 }
 
 void RouteTable::portfolio(const std::string& method, const std::string& pattern, const std::string& permission,
                            Handler h, nlohmann::json example) {
-  add({method, pattern, Access::Portfolio, permission, std::move(h), std::move(example), {}});
+  add({method, pattern, Access::Portfolio, permission, std::move(h), std::move(example), {}, {}});
+}
+
+void RouteTable::portfolioOfRecord(const std::string& method, const std::string& pattern, const std::string& permission,
+                                   PortfolioResolver resolver, Handler h, nlohmann::json example) {
+  add({method, pattern, Access::Portfolio, permission, std::move(h), std::move(example), {}, std::move(resolver)});
 }
 
 RouteTable::Match RouteTable::match(const std::string& method, const std::string& path) const {

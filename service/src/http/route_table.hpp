@@ -6,17 +6,28 @@
 // Portfolio routes take the portfolio from the {portfolio} parameter, or, when the pattern
 // has none, from the query key portfolio_id. The dispatcher checks membership and the key
 // before the handler runs, so a handler only ever sees ctx.portfolioId of a portfolio the
-// caller may use, and must scope every query by it.
+// caller may use, and must scope every query by it. A route declared with portfolioOfRecord
+// may be called with neither: its resolver finds the portfolio from the record among the
+// caller's memberships, and the same membership and permission check follows.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+namespace soci {
+class session;
+}
+
 namespace vessra {
 
 class RequestContext;
 using Handler = std::function<void(RequestContext&)>;
+// For a portfolio route whose path names a record but no portfolio: the portfolios, among
+// those the user belongs to, that hold the record the path parameters name.
+using PortfolioResolver = std::function<std::vector<std::int64_t>(soci::session&, std::int64_t userId,
+                                                                  const std::map<std::string, std::string>& params)>;
 
 enum class Access { Public, SignedIn, Portfolio };
 
@@ -30,6 +41,8 @@ struct Route {
   // test uses it to make records in another portfolio and probe the item routes with them.
   nlohmann::json example;
   std::vector<std::string> segments;
+  // Used when the request names no portfolio at all (neither in the path nor as portfolio_id).
+  PortfolioResolver resolvePortfolio;
 };
 
 class RouteTable {
@@ -39,6 +52,9 @@ class RouteTable {
   void signedIn(const std::string& method, const std::string& pattern, Handler h);
   void portfolio(const std::string& method, const std::string& pattern, const std::string& permission, Handler h,
                  nlohmann::json example = nullptr);
+  // A portfolio route whose portfolio may also be found from the record its path names.
+  void portfolioOfRecord(const std::string& method, const std::string& pattern, const std::string& permission,
+                         PortfolioResolver resolver, Handler h, nlohmann::json example = nullptr);
 
   struct Match {
     const Route* route = nullptr;

@@ -184,8 +184,20 @@ void dispatch(App& app, const std::string& path, const httplib::Request& req, ht
     if (route.access == Access::Portfolio) {
       auto it = ctx.params.find("portfolio");
       if (it == ctx.params.end()) {
-        if (!req.has_param("portfolio_id")) throw invalidField("portfolio_id", "The portfolio id field is required.");
-        ctx.params["portfolio"] = req.get_param_value("portfolio_id");
+        if (req.has_param("portfolio_id")) {
+          ctx.params["portfolio"] = req.get_param_value("portfolio_id");
+        } else if (route.resolvePortfolio) {
+          // Only the caller's own portfolios are searched: another business's record is "not found".
+          auto found =
+              app.store->read([&](soci::session& sql) { return route.resolvePortfolio(sql, ctx.userId, ctx.params); });
+          if (found.empty()) throw notFound("Not found");
+          if (found.size() > 1)
+            throw invalidField("portfolio_id",
+                               "The record is in more than one of your businesses: name the portfolio_id.");
+          ctx.params["portfolio"] = std::to_string(found.front());
+        } else {
+          throw invalidField("portfolio_id", "The portfolio id field is required.");
+        }
       }
       std::int64_t portfolioId = ctx.idParam("portfolio");
       auto decision = app.store->read(

@@ -20,6 +20,10 @@ void registerMemberRoutes(RouteTable& routes);
 void registerInvitationRoutes(RouteTable& routes);
 void registerRoleRoutes(RouteTable& routes);  // roles and permissions
 void registerNotificationRoutes(RouteTable& routes);
+void registerEmployeeRoutes(RouteTable& routes);
+void registerPayItemRoutes(RouteTable& routes);       // deduction, allowance, contribution types and assignments
+void registerLeaveRoutes(RouteTable& routes);         // leave types, accrual, balances, requests
+void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commissions
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

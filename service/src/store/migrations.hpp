@@ -25,5 +25,6 @@ std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
 std::vector<std::string> ledgerSchema();  // accounts, transactions, lines, audit
 std::vector<std::string> membersSchema();  // roles, invitations, notifications
+std::vector<std::string> payrollSetupSchema();  // employees, pay items, leave, overtime, commissions
 
 }  // namespace vessra

@@ -1,0 +1,200 @@
+import { useState } from 'react';
+import { Link, useNavigate, useParams } from 'react-router';
+import { Tabs } from 'radix-ui';
+import { ArrowLeft } from 'lucide-react';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatMoney, toAmount } from '@/core/lib/money';
+import { parseLocalDate } from '@/core/lib/dates';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
+import { Badge, ErrorBanner } from '@/core/ui/Feedback';
+import { CommissionsTab } from '../entries/CommissionsTab';
+import { OvertimeTab } from '../entries/OvertimeTab';
+import { EmployeeLeavePanel } from '../leave/EmployeeLeavePanel';
+import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
+import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
+import { employeesApi, readEmployee } from './api';
+import { EmployeeAvatar } from './EmployeeAvatar';
+import { EmployeeRecordsTab } from './EmployeeRecordsTab';
+import { employeeKey, fullName, leaveKey, statusLabel, type Employee } from './employeeRules';
+
+const TABS = ['Overview', 'Payslips', 'Deductions', 'Allowances', 'Contributions', 'Overtime', 'Commissions', 'Leave', 'Records'];
+
+function longDate(value: unknown): string {
+  const date = typeof value === 'string' ? (parseLocalDate(value) ?? new Date(value)) : null;
+  if (!date || Number.isNaN(date.getTime())) return 'N/A';
+  return date.toLocaleDateString('en-ZA', { year: 'numeric', month: 'long', day: 'numeric' });
+}
+
+function money(value: unknown): string {
+  if (value === null || value === undefined || value === '' || !Number.isFinite(Number(value))) return 'N/A';
+  return formatMoney(toAmount(value));
+}
+
+const tone = (status: unknown) => (status === 'active' ? 'success' : status === 'on_leave' ? 'primary' : 'muted');
+
+function Overview({ employee }: { employee: Employee }) {
+  const rows = (pairs: Array<[string, string]>) => (
+    <dl className="space-y-2 text-sm">
+      {pairs.map(([label, value]) => (
+        <div key={label}>
+          <dt className="text-muted-foreground">{label}</dt>
+          <dd>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+  return (
+    <div className="grid gap-4 md:grid-cols-2">
+      <Card>
+        <CardHeader>
+          <CardTitle>Contact Information</CardTitle>
+        </CardHeader>
+        <CardContent>
+          {rows([
+            ['Email Address', String(employee.email ?? '')],
+            ['Phone Number', String(employee.phone ?? '')],
+            ...(employee.address ? [['Address', String(employee.address)] as [string, string]] : []),
+          ])}
+        </CardContent>
+      </Card>
+      <Card>
+        <CardHeader>
+          <CardTitle>Employment Details</CardTitle>
+        </CardHeader>
+        <CardContent>
+          {rows([
+            ['Department', String(employee.department ?? '')],
+            ['Position', String(employee.position ?? '')],
+            ['Hire Date', longDate(employee.hire_date)],
+            ['Monthly Salary', money(employee.salary)],
+          ])}
+        </CardContent>
+      </Card>
+    </div>
+  );
+}
+
+export default function EmployeeDetailsView() {
+  const { employeeId = '' } = useParams();
+  const navigate = useNavigate();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [tab, setTab] = useState('Overview');
+  const record = useResource(
+    portfolioId === undefined ? null : async () => readEmployee(await employeesApi.get(portfolioId, employeeId)),
+    [portfolioId, employeeId],
+  );
+  const back = (
+    <Button variant="ghost" onClick={() => navigate('/payroll')}>
+      <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back to Employees
+    </Button>
+  );
+  if (record.loading && !record.data)
+    return (
+      <div className="space-y-4">
+        {back}
+        <p>Loading employee details...</p>
+      </div>
+    );
+  if (record.error)
+    return (
+      <div className="space-y-4">
+        {back}
+        <ErrorBanner message="Failed to fetch employee details" />
+      </div>
+    );
+  const employee = record.data;
+  if (!employee || portfolioId === undefined)
+    return (
+      <div className="space-y-4">
+        {back}
+        <p>Employee not found</p>
+      </div>
+    );
+  const key = employeeKey(employee, employeeId);
+
+  return (
+    <div className="space-y-6">
+      <div className="flex items-center justify-between gap-4">
+        <nav aria-label="Breadcrumb" className="text-sm text-muted-foreground">
+          <Link to="/payroll" className="hover:underline">
+            Employee Management
+          </Link>{' '}
+          / <span className="text-foreground">Employee Details</span>
+        </nav>
+        <Button variant="outline" onClick={() => navigate(`/payroll/employee/${encodeURIComponent(employeeId)}/payslips`)}>
+          Payslips
+        </Button>
+      </div>
+      <Card>
+        <CardContent className="flex flex-wrap items-center gap-4 pt-6">
+          <EmployeeAvatar employee={employee} large />
+          <div className="space-y-1">
+            <div className="flex items-center gap-2">
+              <h1 className="text-2xl font-semibold">{fullName(employee)}</h1>
+              <Badge tone={tone(employee.status)}>{statusLabel(employee.status, 'Unknown')}</Badge>
+            </div>
+            <p className="text-sm text-muted-foreground">
+              {employee.position} · {employee.department}
+            </p>
+            <p className="text-sm">
+              Started {longDate(employee.hire_date)} · {money(employee.salary)} / month · Employee ID: {employee.employee_id}
+            </p>
+          </div>
+        </CardContent>
+      </Card>
+      <Tabs.Root value={tab} onValueChange={setTab}>
+        <Tabs.List className="flex flex-wrap gap-1 border-b border-border" aria-label="Employee sections">
+          {TABS.map((name) => (
+            <Tabs.Trigger
+              key={name}
+              value={name}
+              className="rounded-t-md px-3 py-2 text-sm data-[state=active]:border-b-2 data-[state=active]:border-primary data-[state=active]:font-semibold"
+            >
+              {name}
+            </Tabs.Trigger>
+          ))}
+        </Tabs.List>
+        <div className="pt-4">
+          <Tabs.Content value="Overview">
+            <Overview employee={employee} />
+          </Tabs.Content>
+          <Tabs.Content value="Payslips">
+            <Card>
+              <CardContent className="pt-6 text-sm">
+                <Link
+                  className="text-primary underline"
+                  to={`/payroll/employee/${encodeURIComponent(leaveKey(employee))}/payslips`}
+                >
+                  Open the payslips of {fullName(employee)}
+                </Link>
+              </CardContent>
+            </Card>
+          </Tabs.Content>
+          <Tabs.Content value="Deductions" forceMount hidden={tab !== 'Deductions'}>
+            <EmployeeItemsTab portfolioId={portfolioId} employeeKey={key} kind="deductions" />
+          </Tabs.Content>
+          <Tabs.Content value="Allowances" forceMount hidden={tab !== 'Allowances'}>
+            <EmployeeItemsTab portfolioId={portfolioId} employeeKey={key} kind="allowances" />
+          </Tabs.Content>
+          <Tabs.Content value="Contributions">
+            <EmployeeContributionsTab portfolioId={portfolioId} employeeId={Number(employee.id)} />
+          </Tabs.Content>
+          <Tabs.Content value="Overtime" forceMount hidden={tab !== 'Overtime'}>
+            <OvertimeTab portfolioId={portfolioId} employeeKey={key} />
+          </Tabs.Content>
+          <Tabs.Content value="Commissions" forceMount hidden={tab !== 'Commissions'}>
+            <CommissionsTab portfolioId={portfolioId} employeeKey={key} />
+          </Tabs.Content>
+          <Tabs.Content value="Leave">
+            <EmployeeLeavePanel portfolioId={portfolioId} leaveKey={leaveKey(employee)} />
+          </Tabs.Content>
+          <Tabs.Content value="Records">
+            <EmployeeRecordsTab employee={employee} />
+          </Tabs.Content>
+        </div>
+      </Tabs.Root>
+    </div>
+  );
+}

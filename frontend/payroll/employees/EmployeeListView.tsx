@@ -1,0 +1,169 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { MoreHorizontal, Plus } from 'lucide-react';
+import { requireSuccess } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
+import { formatMoney } from '@/core/lib/money';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, TableHead } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
+import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
+import { employeesApi, readEmployees } from './api';
+import { EmployeeAvatar } from './EmployeeAvatar';
+import EmployeeEditDialog from './EmployeeEditDialog';
+import { fullName, listFigures, listHireDate, statusLabel, type Employee } from './employeeRules';
+
+/** "5 Mar 2025"; a text that is no date is shown as it stands. */
+function hireDate(row: Employee): string {
+  const value = listHireDate(row);
+  if (!value) return '—';
+  return formatDate(value, value);
+}
+
+export default function EmployeeListView() {
+  const navigate = useNavigate();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [editing, setEditing] = useState<Employee | null>(null);
+  const [removing, setRemoving] = useState<Employee | null>(null);
+
+  const list = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => readEmployees(requireSuccess(await employeesApi.list(portfolioId), 'Failed to fetch employees')),
+    [portfolioId],
+  );
+  const removal = useMutation(
+    async (row: Employee) => requireSuccess(await employeesApi.remove(portfolioId!, row.id!), 'Failed to remove employee'),
+    [portfolioId],
+  );
+  const rows = list.data ?? [];
+  const figures = listFigures(rows);
+
+  const remove = async () => {
+    if (!removing) return;
+    const result = await removal.run(removing);
+    if (result.ok) {
+      setRemoving(null);
+      list.reload();
+    }
+  };
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h1 className="text-2xl font-semibold">Employee Management</h1>
+          <p className="text-sm text-muted-foreground">Manage employee information and payroll</p>
+        </div>
+        <Button onClick={() => navigate('/payroll/employees/add')}>
+          <Plus className="h-4 w-4" aria-hidden="true" /> Add Employee
+        </Button>
+      </div>
+      <ErrorBanner message={list.error ? 'Failed to fetch employees' : null} />
+      {list.loading && !list.data ? (
+        <Skeleton className="h-64" />
+      ) : (
+        <>
+          <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
+            {[
+              ['Total Employees', String(figures.total)],
+              ['Total Salaries', formatMoney(figures.totalSalaries)],
+              ['Average Salary', formatMoney(figures.averageSalary)],
+              ['Active Employees', String(figures.active)],
+            ].map(([label, value]) => (
+              <Card key={label}>
+                <CardContent className="pt-6">
+                  <p className="text-sm text-muted-foreground">{label}</p>
+                  <p className="text-2xl font-semibold">{value}</p>
+                </CardContent>
+              </Card>
+            ))}
+          </div>
+          <Card>
+            <CardContent className="overflow-x-auto pt-6">
+              <table className="w-full text-sm">
+                <TableHead
+                  columns={['Employee', 'Position', 'Department', 'Email', 'Status', 'Salary', 'Hire Date', 'Actions']}
+                  cellClassName="px-3 py-2"
+                />
+                <tbody>
+                  {rows.length === 0 ? (
+                    <tr>
+                      <td colSpan={8} className="px-3 py-6 text-center text-muted-foreground">
+                        No employees found. Add your first employee to get started.
+                      </td>
+                    </tr>
+                  ) : (
+                    rows.map((row) => (
+                      <tr key={String(row.id)} className="border-b border-border last:border-0">
+                        <td className="px-3 py-2">
+                          <div className="flex items-center gap-3">
+                            <EmployeeAvatar employee={row} forList />
+                            <div>
+                              <p className="font-medium">{fullName(row)}</p>
+                              <p className="text-xs text-muted-foreground">{row.phone}</p>
+                            </div>
+                          </div>
+                        </td>
+                        <td className="px-3 py-2">{row.position}</td>
+                        <td className="px-3 py-2">{row.department}</td>
+                        <td className="px-3 py-2">{row.email}</td>
+                        <td className="px-3 py-2">
+                          <Badge tone={row.status === 'active' ? 'success' : 'muted'}>{statusLabel(row.status)}</Badge>
+                        </td>
+                        <td className="px-3 py-2">
+                          <p>{formatMoney(row.salary)}</p>
+                          <p className="text-xs text-muted-foreground">Monthly</p>
+                        </td>
+                        <td className="px-3 py-2">{hireDate(row)}</td>
+                        <td className="px-3 py-2">
+                          <Menu>
+                            <MenuTrigger asChild>
+                              <Button variant="ghost" size="icon" aria-label={`Actions for ${fullName(row)}`}>
+                                <MoreHorizontal className="h-4 w-4" aria-hidden="true" />
+                              </Button>
+                            </MenuTrigger>
+                            <MenuContent>
+                              <MenuItem onSelect={() => navigate(`/payroll/employee/${encodeURIComponent(String(row.id))}`)}>
+                                View Details
+                              </MenuItem>
+                              <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
+                              <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
+                                Remove
+                              </MenuItem>
+                            </MenuContent>
+                          </Menu>
+                        </td>
+                      </tr>
+                    ))
+                  )}
+                </tbody>
+              </table>
+            </CardContent>
+          </Card>
+        </>
+      )}
+      <EmployeeEditDialog
+        employee={editing}
+        open={editing !== null}
+        onOpenChange={(open) => (!open ? setEditing(null) : undefined)}
+        onSuccess={list.reload}
+      />
+      <ConfirmDialog
+        open={removing !== null}
+        title="Remove employee?"
+        text={`Are you sure you want to remove ${removing?.first_name ?? ''} ${removing?.last_name ?? ''}?`}
+        confirmLabel="Remove"
+        busyLabel="Removing..."
+        busy={removal.pending}
+        error={removal.error ? 'Failed to remove employee' : null}
+        onCancel={() => setRemoving(null)}
+        onConfirm={() => void remove()}
+      />
+    </div>
+  );
+}

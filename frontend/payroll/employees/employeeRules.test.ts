@@ -1,0 +1,136 @@
+import { describe, expect, it } from 'vitest';
+import {
+  createBody,
+  createError,
+  editFormFrom,
+  EMPTY_CREATE_FORM,
+  employeeKey,
+  initials,
+  leaveKey,
+  listFigures,
+  listHireDate,
+  pickerSelected,
+  stepComplete,
+  updateBody,
+  type Employee,
+} from './employeeRules';
+
+describe('list figures', () => {
+  it.each([
+    { rows: [], figures: { total: 0, totalSalaries: 0, averageSalary: 0, active: 0 } },
+    {
+      rows: [
+        { salary: '20000.50', status: 'active' },
+        { salary: 10000, status: 'on_leave' },
+        { salary: null, status: 'active' },
+        { salary: 'n/a', status: 'inactive' },
+      ],
+      figures: { total: 4, totalSalaries: 30000.5, averageSalary: 7500.125, active: 2 },
+    },
+  ])('$rows.length rows', ({ rows, figures }) => {
+    expect(listFigures(rows as Employee[])).toEqual(figures);
+  });
+
+  it('reads the hire date from start, hire or employment date and names the nameless "UN"', () => {
+    expect(listHireDate({ employment_date: '2024-03-01' })).toBe('2024-03-01');
+    expect(listHireDate({ start_date: '', hire_date: '2023-01-01' })).toBe('2023-01-01');
+    expect(listHireDate({})).toBeNull();
+    expect(initials({ first_name: '  ', last_name: '' }, true)).toBe('UN');
+    expect(initials({ first_name: '', last_name: '' })).toBe('');
+    expect(initials({ first_name: ' thandi', last_name: 'mokoena' }, true)).toBe('TM');
+  });
+});
+
+describe('create checks', () => {
+  const valid = {
+    ...EMPTY_CREATE_FORM,
+    first_name: 'Thandi',
+    last_name: 'Mokoena',
+    email: 't@example.co.za',
+    phone: '+27820000000',
+    position: 'Clerk',
+    department: 'Finance',
+    start_date: '2025-01-06',
+  };
+  it.each([
+    [{ first_name: '  ' }, 'First and Last name are required'],
+    [{ email: '' }, 'Email is required'],
+    [{ phone: '' }, 'Phone is required'],
+    [{ position: '' }, 'Position is required'],
+    [{ department: '' }, 'Department is required'],
+    [{ start_date: '' }, 'Start date is required'],
+    [{ salary: '-1' }, 'Salary must be a valid non-negative number'],
+    [{ salary: 'abc' }, 'Salary must be a valid non-negative number'],
+    [{ salary: '' }, null],
+    [{ salary: '18500.50' }, null],
+  ])('%j gives %s', (change, error) => {
+    expect(createError({ ...valid, ...change })).toBe(error);
+  });
+
+  it('sends an empty salary as 0 and leaves out an empty employee ID', () => {
+    const body = createBody(valid);
+    expect(body.salary).toBe(0);
+    expect(body).not.toHaveProperty('employee_id');
+    expect(createBody({ ...valid, employee_id: ' E7 ' }).employee_id).toBe('E7');
+  });
+});
+
+describe('edit checks', () => {
+  const hourly: Employee = {
+    first_name: 'Sipho',
+    last_name: 'Dube',
+    email: 's@example.co.za',
+    phone: '1',
+    position: 'Driver',
+    department: 'Operations',
+    employment_type: 'contract',
+    hire_date: '2024-05-01',
+    salary_type: 'hourly',
+    hourly_rate: 95.5,
+    salary: 0,
+    tax_number: '0123456789',
+  };
+
+  it('keeps the pay basis: an hourly employee stays hourly with its rate', () => {
+    const form = editFormFrom(hourly);
+    expect(form.salary_type).toBe('hourly');
+    expect(form.hourly_rate).toBe('95.5');
+    const body = updateBody(form);
+    expect(body).toMatchObject({ salary_type: 'hourly', hourly_rate: '95.5', base_salary: null, tax_number: '0123456789' });
+  });
+
+  it.each([
+    [1, {}, true],
+    [1, { email: ' ' }, false],
+    [2, { department: '' }, false],
+    [3, {}, true],
+    [3, { hourly_rate: '0' }, false],
+    [3, { status: 'terminated' }, false],
+    [3, { status: 'terminated', end_date: '2025-06-30' }, true],
+    [3, { salary_type: 'monthly', base_salary: '' }, false],
+    [4, { notes: '' }, true],
+  ] as const)('step %i with %j is complete: %s', (step, change, complete) => {
+    expect(stepComplete(step, { ...editFormFrom(hourly), ...change })).toBe(complete);
+  });
+});
+
+describe('employeeKey', () => {
+  it.each([
+    [{ id: 7, employee_id: 'EMP-0001' }, '12', 'EMP-0001'],
+    [{ id: 7, employee_id: '' }, '12', '12'],
+    [{ id: 7 }, undefined, '7'],
+    [null, undefined, ''],
+  ])('%j with route %s gives %s', (employee, route, key) => {
+    expect(employeeKey(employee as Employee | null, route)).toBe(key);
+  });
+
+  it('uses the number, else the id, for leave; the picker matches ids only', () => {
+    expect(leaveKey({ id: 3, employee_id: null })).toBe('3');
+    const list: Employee[] = [
+      { id: 5, employee_number: '9', first_name: 'A' },
+      { id: 9, employee_number: 'EMP-0002', first_name: 'B' },
+    ];
+    expect(pickerSelected(list, '9')?.first_name).toBe('B');
+    expect(pickerSelected(list, 'EMP-0002')).toBeUndefined();
+  });
+});

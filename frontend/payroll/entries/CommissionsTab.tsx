@@ -1,0 +1,294 @@
+import { useState } from 'react';
+import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { errorMessage } from '@/core/api';
+import { formatDate, todayLocal } from '@/core/lib/dates';
+import { formatMoney } from '@/core/lib/money';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { Badge, ErrorBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
+import { entriesApi } from './api';
+import { commissionFigures, currentMonth, positive, readCommissions, type CommissionEntry } from './entryRules';
+
+interface Form {
+  editing: CommissionEntry | null;
+  date: string;
+  amount: string;
+  description: string;
+  status: 'pending' | 'approved';
+}
+
+export function CommissionsTab({ portfolioId, employeeKey }: { portfolioId: number | string; employeeKey: string }) {
+  const [tools, setTools] = useState({ ...currentMonth(), status: '', unpaidOnly: false });
+  const [figuresVersion, setFiguresVersion] = useState(0);
+  const [form, setForm] = useState<Form | null>(null);
+  const [formError, setFormError] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<CommissionEntry | null>(null);
+  const query = {
+    from: tools.from,
+    to: tools.to,
+    status: tools.status || undefined,
+    unpaid_only: tools.unpaidOnly ? 1 : undefined,
+  };
+  const list = useResource(
+    async () => readCommissions(await entriesApi.listCommissions(portfolioId, employeeKey, query)),
+    [portfolioId, employeeKey, tools],
+  );
+  // The figures load with the tools and after approvals; a new entry leaves them until then.
+  const summary = useResource(
+    async () => entriesApi.commissionSummary(portfolioId, employeeKey, query).catch(() => null),
+    [portfolioId, employeeKey, tools, figuresVersion],
+  );
+  const saving = useMutation(
+    (f: Form, body: Record<string, unknown>) =>
+      f.editing
+        ? entriesApi.updateCommission(portfolioId, employeeKey, f.editing.id, body)
+        : entriesApi.createCommission(portfolioId, employeeKey, body),
+    [portfolioId, employeeKey],
+  );
+  const action = useMutation((run: () => Promise<unknown>) => run(), [portfolioId, employeeKey]);
+  const rows = list.data ?? [];
+  const figures = commissionFigures(summary.data, rows);
+
+  const save = async () => {
+    if (!form) return;
+    const amount = positive(form.amount);
+    if (amount === null) {
+      setFormError('The amount must be above zero.');
+      return;
+    }
+    const body: Record<string, unknown> = { amount };
+    if (form.description.trim()) body.description = form.description.trim();
+    if (form.date) body.date = form.date;
+    if (form.editing) body.status = form.status;
+    const result = await saving.run(form, body);
+    if (!result.ok) {
+      setFormError(errorMessage(result.error, 'Failed to save commission'));
+      return;
+    }
+    setForm(null);
+    list.reload();
+  };
+  const run = async (work: () => Promise<unknown>, after?: () => void, figuresToo = true) => {
+    const result = await action.run(work);
+    if (!result.ok) return;
+    after?.();
+    list.reload();
+    if (figuresToo) setFiguresVersion((v) => v + 1);
+  };
+  const open = (editing: CommissionEntry | null) => {
+    setFormError(null);
+    setForm({
+      editing,
+      date: editing?.date ?? todayLocal(),
+      amount: editing ? String(editing.amount) : '',
+      description: editing?.description ?? '',
+      status: editing?.status ?? 'pending',
+    });
+  };
+
+  return (
+    <Card>
+      <CardHeader className="flex-row flex-wrap items-end justify-between gap-2 space-y-0">
+        <CardTitle>Commissions</CardTitle>
+        <div className="flex flex-wrap items-end gap-2">
+          <Field label="From" htmlFor="commission-from">
+            <Input
+              id="commission-from"
+              type="date"
+              value={tools.from}
+              onChange={(event) => setTools({ ...tools, from: event.target.value })}
+            />
+          </Field>
+          <Field label="To" htmlFor="commission-to">
+            <Input
+              id="commission-to"
+              type="date"
+              value={tools.to}
+              onChange={(event) => setTools({ ...tools, to: event.target.value })}
+            />
+          </Field>
+          <Field label="Status" htmlFor="commission-status">
+            <Select
+              id="commission-status"
+              value={tools.status}
+              onChange={(event) => setTools({ ...tools, status: event.target.value })}
+            >
+              <option value="">All</option>
+              <option value="pending">Pending</option>
+              <option value="approved">Approved</option>
+            </Select>
+          </Field>
+          <label className="flex h-10 items-center gap-2 text-sm">
+            <input
+              type="checkbox"
+              checked={tools.unpaidOnly}
+              onChange={(event) => setTools({ ...tools, unpaidOnly: event.target.checked })}
+            />
+            Unpaid only
+          </label>
+          <Button onClick={() => open(null)}>
+            <Plus className="h-4 w-4" aria-hidden="true" /> Log Commission
+          </Button>
+        </div>
+      </CardHeader>
+      <CardContent className="space-y-4 overflow-x-auto">
+        <div className="grid gap-4 sm:grid-cols-3">
+          {[
+            ['Approved total', formatMoney(figures.approved)],
+            ['Pending total', formatMoney(figures.pending)],
+            ['Entries', String(figures.count)],
+          ].map(([label, value]) => (
+            <div key={label} className="rounded-md border border-border p-3">
+              <p className="text-sm text-muted-foreground">{label}</p>
+              <p className="text-lg font-semibold">{value}</p>
+            </div>
+          ))}
+        </div>
+        <ErrorBanner message={list.error ?? action.error} />
+        <table className="w-full text-sm">
+          <TableHead columns={['Date', 'Description', 'Amount', 'Status', 'Paid', 'Actions']} cellClassName="px-3 py-2" />
+          <tbody>
+            {list.loading ? (
+              <tr>
+                <td colSpan={6} className="px-3 py-4 text-muted-foreground">
+                  Loading...
+                </td>
+              </tr>
+            ) : rows.length === 0 ? (
+              <tr>
+                <td colSpan={6} className="px-3 py-4 text-center text-muted-foreground">
+                  No commission entries.
+                </td>
+              </tr>
+            ) : (
+              rows.map((row) => (
+                <tr key={row.id} className="border-b border-border last:border-0">
+                  <td className="px-3 py-2">{formatDate(row.date)}</td>
+                  <td className="px-3 py-2">{row.description || '-'}</td>
+                  <td className="px-3 py-2">{formatMoney(row.amount)}</td>
+                  <td className="px-3 py-2">
+                    <Badge tone={row.status === 'approved' ? 'success' : 'muted'}>{row.status}</Badge>
+                  </td>
+                  <td className="px-3 py-2">{row.paid ? 'Yes' : 'No'}</td>
+                  <td className="px-3 py-2">
+                    {row.paid ? (
+                      <span className="text-xs text-muted-foreground">Paid</span>
+                    ) : (
+                      <div className="flex gap-1">
+                        <Button size="icon" variant="ghost" aria-label="Edit commission" onClick={() => open(row)}>
+                          <Pencil className="h-4 w-4" aria-hidden="true" />
+                        </Button>
+                        <Button
+                          size="sm"
+                          variant="outline"
+                          disabled={action.pending}
+                          onClick={() =>
+                            void run(() =>
+                              row.status === 'approved'
+                                ? entriesApi.updateCommission(portfolioId, employeeKey, row.id, { status: 'pending' })
+                                : entriesApi.approveCommission(portfolioId, employeeKey, row.id),
+                            )
+                          }
+                        >
+                          {row.status === 'approved' ? 'Unapprove' : 'Approve'}
+                        </Button>
+                        <Button size="icon" variant="ghost" aria-label="Delete commission" onClick={() => setDeleting(row)}>
+                          <Trash2 className="h-4 w-4" aria-hidden="true" />
+                        </Button>
+                      </div>
+                    )}
+                  </td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </CardContent>
+      <Dialog
+        open={form !== null}
+        onOpenChange={(next) => (!next && !saving.pending ? setForm(null) : undefined)}
+        title={form?.editing ? 'Edit Commission' : 'Log Commission'}
+        description={form?.editing ? 'Update commission entry' : 'Create a new commission entry'}
+      >
+        {form ? (
+          <form
+            noValidate
+            className="space-y-4"
+            onSubmit={(event) => {
+              event.preventDefault();
+              void save();
+            }}
+          >
+            <div className="grid gap-4 sm:grid-cols-2">
+              <Field label="Date" htmlFor="commission-date">
+                <Input
+                  id="commission-date"
+                  type="date"
+                  value={form.date}
+                  onChange={(event) => setForm({ ...form, date: event.target.value })}
+                />
+              </Field>
+              <Field label="Amount" htmlFor="commission-amount">
+                <Input
+                  id="commission-amount"
+                  type="number"
+                  step="0.01"
+                  min="0.01"
+                  value={form.amount}
+                  onChange={(event) => setForm({ ...form, amount: event.target.value })}
+                />
+              </Field>
+            </div>
+            <Field label="Description" htmlFor="commission-description">
+              <Input
+                id="commission-description"
+                placeholder="Optional notes..."
+                value={form.description}
+                onChange={(event) => setForm({ ...form, description: event.target.value })}
+              />
+            </Field>
+            {form.editing ? (
+              <Field label="Status" htmlFor="commission-edit-status">
+                <Select
+                  id="commission-edit-status"
+                  value={form.status}
+                  onChange={(event) => setForm({ ...form, status: event.target.value === 'approved' ? 'approved' : 'pending' })}
+                >
+                  <option value="pending">Pending</option>
+                  <option value="approved">Approved</option>
+                </Select>
+              </Field>
+            ) : null}
+            <ErrorBanner message={formError} />
+            <div className="flex justify-end gap-2">
+              <Button variant="outline" onClick={() => setForm(null)} disabled={saving.pending}>
+                Cancel
+              </Button>
+              <Button type="submit" disabled={saving.pending}>
+                {form.editing ? 'Update' : 'Create'}
+              </Button>
+            </div>
+          </form>
+        ) : null}
+      </Dialog>
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete this commission entry?"
+        text={deleting ? `${formatDate(deleting.date)}: ${formatMoney(deleting.amount)}` : ''}
+        busy={action.pending}
+        error={action.error}
+        onCancel={() => setDeleting(null)}
+        onConfirm={() =>
+          void run(
+            () => entriesApi.deleteCommission(portfolioId, employeeKey, deleting!.id),
+            () => setDeleting(null),
+            false,
+          )
+        }
+      />
+    </Card>
+  );
+}

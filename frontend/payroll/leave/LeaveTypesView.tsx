@@ -1,0 +1,272 @@
+import { useState } from 'react';
+import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { errorMessage } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, Pager, Spinner, TableHead } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { pageCount } from '../setup/payItemRules';
+import { leaveApi } from './api';
+import { readLeaveTypes, type LeaveType } from './leaveRules';
+
+const LIMIT = 50;
+interface Form {
+  name: string;
+  code: string;
+  days: string;
+  carry: string;
+  description: string;
+  active: boolean;
+}
+const EMPTY: Form = { name: '', code: '', days: '', carry: '', description: '', active: true };
+
+function body(form: Form): Record<string, unknown> {
+  const out: Record<string, unknown> = { is_active: form.active };
+  if (form.name.trim()) out.name = form.name.trim();
+  if (form.code.trim()) out.code = form.code.trim();
+  if (form.days.trim()) out.days_per_year = Number(form.days);
+  if (form.carry.trim()) out.carry_over_limit = Number(form.carry);
+  if (form.description.trim()) out.description = form.description.trim();
+  return out;
+}
+
+export default function LeaveTypesView() {
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [page, setPage] = useState(1);
+  const [dialog, setDialog] = useState<{ editing: LeaveType | null } | null>(null);
+  const [form, setForm] = useState<Form>(EMPTY);
+  const [deleting, setDeleting] = useState<LeaveType | null>(null);
+  const [confirmAccrue, setConfirmAccrue] = useState(false);
+  const list = useResource(
+    portfolioId === undefined ? null : async () => readLeaveTypes(await leaveApi.listTypes(portfolioId, page, LIMIT)),
+    [portfolioId, page],
+  );
+  const saving = useMutation(
+    (b: Record<string, unknown>) =>
+      dialog?.editing ? leaveApi.updateType(portfolioId!, dialog.editing.id, b) : leaveApi.createType(portfolioId!, b),
+    [portfolioId],
+  );
+  const removal = useMutation((row: LeaveType) => leaveApi.deleteType(portfolioId!, row.id), [portfolioId]);
+  const accrual = useMutation(() => leaveApi.accrue(portfolioId!), [portfolioId]);
+  const rows = list.data?.rows ?? [];
+  const total = list.data?.total ?? 0;
+  const pages = pageCount(total, LIMIT);
+
+  const save = async () => {
+    if (!form.name.trim()) return;
+    const result = await saving.run(body(form));
+    if (!result.ok) return;
+    setDialog(null);
+    list.reload();
+  };
+  const act = async (run: () => Promise<{ ok: boolean }>, close: () => void) => {
+    const result = await run();
+    if (!result.ok) return;
+    close();
+    list.reload();
+  };
+
+  return (
+    <div className="space-y-6">
+      <Card>
+        <CardHeader className="flex-row items-center justify-between space-y-0">
+          <CardTitle>Leave Types</CardTitle>
+          <div className="flex gap-2">
+            <Button
+              variant="outline"
+              onClick={() => setConfirmAccrue(true)}
+              disabled={accrual.pending || portfolioId === undefined}
+            >
+              {accrual.pending ? <Spinner className="h-4 w-4" /> : null}
+              Accrue
+            </Button>
+            <Button
+              onClick={() => {
+                saving.reset();
+                setForm(EMPTY);
+                setDialog({ editing: null });
+              }}
+              disabled={portfolioId === undefined}
+            >
+              <Plus className="h-4 w-4" aria-hidden="true" /> Add Type
+            </Button>
+          </div>
+        </CardHeader>
+        <CardContent className="space-y-4 overflow-x-auto">
+          <ErrorBanner message={list.error ?? (accrual.error ? errorMessage(accrual.error, 'Accrual failed') : null)} />
+          <table className="w-full text-sm">
+            <TableHead
+              columns={['Name', 'Code', 'Days / Year', 'Carry Over Limit', 'Description', 'Active', 'Updated', 'Actions']}
+              cellClassName="px-3 py-2"
+            />
+            <tbody>
+              {list.loading ? (
+                <tr>
+                  <td colSpan={8} className="px-3 py-4 text-muted-foreground">
+                    Loading...
+                  </td>
+                </tr>
+              ) : rows.length === 0 ? (
+                <tr>
+                  <td colSpan={8} className="px-3 py-4 text-center text-muted-foreground">
+                    No leave types defined.
+                  </td>
+                </tr>
+              ) : (
+                rows.map((row) => (
+                  <tr key={row.id} className="border-b border-border last:border-0">
+                    <td className="px-3 py-2 font-medium">{row.name}</td>
+                    <td className="px-3 py-2">{row.code}</td>
+                    <td className="px-3 py-2">{row.days_per_year ?? '—'}</td>
+                    <td className="px-3 py-2">{row.carry_over_limit ?? '—'}</td>
+                    <td className="max-w-48 truncate px-3 py-2" title={row.description}>
+                      {row.description || '—'}
+                    </td>
+                    <td className="px-3 py-2">{row.is_active ? 'Yes' : 'No'}</td>
+                    <td className="px-3 py-2">{formatDate(row.updated_at)}</td>
+                    <td className="px-3 py-2">
+                      <div className="flex gap-1">
+                        <Button
+                          size="icon"
+                          variant="ghost"
+                          aria-label={`Edit ${row.name}`}
+                          onClick={() => {
+                            saving.reset();
+                            setForm({
+                              name: row.name,
+                              code: row.code,
+                              days: row.days_per_year === null ? '' : String(row.days_per_year),
+                              carry: row.carry_over_limit === null ? '' : String(row.carry_over_limit),
+                              description: row.description,
+                              active: row.is_active,
+                            });
+                            setDialog({ editing: row });
+                          }}
+                        >
+                          <Pencil className="h-4 w-4" aria-hidden="true" />
+                        </Button>
+                        <Button size="icon" variant="ghost" aria-label={`Delete ${row.name}`} onClick={() => setDeleting(row)}>
+                          <Trash2 className="h-4 w-4" aria-hidden="true" />
+                        </Button>
+                      </div>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+          {pages > 1 ? <p className="text-sm text-muted-foreground">{`Showing ${rows.length} of ${total} records`}</p> : null}
+          <Pager page={page} totalPages={pages} onPage={setPage} disabled={list.loading} />
+        </CardContent>
+      </Card>
+      <Dialog
+        open={dialog !== null}
+        onOpenChange={(next) => (!next && !saving.pending ? setDialog(null) : undefined)}
+        title={dialog?.editing ? 'Edit Leave Type' : 'Add Leave Type'}
+        description={dialog?.editing ? 'Update leave type settings.' : 'Create a new leave type.'}
+      >
+        <form
+          noValidate
+          className="space-y-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void save();
+          }}
+        >
+          <Field label="Name" htmlFor="leave-type-name">
+            <Input id="leave-type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
+          </Field>
+          <Field label="Code" htmlFor="leave-type-code">
+            <Input
+              id="leave-type-code"
+              placeholder="e.g. AL"
+              value={form.code}
+              onChange={(event) => setForm({ ...form, code: event.target.value.toUpperCase() })}
+            />
+          </Field>
+          <div className="grid gap-4 sm:grid-cols-2">
+            <Field label="Days Per Year" htmlFor="leave-type-days">
+              <Input
+                id="leave-type-days"
+                type="number"
+                step="0.1"
+                min="0"
+                value={form.days}
+                onChange={(event) => setForm({ ...form, days: event.target.value })}
+              />
+            </Field>
+            <Field label="Carry Over Limit (days)" htmlFor="leave-type-carry">
+              <Input
+                id="leave-type-carry"
+                type="number"
+                step="0.1"
+                min="0"
+                value={form.carry}
+                onChange={(event) => setForm({ ...form, carry: event.target.value })}
+              />
+            </Field>
+          </div>
+          <Field label="Description" htmlFor="leave-type-description">
+            <Input
+              id="leave-type-description"
+              placeholder="Optional description"
+              value={form.description}
+              onChange={(event) => setForm({ ...form, description: event.target.value })}
+            />
+          </Field>
+          <label className="flex items-center gap-2 text-sm">
+            <input
+              type="checkbox"
+              checked={form.active}
+              onChange={(event) => setForm({ ...form, active: event.target.checked })}
+            />
+            Active
+          </label>
+          <ErrorBanner message={saving.error} />
+          <div className="flex justify-end gap-2">
+            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
+              Cancel
+            </Button>
+            <Button type="submit" disabled={saving.pending || !form.name.trim()}>
+              {dialog?.editing ? 'Save Changes' : 'Create'}
+            </Button>
+          </div>
+        </form>
+      </Dialog>
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete this leave type?"
+        text={deleting?.name ?? ''}
+        busy={removal.pending}
+        error={removal.error}
+        onCancel={() => setDeleting(null)}
+        onConfirm={() =>
+          void act(
+            () => removal.run(deleting!),
+            () => setDeleting(null),
+          )
+        }
+      />
+      <ConfirmDialog
+        open={confirmAccrue}
+        title="Trigger leave accrual now?"
+        text="Balances are worked out again for this year, to the current month."
+        confirmLabel="Accrue"
+        busyLabel="Accruing..."
+        busy={accrual.pending}
+        error={accrual.error}
+        onCancel={() => setConfirmAccrue(false)}
+        onConfirm={() =>
+          void act(
+            () => accrual.run(),
+            () => setConfirmAccrue(false),
+          )
+        }
+      />
+    </div>
+  );
+}

@@ -1,0 +1,236 @@
+import { useState } from 'react';
+import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { errorMessage } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { toast } from '@/core/lib/toast';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import {
+  Button,
+  Card,
+  CardContent,
+  CardDescription,
+  CardHeader,
+  CardTitle,
+  Dialog,
+  Field,
+  Input,
+  Spinner,
+  TableHead,
+} from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
+import { payItemsApi, type ItemKind } from './api';
+import { EMPTY_TYPE_FORM, readTypes, typeBody, valueText, type PayItemType, type TypeForm } from './payItemRules';
+
+export interface TypeWords {
+  title: string;
+  subtitle: string;
+  newButton: string;
+  cardTitle: string;
+  cardText: string;
+  empty: string;
+  newTitle: string;
+  editTitle: string;
+  newText: string;
+  editText: string;
+  created: string;
+  updated: string;
+  deleteQuestion: string;
+  deleted: string;
+  loadFailed: string;
+}
+
+/** The deduction and allowance type views: one design with different words. */
+export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeWords }) {
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [dialog, setDialog] = useState<{ editing: PayItemType | null } | null>(null);
+  const [form, setForm] = useState<TypeForm>(EMPTY_TYPE_FORM);
+  const [formError, setFormError] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState<PayItemType | null>(null);
+
+  const list = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => readTypes(await payItemsApi.listTypes(portfolioId, kind), `${kind.slice(0, -1)}_types`),
+    [portfolioId, kind],
+  );
+  const saving = useMutation(
+    (body: Record<string, unknown>) =>
+      dialog?.editing
+        ? payItemsApi.updateType(portfolioId!, kind, dialog.editing.id, body)
+        : payItemsApi.createType(portfolioId!, kind, body),
+    [portfolioId],
+  );
+  const removal = useMutation((row: PayItemType) => payItemsApi.deleteType(portfolioId!, kind, row.id), [portfolioId]);
+
+  const open = (editing: PayItemType | null) => {
+    setForm(editing ? { ...EMPTY_TYPE_FORM, ...editing, value: String(editing.value), description: '' } : EMPTY_TYPE_FORM);
+    setFormError(null);
+    setDialog({ editing });
+  };
+  const save = async () => {
+    const built = typeBody(form);
+    if ('error' in built) {
+      setFormError(built.error);
+      toast({ title: built.error, variant: 'destructive' });
+      return;
+    }
+    const result = await saving.run(built.body);
+    if (!result.ok) {
+      const text = errorMessage(result.error, 'Save failed');
+      setFormError(text);
+      toast({ title: 'Save failed', description: text, variant: 'destructive' });
+      return;
+    }
+    toast({ title: dialog?.editing ? words.updated : words.created });
+    setDialog(null);
+    list.reload();
+  };
+  const remove = async () => {
+    if (!deleting) return;
+    const result = await removal.run(deleting);
+    if (!result.ok) {
+      toast({ title: 'Delete failed', description: errorMessage(result.error, 'Delete failed'), variant: 'destructive' });
+      return;
+    }
+    setDeleting(null);
+    toast({ title: words.deleted });
+    list.reload();
+  };
+  const rows = list.data ?? [];
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h1 className="text-2xl font-semibold">{words.title}</h1>
+          <p className="text-sm text-muted-foreground">{words.subtitle}</p>
+        </div>
+        <Button onClick={() => open(null)} disabled={portfolioId === undefined}>
+          <Plus className="h-4 w-4" aria-hidden="true" />
+          {words.newButton}
+        </Button>
+      </div>
+      <ErrorBanner message={list.error ? `${words.loadFailed}: ${list.error}` : null} />
+      <Card>
+        <CardHeader>
+          <CardTitle>{words.cardTitle}</CardTitle>
+          <CardDescription>{words.cardText}</CardDescription>
+        </CardHeader>
+        <CardContent className="overflow-x-auto">
+          {list.loading ? (
+            <Spinner />
+          ) : (
+            <table className="w-full text-sm">
+              <TableHead columns={['Name', 'Type', 'Value', 'Basis', 'Active', 'Actions']} cellClassName="px-3 py-2" />
+              <tbody>
+                {rows.length === 0 ? (
+                  <tr>
+                    <td colSpan={6} className="px-3 py-6 text-center text-muted-foreground">
+                      {words.empty}
+                    </td>
+                  </tr>
+                ) : (
+                  rows.map((row) => (
+                    <tr key={row.id} className="border-b border-border last:border-0">
+                      <td className="px-3 py-2 font-medium">{row.name}</td>
+                      <td className="px-3 py-2">{row.type}</td>
+                      <td className="px-3 py-2">{valueText(row.type, row.value, 'plain')}</td>
+                      <td className="px-3 py-2">{row.basis}</td>
+                      <td className="px-3 py-2">{row.is_active ? 'Yes' : 'No'}</td>
+                      <td className="px-3 py-2">
+                        <div className="flex gap-1">
+                          <Button size="icon" variant="ghost" aria-label={`Edit ${row.name}`} onClick={() => open(row)}>
+                            <Pencil className="h-4 w-4" aria-hidden="true" />
+                          </Button>
+                          <Button size="icon" variant="ghost" aria-label={`Delete ${row.name}`} onClick={() => setDeleting(row)}>
+                            <Trash2 className="h-4 w-4" aria-hidden="true" />
+                          </Button>
+                        </div>
+                      </td>
+                    </tr>
+                  ))
+                )}
+              </tbody>
+            </table>
+          )}
+        </CardContent>
+      </Card>
+      <Dialog
+        open={dialog !== null}
+        onOpenChange={(next) => (!next && !saving.pending ? setDialog(null) : undefined)}
+        title={dialog?.editing ? words.editTitle : words.newTitle}
+        description={dialog?.editing ? words.editText : words.newText}
+      >
+        <form
+          noValidate
+          className="space-y-4"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void save();
+          }}
+        >
+          <Field label="Name" htmlFor="type-name">
+            <Input id="type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
+          </Field>
+          <Field label="Type" htmlFor="type-type">
+            <Select
+              id="type-type"
+              value={form.type}
+              onChange={(event) => setForm({ ...form, type: event.target.value === 'percent' ? 'percent' : 'fixed' })}
+            >
+              <option value="fixed">Fixed</option>
+              <option value="percent">Percent</option>
+            </Select>
+          </Field>
+          <Field label="Value" htmlFor="type-value">
+            <Input
+              id="type-value"
+              type="number"
+              step="0.01"
+              min="0"
+              placeholder={form.type === 'percent' ? 'e.g. 5 for 5%' : 'e.g. 250.00'}
+              value={form.value}
+              onChange={(event) => setForm({ ...form, value: event.target.value })}
+            />
+          </Field>
+          <Field label="Basis" htmlFor="type-basis">
+            <Select id="type-basis" value={form.basis} onChange={(event) => setForm({ ...form, basis: event.target.value })}>
+              <option value="basic">Basic</option>
+              <option value="gross">Gross</option>
+            </Select>
+          </Field>
+          <label className="flex items-center gap-2 text-sm">
+            <input
+              type="checkbox"
+              checked={form.is_active}
+              onChange={(event) => setForm({ ...form, is_active: event.target.checked })}
+            />
+            Active
+          </label>
+          <ErrorBanner message={formError} />
+          <div className="flex justify-end gap-2">
+            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
+              Cancel
+            </Button>
+            <Button type="submit" disabled={saving.pending}>
+              {saving.pending ? 'Saving...' : dialog?.editing ? 'Update' : 'Create'}
+            </Button>
+          </div>
+        </form>
+      </Dialog>
+      <ConfirmDialog
+        open={deleting !== null}
+        title={words.deleteQuestion}
+        text={deleting?.name ?? ''}
+        busy={removal.pending}
+        error={removal.error}
+        onCancel={() => setDeleting(null)}
+        onConfirm={() => void remove()}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,233 @@
+#include "domain/employees.hpp"
+
+#include "domain/money.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "http/request.hpp"
+#include "store/record.hpp"
+
+namespace vessra::employees {
+namespace {
+
+const RecordColumns<Employee>& columns() {
+  static const RecordColumns<Employee> c = {{"id", &Employee::id},
+                                            {"portfolio_id", &Employee::portfolioId},
+                                            {"employee_id", &Employee::employeeNumber},
+                                            {"first_name", &Employee::firstName},
+                                            {"last_name", &Employee::lastName},
+                                            {"email", &Employee::email},
+                                            {"phone", &Employee::phone},
+                                            {"address", &Employee::address},
+                                            {"position", &Employee::position},
+                                            {"department", &Employee::department},
+                                            {"employment_type", &Employee::employmentType},
+                                            {"start_date", &Employee::startDate},
+                                            {"end_date", &Employee::endDate},
+                                            {"salary_type", &Employee::salaryType},
+                                            {"salary_cents", &Employee::salaryCents},
+                                            {"hourly_rate_cents", &Employee::hourlyRateCents},
+                                            {"status", &Employee::status},
+                                            {"tax_number", &Employee::taxNumber},
+                                            {"paye_number", &Employee::payeNumber},
+                                            {"id_number", &Employee::idNumber},
+                                            {"notes", &Employee::notes},
+                                            {"emergency_contact_name", &Employee::emergencyContactName},
+                                            {"emergency_contact_phone", &Employee::emergencyContactPhone},
+                                            {"created_at", &Employee::createdAt},
+                                            {"updated_at", &Employee::updatedAt}};
+  return c;
+}
+
+Columns changedColumns(const EmployeeFields& f) {
+  Columns c;
+  c.setIf("employee_id", f.employeeNumber).setIf("first_name", f.firstName).setIf("last_name", f.lastName);
+  c.setIf("email", f.email).setIf("phone", f.phone).setIf("address", f.address).setIf("position", f.position);
+  c.setIf("department", f.department).setIf("employment_type", f.employmentType).setIf("start_date", f.startDate);
+  c.setIf("end_date", f.endDate).setIf("status", f.status).setIf("tax_number", f.taxNumber);
+  c.setIf("paye_number", f.payeNumber).setIf("id_number", f.idNumber).setIf("notes", f.notes);
+  c.setIf("emergency_contact_name", f.emergencyContactName).setIf("emergency_contact_phone", f.emergencyContactPhone);
+  return c;
+}
+
+RowRef row(std::int64_t portfolioId, std::int64_t employeeId) {
+  return {"employees", employeeId, portfolioId, "Employee not found"};
+}
+
+void requireNumberFree(soci::session& sql, std::int64_t portfolioId, const std::string& number, std::int64_t self) {
+  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p AND employee_id = :n AND id <> :id",
+                   {portfolioId, number, self}) > 0)
+    throw ApiError(409, "Another employee already has this employee ID.",
+                   {{"employee_id", json::array({"Another employee already has this employee ID."})}});
+}
+
+// "EMP-0001", the first free one from the number of employees on.
+std::string nextNumber(soci::session& sql, std::int64_t portfolioId) {
+  std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p", {portfolioId});
+  for (;;) {
+    std::string candidate = std::to_string(++n);
+    if (candidate.size() < 4) candidate.insert(0, 4 - candidate.size(), '0');
+    candidate = "EMP-" + candidate;
+    if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p AND employee_id = :n",
+                     {portfolioId, candidate}) == 0)
+      return candidate;
+  }
+}
+
+// The pay basis decides which amount counts: a monthly salary, or an hourly rate (and no
+// monthly figure). The rate of an hourly employee must be above zero.
+void applyPayBasis(Columns& c, const EmployeeFields& f, const Employee* before) {
+  std::string type = f.salaryType.value_or(before ? before->salaryType : "monthly");
+  std::optional<std::int64_t> rate = before ? before->hourlyRateCents : std::nullopt;
+  if (f.hourlyRateCents) rate = *f.hourlyRateCents;
+  if (type == "hourly") {
+    if (!rate || *rate <= 0) throw invalidField("hourly_rate", "Enter an hourly rate above zero.");
+    c.set("salary_type", type).set("hourly_rate_cents", *rate).set("salary_cents", std::int64_t{0});
+  } else {
+    c.set("salary_type", std::string("monthly")).set("hourly_rate_cents", nullptr);
+    if (f.salaryCents) c.set("salary_cents", *f.salaryCents);
+  }
+}
+
+void requireEndDateWhenTerminated(const EmployeeFields& f, const Employee* before) {
+  std::string status = f.status.value_or(before ? before->status : "active");
+  std::string end = f.endDate.value_or(before ? before->endDate : "");
+  if (status == "terminated" && end.empty()) throw invalidField("end_date", "A terminated employee needs an end date.");
+  std::string start = f.startDate.value_or(before ? before->startDate : "");
+  if (!end.empty() && !start.empty() && end < start)
+    throw invalidField("end_date", "The end date cannot be before the start date.");
+}
+
+void requireText(const std::optional<std::string>& value, const char* field, const char* message) {
+  if (!value || value->empty()) throw invalidField(field, message);
+}
+
+}  // namespace
+
+json toJson(const Employee& e) {
+  json j = {{"id", e.id},
+            {"portfolio_id", e.portfolioId},
+            {"employee_id", e.employeeNumber},
+            {"first_name", e.firstName},
+            {"last_name", e.lastName},
+            {"full_name", e.firstName + (e.firstName.empty() || e.lastName.empty() ? "" : " ") + e.lastName},
+            {"email", e.email},
+            {"phone", e.phone},
+            {"address", e.address},
+            {"position", e.position},
+            {"department", e.department},
+            {"employment_type", e.employmentType},
+            {"start_date", e.startDate},
+            {"end_date", e.endDate.empty() ? json(nullptr) : json(e.endDate)},
+            {"salary_type", e.salaryType},
+            {"salary", money::scaledNumber(e.salaryCents, 2)},
+            {"hourly_rate", e.hourlyRateCents ? json(money::scaledNumber(*e.hourlyRateCents, 2)) : json(nullptr)},
+            {"status", e.status},
+            {"tax_number", e.taxNumber},
+            {"paye_number", e.payeNumber},
+            {"id_number", e.idNumber},
+            {"notes", e.notes},
+            {"emergency_contact_name", e.emergencyContactName},
+            {"emergency_contact_phone", e.emergencyContactPhone},
+            {"created_at", e.createdAt},
+            {"updated_at", e.updatedAt}};
+  return wire::withAliases(
+      std::move(j), {{"employee_number", "employee_id"}, {"hire_date", "start_date"}, {"base_salary", "salary"}});
+}
+
+Employee require(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId) {
+  return requireRow(
+      columns().one(sql, " FROM employees WHERE id = :id AND portfolio_id = :p", {employeeId, portfolioId}),
+      "Employee not found");
+}
+
+static std::optional<std::int64_t> wholeNumber(const std::string& key) {
+  if (key.empty() || key.size() > 18 || key.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoll(key);
+}
+
+Employee requireByKey(soci::session& sql, std::int64_t portfolioId, const std::string& key) {
+  if (auto byNumber =
+          columns().one(sql, " FROM employees WHERE portfolio_id = :p AND employee_id = :n", {portfolioId, key}))
+    return *byNumber;
+  if (auto id = wholeNumber(key)) return require(sql, portfolioId, *id);
+  throw notFound("Employee not found");
+}
+
+std::vector<std::int64_t> portfoliosOfKey(soci::session& sql, std::int64_t userId, const std::string& key) {
+  // The same rule as requireByKey, in each of the caller's portfolios: its employee with this
+  // number, else its record with this id.
+  std::vector<std::int64_t> out;
+  std::vector<SqlSlot> into(1);
+  into[0].kind = SqlSlot::Kind::Number;
+  auto id = wholeNumber(key);
+  selectInto(sql,
+             "SELECT m.portfolio_id FROM portfolio_members m WHERE m.user_id = :u AND ("
+             "EXISTS (SELECT 1 FROM employees e WHERE e.portfolio_id = m.portfolio_id AND e.employee_id = :n) OR "
+             "(NOT EXISTS (SELECT 1 FROM employees e WHERE e.portfolio_id = m.portfolio_id AND e.employee_id = :n2) "
+             "AND EXISTS (SELECT 1 FROM employees e WHERE e.portfolio_id = m.portfolio_id AND e.id = :id)))",
+             {userId, key, key, id ? SqlValue(*id) : SqlValue(std::int64_t{0})}, into,
+             [&] { out.push_back(into[0].number); });
+  return out;
+}
+
+std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t userId, std::int64_t employeeId) {
+  std::vector<std::int64_t> out;
+  std::vector<SqlSlot> into(1);
+  into[0].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT e.portfolio_id FROM employees e JOIN portfolio_members m ON m.portfolio_id = e.portfolio_id "
+             "WHERE e.id = :id AND m.user_id = :u",
+             {employeeId, userId}, into, [&] { out.push_back(into[0].number); });
+  return out;
+}
+
+Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFields& fields) {
+  requireText(fields.firstName, "first_name", "First and Last name are required");
+  requireText(fields.lastName, "last_name", "First and Last name are required");
+  requireText(fields.email, "email", "Email is required");
+  requireText(fields.phone, "phone", "Phone is required");
+  requireText(fields.position, "position", "Position is required");
+  requireText(fields.department, "department", "Department is required");
+  requireText(fields.startDate, "start_date", "Start date is required");
+  requireEndDateWhenTerminated(fields, nullptr);
+  EmployeeFields f = fields;
+  if (!f.employeeNumber || f.employeeNumber->empty()) f.employeeNumber = nextNumber(sql, portfolioId);
+  requireNumberFree(sql, portfolioId, *f.employeeNumber, 0);
+  Columns values = changedColumns(f);
+  applyPayBasis(values, f, nullptr);
+  values.set("portfolio_id", portfolioId);
+  return require(sql, portfolioId, insertRecord(sql, "employees", std::move(values)));
+}
+
+Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, const EmployeeFields& fields) {
+  Employee before = require(sql, portfolioId, employeeId);
+  for (auto [value, field] : {std::pair{&fields.firstName, "first_name"},
+                              {&fields.lastName, "last_name"},
+                              {&fields.email, "email"},
+                              {&fields.phone, "phone"},
+                              {&fields.position, "position"},
+                              {&fields.department, "department"},
+                              {&fields.startDate, "start_date"}})
+    if (*value && (*value)->empty()) throw invalidField(field, "The " + label(field) + " field is required.");
+  if (fields.employeeNumber) {
+    if (fields.employeeNumber->empty()) throw invalidField("employee_id", "The employee ID cannot be empty.");
+    requireNumberFree(sql, portfolioId, *fields.employeeNumber, employeeId);
+  }
+  requireEndDateWhenTerminated(fields, &before);
+  Columns changes = changedColumns(fields);
+  applyPayBasis(changes, fields, &before);
+  applyPatch(sql, row(portfolioId, employeeId), changes);
+  return require(sql, portfolioId, employeeId);
+}
+
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId) {
+  deleteRecord(sql, row(portfolioId, employeeId));
+}
+
+json list(soci::session& sql, std::int64_t portfolioId) {
+  return wire::listReply(
+      "employees",
+      columns().all(sql, " FROM employees WHERE portfolio_id = :p ORDER BY last_name, first_name, id", {portfolioId}));
+}
+
+}  // namespace vessra::employees

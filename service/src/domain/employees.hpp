@@ -1,0 +1,62 @@
+#pragma once
+// A portfolio's staff records. Per-employee paths name an employee by its key: the
+// business's own employee number, or, when no employee carries that number, the record id.
+// Every employee gets a number (one is assigned when none is given), so the views always
+// address employees by number and a number never stands for another record's id.
+#include "store/soci.hpp"
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vessra::employees {
+
+using nlohmann::json;
+
+struct Employee {
+  std::int64_t id = 0;
+  std::int64_t portfolioId = 0;
+  std::string employeeNumber;
+  std::string firstName, lastName, email, phone, address, position, department, employmentType;
+  std::string startDate, endDate, salaryType;
+  std::int64_t salaryCents = 0;
+  std::optional<std::int64_t> hourlyRateCents;
+  std::string status, taxNumber, payeNumber, idNumber, notes;
+  std::string emergencyContactName, emergencyContactPhone;
+  std::string createdAt, updatedAt;
+};
+
+struct EmployeeFields {
+  std::optional<std::string> employeeNumber;
+  std::optional<std::string> firstName, lastName, email, phone, address, position, department, employmentType;
+  std::optional<std::string> startDate, endDate, salaryType;
+  std::optional<std::int64_t> salaryCents;
+  // Set (to a value or to "no rate") only when the request names the hourly rate.
+  std::optional<std::optional<std::int64_t>> hourlyRateCents;
+  std::optional<std::string> status, taxNumber, payeNumber, idNumber, notes;
+  std::optional<std::string> emergencyContactName, emergencyContactPhone;
+};
+
+json toJson(const Employee& e);
+
+Employee require(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId);
+// By employee number, else (when the key is a whole number no employee carries) by record id.
+Employee requireByKey(soci::session& sql, std::int64_t portfolioId, const std::string& key);
+// The portfolios, among those `userId` belongs to, with an employee of this key.
+std::vector<std::int64_t> portfoliosOfKey(soci::session& sql, std::int64_t userId, const std::string& key);
+// The portfolio of an employee record, when `userId` belongs to it.
+std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t userId, std::int64_t employeeId);
+
+// Names, e-mail, phone, position and department are required; the employee number must be
+// free in the portfolio (409); a terminated employee needs an end date.
+Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFields& fields);
+Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, const EmployeeFields& fields);
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId);
+
+// {employees, total, pagination}; by last and first name.
+json list(soci::session& sql, std::int64_t portfolioId);
+
+}  // namespace vessra::employees

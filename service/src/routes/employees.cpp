@@ -1,0 +1,138 @@
+// Employees: list, create, get, update, delete; and the key rules of per-employee paths.
+#include "app.hpp"
+#include "domain/money.hpp"
+#include "routes/employee_paths.hpp"
+#include "routes/routes.hpp"
+
+namespace vessra {
+
+employees::Employee employeeAt(soci::session& sql, const RequestContext& ctx) {
+  return employees::requireByKey(sql, ctx.portfolioId, ctx.params.at("employee"));
+}
+
+void requireEmployee(RequestContext& ctx) {
+  ctx.app.store->read([&](soci::session& sql) { employeeAt(sql, ctx); });
+}
+
+PortfolioResolver byEmployeeKey() {
+  return [](soci::session& sql, std::int64_t userId, const std::map<std::string, std::string>& params) {
+    return employees::portfoliosOfKey(sql, userId, params.at("employee"));
+  };
+}
+
+PortfolioResolver byEmployeeRecord() {
+  return [](soci::session& sql, std::int64_t userId, const std::map<std::string, std::string>& params) {
+    const std::string& id = params.at("employee");
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos)
+      return std::vector<std::int64_t>{};
+    return employees::portfoliosOfRecord(sql, userId, std::stoll(id));
+  };
+}
+
+std::optional<std::int64_t> readHundredths(RequestContext& ctx, FieldReader& f, const std::string& key,
+                                           std::int64_t min, std::int64_t max, const std::string& rangeMessage) {
+  return money::readDecimal(ctx.body(), f, key, {.scale = 2, .min = min, .max = max, .rangeMessage = rangeMessage});
+}
+
+namespace {
+
+constexpr std::int64_t kMaxCents = 100'000'000'000;  // R1 000 000 000.00
+
+// Employee numbers travel in paths: letters, digits, dot, hyphen and underscore, starting
+// with a letter or digit.
+bool validNumber(const std::string& s) {
+  if (s.empty() || s.size() > 32 || !std::isalnum(static_cast<unsigned char>(s[0]))) return false;
+  return std::all_of(s.begin(), s.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.'; });
+}
+
+employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
+  employees::EmployeeFields e;
+  e.employeeNumber = f.text(f.has("employee_id") ? "employee_id" : "employee_number", {.maxLength = 32});
+  if (e.employeeNumber && !e.employeeNumber->empty() && !validNumber(*e.employeeNumber))
+    f.fail("employee_id", "The employee ID may hold only letters, digits, dots, hyphens and underscores.");
+  e.firstName = f.text("first_name", {.maxLength = 100});
+  e.lastName = f.text("last_name", {.maxLength = 100});
+  e.email = f.email("email", false);
+  e.phone = f.text("phone", {.maxLength = 32});
+  e.address = f.text("address", {.maxLength = 255});
+  e.position = f.text("position", {.maxLength = 150});
+  e.department = f.text("department", {.maxLength = 100});
+  e.employmentType = f.oneOf("employment_type", {"permanent", "contract", "temporary", "intern", "freelance"});
+  e.startDate = f.date(f.has("start_date") ? "start_date" : "hire_date");
+  e.endDate = f.date("end_date");
+  if (f.isNull("end_date")) e.endDate = "";
+  e.salaryType = f.oneOf("salary_type", {"monthly", "hourly"});
+  const std::string salaryKey = f.has("salary") ? "salary" : "base_salary";
+  e.salaryCents = readHundredths(ctx, f, salaryKey, 0, kMaxCents, "Salary must be a valid non-negative number");
+  if (f.has("hourly_rate")) {
+    auto rate = readHundredths(ctx, f, "hourly_rate", 0, kMaxCents, "The hourly rate cannot be negative.");
+    e.hourlyRateCents = rate;
+  }
+  e.status = f.oneOf("status", {"active", "on_leave", "inactive", "terminated"});
+  e.taxNumber = f.text("tax_number", {.maxLength = 32});
+  e.payeNumber = f.text("paye_number", {.maxLength = 32});
+  e.idNumber = f.text("id_number", {.maxLength = 32});
+  e.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
+  e.emergencyContactName = f.text("emergency_contact_name", {.maxLength = 150});
+  e.emergencyContactPhone = f.text("emergency_contact_phone", {.maxLength = 32});
+  return e;
+}
+
+void listEmployees(RequestContext& ctx) {
+  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return employees::list(sql, ctx.portfolioId); }),
+         "Employees retrieved");
+}
+
+void createEmployee(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto fields = readFields(ctx, f);
+  f.check();
+  auto e = ctx.app.store->write([&](soci::session& sql) { return employees::create(sql, ctx.portfolioId, fields); });
+  ctx.ok({{"employee", toJson(e)}}, "Employee created successfully", 201);
+}
+
+void getEmployee(RequestContext& ctx) {
+  auto id = ctx.idParam("employee");
+  auto e = ctx.app.store->read([&](soci::session& sql) { return employees::require(sql, ctx.portfolioId, id); });
+  ctx.ok({{"employee", toJson(e)}}, "Employee retrieved");
+}
+
+void updateEmployee(RequestContext& ctx) {
+  auto id = ctx.idParam("employee");
+  FieldReader f(ctx);
+  auto fields = readFields(ctx, f);
+  f.check();
+  auto e =
+      ctx.app.store->write([&](soci::session& sql) { return employees::update(sql, ctx.portfolioId, id, fields); });
+  ctx.ok({{"employee", toJson(e)}}, "Employee updated successfully");
+}
+
+void deleteEmployee(RequestContext& ctx) {
+  auto id = ctx.idParam("employee");
+  ctx.app.store->write([&](soci::session& sql) { employees::remove(sql, ctx.portfolioId, id); });
+  ctx.ok(nullptr, "Employee removed successfully");
+}
+
+}  // namespace
+
+void registerEmployeeRoutes(RouteTable& routes) {
+  const std::string base = "/portfolios/{portfolio}/employees";
+  routes.portfolio("GET", base, "Employee.view", listEmployees);
+  routes.portfolio("POST", base, "Employee.create", createEmployee,
+                   {{"first_name", "Lerato"},
+                    {"last_name", "Khumalo"},
+                    {"email", "lerato@example.co.za"},
+                    {"phone", "+27 82 000 1111"},
+                    {"position", "Bookkeeper"},
+                    {"department", "Finance"},
+                    {"start_date", "2024-02-01"},
+                    {"salary", 18500},
+                    {"status", "active"}});
+  routes.portfolio("GET", base + "/{employee}", "Employee.view", getEmployee);
+  routes.portfolio("PATCH", base + "/{employee}", "Employee.update", updateEmployee);
+  routes.portfolio("PUT", base + "/{employee}", "Employee.update", updateEmployee);
+  routes.portfolio("DELETE", base + "/{employee}", "Employee.delete", deleteEmployee);
+}
+
+}  // namespace vessra
