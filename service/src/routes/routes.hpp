@@ -24,6 +24,9 @@ void registerEmployeeRoutes(RouteTable& routes);
 void registerPayItemRoutes(RouteTable& routes);       // deduction, allowance, contribution types and assignments
 void registerLeaveRoutes(RouteTable& routes);         // leave types, accrual, balances, requests
 void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commissions
+void registerInvoiceRoutes(RouteTable& routes);
+void registerPaymentRoutes(RouteTable& routes);  // recorded payments, credit, transactions
+void registerGatewayRoutes(RouteTable& routes);  // gateways, sessions, public payment, notifications
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -23,8 +23,9 @@ std::string adaptSql(const std::string& sql, Backend backend);
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
-std::vector<std::string> ledgerSchema();  // accounts, transactions, lines, audit
-std::vector<std::string> membersSchema();  // roles, invitations, notifications
+std::vector<std::string> ledgerSchema();        // accounts, transactions, lines, audit
+std::vector<std::string> membersSchema();       // roles, invitations, notifications
 std::vector<std::string> payrollSetupSchema();  // employees, pay items, leave, overtime, commissions
+std::vector<std::string> invoiceSchema();       // invoices, payments, credits, gateways
 
 }  // namespace vessra
