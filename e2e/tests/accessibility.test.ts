@@ -50,6 +50,8 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
   { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
   { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
+  { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
+  { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -64,6 +66,14 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
+  { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
+  { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
+  {
+    name: 'payment gateways',
+    path: '/settings/payment-gateways',
+    ready: heading('Payment Gateways'),
+    dialogs: [fromButton('Add Gateway', 'Add New Payment Gateway')],
+  },
 ];
 
 const THEMES = ['light', 'dark'] as const;
