@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Plus } from 'lucide-react';
-import { ApiError, fieldErrors, requireSuccess } from '@/core/api';
+import { fieldErrors, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
@@ -11,6 +11,7 @@ import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
 import ClientPicker from '@/sales/clients/ClientPicker';
 import TaxRatePicker, { useTaxRateChoice } from '@/sales/tax/TaxRatePicker';
 import { invoicesApi } from './api';
+import { createWithFreshNumber } from './invoiceCreation';
 import InvoicePreview from './InvoicePreview';
 import { createBody, emptyLine, lineProblems, parsePrice, type CreateForm, type EditorLine } from './invoiceForms';
 import { documentTotals, dueDateAfterIssueChange, newInvoiceNumber, portfolioCurrency } from './invoiceRules';
@@ -56,19 +57,13 @@ export default function InvoiceCreateView() {
   const client = clientList.clients.find((c) => String(c.id) === form.client_id);
 
   const creation = useMutation(
-    async (body: CreateForm) => {
-      const send = async (attempt: CreateForm) =>
-        requireSuccess(await invoicesApi.create(portfolioId!, createBody(attempt)), 'Failed to create invoice');
-      try {
-        return await send(body);
-      } catch (error) {
-        // Someone else took this number meanwhile: take a fresh one and try once more.
-        if (!(error instanceof ApiError) || error.status !== 409) throw error;
-        const fresh = { ...body, invoice_number: newInvoiceNumber(Date.now(), body.invoice_number) };
-        setForm((f) => ({ ...f, invoice_number: fresh.invoice_number }));
-        return send(fresh);
-      }
-    },
+    async (body: CreateForm) =>
+      createWithFreshNumber(
+        body,
+        async (attempt) =>
+          requireSuccess(await invoicesApi.create(portfolioId!, createBody(attempt)), 'Failed to create invoice'),
+        (fresh) => setForm((f) => ({ ...f, invoice_number: fresh })),
+      ),
     [portfolioId],
     { errorMessage: 'Failed to create invoice' },
   );
