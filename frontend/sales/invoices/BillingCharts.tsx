@@ -6,6 +6,9 @@ import type { InvoiceSummary } from './api';
 const PAID = '#16a34a';
 const UNPAID = '#2563eb';
 const OVERDUE = '#dc2626';
+// Axis and legend text in the theme's own colours (the series colours are too light to read on white).
+const TICK = { fill: 'rgb(var(--muted-foreground))' };
+const legendText = (value: unknown) => <span className="text-foreground">{String(value)}</span>;
 
 /** The year's paid/unpaid bars and the status ring, both over the whole portfolio. */
 export default function BillingCharts({ summary }: { summary: InvoiceSummary }) {
@@ -26,12 +29,12 @@ export default function BillingCharts({ summary }: { summary: InvoiceSummary }) 
           <p className="mb-2 text-xs text-muted-foreground">This year’s invoice totals per month split by paid vs unpaid.</p>
           <div className="h-64" role="img" aria-label="Paid and unpaid invoice totals per month">
             <ResponsiveContainer width="100%" height="100%">
-              <BarChart data={summary.by_month}>
+              <BarChart data={summary.by_month} accessibilityLayer={false}>
                 <CartesianGrid strokeDasharray="3 3" />
-                <XAxis dataKey="label" />
-                <YAxis />
+                <XAxis dataKey="label" tick={TICK} />
+                <YAxis tick={TICK} />
                 <Tooltip formatter={(value) => money(value)} />
-                <Legend />
+                <Legend formatter={legendText} />
                 <Bar dataKey="paid" name="Paid" fill={PAID} />
                 <Bar dataKey="unpaid" name="Unpaid" fill={UNPAID} />
               </BarChart>
@@ -48,14 +51,14 @@ export default function BillingCharts({ summary }: { summary: InvoiceSummary }) 
           <p className="mb-2 text-xs text-muted-foreground">Distribution of invoice amounts by status.</p>
           <div className="h-64" role="img" aria-label="Invoice amounts by status">
             <ResponsiveContainer width="100%" height="100%">
-              <PieChart>
+              <PieChart accessibilityLayer={false}>
                 <Pie data={ring} dataKey="value" nameKey="name" innerRadius="55%" outerRadius="80%">
                   {ring.map((slice) => (
                     <Cell key={slice.name} fill={slice.color} />
                   ))}
                 </Pie>
                 <Tooltip formatter={(value) => money(value)} />
-                <Legend />
+                <Legend formatter={legendText} />
               </PieChart>
             </ResponsiveContainer>
           </div>

@@ -61,7 +61,6 @@ export default function InvoiceTable({
                       overdue && 'bg-destructive/5',
                       invoice.id === selectedId && 'bg-primary/5',
                     )}
-                    aria-selected={invoice.id === selectedId}
                     onClick={() => onSelect(invoice)}
                   >
                     <td className="px-3 py-2 font-medium">
