@@ -152,7 +152,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible();
   await expectNoSeriousA11yViolations(payer, 'public invoice payment');
   await payer.getByRole('button', { name: 'Pay Now' }).click();
-  await expect(payer.getByText(/1000\.00/)).toBeVisible();
+  await expect(payer.getByText(/1000\.00/).first()).toBeVisible();
   await payer.getByRole('button', { name: 'Pay', exact: true }).click();
   await expect(payer).toHaveURL(/\/public\/payment\/complete/);
   await expect(payer.getByRole('heading', { name: 'Payment Complete' })).toBeVisible();
