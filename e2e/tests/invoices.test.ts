@@ -45,7 +45,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   const number = await page.getByLabel('Invoice Number *').inputValue();
   expect(number).toMatch(/^INV-\d{6}$/);
 
-  await page.getByRole('combobox', { name: 'Select a client' }).click();
+  await page.getByRole('combobox', { name: 'Client', exact: true }).click();
   await page.getByRole('option', { name: /Smith Industries/ }).click();
   await expect(page.getByTestId('bill-to')).toContainText('Smith Industries');
 

@@ -105,6 +105,7 @@ export default function InvoiceCreateView() {
                     key={clientListVersion}
                     value={form.client_id || undefined}
                     placeholder="Select a client"
+                    label="Client"
                     onChange={(id) => setForm((f) => ({ ...f, client_id: id }))}
                   />
                   <Button variant="outline" onClick={() => setAdding(true)}>

@@ -160,6 +160,7 @@ export default function InvoiceEditForm({
                 key={pickerVersion}
                 value={form.client_id || undefined}
                 placeholder="Select a client"
+                label="Select Client"
                 onChange={(id) => set({ client_id: id })}
               />
               <Button variant="outline" onClick={() => setAdding(true)}>
