@@ -25,6 +25,7 @@ export default async function globalSetup(_config: FullConfig) {
     ...process.env,
     VESSRA_FAST_HASH: '1',
     VESSRA_PUBLIC_URL: baseUrl,
+    VESSRA_TEST_GATEWAY: '1',
     // Leak reports at exit are the unit tests' business; here they would only hide real output.
     ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
   };

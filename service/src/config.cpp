@@ -79,6 +79,7 @@ Environment:
                          (default https://www.googleapis.com/oauth2/v3/certs)
   VESSRA_DEMO_PASSWORD   password of demo@vessra.local (default: generated, printed once)
   VESSRA_FAST_HASH=1     cheap password hashing, for tests only
+  VESSRA_TEST_GATEWAY=1  offer the built-in "test" payment gateway (tests and demo only)
   VESSRA_ALLOWED_HOSTS   extra host names the Host header may carry, comma-separated
                          (loopback names and the --listen address always may)
   VESSRA_HEAD_TIMEOUT    seconds in which a request line and headers must arrive (default 10)
@@ -151,6 +152,7 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   c.googleClientIds = splitList(env("VESSRA_GOOGLE_CLIENT_ID"));
   c.googleJwks = env("VESSRA_GOOGLE_JWKS", "https://www.googleapis.com/oauth2/v3/certs");
   c.fastHash = env("VESSRA_FAST_HASH") == "1";
+  c.testGateway = env("VESSRA_TEST_GATEWAY") == "1";
   if (auto t = env("VESSRA_ACCESS_TTL"); !t.empty() && !parseInt(t, 10, 86400, c.accessTtlSeconds))
     return fail("VESSRA_ACCESS_TTL must be 10-86400 seconds");
   if (auto t = env("VESSRA_REFRESH_TTL"); !t.empty() && !parseInt(t, 60, 365 * 86400, c.refreshTtlSeconds))

@@ -21,6 +21,8 @@ struct Config {
   std::vector<std::string> googleClientIds;
   std::string googleJwks;
   bool fastHash = false;
+  // Offers the built-in "test" payment gateway, which completes payments on this machine.
+  bool testGateway = false;
   int accessTtlSeconds = 900;
   int refreshTtlSeconds = 30 * 24 * 3600;
   // A refresh token presented again this soon after its rotation is taken as a parallel

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app.hpp"
+#include "demo_invoicing.hpp"
 #include "domain/portfolios.hpp"
 #include "security/crypto.hpp"
 #include "store/rows.hpp"
@@ -40,6 +41,7 @@ void seedDemo(App& app) {
                         {"address_province", "Western Cape"},
                         {"address_postal_code", "8001"},
                         {"description", "Bank: Demo Bank, account 000000000, branch 000000"}});
+    seedInvoicingDemo(app, sql, userId);
     return true;
   });
   if (created && generated)

@@ -1,6 +1,7 @@
 #include "families.hpp"
 
 #include "domain/clients.hpp"
+#include "domain/invoices.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -19,6 +20,10 @@ const std::vector<Family>& families() {
       {"catalogue", {registerCatalogueRoutes}, {}, {}},
       // Delivery state of queued mail: attempts, next try, expiry of messages carrying a link.
       {"mail", {}, {{"0003_mail_delivery", mailDeliverySchema()}}, {}},
+      {"invoicing",
+       {registerInvoiceRoutes, registerPaymentRoutes, registerGatewayRoutes},
+       {{"0004_invoicing", invoiceSchema()}},
+       invoices::addStats},
   };
   return list;
 }

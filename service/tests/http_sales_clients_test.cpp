@@ -43,7 +43,8 @@ TEST_F(ClientsTest, CreateListSearchUpdateAndOverview) {
   EXPECT_EQ(o["statuses"]["active"], 0);
   EXPECT_EQ(o["financials"]["outstanding_total"], "0.00");
   EXPECT_EQ(o["financials"]["billed_total"], "0.00");
-  EXPECT_EQ(o["aging"], json({{"0-30", "0.00"}, {"31-60", "0.00"}, {"61-90", "0.00"}, {"90+", "0.00"}}));
+  EXPECT_EQ(o["aging"],
+            json({{"current", "0.00"}, {"1-30", "0.00"}, {"31-60", "0.00"}, {"61-90", "0.00"}, {"90+", "0.00"}}));
   EXPECT_TRUE(o["top"]["clients"].is_array());
 
   auto created = s.post(base, clientBody("Priya", "Smith Industries"), token);

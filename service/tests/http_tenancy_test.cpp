@@ -34,16 +34,25 @@ TEST_F(TenancyTest, NoPortfolioRouteAnswersAcrossPortfolios) {
   RouteTable table;
   registerAllRoutes(table);
 
-  // Records in B, made by B through every route that says how.
-  std::map<std::string, std::string> recordOfCollection;
+  // Records in B, made by B through every route that says how. An example may name a record
+  // an earlier example made by its item parameter ("client_id": "{client}").
+  std::map<std::string, std::string> recordOfCollection, recordOfParameter;
   for (const auto& route : table.routes()) {
     if (route.access != Access::Portfolio || route.method != "POST" || route.example.is_null()) continue;
     auto path = withPortfolioQuery(route, RouteTable::fill(route.pattern, {{"portfolio", portfolioB}}), portfolioB);
-    auto r = s.post(path, route.example, tokenB);
+    json example = route.example;
+    for (auto& [key, value] : example.items())
+      if (value.is_string() && recordOfParameter.count(value.get<std::string>()))
+        value = std::stoll(recordOfParameter[value.get<std::string>()]);
+    auto r = s.post(path, example, tokenB);
     ASSERT_TRUE(r.status >= 200 && r.status < 300) << route.pattern << ": " << r.raw;
     auto id = findId(r.body["data"]);
     ASSERT_FALSE(id.empty()) << route.pattern << " gave no id: " << r.raw;
     recordOfCollection[route.pattern] = id;
+    for (const auto& item : table.routes())
+      if (item.pattern.rfind(route.pattern + "/{", 0) == 0 &&
+          item.pattern.find('/', route.pattern.size() + 1) == std::string::npos)
+        recordOfParameter[item.pattern.substr(route.pattern.size() + 1)] = id;
   }
 
   auto expectRefused = [&](const Route& route, const std::string& path) {

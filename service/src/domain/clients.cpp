@@ -1,5 +1,8 @@
 #include "domain/clients.hpp"
 
+#include <algorithm>
+
+#include "domain/invoices.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -131,25 +134,75 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
   std::int64_t active =
       selectNumber(sql, "SELECT COUNT(*) FROM clients WHERE portfolio_id = :p AND is_active = 1", {portfolioId});
   std::string currency = "ZAR";
-  std::vector<SqlSlot> into(1);
-  selectInto(sql, "SELECT currency FROM portfolios WHERE id = :p", {portfolioId}, into,
-             [&] { currency = into[0].text; });
-  // Billing figures come from invoices; until a portfolio has any they are zero, and the
-  // aging buckets (days since the invoice date) and top lists stay as below.
-  std::int64_t billedCents = 0, outstandingCents = 0, paidCents = 0;
-  json aging = {{"0-30", money::centsText(0)},
-                {"31-60", money::centsText(0)},
-                {"61-90", money::centsText(0)},
-                {"90+", money::centsText(0)}};
+  std::vector<SqlSlot> cur(1);
+  selectInto(sql, "SELECT currency FROM portfolios WHERE id = :p", {portfolioId}, cur, [&] {
+    if (!cur[0].text.empty()) currency = cur[0].text;
+  });
+
+  // Billed means sent: drafts count nowhere. Aging buckets hold the unpaid balance by days
+  // past the due date, against today's date in Johannesburg.
+  std::string today = invoices::localToday();
+  std::string d30 = invoices::daysBefore(today, 30), d60 = invoices::daysBefore(today, 60),
+              d90 = invoices::daysBefore(today, 90);
+  const std::string balance = "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND ";
+  const std::string then = " THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT)";
+  std::vector<SqlSlot> into(8);
+  for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), " +
+                 balance + "1 = 1" + then + ", " + balance + "due_date >= :t0" + then + ", " + balance +
+                 "due_date < :t1 AND due_date >= :a30" + then + ", " + balance +
+                 "due_date < :b30 AND due_date >= :a60" + then + ", " + balance +
+                 "due_date < :b60 AND due_date >= :a90" + then + ", " + balance + "due_date < :b90" + then +
+                 " FROM invoices WHERE portfolio_id = :p AND status <> 'draft'",
+             {today, today, d30, d30, d60, d60, d90, d90, portfolioId}, into, [] {});
+  json aging = {{"current", money::centsText(into[3].number)},
+                {"1-30", money::centsText(into[4].number)},
+                {"31-60", money::centsText(into[5].number)},
+                {"61-90", money::centsText(into[6].number)},
+                {"90+", money::centsText(into[7].number)}};
+
+  json byBilled = json::array(), byRevenue = json::array(), byOutstanding = json::array();
+  std::vector<SqlSlot> top(5);
+  top[0].kind = SqlSlot::Kind::Number;
+  top[1].kind = SqlSlot::Kind::Text;
+  for (int i = 2; i < 5; ++i) top[i].kind = SqlSlot::Kind::Number;
+  std::vector<json> rows;
+  selectInto(sql,
+             "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
+             "CAST(SUM(total_cents) AS BIGINT), CAST(SUM(paid_cents) AS BIGINT), CAST(SUM(CASE WHEN status <> 'paid' "
+             "THEN total_cents - paid_cents ELSE 0 END) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status "
+             "<> 'draft' AND client_id IS NOT NULL GROUP BY client_id",
+             {portfolioId}, top, [&] {
+               rows.push_back({{"client_id", top[0].number},
+                               {"name", top[1].text},
+                               {"billed", top[2].number},
+                               {"paid", top[3].number},
+                               {"outstanding", top[4].number}});
+             });
+  auto topBy = [&](const char* key) {
+    std::sort(rows.begin(), rows.end(), [&](const json& a, const json& b) { return a[key] > b[key]; });
+    json out = json::array();
+    for (std::size_t i = 0; i < rows.size() && out.size() < 5; ++i) {
+      if (rows[i][key].get<std::int64_t>() <= 0) break;
+      out.push_back({{"client_id", rows[i]["client_id"]},
+                     {"name", rows[i]["name"]},
+                     {"amount", money::centsText(rows[i][key].get<std::int64_t>())}});
+    }
+    return out;
+  };
+  byBilled = topBy("billed");
+  byRevenue = topBy("paid");
+  byOutstanding = topBy("outstanding");
   return {{"totals", {{"clients", total}, {"active", active}, {"inactive", total - active}}},
           {"statuses", {{"active", active}, {"inactive", total - active}}},
           {"financials",
-           {{"billed_total", money::centsText(billedCents)},
-            {"outstanding_total", money::centsText(outstandingCents)},
-            {"paid_total", money::centsText(paidCents)},
+           {{"billed_total", money::centsText(into[0].number)},
+            {"outstanding_total", money::centsText(into[2].number)},
+            {"paid_total", money::centsText(into[1].number)},
             {"currency", currency}}},
           {"aging", aging},
-          {"top", {{"clients", json::array()}, {"revenue", json::array()}, {"outstanding", json::array()}}}};
+          {"top", {{"clients", byBilled}, {"revenue", byRevenue}, {"outstanding", byOutstanding}}}};
 }
 
 }  // namespace vessra::clients

@@ -14,6 +14,9 @@ void registerPublicFileRoutes(RouteTable& routes);
 void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
+void registerInvoiceRoutes(RouteTable& routes);
+void registerPaymentRoutes(RouteTable& routes);  // recorded payments, credit, transactions
+void registerGatewayRoutes(RouteTable& routes);  // gateways, sessions, public payment, notifications
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -23,5 +23,6 @@ std::string adaptSql(const std::string& sql, Backend backend);
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
+std::vector<std::string> invoiceSchema();  // invoices, payments, credits, gateways
 
 }  // namespace vessra

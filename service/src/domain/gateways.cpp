@@ -1,0 +1,424 @@
+#include "domain/gateways.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <cstdio>
+
+#include "domain/clients.hpp"
+#include "domain/credits.hpp"
+#include "domain/money.hpp"
+#include "domain/payments.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "http/request.hpp"
+#include "security/crypto.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::gateways {
+namespace {
+
+const char* kPayfastLive = "https://www.payfast.co.za/eng/process";
+const char* kPayfastSandbox = "https://sandbox.payfast.co.za/eng/process";
+
+const RecordColumns<Gateway>& columns() {
+  static const RecordColumns<Gateway> c = {{"id", &Gateway::id},
+                                           {"portfolio_id", &Gateway::portfolioId},
+                                           {"gateway_type", &Gateway::type},
+                                           {"gateway_name", &Gateway::name},
+                                           {"merchant_id", &Gateway::merchantId},
+                                           {"merchant_key", &Gateway::merchantKey},
+                                           {"passphrase", &Gateway::passphrase},
+                                           {"test_mode", &Gateway::testMode},
+                                           {"is_active", &Gateway::isActive},
+                                           {"is_default", &Gateway::isDefault},
+                                           {"created_at", &Gateway::createdAt}};
+  return c;
+}
+
+struct Transaction {
+  std::int64_t id = 0, portfolioId = 0, invoiceId = 0;
+  std::optional<std::int64_t> gatewayId;
+  std::string ref, gatewayReference, status;
+  std::int64_t amountCents = 0;
+  std::string currency, description;
+  std::optional<std::string> paidAt;
+  std::string createdAt, invoiceNumber;
+};
+
+const RecordColumns<Transaction>& transactionColumns() {
+  static const RecordColumns<Transaction> c = {
+      {"t.id", &Transaction::id},
+      {"t.portfolio_id", &Transaction::portfolioId},
+      {"t.invoice_id", &Transaction::invoiceId},
+      {"t.gateway_id", &Transaction::gatewayId},
+      {"t.transaction_ref", &Transaction::ref},
+      {"t.gateway_reference", &Transaction::gatewayReference},
+      {"t.status", &Transaction::status},
+      {"t.amount_cents", &Transaction::amountCents},
+      {"t.currency", &Transaction::currency},
+      {"t.description", &Transaction::description},
+      {"t.paid_at", &Transaction::paidAt},
+      {"t.created_at", &Transaction::createdAt},
+      {"(SELECT invoice_number FROM invoices i WHERE i.id = t.invoice_id)", &Transaction::invoiceNumber}};
+  return c;
+}
+
+json toJson(const Transaction& t) {
+  return {{"id", t.id},
+          {"invoice_id", t.invoiceId},
+          {"invoice_number", t.invoiceNumber},
+          {"transaction_ref", t.ref},
+          {"reference", t.ref},
+          {"gateway_reference", t.gatewayReference},
+          {"status", t.status},
+          {"amount", money::centsText(t.amountCents)},
+          {"currency", t.currency},
+          {"description", t.description},
+          {"paid_at", t.paidAt ? json(*t.paidAt) : json(nullptr)},
+          {"created_at", t.createdAt}};
+}
+
+RowRef row(std::int64_t portfolioId, std::int64_t gatewayId) {
+  return {"payment_gateways", gatewayId, portfolioId, "Payment gateway not found"};
+}
+
+Gateway require(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
+  return requireRow(
+      columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p", {gatewayId, portfolioId}),
+      "Payment gateway not found");
+}
+
+std::string mask(const std::string& key) {
+  if (key.empty()) return "";
+  if (key.size() <= 4) return "••••";
+  return "••••" + key.substr(key.size() - 4);
+}
+
+// Letters, digits and -_.~ stay; a blank becomes '+'; the rest %XX in capitals (as PHP's urlencode).
+std::string urlEncode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+    else if (c == ' ') out += '+';
+    else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string urlDecode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') out += ' ';
+    else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else out += text[i];
+  }
+  return out;
+}
+
+std::string md5Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  char buf[3];
+  for (unsigned int i = 0; i < length; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+    hex += buf;
+  }
+  return hex;
+}
+
+std::string field(const FormFields& fields, const std::string& name) {
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return "";
+}
+
+// The secret a gateway signs with: PayFast's passphrase; the test gateway's own key.
+std::string signingSecret(const Gateway& g) { return g.type == "test" ? g.merchantKey : g.passphrase; }
+
+void clearOtherDefaults(soci::session& sql, std::int64_t portfolioId, std::int64_t keepId) {
+  execute(sql, "UPDATE payment_gateways SET is_default = 0 WHERE portfolio_id = :p AND id <> :id",
+          {portfolioId, keepId});
+}
+
+std::optional<Transaction> transactionByRef(soci::session& sql, const std::string& ref) {
+  if (ref.empty()) return std::nullopt;
+  return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.transaction_ref = :r", {ref});
+}
+
+// The pending session a form names, with its gateway; the signature must match.
+// `sessionForm`: the form a session handed over, which arrives in whatever order the browser
+// keeps; it is signed in the gateway's documented field order. A notification is signed in
+// the order it is posted.
+std::pair<Transaction, Gateway> signedSession(soci::session& sql, const std::string& gatewayType,
+                                              const FormFields& fields, bool sessionForm = false) {
+  auto t = transactionByRef(sql, field(fields, "m_payment_id"));
+  if (!t || !t->gatewayId) throw badRequest("Unknown payment.");
+  auto g = columns().one(sql, " FROM payment_gateways WHERE id = :id", {*t->gatewayId});
+  if (!g || g->type != gatewayType) throw badRequest("Unknown payment.");
+  FormFields signedFields;
+  if (sessionForm) {
+    for (const char* name : {"merchant_id", "merchant_key", "return_url", "cancel_url", "notify_url", "m_payment_id",
+                             "amount", "item_name"})
+      for (const auto& kv : fields)
+        if (kv.first == name) signedFields.push_back(kv);
+  } else {
+    for (const auto& kv : fields)
+      if (kv.first != "signature") signedFields.push_back(kv);
+  }
+  if (!crypto::equalConstantTime(signature(signedFields, signingSecret(*g)), field(fields, "signature")))
+    throw badRequest("The signature does not match.");
+  if (field(fields, "merchant_id") != g->merchantId) throw badRequest("The merchant does not match.");
+  return {*t, *g};
+}
+
+}  // namespace
+
+json toJson(const Gateway& g) {
+  return {{"id", g.id},
+          {"gateway_type", g.type},
+          {"gateway_name", g.name},
+          {"merchant_id", g.merchantId},
+          {"merchant_key_masked", mask(g.merchantKey)},
+          {"has_passphrase", !g.passphrase.empty()},
+          {"test_mode", g.testMode},
+          {"is_active", g.isActive},
+          {"is_default", g.isDefault},
+          {"created_at", g.createdAt}};
+}
+
+std::string signature(const FormFields& fields, const std::string& passphrase) {
+  std::string text;
+  for (const auto& [k, v] : fields) {
+    if (v.empty()) continue;
+    text += (text.empty() ? "" : "&") + k + "=" + urlEncode(v);
+  }
+  if (!passphrase.empty()) text += "&passphrase=" + urlEncode(passphrase);
+  return md5Hex(text);
+}
+
+FormFields parseForm(const std::string& body) {
+  FormFields out;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    auto end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    std::string pair = body.substr(start, end - start);
+    if (!pair.empty()) {
+      auto eq = pair.find('=');
+      out.emplace_back(urlDecode(pair.substr(0, eq)), eq == std::string::npos ? "" : urlDecode(pair.substr(eq + 1)));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<Gateway> list(soci::session& sql, std::int64_t portfolioId, bool activeOnly) {
+  return columns().all(sql,
+                       std::string(" FROM payment_gateways WHERE portfolio_id = :p") +
+                           (activeOnly ? " AND is_active = 1" : "") + " ORDER BY is_default DESC, id",
+                       {portfolioId});
+}
+
+Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields& f, const Settings& settings) {
+  std::string type = f.type.value_or("");
+  if (type == "test" && !settings.testGateway)
+    throw invalidField("gateway_type", "The test gateway is not enabled on this service.");
+  if (type.empty()) throw invalidField("gateway_type", "Choose a gateway type.");
+  std::string merchantId = f.merchantId.value_or(""), key = f.merchantKey.value_or("");
+  if (type == "test") {
+    merchantId = merchantId.empty() ? "test-" + crypto::randomHex(4) : merchantId;
+    key = crypto::randomToken(24);
+  }
+  if ((type == "payfast" || type == "ikhokha") && merchantId.empty())
+    throw invalidField("merchant_id", "The merchant id field is required.");
+  if (key.empty()) throw invalidField("merchant_key", "The merchant key field is required.");
+  std::string name = f.name.value_or("");
+  if (name.empty()) name = type == "test" ? "Test Gateway" : type;
+  Columns values;
+  values.set("portfolio_id", portfolioId).set("gateway_type", type).set("gateway_name", name);
+  values.set("merchant_id", merchantId).set("merchant_key", key);
+  values.set("passphrase", type == "payfast" ? f.passphrase.value_or("") : std::string());
+  values.set("test_mode", f.testMode.value_or(true)).set("is_active", f.isActive.value_or(false));
+  values.set("is_default", f.isDefault.value_or(false));
+  std::int64_t id = insertRecord(sql, "payment_gateways", std::move(values));
+  if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, id);
+  return require(sql, portfolioId, id);
+}
+
+Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId, const GatewayFields& f) {
+  Gateway before = require(sql, portfolioId, gatewayId);
+  if (f.type && !f.type->empty() && *f.type != before.type)
+    throw invalidField("gateway_type", "The gateway type cannot be changed.");
+  Columns changes;
+  if (f.name && !f.name->empty()) changes.set("gateway_name", *f.name);
+  // Empty credentials mean "keep the stored one".
+  if (f.merchantId && !f.merchantId->empty()) changes.set("merchant_id", *f.merchantId);
+  if (f.merchantKey && !f.merchantKey->empty() && before.type != "test") changes.set("merchant_key", *f.merchantKey);
+  if (f.passphrase && !f.passphrase->empty() && before.type == "payfast") changes.set("passphrase", *f.passphrase);
+  changes.setIf("test_mode", f.testMode).setIf("is_active", f.isActive).setIf("is_default", f.isDefault);
+  applyPatch(sql, row(portfolioId, gatewayId), changes);
+  if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, gatewayId);
+  return require(sql, portfolioId, gatewayId);
+}
+
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
+  deleteRecord(sql, row(portfolioId, gatewayId));
+}
+
+json createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& r,
+                   const Settings& settings) {
+  std::optional<Gateway> g;
+  if (r.gatewayId) {
+    g = columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p",
+                      {*r.gatewayId, invoice.portfolioId});
+    if (!g) throw invalidField("gateway_id", "The selected payment gateway was not found.");
+  } else {
+    if (r.gatewayType.empty()) throw invalidField("gateway_id", "Choose a payment gateway.");
+    for (const auto& candidate : list(sql, invoice.portfolioId, true))
+      if (candidate.type == r.gatewayType) {
+        g = candidate;
+        break;
+      }
+    if (!g) throw invalidField("gateway_type", "No active gateway of this type.");
+  }
+  if (!g->isActive) throw invalidField("gateway_id", "The selected payment gateway is inactive.");
+  if (g->type == "test" && !settings.testGateway)
+    throw invalidField("gateway_id", "The test gateway is not enabled on this service.");
+  if (invoice.status == "paid" || invoice.balanceCents() <= 0) throw ApiError(409, "This invoice is already paid.");
+  std::int64_t amount = r.amountCents.value_or(invoice.balanceCents());
+  if (amount <= 0) throw invalidField("amount", "The payment must be more than zero.");
+  if (amount > invoice.balanceCents())
+    throw invalidField("amount",
+                       "The payment is more than the balance due of " + money::centsText(invoice.balanceCents()) + ".");
+  if (g->type == "yoco" || g->type == "ikhokha")
+    throw ApiError(503, "Payments through " + std::string(g->type == "yoco" ? "Yoco" : "iKhokha") +
+                            " cannot be started from this service: it has no connection to the gateway.");
+
+  std::string ref = crypto::randomHex(16);
+  std::string item = r.itemName.empty() ? "Invoice #" + invoice.invoiceNumber : r.itemName;
+  insertRecord(sql, "payment_transactions",
+               Columns()
+                   .set("portfolio_id", invoice.portfolioId)
+                   .set("invoice_id", invoice.id)
+                   .set("gateway_id", g->id)
+                   .set("transaction_ref", ref)
+                   .set("status", std::string("PENDING"))
+                   .set("amount_cents", amount)
+                   .set("currency", invoice.currency)
+                   .set("description", item));
+  FormFields fields = {{"merchant_id", g->merchantId}};
+  if (g->type == "payfast") fields.emplace_back("merchant_key", g->merchantKey);
+  fields.emplace_back("return_url", settings.publicUrl + "/public/payment/complete");
+  fields.emplace_back("cancel_url", settings.publicUrl + "/public/payment/cancelled");
+  fields.emplace_back("notify_url", settings.publicUrl + "/business-api/public/payments/" + g->type + "/notify");
+  fields.emplace_back("m_payment_id", ref);
+  fields.emplace_back("amount", money::centsText(amount));
+  fields.emplace_back("item_name", item);
+  fields.emplace_back("signature", signature(fields, signingSecret(*g)));
+  json form = json::object();
+  for (const auto& [k, v] : fields) form[k] = v;
+  std::string action = g->type == "test" ? settings.publicUrl + "/business-api/public/test-gateway/checkout"
+                                         : (g->testMode ? kPayfastSandbox : kPayfastLive);
+  return {{"action", action}, {"method", "POST"}, {"fields", form}, {"transaction_ref", ref}};
+}
+
+NotifyResult notify(soci::session& sql, const std::string& gatewayType, const FormFields& fields) {
+  auto [t, g] = signedSession(sql, gatewayType, fields);
+  auto amount = money::parseScaled(field(fields, "amount_gross"), 2);
+  if (!amount || *amount != t.amountCents) throw badRequest("The amount does not match the payment.");
+  if (t.status != "PENDING") return {false, "This payment was already processed."};
+  std::string status = field(fields, "payment_status");
+  std::string now = nowIso();
+  std::string gatewayRef = field(fields, "pf_payment_id").substr(0, 128);
+  if (status != "COMPLETE") {
+    std::string stored = status == "CANCELLED" ? "CANCELLED" : "FAILED";
+    execute(sql,
+            "UPDATE payment_transactions SET status = :s, gateway_reference = :g, updated_at = :u WHERE id = :id AND "
+            "status = 'PENDING'",
+            {stored, gatewayRef, now, t.id});
+    return {true, "Payment " + lower(stored) + "."};
+  }
+  // Claimed with a condition: of two deliveries of one notification, one records the payment.
+  if (execute(sql,
+              "UPDATE payment_transactions SET status = 'COMPLETE', gateway_reference = :g, paid_at = :n, updated_at "
+              "= :u WHERE id = :id AND status = 'PENDING'",
+              {gatewayRef, now, now, t.id}) == 0)
+    return {false, "This payment was already processed."};
+  invoices::Invoice invoice = invoices::require(sql, t.portfolioId, t.invoiceId);
+  // The gateway has taken the money: what exceeds the balance (paid meanwhile by other
+  // means) becomes the client's credit rather than being lost.
+  std::int64_t applied = std::min(t.amountCents, invoice.balanceCents());
+  if (applied > 0)
+    payments::record(sql, t.portfolioId, t.invoiceId,
+                     {applied, invoices::localToday(), "gateway", g.name + " " + t.ref});
+  if (t.amountCents > applied && invoice.clientId)
+    credits::change(sql, t.portfolioId, *invoice.clientId, t.amountCents - applied, "add",
+                    "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);
+  return {true, "Payment recorded."};
+}
+
+Checkout verifyTestCheckout(soci::session& sql, const FormFields& fields) {
+  auto [t, g] = signedSession(sql, "test", fields, true);
+  if (t.status != "PENDING") throw badRequest("This payment was already processed.");
+  return {money::centsText(t.amountCents) + " " + t.currency, t.description, field(fields, "return_url"),
+          field(fields, "cancel_url"), fields};
+}
+
+std::string completeTestCheckout(soci::session& sql, const FormFields& fields, bool pay) {
+  auto [t, g] = signedSession(sql, "test", fields, true);
+  FormFields report = {{"m_payment_id", t.ref},
+                       {"pf_payment_id", "test-" + crypto::randomHex(8)},
+                       {"payment_status", pay ? "COMPLETE" : "CANCELLED"},
+                       {"item_name", t.description},
+                       {"amount_gross", money::centsText(t.amountCents)},
+                       {"merchant_id", g.merchantId}};
+  report.emplace_back("signature", signature(report, signingSecret(g)));
+  notify(sql, "test", report);
+  return field(fields, pay ? "return_url" : "cancel_url");
+}
+
+json transactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& q) {
+  BoundQuery b;
+  if (q.invoiceId) {
+    invoices::require(sql, portfolioId, *q.invoiceId);
+    b.add("t.invoice_id = :i", {*q.invoiceId});
+  }
+  if (q.clientId) {
+    clients::require(sql, portfolioId, *q.clientId);
+    b.add("t.invoice_id IN (SELECT id FROM invoices WHERE client_id = :c AND portfolio_id = :p2)",
+          {*q.clientId, portfolioId});
+  }
+  if (!q.status.empty()) {
+    std::string s = q.status;
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    b.add("t.status = :s", {s});
+  }
+  SqlValues values = {portfolioId};
+  values.insert(values.end(), b.values.begin(), b.values.end());
+  std::string from = " FROM payment_transactions t WHERE t.portfolio_id = :p" + b.where;
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
+  auto rows = transactionColumns().all(sql,
+                                       from + " ORDER BY t.id DESC LIMIT " + std::to_string(q.page.perPage) +
+                                           " OFFSET " + std::to_string(q.page.offset()),
+                                       values);
+  json items = json::array();
+  for (const auto& t : rows) items.push_back(toJson(t));
+  json out = wire::listReply("items", items, q.page, total);
+  out["transactions"] = items;
+  return out;
+}
+
+}  // namespace vessra::gateways

@@ -1,0 +1,488 @@
+#include "domain/invoices.hpp"
+
+#include <ctime>
+
+#include "domain/clients.hpp"
+#include "domain/money.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "security/crypto.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::invoices {
+namespace {
+
+constexpr std::int64_t kMaxTotalCents = 100'000'000'000'000;  // one trillion in the currency unit
+constexpr std::time_t kJohannesburgOffset = 2 * 3600;         // SAST, no daylight saving
+
+const RecordColumns<Invoice>& columns() {
+  static const RecordColumns<Invoice> c = {{"id", &Invoice::id},
+                                           {"portfolio_id", &Invoice::portfolioId},
+                                           {"client_id", &Invoice::clientId},
+                                           {"invoice_number", &Invoice::invoiceNumber},
+                                           {"status", &Invoice::status},
+                                           {"client_name", &Invoice::clientName},
+                                           {"client_company", &Invoice::clientCompany},
+                                           {"client_email", &Invoice::clientEmail},
+                                           {"client_phone", &Invoice::clientPhone},
+                                           {"client_address", &Invoice::clientAddress},
+                                           {"client_tax_number", &Invoice::clientTaxNumber},
+                                           {"issue_date", &Invoice::issueDate},
+                                           {"due_date", &Invoice::dueDate},
+                                           {"paid_at", &Invoice::paidAt},
+                                           {"subtotal_cents", &Invoice::subtotalCents},
+                                           {"tax_rate_bp", &Invoice::taxRateBp},
+                                           {"tax_cents", &Invoice::taxCents},
+                                           {"discount_cents", &Invoice::discountCents},
+                                           {"total_cents", &Invoice::totalCents},
+                                           {"paid_cents", &Invoice::paidCents},
+                                           {"currency", &Invoice::currency},
+                                           {"terms", &Invoice::terms},
+                                           {"notes", &Invoice::notes},
+                                           {"public_token", &Invoice::publicToken},
+                                           {"created_at", &Invoice::createdAt},
+                                           {"updated_at", &Invoice::updatedAt}};
+  return c;
+}
+
+const RecordColumns<Item>& itemColumns() {
+  static const RecordColumns<Item> c = {{"id", &Item::id},
+                                        {"invoice_id", &Item::invoiceId},
+                                        {"description", &Item::description},
+                                        {"quantity_milli", &Item::quantityMilli},
+                                        {"unit_price_e4", &Item::unitPriceE4},
+                                        {"total_cents", &Item::totalCents},
+                                        {"service_id", &Item::serviceId},
+                                        {"sort_order", &Item::sortOrder}};
+  return c;
+}
+
+RowRef row(std::int64_t portfolioId, std::int64_t invoiceId) {
+  return {"invoices", invoiceId, portfolioId, "Invoice not found"};
+}
+
+// Half-up division of a non-negative value.
+// Line products reach 10^21 (quantity up to 10^9 thousandths, price up to 10^12).
+__extension__ typedef __int128 Wide;
+
+std::int64_t divideHalfUp(Wide value, Wide divisor) {
+  return static_cast<std::int64_t>((value + divisor / 2) / divisor);
+}
+
+// Four-decimal unit prices read as short as they are exact: 12.5 -> "12.50", 12.345 -> "12.345".
+std::string unitPriceText(std::int64_t e4) {
+  std::string t = money::formatScaled(e4, kUnitPriceScale);
+  while (t.size() > 3 && t.back() == '0' && t[t.size() - 3] != '.') t.pop_back();
+  return t;
+}
+
+std::string joined(std::initializer_list<std::string> parts, const std::string& separator) {
+  std::string out;
+  for (const auto& p : parts)
+    if (!p.empty()) out += (out.empty() ? "" : separator) + p;
+  return out;
+}
+
+// The client's data as the invoice carries it, copied when the client is chosen.
+void copyClient(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, Columns& values) {
+  clients::Client c;
+  try {
+    c = clients::require(sql, portfolioId, clientId);
+  } catch (const ApiError&) {
+    throw invalidField("client_id", "The selected client was not found.");
+  }
+  values.set("client_id", clientId);
+  values.set("client_name", joined({c.firstName, c.lastName}, " "));
+  values.set("client_company", c.company);
+  values.set("client_email", c.email);
+  values.set("client_phone", c.phone);
+  values.set("client_address", joined({c.address, c.city, joined({c.state, c.zipCode}, " "), c.country}, "\n"));
+  values.set("client_tax_number", c.taxNumber);
+}
+
+void checkServices(soci::session& sql, std::int64_t portfolioId, const std::vector<LineInput>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].serviceId) continue;
+    if (selectNumber(sql, "SELECT COUNT(*) FROM products WHERE id = :id AND portfolio_id = :p",
+                     {*lines[i].serviceId, portfolioId}) == 0)
+      throw invalidField("items." + std::to_string(i) + ".service_id", "The selected service was not found.");
+  }
+}
+
+// The lines that carry something, checked: a priced line needs a description.
+std::vector<LineInput> usableLines(const std::vector<LineInput>& lines) {
+  std::vector<LineInput> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].description.empty()) {
+      if (lines[i].unitPriceE4 == 0 && !lines[i].serviceId) continue;  // an untouched empty line
+      throw invalidField("items." + std::to_string(i) + ".description", "Enter a description for this line.");
+    }
+    out.push_back(lines[i]);
+  }
+  if (out.empty()) throw invalidField("items", "Add at least one line to the invoice.");
+  return out;
+}
+
+Totals checkedTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents) {
+  Totals t = computeTotals(lines, taxRateBp, discountCents);
+  if (t.totalCents < 0) throw invalidField("discount_amount", "The discount may not be more than the total.");
+  if (t.subtotalCents > kMaxTotalCents) throw invalidField("items", "The invoice total is too large.");
+  return t;
+}
+
+void writeLines(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
+                const std::vector<LineInput>& lines, const Totals& totals) {
+  execute(sql, "DELETE FROM invoice_items WHERE invoice_id = :i AND portfolio_id = :p", {invoiceId, portfolioId});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    insertRecord(sql, "invoice_items",
+                 Columns()
+                     .set("portfolio_id", portfolioId)
+                     .set("invoice_id", invoiceId)
+                     .set("description", lines[i].description)
+                     .set("quantity_milli", lines[i].quantityMilli)
+                     .set("unit_price_e4", lines[i].unitPriceE4)
+                     .set("total_cents", totals.lineCents[i])
+                     .set("service_id", nullable(lines[i].serviceId))
+                     .set("sort_order", static_cast<std::int64_t>(i)));
+  }
+}
+
+Columns totalColumns(const Totals& t, std::int64_t taxRateBp, std::int64_t discountCents) {
+  return Columns()
+      .set("subtotal_cents", t.subtotalCents)
+      .set("tax_rate_bp", taxRateBp)
+      .set("tax_cents", t.taxCents)
+      .set("discount_cents", discountCents)
+      .set("total_cents", t.totalCents);
+}
+
+bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& lines) {
+  if (stored.size() != lines.size()) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Item& s = stored[i];
+    const LineInput& l = lines[i];
+    if (s.description != l.description || s.quantityMilli != l.quantityMilli || s.unitPriceE4 != l.unitPriceE4 ||
+        s.serviceId != l.serviceId)
+      return false;
+  }
+  return true;
+}
+
+// The condition of an overdue invoice, with the local date bound as :today.
+const char* kOverdue = "(status <> 'paid' AND due_date < :today)";
+
+std::string isoOfLocalMidnight(int year, int month) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = 1;
+  return isoFromTime(timegm(&t) - kJohannesburgOffset);
+}
+
+}  // namespace
+
+std::string localToday() {
+  std::time_t now = std::time(nullptr) + kJohannesburgOffset;
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+std::string daysBefore(const std::string& date, int days) {
+  std::tm t{};
+  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+  t.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+  t.tm_mday = std::stoi(date.substr(8, 2));
+  std::time_t at = timegm(&t) - static_cast<std::time_t>(days) * 86400;
+  gmtime_r(&at, &t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+std::string Invoice::shownStatus(const std::string& today) const {
+  return status != "paid" && dueDate < today ? "overdue" : status;
+}
+
+Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents) {
+  Totals t;
+  // quantity (10^3) x price (10^4) is in 10^7 of a unit; a cent is 10^5 of that.
+  for (const auto& l : lines) {
+    std::int64_t cents = divideHalfUp(static_cast<Wide>(l.quantityMilli) * l.unitPriceE4, 100'000);
+    t.lineCents.push_back(cents);
+    t.subtotalCents += cents;
+  }
+  t.taxCents = divideHalfUp(static_cast<Wide>(t.subtotalCents) * taxRateBp, 10'000);
+  t.totalCents = t.subtotalCents + t.taxCents - discountCents;
+  return t;
+}
+
+json itemJson(const Item& i) {
+  return {{"id", i.id},
+          {"description", i.description},
+          {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
+          {"unit_price", unitPriceText(i.unitPriceE4)},
+          {"total_price", money::centsText(i.totalCents)},
+          {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
+          {"sort_order", i.sortOrder}};
+}
+
+json toJson(const Invoice& v, const std::string& today) {
+  json items = json::array();
+  for (const auto& i : v.items) items.push_back(itemJson(i));
+  return {{"id", v.id},
+          {"portfolio_id", v.portfolioId},
+          {"invoice_number", v.invoiceNumber},
+          {"status", v.shownStatus(today)},
+          {"stored_status", v.status},
+          {"client_id", v.clientId ? json(*v.clientId) : json(nullptr)},
+          {"client_name", v.clientName},
+          {"client_company", v.clientCompany},
+          {"client_email", v.clientEmail},
+          {"client_phone", v.clientPhone},
+          {"client_address", v.clientAddress},
+          {"client_tax_number", v.clientTaxNumber},
+          {"issue_date", v.issueDate},
+          {"due_date", v.dueDate},
+          {"paid_at", v.paidAt ? json(*v.paidAt) : json(nullptr)},
+          {"subtotal", money::centsText(v.subtotalCents)},
+          {"tax_rate", money::scaledNumber(v.taxRateBp, 2)},
+          {"tax_amount", money::centsText(v.taxCents)},
+          {"discount_amount", money::centsText(v.discountCents)},
+          {"total_amount", money::centsText(v.totalCents)},
+          {"amount_paid", money::centsText(v.paidCents)},
+          {"balance_due", money::centsText(v.balanceCents())},
+          {"currency", v.currency},
+          {"terms", v.terms},
+          {"notes", v.notes},
+          {"public_token", v.publicToken},
+          {"items", items},
+          {"created_at", v.createdAt},
+          {"updated_at", v.updatedAt}};
+}
+
+Invoice require(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId) {
+  Invoice v =
+      requireRow(columns().one(sql, " FROM invoices WHERE id = :id AND portfolio_id = :p", {invoiceId, portfolioId}),
+                 "Invoice not found");
+  v.items =
+      itemColumns().all(sql, " FROM invoice_items WHERE invoice_id = :i AND portfolio_id = :p ORDER BY sort_order, id",
+                        {invoiceId, portfolioId});
+  return v;
+}
+
+std::optional<Invoice> findByToken(soci::session& sql, const std::string& token) {
+  if (token.empty()) return std::nullopt;
+  auto v = columns().one(sql, " FROM invoices WHERE public_token = :t", {token});
+  if (!v) return std::nullopt;
+  return require(sql, v->portfolioId, v->id);
+}
+
+Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& f) {
+  if (!f.clientId) throw invalidField("client_id", "Choose the client to bill.");
+  std::vector<LineInput> lines = usableLines(f.lines.value_or(std::vector<LineInput>{}));
+  checkServices(sql, portfolioId, lines);
+  std::int64_t taxRateBp = f.taxRateBp.value_or(0), discountCents = f.discountCents.value_or(0);
+  Totals totals = checkedTotals(lines, taxRateBp, discountCents);
+  const std::string& number = f.invoiceNumber.value_or("");
+  if (number.empty()) throw invalidField("invoice_number", "The invoice number field is required.");
+  if (selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
+                   {portfolioId, number}) > 0)
+    throw ApiError(409, "Invoice number " + number + " is already in use.",
+                   {{"invoice_number", json::array({"Invoice number " + number + " is already in use."})}});
+  std::string currency = f.currency.value_or("");
+  if (currency.empty()) {
+    std::vector<SqlSlot> into(1);
+    selectInto(sql, "SELECT currency FROM portfolios WHERE id = :p", {portfolioId}, into,
+               [&] { currency = into[0].text; });
+    if (currency.empty()) currency = "ZAR";
+  }
+  std::string issue = f.issueDate.value_or("");
+  if (issue.empty()) issue = localToday();
+  std::string due = f.dueDate.value_or("");
+  if (due.empty()) due = issue;
+  if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
+
+  Columns values = totalColumns(totals, taxRateBp, discountCents);
+  values.set("portfolio_id", portfolioId).set("invoice_number", number).set("status", f.status.value_or("draft"));
+  copyClient(sql, portfolioId, *f.clientId, values);
+  values.set("issue_date", issue).set("due_date", due).set("currency", currency);
+  values.set("terms", f.terms.value_or("")).set("notes", f.notes.value_or(""));
+  values.set("public_token", crypto::randomToken(24));
+  std::int64_t id = insertRecord(sql, "invoices", std::move(values));
+  writeLines(sql, portfolioId, id, lines, totals);
+  return require(sql, portfolioId, id);
+}
+
+Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const InvoiceFields& f) {
+  Invoice before = require(sql, portfolioId, invoiceId);
+  if (f.invoiceNumber && *f.invoiceNumber != before.invoiceNumber)
+    throw invalidField("invoice_number", "The invoice number cannot be changed.");
+  std::int64_t taxRateBp = f.taxRateBp.value_or(before.taxRateBp);
+  std::int64_t discountCents = f.discountCents.value_or(before.discountCents);
+  std::optional<std::vector<LineInput>> lines;
+  if (f.lines) lines = usableLines(*f.lines);
+  // "overdue" is derived, never stored: a form that shows it keeps the stored status.
+  std::optional<std::string> status = f.status && *f.status != "overdue" ? f.status : std::nullopt;
+  if (status && *status == before.status) status.reset();
+
+  if (before.status == "paid") {
+    bool changes = (lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
+                   discountCents != before.discountCents || (f.currency && *f.currency != before.currency) ||
+                   (f.clientId && f.clientId != before.clientId) || (f.issueDate && *f.issueDate != before.issueDate) ||
+                   (f.dueDate && *f.dueDate != before.dueDate) || status;
+    if (changes) throw ApiError(409, "A paid invoice cannot be changed.");
+  }
+  if (status && *status == "paid" && before.balanceCents() > 0)
+    throw invalidField("status", "Record a payment to mark the invoice as paid.");
+
+  Columns changes;
+  if (lines || f.taxRateBp || f.discountCents) {
+    std::vector<LineInput> current = lines.value_or(std::vector<LineInput>{});
+    if (!lines)
+      for (const auto& i : before.items)
+        current.push_back({i.description, i.quantityMilli, i.unitPriceE4, i.serviceId});
+    checkServices(sql, portfolioId, current);
+    Totals totals = checkedTotals(current, taxRateBp, discountCents);
+    if (totals.totalCents < before.paidCents)
+      throw invalidField("items", "The total may not be less than the amount already paid (" +
+                                      money::centsText(before.paidCents) + ").");
+    changes = totalColumns(totals, taxRateBp, discountCents);
+    if (before.status != "paid" && before.paidCents > 0 && totals.totalCents == before.paidCents) {
+      changes.set("status", std::string("paid")).set("paid_at", nowIso());
+      status.reset();
+    }
+    if (lines) writeLines(sql, portfolioId, invoiceId, current, totals);
+  }
+  if (f.clientId && f.clientId != before.clientId) copyClient(sql, portfolioId, *f.clientId, changes);
+  std::string issue = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
+  std::string due = f.dueDate && !f.dueDate->empty() ? *f.dueDate : before.dueDate;
+  if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
+  changes.set("issue_date", issue).set("due_date", due);
+  if (f.currency && !f.currency->empty()) changes.set("currency", *f.currency);
+  changes.setIf("terms", f.terms).setIf("notes", f.notes).setIf("status", status);
+  applyPatch(sql, row(portfolioId, invoiceId), changes);
+  return require(sql, portfolioId, invoiceId);
+}
+
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId) {
+  Invoice v = require(sql, portfolioId, invoiceId);
+  if (v.status == "paid") throw ApiError(409, "A paid invoice cannot be deleted.");
+  if (v.paidCents > 0 ||
+      selectNumber(sql, "SELECT COUNT(*) FROM invoice_payments WHERE invoice_id = :i", {invoiceId}) > 0)
+    throw ApiError(409, "An invoice with recorded payments cannot be deleted.");
+  deleteRecord(sql, row(portfolioId, invoiceId));
+}
+
+void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {
+  applyPatch(sql, row(portfolioId, invoiceId), Columns().set("status", status));
+}
+
+json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
+  std::string today = localToday();
+  BoundQuery q;
+  q.search({"invoice_number", "client_name", "client_company"}, query.search);
+  if (query.status == "overdue") q.add(kOverdue, {today});
+  else if (!query.status.empty()) q.add("status = :st AND NOT " + std::string(kOverdue), {query.status, today});
+  SqlValues values = {portfolioId};
+  values.insert(values.end(), q.values.begin(), q.values.end());
+  const std::string from = " FROM invoices WHERE portfolio_id = :p" + q.where;
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
+  // Both numbers come from paging::read as validated integers.
+  auto records = columns().all(sql,
+                               from + " ORDER BY issue_date DESC, id DESC LIMIT " + std::to_string(query.page.perPage) +
+                                   " OFFSET " + std::to_string(query.page.offset()),
+                               values);
+  if (!records.empty()) {
+    std::string ids;
+    SqlValues itemValues = {portfolioId};
+    for (const auto& r : records) {
+      ids += (ids.empty() ? ":i" : ", :i") + std::to_string(itemValues.size());
+      itemValues.push_back(r.id);
+    }
+    auto items = itemColumns().all(
+        sql, " FROM invoice_items WHERE portfolio_id = :p AND invoice_id IN (" + ids + ") ORDER BY sort_order, id",
+        itemValues);
+    for (auto& r : records)
+      for (const auto& i : items)
+        if (i.invoiceId == r.id) r.items.push_back(i);
+  }
+  json out = json::array();
+  for (const auto& r : records) out.push_back(toJson(r, today));
+  return wire::listReply("invoices", std::move(out), query.page, total);
+}
+
+json summary(soci::session& sql, std::int64_t portfolioId) {
+  std::string today = localToday();
+  int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
+  std::string monthStart = isoOfLocalMidnight(year, month);
+  std::string monthEnd = month == 12 ? isoOfLocalMidnight(year + 1, 1) : isoOfLocalMidnight(year, month + 1);
+
+  std::string currency = "ZAR";
+  std::vector<SqlSlot> cur(1);
+  selectInto(sql, "SELECT currency FROM portfolios WHERE id = :p", {portfolioId}, cur, [&] {
+    if (!cur[0].text.empty()) currency = cur[0].text;
+  });
+
+  // One pass over the portfolio's invoices, grouped by issue month.
+  std::vector<SqlSlot> into(8);
+  into[0].kind = SqlSlot::Kind::Text;
+  for (std::size_t i = 1; i < into.size(); ++i) into[i].kind = SqlSlot::Kind::Number;
+  std::int64_t count = 0, revenue = 0, paidThisMonth = 0, outstanding = 0, overdue = 0, unpaidNotOverdue = 0;
+  std::int64_t monthPaid[12] = {}, monthUnpaid[12] = {};
+  const std::string sum = "CAST(COALESCE(SUM(CASE WHEN ";
+  const std::string end = " THEN total_cents ELSE 0 END), 0) AS BIGINT)";
+  selectInto(sql,
+             "SELECT SUBSTR(issue_date, 1, 7), COUNT(*), " + sum + "status = 'paid'" + end + ", " + sum +
+                 "status = 'paid' AND paid_at >= :ms AND paid_at < :me" + end + ", " + sum +
+                 "status NOT IN ('paid', 'draft')" + end + ", " + sum + "status <> 'paid' AND due_date < :t1" + end +
+                 ", " + sum + "status <> 'paid' AND due_date >= :t2" + end + ", " + sum + "status <> 'paid'" + end +
+                 " FROM invoices WHERE portfolio_id = :p GROUP BY SUBSTR(issue_date, 1, 7)",
+             {monthStart, monthEnd, today, today, portfolioId}, into, [&] {
+               count += into[1].number;
+               revenue += into[2].number;
+               paidThisMonth += into[3].number;
+               outstanding += into[4].number;
+               overdue += into[5].number;
+               unpaidNotOverdue += into[6].number;
+               const std::string& ym = into[0].text;
+               if (ym.size() == 7 && std::stoi(ym.substr(0, 4)) == year) {
+                 int m = std::stoi(ym.substr(5, 2));
+                 if (m >= 1 && m <= 12) {
+                   monthPaid[m - 1] += into[2].number;
+                   monthUnpaid[m - 1] += into[7].number;
+                 }
+               }
+             });
+  static const char* labels[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  json byMonth = json::array();
+  for (int m = 0; m < 12; ++m)
+    byMonth.push_back({{"month", m + 1},
+                       {"label", labels[m]},
+                       {"paid", money::centsText(monthPaid[m])},
+                       {"unpaid", money::centsText(monthUnpaid[m])}});
+  return {{"currency", currency},
+          {"invoice_count", count},
+          {"total_revenue", money::centsText(revenue)},
+          {"paid_this_month", money::centsText(paidThisMonth)},
+          {"outstanding", money::centsText(outstanding)},
+          {"overdue", money::centsText(overdue)},
+          {"by_month", byMonth},
+          {"by_status",
+           {{"paid", money::centsText(revenue)},
+            {"unpaid", money::centsText(unpaidNotOverdue)},
+            {"overdue", money::centsText(overdue)}}}};
+}
+
+void addStats(soci::session& sql, std::int64_t portfolioId, json& stats) {
+  json s = summary(sql, portfolioId);
+  stats["total_invoices"] = s["invoice_count"];
+  stats["total_revenue"] = s["total_revenue"];
+  stats["pending_amount"] = s["outstanding"];
+  stats["overdue_amount"] = s["overdue"];
+}
+
+}  // namespace vessra::invoices

@@ -1,0 +1,112 @@
+#pragma once
+// Invoices and their lines: totals computed here in integer cents, numbers unique per
+// portfolio, the stored status and the derived "overdue", the billing summary and the
+// portfolio figures.
+#include "store/soci.hpp"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/paging.hpp"
+
+namespace vessra::invoices {
+
+using nlohmann::json;
+
+constexpr int kQuantityScale = 3;   // thousandths
+constexpr int kUnitPriceScale = 4;  // ten-thousandths of the currency unit
+
+struct Item {
+  std::int64_t id = 0;
+  std::int64_t invoiceId = 0;
+  std::string description;
+  std::int64_t quantityMilli = 0;
+  std::int64_t unitPriceE4 = 0;
+  std::int64_t totalCents = 0;
+  std::optional<std::int64_t> serviceId;
+  std::int64_t sortOrder = 0;
+};
+
+struct Invoice {
+  std::int64_t id = 0;
+  std::int64_t portfolioId = 0;
+  std::optional<std::int64_t> clientId;
+  std::string invoiceNumber, status;
+  std::string clientName, clientCompany, clientEmail, clientPhone, clientAddress, clientTaxNumber;
+  std::string issueDate, dueDate;
+  std::optional<std::string> paidAt;
+  std::int64_t subtotalCents = 0, taxRateBp = 0, taxCents = 0, discountCents = 0, totalCents = 0, paidCents = 0;
+  std::string currency, terms, notes, publicToken;
+  std::string createdAt, updatedAt;
+  std::vector<Item> items;
+
+  std::int64_t balanceCents() const { return totalCents - paidCents; }
+  // "overdue" when unpaid and due before `today` (a local date), else the stored status.
+  std::string shownStatus(const std::string& today) const;
+};
+
+// One line as a create or update sends it.
+struct LineInput {
+  std::string description;
+  std::int64_t quantityMilli = 0;
+  std::int64_t unitPriceE4 = 0;
+  std::optional<std::int64_t> serviceId;
+};
+
+struct Totals {
+  std::vector<std::int64_t> lineCents;
+  std::int64_t subtotalCents = 0, taxCents = 0, totalCents = 0;
+};
+
+// Each line rounded half-up to the cent; tax on the subtotal (before the discount), rounded
+// half-up; total = subtotal + tax - discount (may be negative: the caller refuses that).
+Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents);
+
+struct InvoiceFields {
+  std::optional<std::int64_t> clientId;
+  std::optional<std::string> invoiceNumber, status, issueDate, dueDate, currency, terms, notes;
+  std::optional<std::int64_t> taxRateBp, discountCents;
+  std::optional<std::vector<LineInput>> lines;
+};
+
+// Today's date in Africa/Johannesburg (UTC+2 all year), YYYY-MM-DD.
+std::string localToday();
+// The date `days` before a YYYY-MM-DD date.
+std::string daysBefore(const std::string& date, int days);
+
+json toJson(const Invoice& invoice, const std::string& today);
+json itemJson(const Item& item);
+
+// One invoice of the portfolio with its lines, or 404 "Invoice not found".
+Invoice require(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
+// The invoice holding this public token; nullopt for any other text.
+std::optional<Invoice> findByToken(soci::session& sql, const std::string& token);
+
+// 409 for a number in use, 422 for a foreign client or service, no lines, a blank
+// description on a priced line or a negative total.
+Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields);
+// A paid invoice keeps everything but notes and terms (409); the number never changes (422).
+Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const InvoiceFields& fields);
+// 409 for a paid invoice or one with recorded payments.
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
+
+// Stored status set by hand or by the sending of the invoice.
+void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status);
+
+struct ListQuery {
+  std::string search;
+  std::string status;  // "" or one of draft, sent, pending, paid, overdue
+  paging::Page page;
+};
+json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query);
+
+// The billing view's figures and charts over every invoice of the portfolio.
+json summary(soci::session& sql, std::int64_t portfolioId);
+
+// stats.total_invoices, total_revenue, pending_amount, overdue_amount.
+void addStats(soci::session& sql, std::int64_t portfolioId, json& stats);
+
+}  // namespace vessra::invoices

@@ -1,0 +1,47 @@
+#pragma once
+// Money received against an invoice: payments recorded by hand, credit applied from the
+// client's balance and completed gateway payments. Each one moves the invoice's paid amount
+// and status in the same transaction and can never take it past its total.
+#include "store/soci.hpp"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/invoices.hpp"
+
+namespace vessra::payments {
+
+using nlohmann::json;
+
+struct Payment {
+  std::int64_t id = 0;
+  std::int64_t invoiceId = 0;
+  std::int64_t amountCents = 0;
+  std::string paymentDate, paymentMethod, notes, createdAt;
+};
+
+json toJson(const Payment& p);
+
+// Newest first.
+std::vector<Payment> forInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
+
+struct PaymentInput {
+  std::optional<std::int64_t> amountCents;
+  std::optional<std::string> paymentDate;  // default: today in Johannesburg
+  std::string method;                      // eft, cash, credit_card; internally also credit, gateway
+  std::string notes;
+};
+
+// 422 for an amount not above zero or above the balance due; the invoice after the payment.
+invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
+                         const PaymentInput& input);
+
+// Settles part of the invoice from the client's credit balance (422 beyond the balance
+// or the balance due).
+invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
+                              const PaymentInput& input);
+
+}  // namespace vessra::payments

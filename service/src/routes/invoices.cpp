@@ -1,0 +1,236 @@
+// Invoices: list (pages, search, status), billing summary, create, get, update, delete.
+#include "domain/invoices.hpp"
+#include "app.hpp"
+#include "domain/invoice_mail.hpp"
+#include "domain/money.hpp"
+#include "domain/payments.hpp"
+#include "domain/portfolios.hpp"
+#include "http/request.hpp"
+#include "pdf/invoice_pdf.hpp"
+#include "routes/routes.hpp"
+
+namespace vessra {
+namespace {
+
+constexpr std::size_t kMaxLines = 500;
+
+// One line's decimal at `scale`; fails "items.N.key" for anything but a plain non-negative decimal.
+std::optional<std::int64_t> lineDecimal(FieldReader& f, const json& line, const std::string& at, const std::string& key,
+                                        int scale, std::int64_t max) {
+  if (!line.contains(key) || line[key].is_null()) return std::nullopt;
+  auto text = money::decimalText(line[key]);
+  auto value = text ? money::parseScaled(*text, scale) : std::nullopt;
+  if (!value)
+    f.fail(at + key, "The " + label(key) + " must be a number with at most " + std::to_string(scale) + " decimals.");
+  else if (*value < 0 || *value > max) f.fail(at + key, "The " + label(key) + " is out of range.");
+  else return value;
+  return std::nullopt;
+}
+
+std::optional<std::vector<invoices::LineInput>> readLines(FieldReader& f, const json& body) {
+  if (!body.contains("items") || body["items"].is_null()) return std::nullopt;
+  if (!body["items"].is_array()) {
+    f.fail("items", "The items must be a list.");
+    return std::nullopt;
+  }
+  if (body["items"].size() > kMaxLines) {
+    f.fail("items", "An invoice may have at most " + std::to_string(kMaxLines) + " lines.");
+    return std::nullopt;
+  }
+  std::vector<invoices::LineInput> lines;
+  for (std::size_t i = 0; i < body["items"].size(); ++i) {
+    const json& line = body["items"][i];
+    const std::string at = "items." + std::to_string(i) + ".";
+    if (!line.is_object()) {
+      f.fail("items." + std::to_string(i), "Each line must be an object.");
+      continue;
+    }
+    invoices::LineInput l;
+    if (line.contains("description") && !line["description"].is_null()) {
+      if (!line["description"].is_string() || line["description"].get<std::string>().size() > 2000)
+        f.fail(at + "description", "The description must be text of at most 2000 characters.");
+      else l.description = line["description"].get<std::string>();
+      auto b = l.description.find_first_not_of(" \t\r\n");
+      l.description =
+          b == std::string::npos ? "" : l.description.substr(b, l.description.find_last_not_of(" \t\r\n") - b + 1);
+    }
+    auto quantity = lineDecimal(f, line, at, "quantity", invoices::kQuantityScale, 1'000'000'000);  // 1e6 units
+    l.quantityMilli = quantity.value_or(1000);
+    if (quantity && *quantity == 0) f.fail(at + "quantity", "The quantity must be more than zero.");
+    l.unitPriceE4 = lineDecimal(f, line, at, "unit_price", invoices::kUnitPriceScale, 1'000'000'000'000).value_or(0);
+    if (line.contains("service_id") && !line["service_id"].is_null()) {
+      if (line["service_id"].is_number_integer() && line["service_id"].get<std::int64_t>() > 0)
+        l.serviceId = line["service_id"].get<std::int64_t>();
+      else f.fail(at + "service_id", "The service id must be a whole number.");
+    }
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
+  invoices::InvoiceFields v;
+  const json& body = ctx.body();
+  v.clientId = f.integer("client_id");
+  v.invoiceNumber = f.text("invoice_number", {.maxLength = 64});
+  v.status = f.oneOf("status", {"draft", "sent", "pending", "paid", "overdue"});
+  if (v.status && v.status->empty()) v.status.reset();
+  v.issueDate = f.date("issue_date");
+  v.dueDate = f.date("due_date");
+  v.currency = f.text("currency", {.maxLength = 3});
+  if (v.currency && !v.currency->empty()) {
+    bool code = v.currency->size() == 3;
+    for (char& c : *v.currency) {
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      code = code && c >= 'A' && c <= 'Z';
+    }
+    if (!code) f.fail("currency", "The currency must be a three-letter code such as ZAR.");
+  }
+  v.terms = f.text("terms", {.maxLength = 255});
+  v.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
+  v.taxRateBp = money::readDecimal(
+      body, f, "tax_rate",
+      {.scale = 2, .min = 0, .max = 10000, .rangeMessage = "The tax rate must be between 0 and 100."});
+  v.discountCents = money::readDecimal(
+      body, f, "discount_amount",
+      {.scale = 2, .min = 0, .max = 100'000'000'000'000, .rangeMessage = "The discount may not be negative."});
+  v.lines = readLines(f, body);
+  return v;
+}
+
+void listInvoices(RequestContext& ctx) {
+  invoices::ListQuery q;
+  q.search = ctx.query("search");
+  if (q.search.size() > 200) throw invalidField("search", "The search may not be greater than 200 characters.");
+  q.status = lower(ctx.query("status"));
+  if (q.status == "all") q.status.clear();
+  if (!q.status.empty() && q.status != "draft" && q.status != "sent" && q.status != "pending" && q.status != "paid" &&
+      q.status != "overdue")
+    throw invalidField("status", "The status must be draft, sent, pending, paid or overdue.");
+  q.page = paging::read(ctx, 20, 100);
+  json data = ctx.app.store->read([&](soci::session& sql) { return invoices::list(sql, ctx.portfolioId, q); });
+  ctx.ok(data, "Invoices retrieved");
+}
+
+void invoiceSummary(RequestContext& ctx) {
+  json s = ctx.app.store->read([&](soci::session& sql) { return invoices::summary(sql, ctx.portfolioId); });
+  ctx.ok({{"summary", s}}, "Invoice summary retrieved");
+}
+
+void createInvoice(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto fields = readFields(ctx, f);
+  if (fields.status == "paid" || fields.status == "overdue")
+    f.fail("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
+  f.check();
+  auto invoice =
+      ctx.app.store->write([&](soci::session& sql) { return invoices::create(sql, ctx.portfolioId, fields); });
+  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice created successfully", 201);
+}
+
+void getInvoice(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  json invoice = ctx.app.store->read([&](soci::session& sql) {
+    json j = toJson(invoices::require(sql, ctx.portfolioId, id), invoices::localToday());
+    j["payments"] = json::array();
+    for (const auto& p : payments::forInvoice(sql, ctx.portfolioId, id)) j["payments"].push_back(toJson(p));
+    return j;
+  });
+  ctx.ok({{"invoice", invoice}}, "Invoice retrieved");
+}
+
+void updateInvoice(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  FieldReader f(ctx);
+  auto fields = readFields(ctx, f);
+  f.check();
+  auto invoice =
+      ctx.app.store->write([&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, fields); });
+  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice updated successfully");
+}
+
+void deleteInvoice(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  ctx.app.store->write([&](soci::session& sql) { invoices::remove(sql, ctx.portfolioId, id); });
+  ctx.ok(nullptr, "Invoice deleted successfully");
+}
+
+void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {
+  std::string bytes = pdf::invoicePdf(invoice, portfolio, ctx.app.config.dataDir);
+  std::string name;
+  for (char c : invoice.invoiceNumber)
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  ctx.res.status = 200;
+  ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".pdf\"");
+  ctx.res.set_header("Cache-Control", "no-store");
+  ctx.res.set_content(std::move(bytes), "application/pdf");
+}
+
+void invoicePdf(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  auto [invoice, portfolio] = ctx.app.store->read([&](soci::session& sql) {
+    return std::make_pair(invoices::require(sql, ctx.portfolioId, id), portfolios::brief(sql, ctx.portfolioId, ""));
+  });
+  sendPdf(ctx, invoice, portfolio);
+}
+
+void publicInvoicePdf(RequestContext& ctx) {
+  std::string token = ctx.query("token");
+  auto [invoice, portfolio] = ctx.app.store->read([&](soci::session& sql) {
+    auto found = token.size() <= 64 ? invoices::findByToken(sql, token) : std::nullopt;
+    if (!found) throw notFound("Invoice not found");
+    return std::make_pair(*found, portfolios::brief(sql, found->portfolioId, ""));
+  });
+  sendPdf(ctx, invoice, portfolio);
+}
+
+// Sends the invoice (and marks it sent) or a reminder to the client.
+void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
+  auto id = ctx.idParam("invoice");
+  auto message = ctx.app.store->read([&](soci::session& sql) {
+    return invoice_mail::compose(sql, invoices::require(sql, ctx.portfolioId, id), kind, ctx.app.publicUrl());
+  });
+  // The outbox records the message first: when it refuses, the invoice stays as it was.
+  ctx.app.mailer->send(message);
+  auto invoice = ctx.app.store->write([&](soci::session& sql) {
+    auto v = invoices::require(sql, ctx.portfolioId, id);
+    if (kind == invoice_mail::Kind::Invoice && v.status != "pending" && v.status != "paid" && v.status != "sent") {
+      invoices::setStatus(sql, ctx.portfolioId, id, "sent");
+      v = invoices::require(sql, ctx.portfolioId, id);
+    }
+    return v;
+  });
+  std::string text = (kind == invoice_mail::Kind::Reminder ? "Reminder sent to " : "Invoice sent to ") + message.to;
+  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, text);
+}
+
+}  // namespace
+
+void registerInvoiceRoutes(RouteTable& routes) {
+  const std::string base = "/portfolios/{portfolio}/invoices";
+  routes.portfolio("GET", base, "Invoice.view", listInvoices);
+  routes.portfolio("GET", base + "/summary", "Invoice.view", invoiceSummary);
+  routes.portfolio("POST", base, "Invoice.create", createInvoice,
+                   {{"client_id", "{client}"},
+                    {"invoice_number", "INV-000001"},
+                    {"issue_date", "2026-01-05"},
+                    {"due_date", "2026-01-12"},
+                    {"tax_rate", 15},
+                    {"discount_amount", 0},
+                    {"currency", "ZAR"},
+                    {"terms", "Net 7 days"},
+                    {"notes", ""},
+                    {"items", {{{"description", "Consulting"}, {"quantity", 2}, {"unit_price", 500}}}}});
+  routes.portfolio("GET", base + "/{invoice}", "Invoice.view", getInvoice);
+  routes.portfolio("PATCH", base + "/{invoice}", "Invoice.update", updateInvoice);
+  routes.portfolio("PUT", base + "/{invoice}", "Invoice.update", updateInvoice);
+  routes.portfolio("DELETE", base + "/{invoice}", "Invoice.delete", deleteInvoice);
+  routes.portfolio("GET", base + "/{invoice}/pdf", "Invoice.download", invoicePdf);
+  routes.portfolio("POST", base + "/{invoice}/resend", "Invoice.send",
+                   [](RequestContext& ctx) { mailInvoice(ctx, invoice_mail::Kind::Invoice); });
+  routes.portfolio("POST", base + "/{invoice}/reminder", "Invoice.send",
+                   [](RequestContext& ctx) { mailInvoice(ctx, invoice_mail::Kind::Reminder); });
+  routes.publicRoute("GET", "/public/invoices/pdf", publicInvoicePdf);
+}
+
+}  // namespace vessra
