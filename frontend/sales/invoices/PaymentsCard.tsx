@@ -16,6 +16,11 @@ export const PAYMENT_METHODS = [
   { value: 'credit_card', label: 'Credit Card' },
 ];
 
+// Payments the service records itself: from the client's credit, or through a gateway.
+const OTHER_METHODS: Record<string, string> = { credit: 'Credit', gateway: 'Online payment' };
+const methodLabel = (method: unknown) =>
+  PAYMENT_METHODS.find((m) => m.value === method)?.label ?? OTHER_METHODS[String(method)] ?? String(method ?? '');
+
 /** Typed amount text as a number above zero; NaN for anything else ("12.3.4" included). */
 function typedAmount(text: string): number {
   return /^\d+(\.\d{1,2})?$/.test(text.trim()) ? Number(text.trim()) : NaN;
@@ -118,8 +123,7 @@ export default function PaymentsCard({
             {(invoice.payments ?? []).map((p, index) => (
               <li key={p.id ?? index} className="flex justify-between">
                 <span>
-                  {formatDate(p.payment_date)} ·{' '}
-                  {PAYMENT_METHODS.find((m) => m.value === p.payment_method)?.label ?? p.payment_method}
+                  {formatDate(p.payment_date)} · {methodLabel(p.payment_method)}
                 </span>
                 <span>{formatMoney(p.amount, currency)}</span>
               </li>
