@@ -105,6 +105,8 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await page.goto('/billing');
   await expect(await figure(page, 'Outstanding')).toContainText(rand('1657.50'));
   await expect(page.getByRole('row', { name: new RegExp(number) })).toContainText('Sent');
+  await expect(page.getByText('Current Year by Month: Paid vs Unpaid')).toBeVisible();
+  await expectNoSeriousA11yViolations(page, 'billing with an invoice and its charts');
 
   // ---- A part payment ----
   await page.getByRole('button', { name: `Actions for ${number}` }).click();
