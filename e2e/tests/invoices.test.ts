@@ -187,7 +187,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await expect(page.getByTestId('client-card-Outstanding')).toContainText(rand('0.00'));
 });
 
-test('deleting an invoice asks first; a paid one cannot be marked again', async ({ signedIn, service }) => {
+test('search, mark as paid, a deletion that asks first, and credit applied', async ({ signedIn, service }) => {
   const { page, session } = signedIn;
   const portfolioId = session.portfolio.id;
   const token = session.tokens.access_token;
@@ -233,4 +233,15 @@ test('deleting an invoice asks first; a paid one cannot be marked again', async 
   await page.reload();
   await expect(page.getByRole('row', { name: /INV-DEL-2/ })).toBeVisible();
   await expect(page.getByRole('row', { name: /INV-DEL-1/ })).toHaveCount(0);
+
+  // Part of an invoice settled from the client's credit balance.
+  const third = (await make('INV-CR-1', 'sent')).data as { invoice: { id: number } };
+  await api('POST', `/clients/${client.client.id}/credits`, { amount: 50, notes: 'Refund' });
+  await page.goto(`/invoice/${third.invoice.id}`);
+  await expect(page.getByText(/Available Credit:/)).toContainText(rand('50.00'));
+  await page.getByLabel('Credit Amount').fill('30');
+  await page.getByRole('button', { name: 'Apply Credit' }).click();
+  await expect(page.getByTestId('balance-due')).toHaveText(rand('170.00'));
+  await expect(page.getByText(/Available Credit:/)).toContainText(rand('20.00'));
+  await expect(page.getByRole('heading', { level: 1 })).toContainText('Pending');
 });
