@@ -427,7 +427,8 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
     if (!cur[0].text.empty()) currency = cur[0].text;
   });
 
-  // One pass over the portfolio's invoices, grouped by issue month.
+  // One pass over the portfolio's invoices in index order, grouped by issue date (months are
+  // summed here: grouping by an expression would sort).
   std::vector<SqlSlot> into(8);
   into[0].kind = SqlSlot::Kind::Text;
   for (std::size_t i = 1; i < into.size(); ++i) into[i].kind = SqlSlot::Kind::Number;
@@ -436,11 +437,11 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   const std::string sum = "CAST(COALESCE(SUM(CASE WHEN ";
   const std::string end = " THEN total_cents ELSE 0 END), 0) AS BIGINT)";
   selectInto(sql,
-             "SELECT SUBSTR(issue_date, 1, 7), COUNT(*), " + sum + "status = 'paid'" + end + ", " + sum +
+             "SELECT issue_date, COUNT(*), " + sum + "status = 'paid'" + end + ", " + sum +
                  "status = 'paid' AND paid_at >= :ms AND paid_at < :me" + end + ", " + sum +
                  "status NOT IN ('paid', 'draft')" + end + ", " + sum + "status <> 'paid' AND due_date < :t1" + end +
                  ", " + sum + "status <> 'paid' AND due_date >= :t2" + end + ", " + sum + "status <> 'paid'" + end +
-                 " FROM invoices WHERE portfolio_id = :p GROUP BY SUBSTR(issue_date, 1, 7)",
+                 " FROM invoices WHERE portfolio_id = :p GROUP BY issue_date",
              {monthStart, monthEnd, today, today, portfolioId}, into, [&] {
                count += into[1].number;
                revenue += into[2].number;
@@ -449,7 +450,7 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
                overdue += into[5].number;
                unpaidNotOverdue += into[6].number;
                const std::string& ym = into[0].text;
-               if (ym.size() == 7 && std::stoi(ym.substr(0, 4)) == year) {
+               if (ym.size() == 10 && std::stoi(ym.substr(0, 4)) == year) {
                  int m = std::stoi(ym.substr(5, 2));
                  if (m >= 1 && m <= 12) {
                    monthPaid[m - 1] += into[2].number;
