@@ -51,6 +51,8 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
   { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
   { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
+  { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
+  { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -98,6 +100,13 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     path: '/payroll/leave/types',
     ready: (page) => page.getByText('No leave types defined.'),
     dialogs: [fromButton('Add Type', 'Add Leave Type')],
+  { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
+  { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
+  {
+    name: 'payment gateways',
+    path: '/settings/payment-gateways',
+    ready: heading('Payment Gateways'),
+    dialogs: [fromButton('Add Gateway', 'Add New Payment Gateway')],
   },
 ];
 

@@ -15,6 +15,7 @@ import { clientsApi, readClientOverview, readClients } from './api';
 import ClientCreateDialog from './ClientCreateDialog';
 import ClientEditDialog from './ClientEditDialog';
 import {
+  agingRows,
   clientCompany,
   clientFullName,
   clientInitials,
@@ -96,7 +97,7 @@ export default function ClientListView() {
     ['Outstanding', moneyOrDash(overview?.financials?.outstanding_total ?? 0, currency)],
     ['Total Billed', moneyOrDash(overview?.financials?.billed_total ?? 0, currency)],
   ];
-  const aging = overview?.aging && typeof overview.aging === 'object' ? Object.entries(overview.aging) : [];
+  const aging = agingRows(overview);
 
   return (
     <div className="space-y-6">
@@ -130,10 +131,10 @@ export default function ClientListView() {
                 <p className="text-sm text-muted-foreground">No aging data</p>
               ) : (
                 <div className="grid grid-cols-2 gap-3 sm:grid-cols-3">
-                  {aging.map(([bucket, amount]) => (
-                    <div key={bucket} className="rounded-md border border-border p-3">
-                      <p className="text-xs font-medium text-muted-foreground">{bucket.toUpperCase()}</p>
-                      <p className="font-semibold">{moneyOrDash(amount, currency)}</p>
+                  {aging.map((bucket) => (
+                    <div key={bucket.key} className="rounded-md border border-border p-3" data-testid={`aging-${bucket.key}`}>
+                      <p className="text-xs font-medium text-muted-foreground">{bucket.label}</p>
+                      <p className="font-semibold">{moneyOrDash(bucket.amount, currency)}</p>
                     </div>
                   ))}
                 </div>

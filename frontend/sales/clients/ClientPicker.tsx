@@ -13,11 +13,14 @@ export default function ClientPicker({
   onChange,
   placeholder = 'Search clients…',
   labelField,
+  label,
 }: {
   value: string | undefined;
   onChange: (id: string) => void;
   placeholder?: string;
   labelField?: string;
+  /** The chooser's accessible name (a combobox is not named by its shown text). */
+  label?: string;
 }) {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
@@ -39,7 +42,13 @@ export default function ClientPicker({
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
-        <Button variant="outline" role="combobox" aria-expanded={open} className="w-full justify-between font-normal">
+        <Button
+          variant="outline"
+          role="combobox"
+          aria-expanded={open}
+          aria-label={label}
+          className="w-full justify-between font-normal"
+        >
           <span className="truncate">{loading ? 'Loading…' : selected ? clientLabel(selected, labelField) : placeholder}</span>
           <ChevronsUpDown className="h-4 w-4 opacity-50" aria-hidden="true" />
         </Button>

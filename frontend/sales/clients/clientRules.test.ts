@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  agingRows,
   clientFormFrom,
   clientLabel,
   filterClients,
@@ -78,6 +79,15 @@ describe('client overview', () => {
     ]);
     expect(topClientRows({ top: {} })).toBeNull();
     expect(topClientRows(null)).toBeNull();
+  });
+});
+
+describe('aging buckets', () => {
+  it('lists the days-past-due buckets in age order, unknown ones after', () => {
+    const rows = agingRows({ aging: { '90+': '5.00', current: 100, extra: 1, '31-60': 0, '1-30': '20.50', '61-90': 3 } });
+    expect(rows.map((row) => row.label)).toEqual(['Current', '1–30 days', '31–60 days', '61–90 days', '90+ days', 'extra']);
+    expect(rows[1].amount).toBe('20.50');
+    expect(agingRows(null)).toEqual([]);
   });
 });
 

@@ -111,6 +111,28 @@ export function topClientRows(overview: ClientOverview | null): TopClientRow[] |
   });
 }
 
+const AGING_BUCKETS: Array<[string, string]> = [
+  ['current', 'Current'],
+  ['1-30', '1–30 days'],
+  ['31-60', '31–60 days'],
+  ['61-90', '61–90 days'],
+  ['90+', '90+ days'],
+];
+
+/** The unpaid balance by days past due, oldest last; buckets the service adds are kept after them. */
+export function agingRows(overview: ClientOverview | null): Array<{ key: string; label: string; amount: number | string }> {
+  const aging = isObject(overview?.aging) ? overview.aging : {};
+  const known = AGING_BUCKETS.filter(([key]) => key in aging).map(([key, label]) => ({
+    key,
+    label,
+    amount: amountField(aging[key]),
+  }));
+  const others = Object.keys(aging)
+    .filter((key) => !AGING_BUCKETS.some(([known]) => known === key))
+    .map((key) => ({ key, label: key, amount: amountField(aging[key]) }));
+  return [...known, ...others];
+}
+
 // ---- Dialog form ----
 
 export const PAYMENT_TERMS_OPTIONS = [

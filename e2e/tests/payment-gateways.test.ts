@@ -1,0 +1,49 @@
+// Payment gateway settings through the UI: a PayFast gateway added in two steps, its key shown
+// only masked, switched off and on, edited without retyping secrets, and deleted after a question.
+import { expect, test } from '../harness/fixtures';
+
+test('add, switch, edit and delete a PayFast gateway', async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.goto('/settings/payment-gateways');
+  await expect(page.getByRole('heading', { name: 'Payment Gateways', level: 1 })).toBeVisible();
+
+  await page.getByRole('button', { name: 'Add Gateway' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add New Payment Gateway' });
+  await expect(dialog.getByRole('button', { name: 'Next' })).toBeDisabled();
+  await dialog.getByRole('radio', { name: /PayFast/ }).click();
+  await dialog.getByRole('button', { name: 'Next' }).click();
+  await dialog.getByLabel('Enabled').check();
+  await dialog.getByLabel('Merchant ID').fill('10000100');
+  await dialog.getByLabel('Merchant Key', { exact: true }).fill('46f0cd694581a');
+  await dialog.getByLabel('Passphrase', { exact: true }).fill('jt7NOE43FZPn');
+  await dialog.getByRole('button', { name: 'Create PayFast Gateway' }).click();
+  await expect(dialog).toBeHidden();
+
+  const row = page.getByRole('row', { name: /Payfast/ });
+  await expect(row).toContainText('ID: 10000100');
+  await expect(row).toContainText('Passphrase: ••••');
+  await expect(row).not.toContainText('46f0cd694581a');
+  await expect(row).toContainText('Active');
+
+  const toggle = row.getByRole('switch');
+  await toggle.click();
+  await expect(row).toContainText('Inactive');
+  await toggle.click();
+  await expect(row).toContainText('Active');
+
+  await row.getByRole('button', { name: /^Edit / }).click();
+  const edit = page.getByRole('dialog', { name: 'Edit Payment Gateway' });
+  await expect(edit.getByLabel('Merchant Key', { exact: true })).toHaveValue('');
+  await edit.getByLabel('Gateway Name').fill('Shop PayFast');
+  await edit.getByRole('button', { name: 'Update Gateway' }).click();
+  await expect(edit).toBeHidden();
+  await page.reload();
+  const renamed = page.getByRole('row', { name: /Shop PayFast/ });
+  await expect(renamed).toContainText('Passphrase: ••••'); // the secrets were kept
+
+  await renamed.getByRole('button', { name: /^Delete / }).click();
+  const confirm = page.getByRole('dialog', { name: 'Delete payment gateway?' });
+  await expect(confirm).toContainText('Are you sure you want to delete this payment gateway?');
+  await confirm.getByRole('button', { name: 'Delete' }).click();
+  await expect(renamed).toHaveCount(0);
+});

@@ -1,0 +1,90 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { MemoryRouter } from 'react-router';
+
+vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 4, name: 'Acme' } }) }));
+const list = vi.fn();
+const summary = vi.fn();
+vi.mock('./api', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./api')>()),
+  invoicesApi: { list: (...args: unknown[]) => list(...args), summary: (...args: unknown[]) => summary(...args) },
+}));
+const saveFile = vi.fn();
+vi.mock('@/core/lib/files', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('@/core/lib/files')>()),
+  saveFile: (...args: unknown[]) => saveFile(...args),
+}));
+// Charts need a layout engine; their numbers are checked on the figures instead.
+vi.mock('./BillingCharts', () => ({ default: () => null }));
+
+const { default: BillingView } = await import('./BillingView');
+
+const invoice = (id: number) => ({
+  id,
+  invoice_number: `INV-${id}`,
+  client_name: `Client ${id}`,
+  status: 'sent',
+  total_amount: '10.00',
+  due_date: '2099-01-01',
+});
+const page = (ids: number[], total: number) => ({ success: true, data: { invoices: ids.map(invoice), total } });
+const plain = (text: string | null) => (text ?? '').replace(/[\u00a0\u202f]/g, ' ');
+
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+});
+
+describe('BillingView', () => {
+  it('shows the whole portfolio figures, pages on the service and exports every page', async () => {
+    summary.mockResolvedValue({
+      success: true,
+      data: {
+        summary: {
+          currency: 'ZAR',
+          total_revenue: '12500.00',
+          paid_this_month: '100.00',
+          outstanding: '2300.50',
+          overdue: '40.00',
+          by_month: [],
+          by_status: {},
+        },
+      },
+    });
+    list.mockImplementation(async (_p: number, query: { page: number; per_page: number }) =>
+      query.per_page === 100 ? (query.page === 1 ? page([1, 2], 3) : page([3], 3)) : page(query.page === 1 ? [1, 2] : [3], 23),
+    );
+    render(
+      <MemoryRouter>
+        <BillingView />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(plain(screen.getByTestId('figure-Outstanding').textContent)).toContain('R 2 300,50'));
+    expect(plain(screen.getByTestId('figure-Total Revenue').textContent)).toContain('R 12 500,00');
+    expect(screen.getByTestId('invoice-footer').textContent).toBe('Showing 1-20 of 23 invoices');
+
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: 'Next' }));
+    await waitFor(() => expect(screen.getByTestId('invoice-footer').textContent).toBe('Showing 21-23 of 23 invoices'));
+
+    await user.click(screen.getByRole('button', { name: /Export/ }));
+    await waitFor(() => expect(saveFile).toHaveBeenCalled());
+    const [name, csv] = saveFile.mock.calls[0] as [string, string];
+    expect(name).toBe('invoices.csv');
+    expect(csv.trim().split('\r\n')).toHaveLength(4);
+    expect(within(screen.getByRole('table')).getByText('INV-3')).toBeTruthy();
+  });
+
+  it('says so when the invoices cannot be loaded', async () => {
+    summary.mockResolvedValue({ success: true, data: { summary: {} } });
+    list.mockRejectedValue(new Error('boom'));
+    render(
+      <MemoryRouter>
+        <BillingView />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('boom'));
+  });
+});

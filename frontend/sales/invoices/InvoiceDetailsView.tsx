@@ -1,0 +1,186 @@
+import { useEffect, useState } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
+import { fieldErrors, requireSuccess } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button } from '@/core/ui';
+import { Badge, ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
+import { invoicesApi, readInvoice, replyText } from './api';
+import { downloadInvoicePdf } from './invoiceActions';
+import { editFormFrom, editProblems, updateBody, type EditForm } from './invoiceForms';
+import InvoiceEditForm from './InvoiceEditForm';
+import InvoiceReadCards from './InvoiceReadCards';
+import { capitalise, isPaid, portfolioCurrency, type Invoice } from './invoiceRules';
+import PaymentsCard from './PaymentsCard';
+import TransactionsCard from './TransactionsCard';
+
+async function loadInvoice(portfolioId: string | number, invoiceId: string): Promise<Invoice> {
+  const reply = requireSuccess(await invoicesApi.get(portfolioId, invoiceId), 'Failed to fetch invoice');
+  const invoice = readInvoice(reply);
+  if (!invoice) throw new Error('Invoice payload missing');
+  return invoice;
+}
+
+export default function InvoiceDetailsView() {
+  const navigate = useNavigate();
+  const { invoiceId = '' } = useParams();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const loaded = useResource(
+    portfolioId === undefined || !invoiceId ? null : () => loadInvoice(portfolioId, invoiceId),
+    [portfolioId, invoiceId],
+    {
+      errorMessage: 'Failed to fetch invoice',
+    },
+  );
+  const invoice = loaded.data;
+  const [editing, setEditing] = useState(false);
+  const [form, setForm] = useState<EditForm | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  const [sent, setSent] = useState<string | null>(null);
+  const [refused, setRefused] = useState<Record<string, string>>({});
+
+  useEffect(() => {
+    if (invoice) setForm(editFormFrom(invoice));
+  }, [invoice]);
+  useEffect(() => {
+    if (!sent) return;
+    const timer = setTimeout(() => setSent(null), 3000);
+    return () => clearTimeout(timer);
+  }, [sent]);
+
+  const paid = isPaid(invoice?.stored_status ?? invoice?.status);
+  const saving = useMutation(
+    async (current: EditForm) =>
+      requireSuccess(await invoicesApi.update(portfolioId!, invoiceId, updateBody(current, paid)), 'Failed to update invoice'),
+    [portfolioId, invoiceId],
+    { errorMessage: 'Failed to update invoice' },
+  );
+  const sending = useMutation(
+    async () => requireSuccess(await invoicesApi.resend(portfolioId!, invoiceId), 'Failed to send invoice'),
+    [portfolioId, invoiceId],
+    {
+      errorMessage: 'Failed to send invoice',
+    },
+  );
+
+  const save = async () => {
+    if (!form) return;
+    const found = paid ? null : editProblems(form);
+    setProblem(found);
+    if (found) return;
+    const result = await saving.run(form);
+    setRefused(result.ok ? {} : fieldErrors(result.error));
+    if (!result.ok) return;
+    const updated = readInvoice(result.value);
+    if (updated) loaded.setData(() => updated);
+    setEditing(false);
+    loaded.reload();
+  };
+  const send = async () => {
+    const result = await sending.run();
+    if (!result.ok) return;
+    const updated = readInvoice(result.value);
+    if (updated) loaded.setData(() => updated);
+    else loaded.reload();
+    setSent(replyText(result.value, 'Invoice sent'));
+  };
+
+  if (portfolioId === undefined) return null;
+  if (loaded.loading && !invoice) return <p className="text-muted-foreground">Loading invoice...</p>;
+  if (!invoice || !form) {
+    return (
+      <div className="space-y-4">
+        <ErrorBanner message={loaded.error} />
+        <p>Invoice not found</p>
+        <Button variant="outline" onClick={() => navigate('/billing')}>
+          Back to Billing
+        </Button>
+      </div>
+    );
+  }
+
+  const currency = invoice.currency || portfolioCurrency(currentPortfolio);
+  const draft = String(invoice.stored_status ?? invoice.status).toLowerCase() === 'draft';
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div className="flex items-center gap-3">
+          <Button variant="ghost" size="icon" aria-label="Back to Billing" onClick={() => navigate('/billing')}>
+            <ArrowLeft className="h-4 w-4" aria-hidden="true" />
+          </Button>
+          <div>
+            <h1 className="flex items-center gap-2 text-2xl font-semibold">
+              {editing ? form.invoice_number : invoice.invoice_number}
+              <Badge tone={paid ? 'success' : 'neutral'}>{capitalise(invoice.status)}</Badge>
+            </h1>
+            <p className="text-sm text-muted-foreground">Invoice Details &amp; Management</p>
+          </div>
+        </div>
+        <div className="flex flex-wrap gap-2">
+          {editing ? (
+            <>
+              <Button
+                variant="outline"
+                onClick={() => {
+                  setForm(editFormFrom(invoice));
+                  setProblem(null);
+                  saving.reset();
+                  setEditing(false);
+                }}
+              >
+                Cancel
+              </Button>
+              <Button disabled={saving.pending} onClick={() => void save()}>
+                {saving.pending ? 'Saving...' : 'Save Changes'}
+              </Button>
+            </>
+          ) : (
+            <>
+              <Button variant="outline" onClick={() => void downloadInvoicePdf(portfolioId, invoice)}>
+                <Download className="h-4 w-4" aria-hidden="true" /> Download PDF
+              </Button>
+              <Button
+                variant="outline"
+                disabled={sending.pending || draft}
+                title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
+                onClick={() => void send()}
+              >
+                <Send className="h-4 w-4" aria-hidden="true" />{' '}
+                {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
+              </Button>
+              <Button onClick={() => setEditing(true)}>
+                <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
+              </Button>
+            </>
+          )}
+        </div>
+      </div>
+      {draft && !editing ? (
+        <p className="text-sm text-muted-foreground">Convert invoice from Draft (edit &amp; change status) before sending</p>
+      ) : null}
+      <SuccessBanner message={sent} />
+      <ErrorBanner message={sending.error} />
+      <ErrorBanner message={problem} />
+      <ErrorBanner message={saving.error ? `Failed to update invoice: ${saving.error}` : null} />
+      <FieldMessages errors={saving.error ? refused : {}} />
+      {editing && paid ? (
+        <p className="text-sm text-muted-foreground">This invoice is paid: only its notes and terms can change.</p>
+      ) : null}
+
+      <div className="grid gap-6 xl:grid-cols-3">
+        <div className="space-y-6 xl:col-span-2">
+          {editing ? (
+            <InvoiceEditForm portfolioId={portfolioId} form={form} locked={paid} onChange={setForm} />
+          ) : (
+            <InvoiceReadCards invoice={invoice} currency={currency} />
+          )}
+          <TransactionsCard portfolioId={portfolioId} invoiceId={invoiceId} currency={currency} />
+        </div>
+        <PaymentsCard portfolioId={portfolioId} invoice={invoice} currency={currency} onChanged={loaded.reload} />
+      </div>
+    </div>
+  );
+}

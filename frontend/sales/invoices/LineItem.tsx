@@ -1,0 +1,102 @@
+import { Trash2 } from 'lucide-react';
+import { formatMoney } from '@/core/lib/money';
+import { Badge } from '@/core/ui/Feedback';
+import { Button, Input, Label } from '@/core/ui';
+import type { CatalogueEntry } from '@/sales/catalogue/catalogueRules';
+import { parsePrice, parseQuantity, type EditorLine } from './invoiceForms';
+import { lineTotal } from './invoiceRules';
+import ServicePicker from './ServicePicker';
+
+/** One line of the new-invoice editor: description with its service link, quantity, price, total. */
+export default function LineItem({
+  line,
+  index,
+  currency,
+  entries,
+  entriesLoading,
+  canRemove,
+  error,
+  onChange,
+  onRemove,
+  onOpenServices,
+}: {
+  line: EditorLine;
+  index: number;
+  currency: string;
+  entries: CatalogueEntry[];
+  entriesLoading: boolean;
+  canRemove: boolean;
+  error?: boolean;
+  onChange: (line: EditorLine) => void;
+  onRemove: () => void;
+  onOpenServices: () => void;
+}) {
+  const id = `line-${line.key}`;
+  const linked = entries.find(
+    (entry) => line.service_id !== null && line.service_id !== undefined && entry.id === line.service_id,
+  );
+  return (
+    <div className="grid gap-3 rounded-md border border-border p-3 md:grid-cols-12" data-testid={`line-${index + 1}`}>
+      <div className="space-y-1.5 md:col-span-5">
+        <Label htmlFor={`${id}-description`}>Description / Service</Label>
+        <div className="flex gap-2">
+          <Input
+            id={`${id}-description`}
+            placeholder="Item description"
+            required
+            aria-invalid={error ? true : undefined}
+            value={line.description}
+            onChange={(event) => onChange({ ...line, description: event.target.value })}
+          />
+          <ServicePicker
+            entries={entries}
+            loading={entriesLoading}
+            serviceId={line.service_id}
+            label={`Choose service for item ${index + 1}`}
+            onOpen={onOpenServices}
+            onLink={(entry) =>
+              onChange({ ...line, service_id: entry.id, description: entry.name, unit_price: parsePrice(entry.price) })
+            }
+            onUnlink={() => onChange({ ...line, service_id: null })}
+          />
+        </div>
+        {linked ? (
+          <p className="flex items-center gap-2 text-xs text-muted-foreground">
+            <Badge tone="primary">Linked</Badge> {linked.description}
+          </p>
+        ) : null}
+      </div>
+      <div className="space-y-1.5 md:col-span-2">
+        <Label htmlFor={`${id}-quantity`}>Quantity</Label>
+        <Input
+          id={`${id}-quantity`}
+          type="number"
+          min={1}
+          step={1}
+          value={line.quantity}
+          onChange={(event) => onChange({ ...line, quantity: parseQuantity(event.target.value) })}
+        />
+      </div>
+      <div className="space-y-1.5 md:col-span-2">
+        <Label htmlFor={`${id}-price`}>Unit Price</Label>
+        <Input
+          id={`${id}-price`}
+          type="number"
+          min={0}
+          step="0.01"
+          value={line.unit_price}
+          onChange={(event) => onChange({ ...line, unit_price: parsePrice(event.target.value) })}
+        />
+      </div>
+      <div className="space-y-1.5 md:col-span-2">
+        <p className="text-sm font-medium leading-none">Total</p>
+        <p className="flex h-10 items-center text-sm">{formatMoney(lineTotal(line), currency)}</p>
+      </div>
+      <div className="flex items-end md:col-span-1">
+        <Button variant="ghost" size="icon" aria-label={`Remove item ${index + 1}`} disabled={!canRemove} onClick={onRemove}>
+          <Trash2 className="h-4 w-4" aria-hidden="true" />
+        </Button>
+      </div>
+    </div>
+  );
+}

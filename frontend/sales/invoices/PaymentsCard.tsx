@@ -1,0 +1,204 @@
+import { useState } from 'react';
+import { fieldErrors, requireSuccess } from '@/core/api';
+import { formatDate, todayLocal } from '@/core/lib/dates';
+import { formatMoney } from '@/core/lib/money';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
+import { invoicesApi, readCreditBalance, replyText } from './api';
+import type { Invoice } from './invoiceRules';
+
+export const PAYMENT_METHODS = [
+  { value: 'eft', label: 'EFT' },
+  { value: 'cash', label: 'Cash' },
+  { value: 'credit_card', label: 'Credit Card' },
+];
+
+// Payments the service records itself: from the client's credit, or through a gateway.
+const OTHER_METHODS: Record<string, string> = { credit: 'Credit', gateway: 'Online payment' };
+const methodLabel = (method: unknown) =>
+  PAYMENT_METHODS.find((m) => m.value === method)?.label ?? OTHER_METHODS[String(method)] ?? String(method ?? '');
+
+/** Typed amount text as a number above zero; NaN for anything else ("12.3.4" included). */
+function typedAmount(text: string): number {
+  return /^\d+(\.\d{1,2})?$/.test(text.trim()) ? Number(text.trim()) : NaN;
+}
+
+/** "Payments & Credits": record a payment received elsewhere, or settle part from the client's credit. */
+export default function PaymentsCard({
+  portfolioId,
+  invoice,
+  currency,
+  onChanged,
+}: {
+  portfolioId: string | number;
+  invoice: Invoice;
+  currency: string;
+  onChanged: () => void;
+}) {
+  const clientId = invoice.client_id;
+  const credit = useResource(
+    clientId === undefined || clientId === null || clientId === ''
+      ? null
+      : async () =>
+          readCreditBalance(requireSuccess(await invoicesApi.clientCredits(portfolioId, clientId), 'Failed to read credit')),
+    [portfolioId, clientId],
+  );
+  const [payAmount, setPayAmount] = useState('');
+  const [payDate, setPayDate] = useState(todayLocal());
+  const [method, setMethod] = useState('cash');
+  const [notes, setNotes] = useState('');
+  const [payDone, setPayDone] = useState<string | null>(null);
+  const [payRefused, setPayRefused] = useState<Record<string, string>>({});
+  const [creditAmount, setCreditAmount] = useState('');
+  const [creditDate, setCreditDate] = useState(todayLocal());
+  const [creditDone, setCreditDone] = useState<string | null>(null);
+
+  const payment = useMutation(
+    async () => {
+      const amount = typedAmount(payAmount);
+      if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
+      const body = { amount, payment_date: payDate, payment_method: method, ...(notes.trim() ? { notes: notes.trim() } : {}) };
+      return requireSuccess(await invoicesApi.recordPayment(portfolioId, invoice.id, body), 'Failed to record payment');
+    },
+    [portfolioId, invoice.id],
+    { errorMessage: 'Failed to record payment' },
+  );
+  const application = useMutation(
+    async () => {
+      const amount = typedAmount(creditAmount);
+      if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
+      return requireSuccess(
+        await invoicesApi.applyCredit(portfolioId, invoice.id, { amount, ...(creditDate ? { payment_date: creditDate } : {}) }),
+        'Failed to apply credit',
+      );
+    },
+    [portfolioId, invoice.id],
+    { errorMessage: 'Failed to apply credit' },
+  );
+
+  const record = async () => {
+    setPayDone(null);
+    const result = await payment.run();
+    setPayRefused(result.ok ? {} : fieldErrors(result.error));
+    if (!result.ok) return;
+    setPayDone(replyText(result.value, 'Payment recorded'));
+    setPayAmount('');
+    setNotes('');
+    setPayDate(todayLocal());
+    onChanged();
+    credit.reload();
+  };
+  const apply = async () => {
+    setCreditDone(null);
+    const result = await application.run();
+    if (!result.ok) return;
+    setCreditDone(replyText(result.value, 'Credit applied'));
+    setCreditAmount('');
+    setCreditDate(todayLocal());
+    onChanged();
+    credit.reload();
+  };
+  const balanceText = credit.data === undefined ? '—' : formatMoney(credit.data, currency);
+
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Payments &amp; Credits</CardTitle>
+        {clientId ? <p className="text-sm text-muted-foreground">Available Credit: {balanceText}</p> : null}
+      </CardHeader>
+      <CardContent className="space-y-6">
+        <dl className="grid grid-cols-2 gap-2 text-sm">
+          <dt className="text-muted-foreground">Amount Paid</dt>
+          <dd data-testid="amount-paid">{formatMoney(invoice.amount_paid, currency)}</dd>
+          <dt className="text-muted-foreground">Balance Due</dt>
+          <dd data-testid="balance-due" className="font-semibold">
+            {formatMoney(invoice.balance_due, currency)}
+          </dd>
+        </dl>
+        {(invoice.payments ?? []).length > 0 ? (
+          <ul className="space-y-1 text-sm" aria-label="Recorded payments">
+            {(invoice.payments ?? []).map((p, index) => (
+              <li key={p.id ?? index} className="flex justify-between">
+                <span>
+                  {formatDate(p.payment_date)} · {methodLabel(p.payment_method)}
+                </span>
+                <span>{formatMoney(p.amount, currency)}</span>
+              </li>
+            ))}
+          </ul>
+        ) : null}
+
+        <section className="space-y-3" aria-labelledby="record-payment-title">
+          <h4 id="record-payment-title" className="font-medium">
+            Record Payment
+          </h4>
+          <div className="grid gap-3 sm:grid-cols-2">
+            <Field label="Amount" htmlFor="payment-amount">
+              <Input
+                id="payment-amount"
+                type="number"
+                min={0}
+                step="0.01"
+                value={payAmount}
+                onChange={(e) => setPayAmount(e.target.value)}
+              />
+            </Field>
+            <Field label="Date" htmlFor="payment-date">
+              <Input id="payment-date" type="date" value={payDate} onChange={(e) => setPayDate(e.target.value)} />
+            </Field>
+            <Field label="Method" htmlFor="payment-method">
+              <Select id="payment-method" value={method} onChange={(e) => setMethod(e.target.value)}>
+                {PAYMENT_METHODS.map((m) => (
+                  <option key={m.value} value={m.value}>
+                    {m.label}
+                  </option>
+                ))}
+              </Select>
+            </Field>
+            <Field label="Notes" htmlFor="payment-notes">
+              <Input id="payment-notes" placeholder="optional" value={notes} onChange={(e) => setNotes(e.target.value)} />
+            </Field>
+          </div>
+          <ErrorBanner message={payment.error} />
+          <FieldMessages errors={payment.error ? payRefused : {}} />
+          <SuccessBanner message={payDone} />
+          <Button disabled={payment.pending || !payAmount || !payDate} onClick={() => void record()}>
+            {payment.pending ? 'Recording…' : 'Record Payment'}
+          </Button>
+        </section>
+
+        {clientId ? (
+          <section className="space-y-3" aria-labelledby="apply-credit-title">
+            <h4 id="apply-credit-title" className="font-medium">
+              Apply Credit
+            </h4>
+            <div className="grid gap-3 sm:grid-cols-2">
+              <Field label="Credit Amount" htmlFor="credit-amount">
+                <Input
+                  id="credit-amount"
+                  type="number"
+                  min={0}
+                  step="0.01"
+                  value={creditAmount}
+                  onChange={(e) => setCreditAmount(e.target.value)}
+                />
+              </Field>
+              <Field label="Credit Date" htmlFor="credit-date">
+                <Input id="credit-date" type="date" value={creditDate} onChange={(e) => setCreditDate(e.target.value)} />
+              </Field>
+            </div>
+            {credit.data !== undefined ? <p className="text-sm text-muted-foreground">Available credit: {balanceText}</p> : null}
+            <ErrorBanner message={application.error} />
+            <SuccessBanner message={creditDone} />
+            <Button variant="outline" disabled={application.pending || !creditAmount} onClick={() => void apply()}>
+              {application.pending ? 'Applying…' : 'Apply Credit'}
+            </Button>
+          </section>
+        ) : null}
+      </CardContent>
+    </Card>
+  );
+}

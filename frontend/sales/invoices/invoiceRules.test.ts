@@ -1,0 +1,131 @@
+import { describe, expect, it } from 'vitest';
+import { billToLines } from './billTo';
+import { exportRows, fetchAllInvoices } from './invoiceExport';
+import { documentTotals, dueDateAfterIssueChange, isOverdue, newInvoiceNumber, pagerFooter, statusLabel } from './invoiceRules';
+
+describe('document totals', () => {
+  it.each([
+    ['1000 at 15 % less 50', [{ quantity: 1, unit_price: 1000 }], 15, 50, { subtotal: 1000, tax: 150, total: 1100 }],
+    [
+      'tax on the subtotal before the discount',
+      [{ quantity: 2, unit_price: 100 }],
+      10,
+      200,
+      { subtotal: 200, tax: 20, total: 20 },
+    ],
+    ['half-cent line rounds up', [{ quantity: 2, unit_price: 12.345 }], 15, 0, { subtotal: 24.69, tax: 3.7, total: 28.39 }],
+    [
+      'text amounts and a blank line',
+      [
+        { quantity: '3', unit_price: '0.10' },
+        { quantity: 1, unit_price: 0 },
+      ],
+      '0',
+      '',
+      { subtotal: 0.3, tax: 0, total: 0.3 },
+    ],
+    ['tax of 0.005 rounds half-up', [{ quantity: 1, unit_price: 0.1 }], 5, 0, { subtotal: 0.1, tax: 0.01, total: 0.11 }],
+    ['discount over the total goes negative', [{ quantity: 1, unit_price: 10 }], 0, 15, { subtotal: 10, tax: 0, total: -5 }],
+  ])('%s', (_name, lines, tax, discount, expected) => {
+    expect(documentTotals(lines, tax, discount)).toEqual(expected);
+  });
+});
+
+describe('overdue and the row status', () => {
+  const today = '2026-03-10';
+  it.each([
+    ['sent, due yesterday', { status: 'sent', due_date: '2026-03-09' }, true, 'Overdue'],
+    ['draft past due', { status: 'draft', due_date: '2026-01-01' }, true, 'Overdue'],
+    ['sent, due today', { status: 'sent', due_date: '2026-03-10' }, false, 'Sent'],
+    ['paid in any case, past due', { status: 'PAID', due_date: '2026-01-01' }, false, 'Paid'],
+    ['the service says overdue', { status: 'overdue', due_date: '2026-04-01' }, true, 'Overdue'],
+    ['no due date', { status: 'pending', due_date: '' }, false, 'Pending'],
+  ])('%s', (_name, invoice, overdue, label) => {
+    expect(isOverdue(invoice, today)).toBe(overdue);
+    expect(statusLabel(invoice, today)).toBe(label);
+  });
+});
+
+describe('pager footer', () => {
+  it.each([
+    [1, 20, 0, 'Showing 0-0 of 0 invoices'],
+    [1, 20, 1, 'Showing 1-1 of 1 invoice'],
+    [3, 8, 17, 'Showing 17-17 of 17 invoices'],
+    [2, 20, 43, 'Showing 21-40 of 43 invoices'],
+  ])('page %i of %i per page, %i rows', (page, perPage, total, expected) => {
+    expect(pagerFooter(page, perPage, total)).toBe(expected);
+  });
+});
+
+describe('editor dates and numbers', () => {
+  it.each([
+    ['issue moved past the due date', '2026-03-20', '2026-03-15', '2026-03-27'],
+    ['issue moved earlier keeps the due date', '2026-03-01', '2026-03-15', '2026-03-15'],
+    ['an unreadable due date is replaced', '2026-12-28', '', '2027-01-04'],
+  ])('%s', (_name, issue, due, expected) => {
+    expect(dueDateAfterIssueChange(issue, due)).toBe(expected);
+  });
+
+  it('numbers from the clock, never the one just refused', () => {
+    expect(newInvoiceNumber(1_700_000_123_456)).toBe('INV-123456');
+    expect(newInvoiceNumber(1_700_000_123_456, 'INV-123456')).toBe('INV-123457');
+  });
+});
+
+describe('bill-to block', () => {
+  it('falls back along the address fields and leaves blanks out', () => {
+    expect(
+      billToLines({
+        first_name: 'Lerato',
+        last_name: 'Mokoena',
+        email: 'l@x.test',
+        phone: '082',
+        id: 7,
+        address: '12 Loop St',
+        city: 'Cape Town',
+        state: 'WC',
+        zip_code: '8001',
+        country: 'South Africa',
+      }),
+    ).toEqual(['Lerato Mokoena', 'l@x.test', 'Phone: 082', 'Client No: 7', '12 Loop St', 'Cape Town, WC, 8001', 'South Africa']);
+    expect(billToLines({ company: 'Smith Industries', company_name: 'Smith (Pty) Ltd' }, true)[0]).toBe('Smith Industries');
+    expect(billToLines(null)).toEqual(['—']);
+  });
+});
+
+describe('export', () => {
+  it('reads every page of the search and writes one row per invoice', async () => {
+    const pages = [
+      {
+        success: true,
+        data: {
+          invoices: [
+            { id: 1, invoice_number: 'INV-1' },
+            { id: 2, invoice_number: 'INV-2' },
+          ],
+          total: 3,
+        },
+      },
+      {
+        success: true,
+        data: {
+          invoices: [{ id: 3, invoice_number: '=CMD()', client_name: 'Zanele', status: 'sent', due_date: '2026-01-01' }],
+          total: 3,
+        },
+      },
+    ];
+    const asked: number[] = [];
+    const all = await fetchAllInvoices(async (page) => {
+      asked.push(page);
+      return pages[page - 1];
+    });
+    expect(asked).toEqual([1, 2]);
+    const rows = exportRows(all, '2026-03-10');
+    expect(rows).toHaveLength(4);
+    expect(rows[3].slice(0, 3)).toEqual(['=CMD()', 'Zanele', 'Overdue']);
+  });
+
+  it('stops with the failure of any page', async () => {
+    await expect(fetchAllInvoices(async () => ({ success: false, message: 'nope' }))).rejects.toThrow('nope');
+  });
+});

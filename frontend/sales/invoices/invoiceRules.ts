@@ -1,0 +1,154 @@
+// Invoice rules without UI or I/O: document totals, numbers, dates, statuses and the list footer.
+import { addDays, parseLocalDate, toLocalDateString } from '@/core/lib/dates';
+import { toAmount } from '@/core/lib/money';
+
+export interface InvoiceItem {
+  id?: number;
+  description?: string;
+  quantity?: number | string;
+  unit_price?: number | string;
+  total_price?: number | string;
+  service_id?: number | string | null;
+  sort_order?: number;
+}
+
+export interface Payment {
+  id?: number;
+  amount?: number | string;
+  payment_date?: string;
+  payment_method?: string;
+  notes?: string;
+  created_at?: string;
+}
+
+export interface Invoice {
+  id: number;
+  invoice_number?: string;
+  status?: string;
+  stored_status?: string;
+  client_id?: number | string | null;
+  client_name?: string;
+  client_company?: string;
+  client_email?: string;
+  client_phone?: string;
+  client_address?: string;
+  issue_date?: string;
+  due_date?: string;
+  created_at?: string;
+  paid_at?: string | null;
+  subtotal?: number | string;
+  tax_rate?: number | string;
+  tax_amount?: number | string;
+  discount_amount?: number | string;
+  total_amount?: number | string;
+  amount_paid?: number | string;
+  balance_due?: number | string;
+  currency?: string;
+  terms?: string;
+  notes?: string;
+  public_token?: string;
+  items?: InvoiceItem[];
+  payments?: Payment[];
+  [key: string]: unknown;
+}
+
+/** Money is rounded half-up (away from zero) to the cent, as the service stores it. */
+export function roundCents(value: number): number {
+  const cents = Math.round(Math.abs(value) * 100 + 1e-7);
+  return (Math.sign(value) * cents) / 100 || 0;
+}
+
+export interface DocumentLine {
+  quantity: number | string;
+  unit_price: number | string;
+}
+
+export interface DocumentTotals {
+  subtotal: number;
+  tax: number;
+  total: number;
+}
+
+/**
+ * Subtotal of every line (blank descriptions included while editing), tax on the subtotal before
+ * the fixed discount. Line totals and the tax are rounded to the cent as the service rounds them,
+ * so the preview shows what the stored invoice will say.
+ */
+export function documentTotals(
+  lines: readonly DocumentLine[],
+  taxPercent: number | string,
+  discount: number | string,
+): DocumentTotals {
+  const subtotal = roundCents(lines.reduce((sum, line) => sum + lineTotal(line), 0));
+  const tax = roundCents((subtotal * toAmount(taxPercent)) / 100);
+  return { subtotal, tax, total: roundCents(subtotal + tax - toAmount(discount)) };
+}
+
+export function lineTotal(line: DocumentLine): number {
+  return roundCents(toAmount(line.quantity) * toAmount(line.unit_price));
+}
+
+/** "INV-" and the last six digits of the clock; never the number that was just refused. */
+export function newInvoiceNumber(now: number = Date.now(), previous?: string): string {
+  const make = (ms: number) => `INV-${String(ms).slice(-6).padStart(6, '0')}`;
+  const first = make(now);
+  return first === previous ? make(now + 1) : first;
+}
+
+/** The due date a changed issue date leaves: kept when still valid and not earlier, else issue + 7 days. */
+export function dueDateAfterIssueChange(issueDate: string, dueDate: string): string {
+  const issue = parseLocalDate(issueDate);
+  if (!issue) return dueDate;
+  const due = parseLocalDate(dueDate);
+  if (due && due >= issue) return dueDate;
+  return toLocalDateString(addDays(issue, 7));
+}
+
+const PAID_WORDS = new Set(['paid', 'complete', 'settled']);
+
+export function isPaid(status: unknown): boolean {
+  return PAID_WORDS.has(String(status ?? '').toLowerCase());
+}
+
+/** Not paid and due before today (local calendar day); the service's own "overdue" counts too. */
+export function isOverdue(invoice: Pick<Invoice, 'status' | 'due_date'>, today: string): boolean {
+  const status = String(invoice.status ?? '').toLowerCase();
+  if (status === 'overdue') return true;
+  if (isPaid(status)) return false;
+  const due = parseLocalDate(invoice.due_date);
+  const now = parseLocalDate(today);
+  return due !== null && now !== null && due < now;
+}
+
+export function capitalise(text: unknown): string {
+  const value = String(text ?? '');
+  return value.charAt(0).toUpperCase() + value.slice(1).toLowerCase();
+}
+
+/** The status a list row shows: "Overdue" when past due, else the stored one with a capital. */
+export function statusLabel(invoice: Pick<Invoice, 'status' | 'due_date'>, today: string): string {
+  return isOverdue(invoice, today) ? 'Overdue' : capitalise(invoice.status);
+}
+
+/** "Showing 1-20 of 43 invoices"; first is 0 without rows. */
+export function pagerFooter(page: number, perPage: number, total: number): string {
+  const first = total === 0 ? 0 : (page - 1) * perPage + 1;
+  const last = Math.min(total, page * perPage);
+  return `Showing ${first}-${last} of ${total} ${total === 1 ? 'invoice' : 'invoices'}`;
+}
+
+export function clientDisplayName(invoice: Pick<Invoice, 'client_company' | 'client_name'>): string {
+  return invoice.client_company || invoice.client_name || '—';
+}
+
+/** The signed-in path of the public payment page, by the invoice's public token (never its id). */
+export function publicPaymentPath(token: string): string {
+  return `/public/invoice/${encodeURIComponent(token)}/pay`;
+}
+
+/** The portfolio's currency, else its settings' currency, else rand. */
+export function portfolioCurrency(portfolio: Record<string, unknown> | null | undefined): string {
+  const settings =
+    portfolio?.settings && typeof portfolio.settings === 'object' ? (portfolio.settings as Record<string, unknown>) : {};
+  return String(portfolio?.currency || settings.currency || 'ZAR');
+}

@@ -1,0 +1,65 @@
+// Payment gateways, payment sessions, and the token-scoped public invoice operations.
+import { http, seg, withQuery, type RequestOptions } from '@/core/api';
+import { isObject, pickArray } from '@/core/lib/reply';
+import type { Gateway } from './paymentRules';
+
+type Id = string | number;
+
+export interface SessionBody {
+  gateway_id?: number;
+  gateway_type?: string;
+  amount?: string | number;
+  item_name?: string;
+}
+
+const gatewaysPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payment-gateways`;
+const invoicePath = (portfolioId: Id, invoiceId: Id) => `/portfolios/${seg(portfolioId)}/invoices/${seg(invoiceId)}`;
+
+/**
+ * A payer on the public page is nobody's session: no stored token is sent, and a 401 is an
+ * ordinary failure instead of signing out whoever else uses this browser.
+ */
+const ANONYMOUS: RequestOptions = { headers: { Authorization: '' }, noRenewal: true };
+
+export const gatewaysApi = {
+  list: (portfolioId: Id) => http.request(gatewaysPath(portfolioId)),
+  create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', gatewaysPath(portfolioId), body),
+  update: (portfolioId: Id, gatewayId: Id, body: Record<string, unknown>) =>
+    http.sendJson('POST', `${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, body),
+  remove: (portfolioId: Id, gatewayId: Id) =>
+    http.request(`${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, { method: 'DELETE' }),
+  forInvoice: (portfolioId: Id, invoiceId: Id) => http.request(`${invoicePath(portfolioId, invoiceId)}/payment-gateways`),
+  session: (portfolioId: Id, invoiceId: Id, body: SessionBody) =>
+    http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/payment-session`, body),
+};
+
+export const publicInvoiceApi = {
+  details: (token: string) => http.request(withQuery('/public/invoices/details', { token }), ANONYMOUS),
+  session: (token: string, body: SessionBody) =>
+    http.request(withQuery('/public/invoices/payment-session', { token }), {
+      ...ANONYMOUS,
+      method: 'POST',
+      body: JSON.stringify(body),
+    }),
+  pdf: (token: string) => http.download(withQuery('/public/invoices/pdf', { token }), ANONYMOUS),
+};
+
+export function readGateways(reply: unknown): Gateway[] {
+  if (isObject(reply) && Array.isArray(reply.data)) return reply.data as Gateway[];
+  return pickArray<Gateway>(reply, 'data.gateways', 'gateways');
+}
+
+export interface PublicDetails {
+  portfolio: Record<string, unknown>;
+  invoice: Record<string, unknown>;
+  gateways: Gateway[];
+}
+
+export function readPublicDetails(reply: unknown): PublicDetails {
+  const holder = isObject(reply) && isObject(reply.data) ? reply.data : isObject(reply) ? reply : {};
+  return {
+    portfolio: isObject(holder.portfolio) ? holder.portfolio : {},
+    invoice: isObject(holder.invoice) ? holder.invoice : {},
+    gateways: pickArray<Gateway>(holder, 'gateways'),
+  };
+}
