@@ -100,6 +100,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     path: '/payroll/leave/types',
     ready: (page) => page.getByText('No leave types defined.'),
     dialogs: [fromButton('Add Type', 'Add Leave Type')],
+  },
   { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
   {
