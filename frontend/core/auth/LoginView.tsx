@@ -44,6 +44,9 @@ export default function LoginView() {
   useEffect(() => {
     if (isLoading || !isAuthenticated || redirected.current) return;
     redirected.current = true;
+    // A sign-in made here while the restore was still running has navigated already (and used
+    // up the remembered page); the view may not have unmounted yet when the restore ends.
+    if (window.location.pathname !== '/login') return;
     navigate(pathAfterSignIn(from), { replace: true });
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isLoading]);
