@@ -90,16 +90,20 @@ void restrictPermissions(const Config& config) {
 
 }  // namespace
 
-std::string loadJwtSecret(const Config& config) {
-  if (!config.jwtSecret.empty()) {
-    if (config.jwtSecret.size() < kMinSecretLength)
-      throw std::runtime_error("VESSRA_JWT_SECRET must be at least 32 characters");
-    return config.jwtSecret;
+namespace {
+
+// A secret from its setting, else from secrets/<file> in the data folder, made there on first
+// start. Several services sharing one PostgreSQL database must share the setting.
+std::string loadSecret(const Config& config, const std::string& configured, const char* setting, const char* file) {
+  if (!configured.empty()) {
+    if (configured.size() < kMinSecretLength)
+      throw std::runtime_error(std::string(setting) + " must be at least 32 characters");
+    return configured;
   }
   auto dir = config.dataDir / "secrets";
   fs::create_directories(dir);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-  auto path = dir / "jwt.key";
+  auto path = dir / file;
   std::string secret = readSecretFile(path);
   if (secret.size() >= kMinSecretLength) return secret;
   // Missing, or left empty or cut short by a crash during an earlier first start.
@@ -111,6 +115,12 @@ std::string loadJwtSecret(const Config& config) {
   return secret;
 }
 
+}  // namespace
+
+std::string loadJwtSecret(const Config& config) {
+  return loadSecret(config, config.jwtSecret, "VESSRA_JWT_SECRET", "jwt.key");
+}
+
 std::unique_ptr<App> makeApp(const Config& config) {
   crypto::init();
   auto app = std::make_unique<App>();
@@ -118,6 +128,7 @@ std::unique_ptr<App> makeApp(const Config& config) {
   std::filesystem::create_directories(config.dataDir);
   restrictPermissions(config);
   app->jwtSecret = loadJwtSecret(config);
+  crypto::setSealingKey(loadSecret(config, config.credentialsKey, "VESSRA_CREDENTIALS_KEY", "credentials.key"));
   // SQLite connections are in-process and cheap: one per HTTP thread, so no request waits
   // for a session. A PostgreSQL server is shared and its connections are not: there,
   // requests wait for one of 16 rather than open connections without bound.

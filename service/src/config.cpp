@@ -65,6 +65,7 @@ Environment:
   VESSRA_PUBLIC_URL      base of links in e-mails (default http://127.0.0.1:PORT)
   VESSRA_WEB_ORIGIN      one extra origin allowed by CORS (app://localhost always is)
   VESSRA_JWT_SECRET      access-token signing secret (default: generated into DATA/secrets)
+  VESSRA_CREDENTIALS_KEY seals stored gateway credentials (default: generated into DATA/secrets)
   VESSRA_ACCESS_TTL      access-token lifetime in seconds (default 900)
   VESSRA_REFRESH_TTL     refresh-token lifetime in seconds (default 2592000, 30 days)
   VESSRA_REFRESH_GRACE   seconds in which a just-rotated refresh token still renews, for
@@ -149,6 +150,7 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   c.corsOrigins = {"app://localhost"};
   if (auto o = env("VESSRA_WEB_ORIGIN"); !o.empty()) c.corsOrigins.push_back(o);
   c.jwtSecret = env("VESSRA_JWT_SECRET");
+  c.credentialsKey = env("VESSRA_CREDENTIALS_KEY");
   c.googleClientIds = splitList(env("VESSRA_GOOGLE_CLIENT_ID"));
   c.googleJwks = env("VESSRA_GOOGLE_JWKS", "https://www.googleapis.com/oauth2/v3/certs");
   c.fastHash = env("VESSRA_FAST_HASH") == "1";

@@ -18,6 +18,8 @@ struct Config {
   std::string publicUrl;  // base of links in e-mails
   std::vector<std::string> corsOrigins;
   std::string jwtSecret;  // empty: generated into the data folder
+  // Seals stored gateway credentials; empty: generated into the data folder.
+  std::string credentialsKey;
   std::vector<std::string> googleClientIds;
   std::string googleJwks;
   bool fastHash = false;

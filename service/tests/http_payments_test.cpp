@@ -82,6 +82,19 @@ TEST_F(PaymentsTest, GatewayNotificationsAreCheckedAndRecordedOnce) {
   EXPECT_EQ(gateway["has_passphrase"], true);
   auto listed = s.get("/portfolios/" + x.portfolio + "/payment-gateways", x.token);
   EXPECT_EQ(listed.raw.find("46f0cd694581a"), std::string::npos);
+  {
+    // Stored sealed: the database alone (a copy, a backup) does not give the secrets away.
+    Store store(s.database(), 1);
+    std::string key, passphrase;
+    store.read([&](soci::session& sql) {
+      sql << "SELECT merchant_key, passphrase FROM payment_gateways", soci::into(key), soci::into(passphrase);
+    });
+    for (const auto& stored : {key, passphrase}) {
+      EXPECT_EQ(stored.rfind("sealed:v1:", 0), 0u) << stored;
+      EXPECT_EQ(stored.find("46f0cd694581a"), std::string::npos);
+      EXPECT_EQ(stored.find("jt7NOE43FZPn"), std::string::npos);
+    }
+  }
 
   // A session through the public token: a signed form for the gateway.
   auto session = s.post("/public/invoices/payment-session?token=" + x.publicToken,

@@ -64,6 +64,24 @@ TEST_F(Unit, PasswordHashing) {
   EXPECT_NE(hash, crypto::hashPassword("Str0ng-pass!", true));  // salted
 }
 
+TEST_F(Unit, SealedCredentialsOpenOnlyUnderTheirKeyAndUntouched) {
+  crypto::setSealingKey(std::string(40, 'a'));
+  std::string sealed = crypto::seal("46f0cd694581a");
+  EXPECT_EQ(sealed.rfind("sealed:v1:", 0), 0u);
+  EXPECT_NE(crypto::seal("46f0cd694581a"), sealed);  // a fresh nonce each time
+  EXPECT_EQ(crypto::unseal(sealed), "46f0cd694581a");
+  EXPECT_EQ(crypto::seal(""), "");
+  EXPECT_EQ(crypto::unseal("written before sealing"), "written before sealing");
+
+  std::string tampered = sealed;
+  tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+  EXPECT_THROW(crypto::unseal(tampered), std::runtime_error);
+  EXPECT_THROW(crypto::unseal("sealed:v1:!!"), std::runtime_error);
+  crypto::setSealingKey(std::string(40, 'b'));
+  EXPECT_THROW(crypto::unseal(sealed), std::runtime_error);
+  EXPECT_THROW(crypto::setSealingKey("short"), std::runtime_error);
+}
+
 TEST_F(Unit, RouteMatching) {
   RouteTable t;
   auto none = [](RequestContext&) {};

@@ -86,10 +86,25 @@ RowRef row(std::int64_t portfolioId, std::int64_t gatewayId) {
   return {"payment_gateways", gatewayId, portfolioId, "Payment gateway not found"};
 }
 
+// Merchant keys and passphrases are stored sealed (crypto::seal) and opened as rows are read.
+std::optional<Gateway> opened(std::optional<Gateway> g) {
+  if (g) {
+    g->merchantKey = crypto::unseal(g->merchantKey);
+    g->passphrase = crypto::unseal(g->passphrase);
+  }
+  return g;
+}
+
+std::optional<Gateway> findGateway(soci::session& sql, std::int64_t gatewayId,
+                                   std::optional<std::int64_t> portfolioId) {
+  if (portfolioId)
+    return opened(
+        columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p", {gatewayId, *portfolioId}));
+  return opened(columns().one(sql, " FROM payment_gateways WHERE id = :id", {gatewayId}));
+}
+
 Gateway require(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
-  return requireRow(
-      columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p", {gatewayId, portfolioId}),
-      "Payment gateway not found");
+  return requireRow(findGateway(sql, gatewayId, portfolioId), "Payment gateway not found");
 }
 
 std::string mask(const std::string& key) {
@@ -166,7 +181,7 @@ std::pair<Transaction, Gateway> signedSession(soci::session& sql, const std::str
                                               const FormFields& fields, bool sessionForm = false) {
   auto t = transactionByRef(sql, field(fields, "m_payment_id"));
   if (!t || !t->gatewayId) throw badRequest("Unknown payment.");
-  auto g = columns().one(sql, " FROM payment_gateways WHERE id = :id", {*t->gatewayId});
+  auto g = findGateway(sql, *t->gatewayId, std::nullopt);
   if (!g || g->type != gatewayType) throw badRequest("Unknown payment.");
   FormFields signedFields;
   if (sessionForm) {
@@ -226,10 +241,12 @@ FormFields parseForm(const std::string& body) {
 }
 
 std::vector<Gateway> list(soci::session& sql, std::int64_t portfolioId, bool activeOnly) {
-  return columns().all(sql,
-                       std::string(" FROM payment_gateways WHERE portfolio_id = :p") +
-                           (activeOnly ? " AND is_active = 1" : "") + " ORDER BY is_default DESC, id",
-                       {portfolioId});
+  auto gateways = columns().all(sql,
+                                std::string(" FROM payment_gateways WHERE portfolio_id = :p") +
+                                    (activeOnly ? " AND is_active = 1" : "") + " ORDER BY is_default DESC, id",
+                                {portfolioId});
+  for (auto& g : gateways) g = *opened(g);
+  return gateways;
 }
 
 Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields& f, const Settings& settings) {
@@ -249,8 +266,8 @@ Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields
   if (name.empty()) name = type == "test" ? "Test Gateway" : type;
   Columns values;
   values.set("portfolio_id", portfolioId).set("gateway_type", type).set("gateway_name", name);
-  values.set("merchant_id", merchantId).set("merchant_key", key);
-  values.set("passphrase", type == "payfast" ? f.passphrase.value_or("") : std::string());
+  values.set("merchant_id", merchantId).set("merchant_key", crypto::seal(key));
+  values.set("passphrase", crypto::seal(type == "payfast" ? f.passphrase.value_or("") : std::string()));
   values.set("test_mode", f.testMode.value_or(true)).set("is_active", f.isActive.value_or(false));
   values.set("is_default", f.isDefault.value_or(false));
   std::int64_t id = insertRecord(sql, "payment_gateways", std::move(values));
@@ -266,8 +283,10 @@ Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewa
   if (f.name && !f.name->empty()) changes.set("gateway_name", *f.name);
   // Empty credentials mean "keep the stored one".
   if (f.merchantId && !f.merchantId->empty()) changes.set("merchant_id", *f.merchantId);
-  if (f.merchantKey && !f.merchantKey->empty() && before.type != "test") changes.set("merchant_key", *f.merchantKey);
-  if (f.passphrase && !f.passphrase->empty() && before.type == "payfast") changes.set("passphrase", *f.passphrase);
+  if (f.merchantKey && !f.merchantKey->empty() && before.type != "test")
+    changes.set("merchant_key", crypto::seal(*f.merchantKey));
+  if (f.passphrase && !f.passphrase->empty() && before.type == "payfast")
+    changes.set("passphrase", crypto::seal(*f.passphrase));
   changes.setIf("test_mode", f.testMode).setIf("is_active", f.isActive).setIf("is_default", f.isDefault);
   applyPatch(sql, row(portfolioId, gatewayId), changes);
   if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, gatewayId);
@@ -282,8 +301,7 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
                    const Settings& settings) {
   std::optional<Gateway> g;
   if (r.gatewayId) {
-    g = columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p",
-                      {*r.gatewayId, invoice.portfolioId});
+    g = findGateway(sql, *r.gatewayId, invoice.portfolioId);
     if (!g) throw invalidField("gateway_id", "The selected payment gateway was not found.");
   } else {
     if (r.gatewayType.empty()) throw invalidField("gateway_id", "Choose a payment gateway.");

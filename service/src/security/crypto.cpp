@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 #include <vector>
@@ -89,6 +90,54 @@ bool base64UrlDecode(std::string_view text, std::string& out) {
 bool equalConstantTime(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+namespace {
+constexpr std::string_view kSealedPrefix = "sealed:v1:";
+std::mutex sealingKeyMutex;
+std::string sealingKey;  // crypto_secretbox_KEYBYTES once set
+
+std::string currentSealingKey() {
+  std::lock_guard lock(sealingKeyMutex);
+  if (sealingKey.empty()) throw std::runtime_error("no sealing key is set");
+  return sealingKey;
+}
+}  // namespace
+
+void setSealingKey(std::string_view secret) {
+  if (secret.size() < 32) throw std::runtime_error("the sealing secret must be at least 32 bytes");
+  std::string key(crypto_secretbox_KEYBYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(key.data()), key.size(),
+                     reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr, 0);
+  std::lock_guard lock(sealingKeyMutex);
+  sealingKey = std::move(key);
+}
+
+std::string seal(std::string_view plain) {
+  if (plain.empty()) return "";
+  std::string key = currentSealingKey();
+  std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(bytes, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                        plain.size(), bytes, reinterpret_cast<const unsigned char*>(key.data()));
+  return std::string(kSealedPrefix) + base64UrlEncode(out);
+}
+
+std::string unseal(std::string_view stored) {
+  if (stored.substr(0, kSealedPrefix.size()) != kSealedPrefix) return std::string(stored);
+  std::string box;
+  if (!base64UrlDecode(stored.substr(kSealedPrefix.size()), box) ||
+      box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+    throw std::runtime_error("a sealed value is damaged");
+  std::string key = currentSealingKey();
+  std::string plain(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+  const auto* bytes = reinterpret_cast<const unsigned char*>(box.data());
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), bytes + crypto_secretbox_NONCEBYTES,
+                                 box.size() - crypto_secretbox_NONCEBYTES, bytes,
+                                 reinterpret_cast<const unsigned char*>(key.data())) != 0)
+    throw std::runtime_error("a sealed value does not open with this installation's key");
+  return plain;
 }
 
 }  // namespace vessra::crypto
