@@ -188,7 +188,9 @@ TEST_F(StorageMailTest, AnEmptyOrShortSecretFileIsReplacedAndTheServiceStarts) {
     std::string secret = readAll(key);
     EXPECT_GE(secret.size(), 32u);
     EXPECT_EQ(modeOf(key), 0600u);
-    EXPECT_EQ(filesIn(key.parent_path()).size(), 1u) << "no temporary file is left behind";
+    // Only the two keys (access tokens, stored credentials): no temporary file is left behind.
+    EXPECT_EQ(filesIn(key.parent_path(), ".key").size(), 2u);
+    EXPECT_EQ(filesIn(key.parent_path()).size(), 2u) << "no temporary file is left behind";
     // The secret written is the one used: tokens signed before a restart still verify.
     ServiceProcess second(shared.options());
     EXPECT_EQ(second.get("/auth/profile", token).status, 200);
