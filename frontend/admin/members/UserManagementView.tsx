@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { RefreshCw } from 'lucide-react';
 import { errorMessage, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -160,25 +160,14 @@ export default function UserManagementView() {
       <ErrorBanner message={error ?? loadError} />
       <SuccessBanner message={success} />
 
-      <div className="flex gap-2 border-b border-border pb-2" role="tablist">
-        {(
-          [
-            ['users', `Users (${memberList.length})`],
-            ['invitations', `Invitations (${invitationList.length})`],
-          ] as const
-        ).map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={tab === key}
-            className={`rounded-md px-3 py-1.5 text-sm ${tab === key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabStrip
+        tabs={[
+          { key: 'users', label: `Users (${memberList.length})` },
+          { key: 'invitations', label: `Invitations (${invitationList.length})` },
+        ]}
+        value={tab}
+        onChange={setTab}
+      />
 
       {tab === 'users' ? (
         <Card>

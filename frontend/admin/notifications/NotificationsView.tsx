@@ -4,7 +4,7 @@ import { errorMessage, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDateTime } from '@/core/lib/dates';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, cn } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, cn, TabStrip } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { notificationsApi, type NotificationScope } from './api';
@@ -192,20 +192,11 @@ export default function NotificationsView() {
         </CardHeader>
         <CardContent className="space-y-4">
           <ErrorBanner message={list.error ?? actionError} />
-          <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
-            {typeTabs(rows).map((t) => (
-              <button
-                key={t.type}
-                type="button"
-                role="tab"
-                aria-selected={filters.type === t.type}
-                className={`rounded-md px-3 py-1.5 text-sm ${filters.type === t.type ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-                onClick={() => changeFilter({ type: t.type })}
-              >
-                {t.type === 'all' ? 'All' : t.type} ({t.count})
-              </button>
-            ))}
-          </div>
+          <TabStrip
+            tabs={typeTabs(rows).map((t) => ({ key: t.type, label: `${t.type === 'all' ? 'All' : t.type} (${t.count})` }))}
+            value={filters.type}
+            onChange={(type) => changeFilter({ type })}
+          />
           <div className="overflow-x-auto">
             <table className="w-full text-sm">
               <TableHead columns={['Title', 'Message', 'Category', 'Type', 'Status', 'Created', '']} cellClassName="px-3 py-2" />

@@ -6,7 +6,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { readLocal, writeLocal } from '@/core/auth/storage';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, Field, Input, TableHead, TabStrip } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { rolesApi } from './api';
@@ -201,20 +201,11 @@ export default function PermissionManagementView() {
               </div>
             </CardContent>
           </Card>
-          <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
-            {groups.map((g) => (
-              <button
-                key={g.name}
-                type="button"
-                role="tab"
-                aria-selected={g.name === tab}
-                className={`rounded-md px-3 py-1.5 text-sm ${g.name === tab ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-                onClick={() => setTab(g.name)}
-              >
-                {g.label} ({g.definitions.length})
-              </button>
-            ))}
-          </div>
+          <TabStrip
+            tabs={groups.map((g) => ({ key: g.name, label: `${g.label} (${g.definitions.length})` }))}
+            value={tab}
+            onChange={setTab}
+          />
           <Card>
             <CardContent className="overflow-x-auto pt-6">
               {definitions.loading ? (

@@ -3,7 +3,7 @@ import { RefreshCw, Trash2 } from 'lucide-react';
 import { errorMessage, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { rolesApi } from './api';
@@ -182,25 +182,14 @@ export default function RoleManagementView() {
       </div>
       <ErrorBanner message={error ?? roles.error ?? definitions.error ?? users.error} />
       <SuccessBanner message={success} />
-      <div className="flex gap-2 border-b border-border pb-2" role="tablist">
-        {(
-          [
-            ['roles', 'Roles'],
-            ['assign', 'Assign'],
-          ] as const
-        ).map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={tab === key}
-            className={`rounded-md px-3 py-1.5 text-sm ${tab === key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabStrip
+        tabs={[
+          { key: 'roles', label: 'Roles' },
+          { key: 'assign', label: 'Assign' },
+        ]}
+        value={tab}
+        onChange={setTab}
+      />
 
       {tab === 'roles' ? (
         <div className="grid gap-6 lg:grid-cols-[22rem_1fr]">

@@ -10,3 +10,4 @@ export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';
 export { TableHead } from './TableHead';
 export { AmountField } from './AmountField';
+export { TabStrip, type TabItem } from './TabStrip';

@@ -3,7 +3,7 @@ import { ChevronDown, ChevronRight, Pencil, Plus, Trash2, X } from 'lucide-react
 import { errorMessage, rejectRefusal, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState, FilterBar, Pager } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState, FilterBar, Pager, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -221,24 +221,22 @@ export default function ServiceCatalogueView() {
             ) : null}
           </FilterBar>
 
-          <div className="flex flex-wrap gap-2 border-b border-border pb-2" role="tablist">
-            {tabs.map((item) => (
-              <button
-                key={String(item.key)}
-                type="button"
-                role="tab"
-                aria-selected={tab === item.key}
-                className={`flex items-center gap-2 rounded-md px-3 py-1.5 text-sm ${tab === item.key ? 'bg-muted font-medium' : 'hover:bg-muted/60'}`}
-                onClick={() => setTab(item.key)}
-              >
-                {item.color ? (
-                  <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" />
-                ) : null}
-                {item.label}
-                {item.count !== undefined ? <span className="text-xs text-muted-foreground">{item.count}</span> : null}
-              </button>
-            ))}
-          </div>
+          <TabStrip
+            tabs={tabs.map((item) => ({
+              key: item.key,
+              label: (
+                <>
+                  {item.color ? (
+                    <span className="h-2.5 w-2.5 rounded-full" style={{ backgroundColor: item.color }} aria-hidden="true" />
+                  ) : null}
+                  {item.label}
+                  {item.count !== undefined ? <span className="text-xs text-muted-foreground">{item.count}</span> : null}
+                </>
+              ),
+            }))}
+            value={tab}
+            onChange={setTab}
+          />
 
           {tab === 'all' ? (
             <Card>
