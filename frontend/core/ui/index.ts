@@ -11,3 +11,4 @@ export { FilterBar } from './FilterBar';
 export { TableHead } from './TableHead';
 export { AmountField } from './AmountField';
 export { TabStrip, type TabItem } from './TabStrip';
+export { FormDialog } from './FormDialog';

@@ -5,7 +5,7 @@ import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -207,21 +207,18 @@ export function CommissionsTab({ portfolioId, employeeKey }: { portfolioId: numb
           </tbody>
         </table>
       </CardContent>
-      <Dialog
+      <FormDialog
         open={form !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setForm(null) : undefined)}
         title={form?.editing ? 'Edit Commission' : 'Log Commission'}
         description={form?.editing ? 'Update commission entry' : 'Create a new commission entry'}
+        busy={saving.pending}
+        error={formError}
+        submitLabel={form?.editing ? 'Update' : 'Create'}
+        onClose={() => setForm(null)}
+        onSubmit={save}
       >
         {form ? (
-          <form
-            noValidate
-            className="space-y-4"
-            onSubmit={(event) => {
-              event.preventDefault();
-              void save();
-            }}
-          >
+          <>
             <div className="grid gap-4 sm:grid-cols-2">
               <Field label="Date" htmlFor="commission-date">
                 <Input
@@ -262,18 +259,9 @@ export function CommissionsTab({ portfolioId, employeeKey }: { portfolioId: numb
                 </Select>
               </Field>
             ) : null}
-            <ErrorBanner message={formError} />
-            <div className="flex justify-end gap-2">
-              <Button variant="outline" onClick={() => setForm(null)} disabled={saving.pending}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={saving.pending}>
-                {form.editing ? 'Update' : 'Create'}
-              </Button>
-            </div>
-          </form>
+          </>
         ) : null}
-      </Dialog>
+      </FormDialog>
       <ConfirmDialog
         open={deleting !== null}
         title="Delete this commission entry?"

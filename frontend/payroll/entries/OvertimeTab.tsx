@@ -5,7 +5,7 @@ import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -174,21 +174,18 @@ export function OvertimeTab({ portfolioId, employeeKey }: { portfolioId: number 
           </tbody>
         </table>
       </CardContent>
-      <Dialog
+      <FormDialog
         open={form !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setForm(null) : undefined)}
         title={form?.editing ? 'Edit Overtime' : 'Log Overtime'}
         description={form?.editing ? 'Update overtime entry' : 'Create a new overtime entry'}
+        busy={saving.pending}
+        error={formError}
+        submitLabel={form?.editing ? 'Update' : 'Create'}
+        onClose={() => setForm(null)}
+        onSubmit={save}
       >
         {form ? (
-          <form
-            noValidate
-            className="space-y-4"
-            onSubmit={(event) => {
-              event.preventDefault();
-              void save();
-            }}
-          >
+          <>
             <div className="grid gap-4 sm:grid-cols-2">
               <Field label="Date" htmlFor="overtime-date">
                 <Input
@@ -245,18 +242,9 @@ export function OvertimeTab({ portfolioId, employeeKey }: { portfolioId: number 
               />
               Approved
             </label>
-            <ErrorBanner message={formError} />
-            <div className="flex justify-end gap-2">
-              <Button variant="outline" onClick={() => setForm(null)} disabled={saving.pending}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={saving.pending}>
-                {form.editing ? 'Update' : 'Create'}
-              </Button>
-            </div>
-          </form>
+          </>
         ) : null}
-      </Dialog>
+      </FormDialog>
       <ConfirmDialog
         open={deleting !== null}
         title="Delete this overtime entry?"

@@ -4,7 +4,7 @@ import { errorMessage } from '@/core/api';
 import { formatDate, todayLocal } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { leaveApi } from './api';
@@ -192,21 +192,18 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
           </table>
         </CardContent>
       </Card>
-      <Dialog
+      <FormDialog
         open={form !== null}
-        onOpenChange={(next) => (!next && !submit.pending ? setForm(null) : undefined)}
         title="New Leave Request"
         description="Submit a leave request for approval."
+        busy={submit.pending}
+        error={formError}
+        submitLabel={submit.pending ? 'Submitting...' : 'Submit'}
+        onClose={() => setForm(null)}
+        onSubmit={send}
       >
         {form ? (
-          <form
-            noValidate
-            className="space-y-4"
-            onSubmit={(event) => {
-              event.preventDefault();
-              void send();
-            }}
-          >
+          <>
             <div className="grid gap-4 sm:grid-cols-2">
               <Field label="Start" htmlFor="leave-start">
                 <Input
@@ -274,18 +271,9 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
                 </Select>
               )}
             </Field>
-            <ErrorBanner message={formError} />
-            <div className="flex justify-end gap-2">
-              <Button variant="outline" onClick={() => setForm(null)} disabled={submit.pending}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={submit.pending}>
-                {submit.pending ? 'Submitting...' : 'Submit'}
-              </Button>
-            </div>
-          </form>
+          </>
         ) : null}
-      </Dialog>
+      </FormDialog>
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, Pager, Spinner, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Pager, Spinner, TableHead, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { pageCount } from '../setup/payItemRules';
@@ -163,80 +163,63 @@ export default function LeaveTypesView() {
           <Pager page={page} totalPages={pages} onPage={setPage} disabled={list.loading} />
         </CardContent>
       </Card>
-      <Dialog
+      <FormDialog
         open={dialog !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setDialog(null) : undefined)}
         title={dialog?.editing ? 'Edit Leave Type' : 'Add Leave Type'}
         description={dialog?.editing ? 'Update leave type settings.' : 'Create a new leave type.'}
+        busy={saving.pending}
+        error={saving.error}
+        submitLabel={dialog?.editing ? 'Save Changes' : 'Create'}
+        submitDisabled={!form.name.trim()}
+        onClose={() => setDialog(null)}
+        onSubmit={save}
       >
-        <form
-          noValidate
-          className="space-y-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void save();
-          }}
-        >
-          <Field label="Name" htmlFor="leave-type-name">
-            <Input id="leave-type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
-          </Field>
-          <Field label="Code" htmlFor="leave-type-code">
+        <Field label="Name" htmlFor="leave-type-name">
+          <Input id="leave-type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
+        </Field>
+        <Field label="Code" htmlFor="leave-type-code">
+          <Input
+            id="leave-type-code"
+            placeholder="e.g. AL"
+            value={form.code}
+            onChange={(event) => setForm({ ...form, code: event.target.value.toUpperCase() })}
+          />
+        </Field>
+        <div className="grid gap-4 sm:grid-cols-2">
+          <Field label="Days Per Year" htmlFor="leave-type-days">
             <Input
-              id="leave-type-code"
-              placeholder="e.g. AL"
-              value={form.code}
-              onChange={(event) => setForm({ ...form, code: event.target.value.toUpperCase() })}
+              id="leave-type-days"
+              type="number"
+              step="0.1"
+              min="0"
+              value={form.days}
+              onChange={(event) => setForm({ ...form, days: event.target.value })}
             />
           </Field>
-          <div className="grid gap-4 sm:grid-cols-2">
-            <Field label="Days Per Year" htmlFor="leave-type-days">
-              <Input
-                id="leave-type-days"
-                type="number"
-                step="0.1"
-                min="0"
-                value={form.days}
-                onChange={(event) => setForm({ ...form, days: event.target.value })}
-              />
-            </Field>
-            <Field label="Carry Over Limit (days)" htmlFor="leave-type-carry">
-              <Input
-                id="leave-type-carry"
-                type="number"
-                step="0.1"
-                min="0"
-                value={form.carry}
-                onChange={(event) => setForm({ ...form, carry: event.target.value })}
-              />
-            </Field>
-          </div>
-          <Field label="Description" htmlFor="leave-type-description">
+          <Field label="Carry Over Limit (days)" htmlFor="leave-type-carry">
             <Input
-              id="leave-type-description"
-              placeholder="Optional description"
-              value={form.description}
-              onChange={(event) => setForm({ ...form, description: event.target.value })}
+              id="leave-type-carry"
+              type="number"
+              step="0.1"
+              min="0"
+              value={form.carry}
+              onChange={(event) => setForm({ ...form, carry: event.target.value })}
             />
           </Field>
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={form.active}
-              onChange={(event) => setForm({ ...form, active: event.target.checked })}
-            />
-            Active
-          </label>
-          <ErrorBanner message={saving.error} />
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving.pending || !form.name.trim()}>
-              {dialog?.editing ? 'Save Changes' : 'Create'}
-            </Button>
-          </div>
-        </form>
-      </Dialog>
+        </div>
+        <Field label="Description" htmlFor="leave-type-description">
+          <Input
+            id="leave-type-description"
+            placeholder="Optional description"
+            value={form.description}
+            onChange={(event) => setForm({ ...form, description: event.target.value })}
+          />
+        </Field>
+        <label className="flex items-center gap-2 text-sm">
+          <input type="checkbox" checked={form.active} onChange={(event) => setForm({ ...form, active: event.target.checked })} />
+          Active
+        </label>
+      </FormDialog>
       <ConfirmDialog
         open={deleting !== null}
         title="Delete this leave type?"

@@ -3,9 +3,8 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Dialog, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { payItemsApi, type ItemKind } from './api';
 import { allowancesWithout, readAssignments, readTypes, valueText, type Assignment, type PayItemType } from './payItemRules';
@@ -191,21 +190,19 @@ export function EmployeeItemsTab({
           </tbody>
         </table>
       </CardContent>
-      <Dialog
+      <FormDialog
         open={form !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setForm(null) : undefined)}
         title={form?.editing ? words.editTitle : words.assignTitle}
         description={form?.editing ? words.editText : words.assignText}
+        busy={saving.pending}
+        error={saving.error ? errorMessage(saving.error, 'Failed to save') : null}
+        submitLabel={form?.editing ? 'Update' : 'Assign'}
+        submitDisabled={form?.typeId === null}
+        onClose={() => setForm(null)}
+        onSubmit={save}
       >
         {form ? (
-          <form
-            noValidate
-            className="space-y-4"
-            onSubmit={(event) => {
-              event.preventDefault();
-              void save();
-            }}
-          >
+          <>
             {form.editing ? (
               <p className="text-sm font-medium">{form.editing.name}</p>
             ) : (
@@ -265,18 +262,9 @@ export function EmployeeItemsTab({
                 Active
               </label>
             ) : null}
-            <ErrorBanner message={saving.error ? errorMessage(saving.error, 'Failed to save') : null} />
-            <div className="flex justify-end gap-2">
-              <Button variant="outline" onClick={() => setForm(null)} disabled={saving.pending}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={saving.pending || form.typeId === null}>
-                {form.editing ? 'Update' : 'Assign'}
-              </Button>
-            </div>
-          </form>
+          </>
         ) : null}
-      </Dialog>
+      </FormDialog>
       <ConfirmDialog
         open={removing !== null}
         title={words.removeQuestion}

@@ -8,7 +8,7 @@ import { pick } from '@/core/lib/reply';
 import { useDebouncedValue } from '@/core/lib/useDebouncedValue';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, Dialog, Field, Input, Pager, TableHead, Textarea } from '@/core/ui';
+import { Button, Card, CardContent, Field, Input, Pager, TableHead, Textarea, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -187,89 +187,76 @@ export default function EmployerContributionTypesView() {
           <Pager page={page} totalPages={pages} onPage={setPage} disabled={list.loading} />
         </CardContent>
       </Card>
-      <Dialog
+      <FormDialog
         open={dialog !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setDialog(null) : undefined)}
         title={dialog?.editing ? 'Edit Employer Contribution Type' : 'New Employer Contribution Type'}
+        busy={saving.pending}
+        error={banner}
+        submitLabel={dialog?.editing ? 'Save Changes' : 'Create'}
+        submitDisabled={!form.name.trim()}
+        onClose={() => setDialog(null)}
+        onSubmit={save}
       >
-        <form
-          noValidate
-          className="space-y-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void save();
-          }}
-        >
-          <Field label="Name *" htmlFor="contribution-name">
-            <Input
-              id="contribution-name"
-              placeholder="e.g. UIF"
-              value={form.name}
-              onChange={(event) => setForm({ ...form, name: event.target.value })}
-            />
+        <Field label="Name *" htmlFor="contribution-name">
+          <Input
+            id="contribution-name"
+            placeholder="e.g. UIF"
+            value={form.name}
+            onChange={(event) => setForm({ ...form, name: event.target.value })}
+          />
+        </Field>
+        <Field label="Description" htmlFor="contribution-description">
+          <Textarea
+            id="contribution-description"
+            placeholder="Optional description"
+            value={form.description}
+            onChange={(event) => setForm({ ...form, description: event.target.value })}
+          />
+        </Field>
+        <div className="grid gap-4 sm:grid-cols-2">
+          <Field label="Type" htmlFor="contribution-type">
+            <Select
+              id="contribution-type"
+              value={form.type}
+              onChange={(event) => setForm({ ...form, type: event.target.value === 'percent' ? 'percent' : 'fixed' })}
+            >
+              <option value="fixed">fixed</option>
+              <option value="percent">percent</option>
+            </Select>
           </Field>
-          <Field label="Description" htmlFor="contribution-description">
-            <Textarea
-              id="contribution-description"
-              placeholder="Optional description"
-              value={form.description}
-              onChange={(event) => setForm({ ...form, description: event.target.value })}
-            />
+          <Field label="Basis" htmlFor="contribution-basis">
+            <Select
+              id="contribution-basis"
+              value={form.basis}
+              onChange={(event) => setForm({ ...form, basis: event.target.value })}
+            >
+              {CONTRIBUTION_BASES.map((basis) => (
+                <option key={basis} value={basis}>
+                  {basis}
+                </option>
+              ))}
+            </Select>
           </Field>
-          <div className="grid gap-4 sm:grid-cols-2">
-            <Field label="Type" htmlFor="contribution-type">
-              <Select
-                id="contribution-type"
-                value={form.type}
-                onChange={(event) => setForm({ ...form, type: event.target.value === 'percent' ? 'percent' : 'fixed' })}
-              >
-                <option value="fixed">fixed</option>
-                <option value="percent">percent</option>
-              </Select>
-            </Field>
-            <Field label="Basis" htmlFor="contribution-basis">
-              <Select
-                id="contribution-basis"
-                value={form.basis}
-                onChange={(event) => setForm({ ...form, basis: event.target.value })}
-              >
-                {CONTRIBUTION_BASES.map((basis) => (
-                  <option key={basis} value={basis}>
-                    {basis}
-                  </option>
-                ))}
-              </Select>
-            </Field>
-          </div>
-          <Field label={`Value ${form.type === 'percent' ? '(%)' : '(Amount)'}`} htmlFor="contribution-value">
-            <Input
-              id="contribution-value"
-              type="number"
-              step="0.01"
-              min="0"
-              value={form.value}
-              onChange={(event) => setForm({ ...form, value: event.target.value })}
-            />
-          </Field>
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={form.is_active}
-              onChange={(event) => setForm({ ...form, is_active: event.target.checked })}
-            />
-            Active
-          </label>
-          <ErrorBanner message={banner} />
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving.pending || !form.name.trim()}>
-              {dialog?.editing ? 'Save Changes' : 'Create'}
-            </Button>
-          </div>
-        </form>
-      </Dialog>
+        </div>
+        <Field label={`Value ${form.type === 'percent' ? '(%)' : '(Amount)'}`} htmlFor="contribution-value">
+          <Input
+            id="contribution-value"
+            type="number"
+            step="0.01"
+            min="0"
+            value={form.value}
+            onChange={(event) => setForm({ ...form, value: event.target.value })}
+          />
+        </Field>
+        <label className="flex items-center gap-2 text-sm">
+          <input
+            type="checkbox"
+            checked={form.is_active}
+            onChange={(event) => setForm({ ...form, is_active: event.target.checked })}
+          />
+          Active
+        </label>
+      </FormDialog>
       <ConfirmDialog
         open={deleting !== null}
         title="Delete this contribution type?"

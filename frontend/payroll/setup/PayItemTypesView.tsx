@@ -12,11 +12,11 @@ import {
   CardDescription,
   CardHeader,
   CardTitle,
-  Dialog,
   Field,
   Input,
   Spinner,
   TableHead,
+  FormDialog,
 } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -159,69 +159,55 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
           )}
         </CardContent>
       </Card>
-      <Dialog
+      <FormDialog
         open={dialog !== null}
-        onOpenChange={(next) => (!next && !saving.pending ? setDialog(null) : undefined)}
         title={dialog?.editing ? words.editTitle : words.newTitle}
         description={dialog?.editing ? words.editText : words.newText}
+        busy={saving.pending}
+        error={formError}
+        submitLabel={saving.pending ? 'Saving...' : dialog?.editing ? 'Update' : 'Create'}
+        onClose={() => setDialog(null)}
+        onSubmit={save}
       >
-        <form
-          noValidate
-          className="space-y-4"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void save();
-          }}
-        >
-          <Field label="Name" htmlFor="type-name">
-            <Input id="type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
-          </Field>
-          <Field label="Type" htmlFor="type-type">
-            <Select
-              id="type-type"
-              value={form.type}
-              onChange={(event) => setForm({ ...form, type: event.target.value === 'percent' ? 'percent' : 'fixed' })}
-            >
-              <option value="fixed">Fixed</option>
-              <option value="percent">Percent</option>
-            </Select>
-          </Field>
-          <Field label="Value" htmlFor="type-value">
-            <Input
-              id="type-value"
-              type="number"
-              step="0.01"
-              min="0"
-              placeholder={form.type === 'percent' ? 'e.g. 5 for 5%' : 'e.g. 250.00'}
-              value={form.value}
-              onChange={(event) => setForm({ ...form, value: event.target.value })}
-            />
-          </Field>
-          <Field label="Basis" htmlFor="type-basis">
-            <Select id="type-basis" value={form.basis} onChange={(event) => setForm({ ...form, basis: event.target.value })}>
-              <option value="basic">Basic</option>
-              <option value="gross">Gross</option>
-            </Select>
-          </Field>
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={form.is_active}
-              onChange={(event) => setForm({ ...form, is_active: event.target.checked })}
-            />
-            Active
-          </label>
-          <ErrorBanner message={formError} />
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={() => setDialog(null)} disabled={saving.pending}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={saving.pending}>
-              {saving.pending ? 'Saving...' : dialog?.editing ? 'Update' : 'Create'}
-            </Button>
-          </div>
-        </form>
-      </Dialog>
+        <Field label="Name" htmlFor="type-name">
+          <Input id="type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
+        </Field>
+        <Field label="Type" htmlFor="type-type">
+          <Select
+            id="type-type"
+            value={form.type}
+            onChange={(event) => setForm({ ...form, type: event.target.value === 'percent' ? 'percent' : 'fixed' })}
+          >
+            <option value="fixed">Fixed</option>
+            <option value="percent">Percent</option>
+          </Select>
+        </Field>
+        <Field label="Value" htmlFor="type-value">
+          <Input
+            id="type-value"
+            type="number"
+            step="0.01"
+            min="0"
+            placeholder={form.type === 'percent' ? 'e.g. 5 for 5%' : 'e.g. 250.00'}
+            value={form.value}
+            onChange={(event) => setForm({ ...form, value: event.target.value })}
+          />
+        </Field>
+        <Field label="Basis" htmlFor="type-basis">
+          <Select id="type-basis" value={form.basis} onChange={(event) => setForm({ ...form, basis: event.target.value })}>
+            <option value="basic">Basic</option>
+            <option value="gross">Gross</option>
+          </Select>
+        </Field>
+        <label className="flex items-center gap-2 text-sm">
+          <input
+            type="checkbox"
+            checked={form.is_active}
+            onChange={(event) => setForm({ ...form, is_active: event.target.checked })}
+          />
+          Active
+        </label>
+      </FormDialog>
       <ConfirmDialog
         open={deleting !== null}
         title={words.deleteQuestion}
