@@ -94,13 +94,15 @@ export default function PermissionManagementView() {
   const userList = useMemo(() => users.data ?? [], [users.data]);
   const groups = useMemo(() => groupDefinitions(definitions.data ?? []), [definitions.data]);
 
-  // The remembered user when listed, else the signed-in user, else the first.
+  // The remembered user when listed, else the signed-in user, else the first. The update reads the
+  // current choice, so a pick made before this effect runs is kept rather than overwritten.
   useEffect(() => {
     if (userList.length === 0) return;
     const listed = (id?: string) => (id && userList.some((u) => String(u.id) === id) ? id : undefined);
-    const next = listed(selectedUser) ?? listed(user?.id === undefined ? undefined : String(user.id)) ?? String(userList[0].id);
-    if (next !== selectedUser) setSelectedUser(next);
-  }, [userList, selectedUser, user]);
+    setSelectedUser(
+      (current) => listed(current) ?? listed(user?.id === undefined ? undefined : String(user.id)) ?? String(userList[0].id),
+    );
+  }, [userList, user]);
   useEffect(() => {
     if (groups.length > 0 && !groups.some((g) => g.name === tab)) setTab(groups[0].name);
   }, [groups, tab]);

@@ -428,36 +428,38 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   });
 
   // One pass over the portfolio's invoices in index order, grouped by issue date (months are
-  // summed here: grouping by an expression would sort).
-  std::vector<SqlSlot> into(8);
+  // summed here: grouping by an expression would sort). Unpaid amounts are the total less the
+  // paid ones, so each row evaluates only the conditions that cannot be derived.
+  std::vector<SqlSlot> into(7);
   into[0].kind = SqlSlot::Kind::Text;
   for (std::size_t i = 1; i < into.size(); ++i) into[i].kind = SqlSlot::Kind::Number;
-  std::int64_t count = 0, revenue = 0, paidThisMonth = 0, outstanding = 0, overdue = 0, unpaidNotOverdue = 0;
+  std::int64_t count = 0, revenue = 0, paidThisMonth = 0, outstanding = 0, overdue = 0, unpaid = 0;
   std::int64_t monthPaid[12] = {}, monthUnpaid[12] = {};
   const std::string sum = "CAST(COALESCE(SUM(CASE WHEN ";
   const std::string end = " THEN total_cents ELSE 0 END), 0) AS BIGINT)";
   selectInto(sql,
-             "SELECT issue_date, COUNT(*), " + sum + "status = 'paid'" + end + ", " + sum +
-                 "status = 'paid' AND paid_at >= :ms AND paid_at < :me" + end + ", " + sum +
-                 "status NOT IN ('paid', 'draft')" + end + ", " + sum + "status <> 'paid' AND due_date < :t1" + end +
-                 ", " + sum + "status <> 'paid' AND due_date >= :t2" + end + ", " + sum + "status <> 'paid'" + end +
+             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), " + sum + "status = 'paid'" +
+                 end + ", " + sum + "status = 'paid' AND paid_at >= :ms AND paid_at < :me" + end + ", " + sum +
+                 "status NOT IN ('paid', 'draft')" + end + ", " + sum + "status <> 'paid' AND due_date < :t" + end +
                  " FROM invoices WHERE portfolio_id = :p GROUP BY issue_date",
-             {monthStart, monthEnd, today, today, portfolioId}, into, [&] {
+             {monthStart, monthEnd, today, portfolioId}, into, [&] {
+               std::int64_t total = into[2].number, paid = into[3].number;
                count += into[1].number;
-               revenue += into[2].number;
-               paidThisMonth += into[3].number;
-               outstanding += into[4].number;
-               overdue += into[5].number;
-               unpaidNotOverdue += into[6].number;
+               revenue += paid;
+               unpaid += total - paid;
+               paidThisMonth += into[4].number;
+               outstanding += into[5].number;
+               overdue += into[6].number;
                const std::string& ym = into[0].text;
                if (ym.size() == 10 && std::stoi(ym.substr(0, 4)) == year) {
                  int m = std::stoi(ym.substr(5, 2));
                  if (m >= 1 && m <= 12) {
-                   monthPaid[m - 1] += into[2].number;
-                   monthUnpaid[m - 1] += into[7].number;
+                   monthPaid[m - 1] += paid;
+                   monthUnpaid[m - 1] += total - paid;
                  }
                }
              });
+  const std::int64_t unpaidNotOverdue = unpaid - overdue;
   static const char* labels[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   json byMonth = json::array();
   for (int m = 0; m < 12; ++m)
