@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app.hpp"
+#include "commands.hpp"
 #include "config.hpp"
 #include "demo.hpp"
 #include "http/server.hpp"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Everything the service creates (data folder, database and its journals, secrets, outbox)
   // is for this account alone.
   ::umask(077);
+  if (auto commandExit = vessra::runOperatorCommand(argc, argv)) return *commandExit;
   int exitCode = 0;
   auto config = vessra::parseConfig(argc, argv, exitCode);
   if (!config) return exitCode;

@@ -1,0 +1,20 @@
+#include "commands.hpp"
+
+#include <cstring>
+
+namespace vessra {
+
+const std::vector<OperatorCommand>& operatorCommands() {
+  // Each feature appends its own entry; the functions live in the feature's files.
+  static const std::vector<OperatorCommand> list = {};
+  return list;
+}
+
+std::optional<int> runOperatorCommand(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  for (const auto& command : operatorCommands())
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+  return std::nullopt;
+}
+
+}  // namespace vessra
