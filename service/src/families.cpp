@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "routes/payroll_runs.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -33,6 +34,7 @@ const std::vector<Family>& families() {
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
        {}},
+      {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
   };
   return list;
 }

@@ -1,0 +1,315 @@
+#include "domain/payroll_runs.hpp"
+
+#include <map>
+#include <mutex>
+
+#include "domain/holidays.hpp"
+#include "domain/money.hpp"
+#include "domain/payslips_compute.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::payroll_runs {
+namespace {
+
+const RecordColumns<Run>& columns() {
+  static const RecordColumns<Run> c = {{"id", &Run::id},
+                                       {"portfolio_id", &Run::portfolioId},
+                                       {"run_number", &Run::runNumber},
+                                       {"pay_period_start", &Run::periodStart},
+                                       {"pay_period_end", &Run::periodEnd},
+                                       {"payment_date", &Run::paymentDate},
+                                       {"status", &Run::status},
+                                       {"total_gross_cents", &Run::totalGross},
+                                       {"total_deductions_cents", &Run::totalDeductions},
+                                       {"total_net_cents", &Run::totalNet},
+                                       {"total_employer_cents", &Run::totalEmployer},
+                                       {"payslip_count", &Run::payslipCount},
+                                       {"tax_year", &Run::taxYear},
+                                       {"tax_notice", &Run::taxNotice},
+                                       {"notes", &Run::notes},
+                                       {"created_by", &Run::createdBy},
+                                       {"created_by_name", &Run::createdByName},
+                                       {"processed_at", &Run::processedAt},
+                                       {"created_at", &Run::createdAt},
+                                       {"updated_at", &Run::updatedAt}};
+  return c;
+}
+
+// What processing reads of an employee.
+struct Staff {
+  std::int64_t id = 0;
+  std::string number, firstName, lastName, email, salaryType, idNumber;
+  std::int64_t salaryCents = 0, medicalMembers = 0;
+  std::optional<std::int64_t> hourlyRateCents;
+};
+
+const RecordColumns<Staff>& staffColumns() {
+  static const RecordColumns<Staff> c = {{"e.id", &Staff::id},
+                                         {"e.employee_id", &Staff::number},
+                                         {"e.first_name", &Staff::firstName},
+                                         {"e.last_name", &Staff::lastName},
+                                         {"e.email", &Staff::email},
+                                         {"e.salary_type", &Staff::salaryType},
+                                         {"e.id_number", &Staff::idNumber},
+                                         {"e.salary_cents", &Staff::salaryCents},
+                                         {"COALESCE(t.medical_aid_members, 0)", &Staff::medicalMembers},
+                                         {"e.hourly_rate_cents", &Staff::hourlyRateCents}};
+  return c;
+}
+
+struct AssignedItem {
+  std::int64_t employeeId = 0;
+  std::string kind, name, calcType, basis;
+  std::int64_t value = 0;
+};
+
+const RecordColumns<AssignedItem>& itemColumns() {
+  static const RecordColumns<AssignedItem> c = {{"a.employee_id", &AssignedItem::employeeId},
+                                                {"a.kind", &AssignedItem::kind},
+                                                {"t.name", &AssignedItem::name},
+                                                {"COALESCE(a.override_type, t.calc_type)", &AssignedItem::calcType},
+                                                {"t.basis", &AssignedItem::basis},
+                                                {"COALESCE(a.override_hundredths, t.value_hundredths)",
+                                                 &AssignedItem::value}};
+  return c;
+}
+
+struct OvertimeRow {
+  std::int64_t id = 0, employeeId = 0, hours = 0, rate = 0;
+  std::string date, rateMode;
+};
+
+const RecordColumns<OvertimeRow>& overtimeColumns() {
+  static const RecordColumns<OvertimeRow> c = {{"id", &OvertimeRow::id},           {"employee_id", &OvertimeRow::employeeId},
+                                               {"hours_hundredths", &OvertimeRow::hours}, {"rate_hundredths", &OvertimeRow::rate},
+                                               {"entry_date", &OvertimeRow::date},  {"rate_mode", &OvertimeRow::rateMode}};
+  return c;
+}
+
+struct CommissionRow {
+  std::int64_t id = 0, employeeId = 0, amountCents = 0;
+  std::string date, description;
+};
+
+const RecordColumns<CommissionRow>& commissionColumns() {
+  static const RecordColumns<CommissionRow> c = {{"id", &CommissionRow::id},
+                                                 {"employee_id", &CommissionRow::employeeId},
+                                                 {"amount_cents", &CommissionRow::amountCents},
+                                                 {"entry_date", &CommissionRow::date},
+                                                 {"description", &CommissionRow::description}};
+  return c;
+}
+
+json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+
+std::string nextRunNumber(soci::session& sql, std::int64_t portfolioId) {
+  std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p", {portfolioId}) + 1;
+  for (;; ++n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "PR-%04lld", static_cast<long long>(n));
+    if (selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p AND run_number = :n",
+                     {portfolioId, std::string(buf)}) == 0)
+      return buf;
+  }
+}
+
+}  // namespace
+
+json toJson(const Run& r) {
+  return {{"id", r.id},
+          {"portfolio_id", r.portfolioId},
+          {"run_number", r.runNumber},
+          {"pay_period_start", r.periodStart},
+          {"pay_period_end", r.periodEnd},
+          {"payment_date", r.paymentDate},
+          {"status", r.status},
+          {"total_gross", rand(r.totalGross)},
+          {"total_deductions", rand(r.totalDeductions)},
+          {"total_net", rand(r.totalNet)},
+          {"total_employer_contributions", rand(r.totalEmployer)},
+          {"payslip_count", r.payslipCount},
+          {"tax_year", r.taxYear},
+          {"tax_notice", r.taxNotice},
+          {"notes", r.notes},
+          {"created_by", r.createdBy ? json(*r.createdBy) : json(nullptr)},
+          {"created_by_name", r.createdByName},
+          {"processed_at", r.processedAt ? json(*r.processedAt) : json(nullptr)},
+          {"created_at", r.createdAt},
+          {"updated_at", r.updatedAt}};
+}
+
+Run require(soci::session& sql, std::int64_t portfolioId, std::int64_t runId) {
+  return requireRow(columns().one(sql, " FROM payroll_runs WHERE id = :id AND portfolio_id = :p", {runId, portfolioId}),
+                    "Payroll run not found");
+}
+
+json list(soci::session& sql, std::int64_t portfolioId) {
+  auto runs = columns().all(sql, " FROM payroll_runs WHERE portfolio_id = :p ORDER BY payment_date DESC, id DESC",
+                            {portfolioId});
+  json reply = wire::listReply("items", runs);
+  reply["runs"] = reply["items"];
+  return reply;
+}
+
+Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const RunFields& f) {
+  if (f.periodEnd < f.periodStart) throw invalidField("pay_period_end", "Pay period end must be after start");
+  std::string number = f.runNumber && !f.runNumber->empty() ? *f.runNumber : nextRunNumber(sql, portfolioId);
+  if (selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p AND run_number = :n",
+                   {portfolioId, number}) > 0)
+    throw ApiError(409, "A payroll run with this number already exists.");
+  std::string creator;
+  std::vector<SqlSlot> into(3);
+  selectInto(sql, "SELECT first_name, last_name, email FROM users WHERE id = :id", {userId}, into, [&] {
+    creator = into[0].text + (into[1].text.empty() ? "" : " " + into[1].text);
+    if (creator.empty()) creator = into[2].text;
+  });
+  auto id = insertRecord(sql, "payroll_runs",
+                         Columns()
+                             .set("portfolio_id", portfolioId)
+                             .set("run_number", number)
+                             .set("pay_period_start", f.periodStart)
+                             .set("pay_period_end", f.periodEnd)
+                             .set("payment_date", f.paymentDate)
+                             .set("status", std::string("draft"))
+                             .set("notes", f.notes.value_or(""))
+                             .set("created_by", userId)
+                             .set("created_by_name", creator));
+  return require(sql, portfolioId, id);
+}
+
+Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::vector<paye::TaxTable>& tables) {
+  std::string now = nowIso();
+  // The claim comes first: a second request waits on this row and then finds nothing to claim.
+  if (execute(sql,
+              "UPDATE payroll_runs SET status = 'processed', processed_at = :t, updated_at = :t2 "
+              "WHERE id = :id AND portfolio_id = :p AND status = 'draft'",
+              {now, now, runId, portfolioId}) == 0) {
+    require(sql, portfolioId, runId);
+    throw ApiError(409, "This payroll run has already been processed.");
+  }
+  Run run = require(sql, portfolioId, runId);
+  auto choice = paye::tableFor(tables, run.paymentDate);
+  const paye::TaxTable& table = *choice.table;
+
+  auto staff = staffColumns().all(
+      sql,
+      " FROM employees e LEFT JOIN employee_tax_profiles t ON t.employee_id = e.id AND t.portfolio_id = e.portfolio_id"
+      " WHERE e.portfolio_id = :p AND e.status <> 'inactive' AND (e.start_date = '' OR e.start_date <= :end)"
+      " AND (e.end_date = '' OR e.end_date >= :start) ORDER BY e.employee_id",
+      {portfolioId, run.periodEnd, run.periodStart});
+  std::map<std::int64_t, payslips::PayInput> inputs;
+  for (const auto& s : staff) {
+    auto& in = inputs[s.id];
+    in.salaryType = s.salaryType;
+    in.salaryCents = s.salaryCents;
+    in.hourlyRateCents = s.hourlyRateCents.value_or(0);
+    in.idNumber = s.idNumber;
+    in.periodStart = run.periodStart;
+    in.periodEnd = run.periodEnd;
+    in.payDate = run.paymentDate;
+    in.medicalMembers = static_cast<int>(s.medicalMembers);
+  }
+  for (const auto& a : itemColumns().all(sql,
+                                         " FROM employee_pay_items a JOIN pay_item_types t ON t.id = a.type_id"
+                                         " AND t.deleted_at IS NULL AND t.is_active = 1"
+                                         " WHERE a.portfolio_id = :p AND a.is_active = 1 ORDER BY t.name, a.id",
+                                         {portfolioId})) {
+    auto it = inputs.find(a.employeeId);
+    if (it == inputs.end()) continue;
+    payslips::PayItem item{a.name, a.calcType, a.basis, a.value};
+    (a.kind == "allowance" ? it->second.allowances : a.kind == "deduction" ? it->second.deductions : it->second.contributions)
+        .push_back(item);
+  }
+  for (const auto& o : overtimeColumns().all(sql,
+                                             " FROM employee_overtime WHERE portfolio_id = :p AND approved = 1 AND paid = 0"
+                                             " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
+                                             {portfolioId, run.periodStart, run.periodEnd})) {
+    auto it = inputs.find(o.employeeId);
+    if (it != inputs.end()) it->second.overtime.push_back({o.id, o.date, o.rateMode, o.hours, o.rate});
+  }
+  for (const auto& k : commissionColumns().all(
+           sql,
+           " FROM employee_commissions WHERE portfolio_id = :p AND status = 'approved' AND paid = 0"
+           " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
+           {portfolioId, run.periodStart, run.periodEnd})) {
+    auto it = inputs.find(k.employeeId);
+    if (it != inputs.end()) it->second.commissions.push_back({k.id, k.date, k.description, k.amountCents});
+  }
+
+  std::vector<payslips::Computed> computed;
+  std::int64_t runGross = 0;
+  for (const auto& s : staff) {
+    computed.push_back(payslips::compute(table, inputs[s.id]));
+    runGross += computed.back().gross;
+  }
+  // The year's payroll is expected from this run's.
+  std::int64_t annualPayroll = runGross * payslips::periodsPerYear(run.periodStart, run.periodEnd);
+  std::int64_t totalDeductions = 0, totalNet = 0, totalEmployer = 0;
+  for (std::size_t i = 0; i < staff.size(); ++i) {
+    const auto& s = staff[i];
+    auto& c = computed[i];
+    payslips::addSdl(c, table, annualPayroll);
+    totalDeductions += c.totalDeductions;
+    totalNet += c.net;
+    totalEmployer += c.employerTotal;
+    insertRecord(sql, "payslips",
+                 Columns()
+                     .set("portfolio_id", portfolioId)
+                     .set("payroll_run_id", runId)
+                     .set("employee_id", s.id)
+                     .set("payslip_number", run.runNumber + "-" + s.number)
+                     .set("employee_number", s.number)
+                     .set("first_name", s.firstName)
+                     .set("last_name", s.lastName)
+                     .set("email", s.email)
+                     .set("basic_cents", c.basic)
+                     .set("allowances_cents", c.allowances)
+                     .set("overtime_cents", c.overtime)
+                     .set("overtime_hours_hundredths", c.overtimeHours)
+                     .set("commissions_cents", c.commissions)
+                     .set("gross_cents", c.gross)
+                     .set("paye_cents", c.paye)
+                     .set("uif_cents", c.uif)
+                     .set("medical_aid_cents", c.medicalAid)
+                     .set("pension_cents", c.pension)
+                     .set("other_deductions_cents", c.other)
+                     .set("total_deductions_cents", c.totalDeductions)
+                     .set("net_cents", c.net)
+                     .set("uif_employer_cents", c.uifEmployer)
+                     .set("sdl_cents", c.sdl)
+                     .set("employer_total_cents", c.employerTotal)
+                     .set("medical_credit_cents", c.medicalCredit)
+                     .set("tax_year", table.name())
+                     .set("tax_notice", choice.notice)
+                     .set("lines", payslips::linesJson(c).dump())
+                     .set("status", std::string("draft")));
+    for (const auto& o : c.overtimeTaken)
+      execute(sql, "UPDATE employee_overtime SET paid = 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
+              {now, o.id, portfolioId});
+    for (const auto& k : c.commissionsTaken)
+      execute(sql, "UPDATE employee_commissions SET paid = 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
+              {now, k.id, portfolioId});
+  }
+  applyPatch(sql, RowRef{"payroll_runs", runId, portfolioId, "Payroll run not found"},
+             Columns()
+                 .set("total_gross_cents", runGross)
+                 .set("total_deductions_cents", totalDeductions)
+                 .set("total_net_cents", totalNet)
+                 .set("total_employer_cents", totalEmployer)
+                 .set("payslip_count", static_cast<std::int64_t>(staff.size()))
+                 .set("tax_year", table.name())
+                 .set("tax_notice", choice.notice));
+  return require(sql, portfolioId, runId);
+}
+
+const std::vector<paye::TaxTable>& installedTables(const std::string& dataDir) {
+  static std::once_flag once;
+  static std::vector<paye::TaxTable> tables;
+  std::call_once(once, [&] { tables = paye::loadTables(std::filesystem::path(dataDir) / "tax-tables"); });
+  return tables;
+}
+
+}  // namespace vessra::payroll_runs

@@ -1,0 +1,182 @@
+#include "domain/payslips.hpp"
+
+#include "domain/money.hpp"
+#include "domain/portfolios.hpp"
+#include "domain/repository.hpp"
+#include "domain/wire.hpp"
+#include "store/record.hpp"
+#include "store/store.hpp"
+
+namespace vessra::payslips {
+namespace {
+
+const RecordColumns<Payslip>& columns() {
+  static const RecordColumns<Payslip> c = {
+      {"s.id", &Payslip::id},
+      {"s.portfolio_id", &Payslip::portfolioId},
+      {"s.payroll_run_id", &Payslip::runId},
+      {"s.employee_id", &Payslip::employeeId},
+      {"s.payslip_number", &Payslip::payslipNumber},
+      {"s.employee_number", &Payslip::employeeNumber},
+      {"s.first_name", &Payslip::firstName},
+      {"s.last_name", &Payslip::lastName},
+      {"s.email", &Payslip::email},
+      {"s.basic_cents", &Payslip::basic},
+      {"s.allowances_cents", &Payslip::allowances},
+      {"s.overtime_cents", &Payslip::overtime},
+      {"s.overtime_hours_hundredths", &Payslip::overtimeHours},
+      {"s.commissions_cents", &Payslip::commissions},
+      {"s.gross_cents", &Payslip::gross},
+      {"s.paye_cents", &Payslip::paye},
+      {"s.uif_cents", &Payslip::uif},
+      {"s.medical_aid_cents", &Payslip::medicalAid},
+      {"s.pension_cents", &Payslip::pension},
+      {"s.other_deductions_cents", &Payslip::other},
+      {"s.total_deductions_cents", &Payslip::totalDeductions},
+      {"s.net_cents", &Payslip::net},
+      {"s.uif_employer_cents", &Payslip::uifEmployer},
+      {"s.sdl_cents", &Payslip::sdl},
+      {"s.employer_total_cents", &Payslip::employerTotal},
+      {"s.medical_credit_cents", &Payslip::medicalCredit},
+      {"s.tax_year", &Payslip::taxYear},
+      {"s.tax_notice", &Payslip::taxNotice},
+      {"s.lines", &Payslip::lines},
+      {"s.status", &Payslip::status},
+      {"s.sent_at", &Payslip::sentAt},
+      {"s.created_at", &Payslip::createdAt},
+      {"s.updated_at", &Payslip::updatedAt},
+      {"r.run_number", &Payslip::runNumber},
+      {"r.pay_period_start", &Payslip::periodStart},
+      {"r.pay_period_end", &Payslip::periodEnd},
+      {"r.payment_date", &Payslip::paymentDate}};
+  return c;
+}
+
+const char* kFrom = " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id";
+
+json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+
+}  // namespace
+
+json toJson(const Payslip& p) {
+  json lines = json::parse(p.lines, nullptr, false);
+  if (!lines.is_object()) lines = json::object();
+  json j = {{"id", p.id},
+            {"payslip_number", p.payslipNumber},
+            {"payroll_run_id", p.runId},
+            {"run_number", p.runNumber},
+            {"employee_id", p.employeeNumber},
+            {"employee_number", p.employeeNumber},
+            {"employee_record_id", p.employeeId},
+            {"first_name", p.firstName},
+            {"last_name", p.lastName},
+            {"employee_name", p.firstName + " " + p.lastName},
+            {"email", p.email},
+            {"payment_date", p.paymentDate},
+            {"period_start", p.periodStart},
+            {"period_end", p.periodEnd},
+            {"basic_salary", rand(p.basic)},
+            {"total_allowances", rand(p.allowances)},
+            {"overtime_amount", rand(p.overtime)},
+            {"overtime_hours", money::scaledNumber(p.overtimeHours, 2)},
+            {"commission_amount", rand(p.commissions)},
+            {"gross_salary", rand(p.gross)},
+            {"tax_deduction", rand(p.paye)},
+            {"uif_deduction", rand(p.uif)},
+            {"medical_aid_deduction", rand(p.medicalAid)},
+            {"pension_deduction", rand(p.pension)},
+            {"other_deductions", rand(p.other)},
+            {"total_deductions", rand(p.totalDeductions)},
+            {"net_salary", rand(p.net)},
+            {"medical_tax_credit", rand(p.medicalCredit)},
+            {"uif_employer", rand(p.uifEmployer)},
+            {"sdl", rand(p.sdl)},
+            {"totals", {{"gross", rand(p.gross)}, {"deductions", rand(p.totalDeductions)}, {"net", rand(p.net)}}},
+            {"allowances", lines.value("allowances", json::array())},
+            {"deductions", lines.value("deductions", json::array())},
+            {"commissions", lines.value("commissions", json::array())},
+            {"overtime", lines.value("overtime", json::array())},
+            {"employer_contributions",
+             {{"lines", lines.value("employer_contributions", json::array())}, {"total", rand(p.employerTotal)}}},
+            {"tax_year", p.taxYear},
+            {"tax_notice", p.taxNotice},
+            {"status", p.status},
+            {"sent_at", p.sentAt ? json(*p.sentAt) : json(nullptr)},
+            {"currency", "ZAR"},
+            {"created_at", p.createdAt},
+            {"updated_at", p.updatedAt}};
+  return j;
+}
+
+Payslip require(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
+  return requireRow(columns().one(sql, std::string(kFrom) + " WHERE s.id = :id AND s.portfolio_id = :p",
+                                  {payslipId, portfolioId}),
+                    "Payslip not found");
+}
+
+namespace {
+json reply(const std::vector<Payslip>& rows) {
+  json reply = wire::listReply("payslips", rows);
+  reply["items"] = reply["payslips"];
+  return reply;
+}
+}  // namespace
+
+json listForEmployee(soci::session& sql, const employees::Employee& e) {
+  return reply(columns().all(sql,
+                             std::string(kFrom) +
+                                 " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
+                             {e.portfolioId, e.id}));
+}
+
+json listAll(soci::session& sql, std::int64_t portfolioId) {
+  return reply(columns().all(sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC",
+                             {portfolioId}));
+}
+
+json drafts(soci::session& sql, std::int64_t portfolioId) {
+  json r = reply(columns().all(
+      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.status = 'draft' ORDER BY r.payment_date, s.id",
+      {portfolioId}));
+  r["drafts"] = r["items"];
+  return r;
+}
+
+MailMessage compose(soci::session& sql, const Payslip& p) {
+  if (p.email.empty()) throw invalidField("email", "This employee has no e-mail address.");
+  auto portfolio = portfolios::brief(sql, p.portfolioId, "");
+  std::string business = portfolio.value("trading_name", "");
+  if (business.empty()) business = portfolio.value("name", "");
+  std::string body = "Hello " + p.firstName + ",\n\nYour payslip " + p.payslipNumber + " from " + business +
+                     " for " + p.periodStart + " to " + p.periodEnd + ", paid on " + p.paymentDate + ":\n\n" +
+                     "Gross pay: R " + money::centsText(p.gross) + "\nPAYE: R " + money::centsText(p.paye) +
+                     "\nUIF: R " + money::centsText(p.uif) + "\nTotal deductions: R " +
+                     money::centsText(p.totalDeductions) + "\nNet pay: R " + money::centsText(p.net) + "\n\n" +
+                     (p.taxNotice.empty() ? "" : p.taxNotice + ".\n\n") +
+                     "Please report any discrepancy to your payroll administrator.\n\n" + business + "\n";
+  return {p.email, "Payslip " + p.payslipNumber + " from " + business, body};
+}
+
+void markSent(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
+  applyPatch(sql, RowRef{"payslips", payslipId, portfolioId, "Payslip not found"},
+             Columns().set("status", std::string("sent")).set("sent_at", nowIso()));
+}
+
+json taxProfile(soci::session& sql, const employees::Employee& e) {
+  std::int64_t members = selectNumber(
+      sql, "SELECT medical_aid_members FROM employee_tax_profiles WHERE employee_id = :e AND portfolio_id = :p",
+      {e.id, e.portfolioId});
+  return {{"employee_id", e.employeeNumber}, {"medical_aid_members", members}};
+}
+
+json setTaxProfile(soci::session& sql, const employees::Employee& e, std::int64_t members) {
+  if (execute(sql,
+              "UPDATE employee_tax_profiles SET medical_aid_members = :m, updated_at = :t "
+              "WHERE employee_id = :e AND portfolio_id = :p",
+              {members, nowIso(), e.id, e.portfolioId}) == 0)
+    insertRecord(sql, "employee_tax_profiles",
+                 Columns().set("portfolio_id", e.portfolioId).set("employee_id", e.id).set("medical_aid_members", members));
+  return taxProfile(sql, e);
+}
+
+}  // namespace vessra::payslips

@@ -1,0 +1,136 @@
+// Payroll runs and payslips: create, list, process once; payslips per employee, for the
+// portfolio and pending; one payslip, its PDF and sending it by e-mail.
+#include "routes/payroll_runs.hpp"
+
+#include "app.hpp"
+#include "domain/payroll_runs.hpp"
+#include "domain/payslips.hpp"
+#include "domain/portfolios.hpp"
+#include "pdf/payslip_pdf.hpp"
+#include "routes/employee_paths.hpp"
+
+namespace vessra {
+namespace {
+
+void createRun(RequestContext& ctx) {
+  FieldReader f(ctx);
+  payroll_runs::RunFields fields;
+  auto start = f.date("pay_period_start", true);
+  auto end = f.date("pay_period_end", true);
+  auto pay = f.date("payment_date", true);
+  fields.runNumber = f.text("run_number", {.maxLength = 32});
+  fields.notes = f.text("notes", {.maxLength = 2000, .multiline = true});
+  // The creator is the signed-in user: a `created_by` in the body is not taken.
+  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const std::optional<std::string>*>>{
+           {"pay_period_start", &start}, {"pay_period_end", &end}, {"payment_date", &pay}})
+    if (*value && (*value)->empty()) f.fail(key, "All dates are required");
+  f.check();
+  fields.periodStart = *start;
+  fields.periodEnd = *end;
+  fields.paymentDate = *pay;
+  auto run = ctx.app.store->write(
+      [&](soci::session& sql) { return payroll_runs::create(sql, ctx.portfolioId, ctx.userId, fields); });
+  ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run created", 201);
+}
+
+void processRun(RequestContext& ctx) {
+  auto id = ctx.idParam("run");
+  const auto& tables = payroll_runs::installedTables(ctx.app.config.dataDir.string());
+  auto run = ctx.app.store->write(
+      [&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables); });
+  ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
+}
+
+void payslipPdf(RequestContext& ctx) {
+  auto id = ctx.idParam("payslip");
+  auto [payslip, portfolio] = ctx.app.store->read([&](soci::session& sql) {
+    return std::make_pair(payslips::require(sql, ctx.portfolioId, id), portfolios::brief(sql, ctx.portfolioId, ""));
+  });
+  std::string bytes = pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir);
+  std::string name;
+  for (char c : payslip.payslipNumber)
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  ctx.res.status = 200;
+  ctx.res.set_header("Content-Disposition", "attachment; filename=\"payslip-" + name + ".pdf\"");
+  ctx.res.set_header("Cache-Control", "no-store");
+  ctx.res.set_content(std::move(bytes), "application/pdf");
+}
+
+void sendPayslip(RequestContext& ctx) {
+  auto id = ctx.idParam("payslip");
+  auto message = ctx.app.store->read(
+      [&](soci::session& sql) { return payslips::compose(sql, payslips::require(sql, ctx.portfolioId, id)); });
+  // The outbox records the message first: when it refuses, the payslip stays unsent.
+  ctx.app.mailer->send(message);
+  auto payslip = ctx.app.store->write([&](soci::session& sql) {
+    payslips::markSent(sql, ctx.portfolioId, id);
+    return payslips::require(sql, ctx.portfolioId, id);
+  });
+  ctx.ok({{"payslip", payslips::toJson(payslip)}}, "Payslip sent");
+}
+
+template <class Work>
+void withEmployee(RequestContext& ctx, bool write, const char* message, Work work) {
+  auto run = [&](soci::session& sql) { return work(sql, employeeAt(sql, ctx)); };
+  json reply = write ? ctx.app.store->write(run) : ctx.app.store->read(run);
+  ctx.ok(reply, message);
+}
+
+}  // namespace
+
+void registerPayrollRunRoutes(RouteTable& routes) {
+  const std::string runs = "/portfolios/{portfolio}/payroll/runs";
+  routes.portfolio("GET", runs, "Payroll.view", [](RequestContext& ctx) {
+    auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::list(sql, ctx.portfolioId); });
+    ctx.ok(reply, reply);
+  });
+  routes.portfolio("POST", runs, "Payroll.create", createRun,
+                   {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}});
+  routes.portfolio("GET", runs + "/{run}", "Payroll.view", [](RequestContext& ctx) {
+    auto id = ctx.idParam("run");
+    auto run = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::require(sql, ctx.portfolioId, id); });
+    ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run retrieved");
+  });
+  routes.portfolio("POST", runs + "/{run}/process", "Payroll.process", processRun);
+
+  const std::string slips = "/portfolios/{portfolio}/payslips";
+  routes.portfolio("GET", slips, "Payslip.view", [](RequestContext& ctx) {
+    auto reply = ctx.app.store->read([&](soci::session& sql) { return payslips::listAll(sql, ctx.portfolioId); });
+    ctx.ok(reply, reply);
+  });
+  routes.portfolio("GET", slips + "/drafts", "Payslip.view", [](RequestContext& ctx) {
+    auto reply = ctx.app.store->read([&](soci::session& sql) { return payslips::drafts(sql, ctx.portfolioId); });
+    ctx.ok(reply, reply);
+  });
+  routes.portfolio("GET", slips + "/{payslip}", "Payslip.view", [](RequestContext& ctx) {
+    auto id = ctx.idParam("payslip");
+    auto p = ctx.app.store->read([&](soci::session& sql) { return payslips::require(sql, ctx.portfolioId, id); });
+    json body = {{"payslip", payslips::toJson(p)}};
+    ctx.ok(body, body);
+  });
+  routes.portfolio("GET", slips + "/{payslip}/pdf", "Payslip.download", payslipPdf);
+  routes.portfolio("POST", slips + "/{payslip}/send", "Payslip.send", sendPayslip);
+
+  const std::string employee = "/portfolios/{portfolio}/employees/{employee}";
+  routes.portfolio("GET", employee + "/payslips", "Payslip.view", [](RequestContext& ctx) {
+    withEmployee(ctx, false, "Payslips retrieved",
+                 [](soci::session& sql, const employees::Employee& e) { return payslips::listForEmployee(sql, e); });
+  });
+  routes.portfolio("GET", employee + "/tax-profile", "Employee.view", [](RequestContext& ctx) {
+    withEmployee(ctx, false, "Tax profile retrieved",
+                 [](soci::session& sql, const employees::Employee& e) { return payslips::taxProfile(sql, e); });
+  });
+  routes.portfolio("PUT", employee + "/tax-profile", "Employee.update", [](RequestContext& ctx) {
+    requireEmployee(ctx);
+    FieldReader f(ctx);
+    auto members = f.integer("medical_aid_members", true);
+    if (members && (*members < 0 || *members > 30))
+      f.fail("medical_aid_members", "Enter the members on the medical scheme: 0 to 30.");
+    f.check();
+    withEmployee(ctx, true, "Tax profile saved", [&](soci::session& sql, const employees::Employee& e) {
+      return payslips::setTaxProfile(sql, e, *members);
+    });
+  });
+}
+
+}  // namespace vessra

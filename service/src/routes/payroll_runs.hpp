@@ -1,0 +1,8 @@
+#pragma once
+#include "http/route_table.hpp"
+
+namespace vessra {
+
+void registerPayrollRunRoutes(RouteTable& routes);  // runs, processing, payslips, PDFs, sending
+
+}  // namespace vessra

@@ -1,0 +1,118 @@
+// PAYE, UIF and SDL against the published figures, to the cent.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "domain/paye.hpp"
+
+using namespace vessra::paye;
+
+namespace {
+
+const std::vector<TaxTable>& tables() {
+  static const std::vector<TaxTable> t = loadTables();
+  return t;
+}
+
+const TaxTable& year2025() { return *tableFor(tables(), "2025-06-30").table; }
+
+struct PayeCase {
+  const char* who;
+  std::int64_t monthlyCents, retirementCents;
+  int age, medicalMembers;
+  std::int64_t expectedPayeCents;
+};
+
+}  // namespace
+
+TEST(Paye, MonthlyFiguresMatchThePublishedTables) {
+  const PayeCase cases[] = {
+      {"worked check, under 65", 2'000'000, 0, 40, 0, 218'308},
+      {"65 to 74: secondary rebate", 2'000'000, 0, 70, 0, 139'608},
+      {"75 and older: tertiary rebate", 2'000'000, 0, 80, 0, 113'400},
+      {"below the under-65 threshold", 700'000, 0, 30, 0, 0},
+      {"below the 65-74 threshold, above the under-65 one", 1'200'000, 0, 66, 0, 0},
+      {"above the UIF ceiling", 3'000'000, 0, 45, 0, 478'308},
+      {"top bracket", 20'000'000, 0, 50, 0, 7'413'367},
+      {"medical credits for member and two dependants", 2'000'000, 0, 40, 3, 120'908},
+      {"medical credits larger than the tax", 800'000, 0, 40, 4, 0},
+      {"retirement contribution deducted", 2'000'000, 150'000, 40, 0, 189'375},
+      {"retirement contribution capped at 27.5 %", 5'000'000, 2'000'000, 40, 0, 667'683},
+  };
+  for (const auto& c : cases) {
+    Employee e;
+    e.remunerationCents = c.monthlyCents;
+    e.retirementCents = c.retirementCents;
+    e.age = c.age;
+    e.medicalMembers = c.medicalMembers;
+    EXPECT_EQ(payeFor(year2025(), e).payeCents, c.expectedPayeCents) << c.who;
+  }
+}
+
+TEST(Paye, WorkedCheckIntermediateFigures) {
+  EXPECT_EQ(taxOnIncome(year2025(), 24'000'000), 4'343'200);
+  Employee e;
+  e.remunerationCents = 2'000'000;
+  auto p = payeFor(year2025(), e);
+  EXPECT_EQ(p.annualEquivalentCents, 24'000'000);
+  EXPECT_EQ(p.annualTaxCents, 2'619'700);
+}
+
+TEST(Paye, UifAndSdl) {
+  const auto& t = year2025();
+  EXPECT_EQ(uifFor(t, 1'000'000), 10'000);
+  EXPECT_EQ(uifFor(t, 1'771'200), 17'712);
+  EXPECT_EQ(uifFor(t, 3'000'000), 17'712);  // the ceiling
+  EXPECT_EQ(uifFor(t, 200'000, true), 0);   // under 24 hours a month
+  EXPECT_EQ(sdlFor(t, 2'000'000, 24'000'000), 0);   // payroll R240 000 a year
+  EXPECT_EQ(sdlFor(t, 2'000'000, 50'000'000), 0);   // exactly R500 000 does not exceed
+  EXPECT_EQ(sdlFor(t, 2'000'000, 60'000'000), 20'000);
+}
+
+TEST(Paye, AgeFromIdentityNumberOnTheLastDayOfTheTaxYear) {
+  // Pay date in 2025/26, which ends on 2026-02-28.
+  EXPECT_EQ(ageFromIdNumber("6001015800085", "2025-06-30"), 66);
+  EXPECT_EQ(ageFromIdNumber("6102155800085", "2025-06-30"), 65);  // turns 65 before the year ends
+  EXPECT_EQ(ageFromIdNumber("6103015800085", "2025-06-30"), 64);
+  EXPECT_EQ(ageFromIdNumber("3001015800085", "2025-06-30"), 96);  // not born in the future: 1930
+  EXPECT_EQ(ageFromIdNumber("0501015800089", "2025-06-30"), 21);
+  EXPECT_EQ(ageFromIdNumber("12345", "2025-06-30"), std::nullopt);
+  EXPECT_EQ(ageFromIdNumber("6013015800085", "2025-06-30"), std::nullopt);  // month 13
+}
+
+TEST(Paye, TableChosenByPayDateAndLaterYearsSaySo) {
+  EXPECT_EQ(tableFor(tables(), "2025-02-28").table->name(), "2024/25");
+  auto own = tableFor(tables(), "2025-03-01");
+  EXPECT_EQ(own.table->name(), "2025/26");
+  EXPECT_EQ(own.notice, "");
+  auto later = tableFor(tables(), "2026-03-31");
+  EXPECT_EQ(later.table->name(), "2025/26");
+  EXPECT_EQ(later.notice, "PAYE calculated with the 2025/26 tables: tables for 2026/27 are not installed");
+  Employee e;
+  e.remunerationCents = 2'000'000;
+  EXPECT_EQ(payeFor(*later.table, e).payeCents, 218'308);
+  EXPECT_THROW(tableFor(tables(), "2020-06-30"), std::invalid_argument);
+}
+
+TEST(Paye, ANewYearIsAddedAsADataFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("paye-tables-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  nlohmann::json j = {{"tax_year", 2026},
+                      {"brackets", {{0, 0, 20}}},
+                      {"rebates", {{"primary", 10000}, {"secondary", 0}, {"tertiary", 0}}},
+                      {"thresholds", {{"under_65", 50000}, {"from_65", 50000}, {"from_75", 50000}}},
+                      {"medical_credits", {{"main", 0}, {"first_dependant", 0}, {"further", 0}}},
+                      {"retirement", {{"percent", 27.5}, {"cap", 350000}}},
+                      {"uif", {{"percent", 1}, {"monthly_ceiling", 20000}}},
+                      {"sdl", {{"percent", 1}, {"payroll_threshold", 500000}}}};
+  std::ofstream(dir / "2026.json") << j.dump();
+  auto withFile = loadTables(dir);
+  auto chosen = tableFor(withFile, "2026-04-30");
+  EXPECT_EQ(chosen.notice, "");
+  Employee e;
+  e.remunerationCents = 2'000'000;  // 240 000 × 20 % − 10 000 = 38 000 a year
+  EXPECT_EQ(payeFor(*chosen.table, e).payeCents, 316'667);
+  std::ofstream(dir / "2026.json") << R"({"tax_year": 2026})";
+  EXPECT_THROW(loadTables(dir), std::invalid_argument);
+  std::filesystem::remove_all(dir);
+}
