@@ -1,0 +1,157 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { Plus } from 'lucide-react';
+import { requireSuccess } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
+import { formatMoney } from '@/core/lib/money';
+import { toast } from '@/core/lib/toast';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, TableHead } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { ErrorBanner } from '@/core/ui/Feedback';
+import { payrollRunsApi } from './api';
+import { canProcess, readRuns, runLabel, statusTone, type PayrollRun } from './runRules';
+
+const TONES = {
+  green: 'border-success/30 bg-success/10 text-success',
+  yellow: 'border-yellow-600/30 bg-yellow-100 text-yellow-900',
+  red: 'border-destructive/30 bg-destructive/10 text-destructive',
+  neutral: 'border-border bg-background',
+};
+
+const CREATOR_FALLBACK = 'Payroll administrator';
+
+export default function PayrollRunListView() {
+  const navigate = useNavigate();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const settings = (currentPortfolio as { settings?: { currency?: string }; currency?: string } | null) ?? null;
+  const currency = settings?.settings?.currency || settings?.currency || 'ZAR';
+  const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
+  const [confirming, setConfirming] = useState<PayrollRun | null>(null);
+
+  const list = useResource(
+    portfolioId === undefined
+      ? null
+      : async () => readRuns(requireSuccess(await payrollRunsApi.list(portfolioId), 'Failed to fetch payroll runs')),
+    [portfolioId],
+    { errorMessage: 'Failed to fetch payroll runs' },
+  );
+  const processing = useMutation(
+    async (run: PayrollRun) =>
+      requireSuccess(await payrollRunsApi.process(portfolioId!, run.id), 'Failed to process payroll run'),
+    [portfolioId],
+    { errorMessage: 'Failed to process payroll run' },
+  );
+  const rows = list.data?.rows ?? [];
+  const pagination = list.data?.pagination;
+
+  const process = async () => {
+    if (!confirming) return;
+    const run = confirming;
+    const result = await processing.run(run);
+    if (!result.ok) return;
+    setConfirming(null);
+    toast({ title: 'Payroll run processed', description: `Run #${runLabel(run)} processed successfully.` });
+    list.reload();
+  };
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h1 className="text-2xl font-semibold">Payroll Runs</h1>
+          <p className="text-sm text-muted-foreground">View and manage payroll runs</p>
+          {pagination?.total_pages ? (
+            <p className="text-sm text-muted-foreground">
+              Page {pagination.current_page} of {pagination.total_pages} • Total {pagination.total}
+            </p>
+          ) : null}
+        </div>
+        <Button onClick={() => navigate('/payroll/runs/create')}>
+          <Plus className="h-4 w-4" aria-hidden="true" /> Create Run
+        </Button>
+      </div>
+      <ErrorBanner message={list.error} />
+      <Card>
+        <CardContent className="overflow-x-auto p-0">
+          <table className="w-full text-sm">
+            <TableHead
+              columns={['Run #', 'Pay Period', 'Payment Date', 'Status', 'Gross', 'Deductions', 'Created By', 'Notes', 'Actions']}
+            />
+            <tbody>
+              {list.loading ? (
+                <tr>
+                  <td colSpan={9} className="px-4 py-4">
+                    Loading…
+                  </td>
+                </tr>
+              ) : rows.length === 0 ? (
+                <tr>
+                  <td colSpan={9} className="px-4 py-4 text-center text-muted-foreground">
+                    No payroll runs yet
+                  </td>
+                </tr>
+              ) : (
+                rows.map((run) => (
+                  <tr key={String(run.id)} className="border-t">
+                    <td className="px-4 py-3 font-medium">{runLabel(run)}</td>
+                    <td className="px-4 py-3">
+                      {formatDate(run.pay_period_start, run.pay_period_start ?? '—')} —{' '}
+                      {formatDate(run.pay_period_end, run.pay_period_end ?? '—')}
+                    </td>
+                    <td className="px-4 py-3">{formatDate(run.payment_date, run.payment_date ?? '—')}</td>
+                    <td className="px-4 py-3">
+                      {run.status ? (
+                        <span
+                          className={`inline-flex rounded-full border px-2 py-0.5 text-xs font-medium ${TONES[statusTone(run.status)]}`}
+                        >
+                          {run.status}
+                        </span>
+                      ) : (
+                        '—'
+                      )}
+                      {run.tax_notice ? <p className="mt-1 text-xs text-muted-foreground">{run.tax_notice}</p> : null}
+                    </td>
+                    <td className="px-4 py-3">{money(run.total_gross)}</td>
+                    <td className="px-4 py-3">{money(run.total_deductions)}</td>
+                    <td className="px-4 py-3">{run.created_by_name || CREATOR_FALLBACK}</td>
+                    <td className="px-4 py-3">{run.notes || '—'}</td>
+                    <td className="px-4 py-3">
+                      {canProcess(run) ? (
+                        <Button
+                          size="sm"
+                          onClick={() => {
+                            processing.reset();
+                            setConfirming(run);
+                          }}
+                        >
+                          Process
+                        </Button>
+                      ) : null}
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </CardContent>
+      </Card>
+      <ConfirmDialog
+        open={confirming !== null}
+        title="Process payroll run"
+        text={
+          confirming ? `Process run #${runLabel(confirming)}? Payslips are worked out once and cannot be processed again.` : ''
+        }
+        confirmLabel="Process"
+        busyLabel="Processing"
+        busy={processing.pending}
+        error={processing.error}
+        onConfirm={process}
+        onCancel={() => setConfirming(null)}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,80 @@
+// What the run views decide: reading the list, the status colour, the creation form's checks.
+import { pick, pickArray, pickObject } from '@/core/lib/reply';
+import { toLocalDateString } from '@/core/lib/dates';
+
+export interface PayrollRun {
+  id: number | string;
+  run_number?: string;
+  pay_period_start?: string;
+  pay_period_end?: string;
+  payment_date?: string;
+  status?: string;
+  total_gross?: number | string;
+  total_deductions?: number | string;
+  total_net?: number | string;
+  created_by_name?: string;
+  notes?: string;
+  tax_notice?: string;
+}
+
+export interface Pagination {
+  current_page?: number;
+  total_pages?: number;
+  total?: number;
+}
+
+/** Rows and pagination by the payload rule: the reply's `message` when it is an object, else `data`. */
+export function readRuns(reply: unknown): { rows: PayrollRun[]; pagination?: Pagination } {
+  return {
+    rows: pickArray<PayrollRun>(reply, 'message.items', 'data.items'),
+    pagination: pickObject<Pagination>(reply, 'message.pagination', 'data.pagination'),
+  };
+}
+
+export const runLabel = (run: Pick<PayrollRun, 'id' | 'run_number'>) => String(run.run_number || run.id);
+
+export type StatusTone = 'green' | 'yellow' | 'red' | 'neutral';
+
+export function statusTone(status: unknown): StatusTone {
+  const s = typeof status === 'string' ? status.toLowerCase() : '';
+  if (s.includes('processed') || s === 'done' || s === 'completed') return 'green';
+  if (s.includes('processing') || s === 'running') return 'yellow';
+  if (s.includes('failed') || s.includes('error')) return 'red';
+  return 'neutral';
+}
+
+/** Only a draft can be processed: the service refuses a second processing. */
+export const canProcess = (run: PayrollRun) => (run.status ?? '').toLowerCase() === 'draft';
+
+/** The current month: its first day, and its last day as the period end and payment date. */
+export function defaultDates(today = new Date()): { start: string; end: string; payment: string } {
+  const first = new Date(today.getFullYear(), today.getMonth(), 1);
+  const last = new Date(today.getFullYear(), today.getMonth() + 1, 0);
+  return { start: toLocalDateString(first), end: toLocalDateString(last), payment: toLocalDateString(last) };
+}
+
+/**
+ * The create body, or the message that stops it. The creator is the signed-in user as the
+ * service knows it, so the body names none.
+ */
+export function createRunBody(form: {
+  start: string;
+  end: string;
+  payment: string;
+  notes: string;
+}): { ok: true; body: Record<string, unknown> } | { ok: false; message: string } {
+  if (!form.start || !form.end || !form.payment) return { ok: false, message: 'All dates are required' };
+  if (form.end < form.start) return { ok: false, message: 'Pay period end must be after start' };
+  const body: Record<string, unknown> = {
+    pay_period_start: form.start,
+    pay_period_end: form.end,
+    payment_date: form.payment,
+  };
+  if (form.notes.trim()) body.notes = form.notes.trim();
+  return { ok: true, body };
+}
+
+export const replyMessage = (reply: unknown, fallback: string): string => {
+  const m = pick<unknown>(reply, 'message');
+  return typeof m === 'string' && m ? m : fallback;
+};
