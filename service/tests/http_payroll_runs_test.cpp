@@ -117,7 +117,9 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   auto again = s.get(b.base() + "/employees/B2/payslips", b.token).body["data"]["payslips"];
   ASSERT_EQ(again.size(), 2u);
   for (const auto& p : again) {
-    if (p["run_number"] == july["run_number"]) EXPECT_NEAR(num(p["gross_salary"]), 10000, 1e-9);
+    if (p["run_number"] == july["run_number"]) {
+      EXPECT_NEAR(num(p["gross_salary"]), 10000, 1e-9);
+    }
   }
 
   // Every payslip is pending; sending each leaves one mail apiece and empties the queue.
