@@ -101,6 +101,13 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     ready: (page) => page.getByText('No leave types defined.'),
     dialogs: [fromButton('Add Type', 'Add Leave Type')],
   },
+  { name: 'payroll runs', path: '/payroll/runs', ready: (page) => page.getByText('No payroll runs yet') },
+  { name: 'new payroll run', path: '/payroll/runs/create', ready: heading('Create Payroll Run') },
+  { name: 'payslips', path: '/payroll/payslips', ready: (page) => page.getByText('Select an employee above to fetch payslips.') },
+  { name: 'pending payslips', path: '/payroll/payslips/pending', ready: (page) => page.getByText('No pending payslips found') },
+  { name: 'employee payslips', path: '/payroll/employee/NOBODY/payslips', ready: (page) => page.getByText('Employee / Payslips') },
+  { name: 'payslip details', path: '/payroll/payslip/details/NOBODY/999999', ready: (page) => page.getByText('Payslip not found') },
+  { name: 'payslip', path: '/payroll/payslip/NOBODY/PR-9999', ready: (page) => page.getByText('Could not load payslip') },
   { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
   {
