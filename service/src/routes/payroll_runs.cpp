@@ -21,9 +21,6 @@ void createRun(RequestContext& ctx) {
   fields.runNumber = f.text("run_number", {.maxLength = 32});
   fields.notes = f.text("notes", {.maxLength = 2000, .multiline = true});
   // The creator is the signed-in user: a `created_by` in the body is not taken.
-  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const std::optional<std::string>*>>{
-           {"pay_period_start", &start}, {"pay_period_end", &end}, {"payment_date", &pay}})
-    if (*value && (*value)->empty()) f.fail(key, "All dates are required");
   f.check();
   fields.periodStart = *start;
   fields.periodEnd = *end;
