@@ -116,3 +116,31 @@ TEST(Paye, ANewYearIsAddedAsADataFile) {
   EXPECT_THROW(loadTables(dir), std::invalid_argument);
   std::filesystem::remove_all(dir);
 }
+
+#include "domain/payslips_compute.hpp"
+
+TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
+  vessra::payslips::PayInput in;
+  in.salaryType = "monthly";
+  in.salaryCents = 2'000'000;
+  in.periodStart = "2025-06-01";
+  in.periodEnd = "2025-06-30";
+  in.payDate = "2025-06-25";
+  in.allowances = {{"Travel", "percent", "basic", 1000}};  // 10 % of basic: R2 000
+  in.deductions = {{"Pension fund", "percent", "gross", 750}, {"Union", "fixed", "basic", 5000}};
+  auto c = vessra::payslips::compute(year2025(), in);
+  EXPECT_EQ(c.gross, 2'200'000);
+  EXPECT_EQ(c.pension, 165'000);
+  // (264 000 − 19 800 pension) a year: 42 678 + 26 % × 7 100 − 17 235 = 27 289 → 2 274.08 a month.
+  EXPECT_EQ(c.paye, 227'408);
+  EXPECT_EQ(c.uif, 17'712);
+  EXPECT_EQ(c.totalDeductions, 227'408 + 17'712 + 165'000 + 5'000);
+  EXPECT_EQ(c.net, c.gross - c.totalDeductions);
+  ASSERT_EQ(c.deductionLines.size(), 4u);
+  EXPECT_EQ(c.deductionLines[0].name, "PAYE");
+  EXPECT_EQ(c.deductionLines[1].name, "UIF");
+  EXPECT_EQ(c.allowanceLines[0].amountCents, 200'000);
+  auto lines = vessra::payslips::linesJson(c);
+  EXPECT_DOUBLE_EQ(lines["allowances"][0]["amount"].get<double>(), 2000.0);
+  EXPECT_DOUBLE_EQ(lines["deductions"][0]["amount"].get<double>(), 2274.08);
+}
