@@ -64,7 +64,9 @@ export default function PayslipListView() {
         placeholder="Search runs, dates, amounts…"
         label="Search runs, dates, amounts"
       >
-        <div className="min-w-[16rem]">
+        {/* The picker's trigger is a combobox: its name comes from this label, not its text. */}
+        <label className="min-w-[16rem]">
+          <span className="sr-only">Employee</span>
           <EmployeePicker
             value={picked}
             placeholder="Search employee…"
@@ -73,7 +75,7 @@ export default function PayslipListView() {
               navigate(`/payroll/payslips?employee=${encodeURIComponent(value)}`);
             }}
           />
-        </div>
+        </label>
       </FilterBar>
       <ErrorBanner message={(key ? list.error : null) ?? actions.downloadError} />
       {!key ? <p className="text-sm text-muted-foreground">Select an employee above to fetch payslips.</p> : null}
