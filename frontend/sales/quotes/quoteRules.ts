@@ -1,6 +1,5 @@
 // Quote rules without UI or I/O: numbers, statuses and the lock, the editor's form and bodies.
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
-import { toAmount } from '@/core/lib/money';
 import { dueDateAfterIssueChange } from '@/sales/invoices/invoiceRules';
 import { emptyLine, type EditorLine } from '@/sales/invoices/invoiceForms';
 
@@ -114,8 +113,8 @@ export const expiryAfterIssueChange = dueDateAfterIssueChange;
 
 const datePart = (value: unknown) => (typeof value === 'string' ? value.split('T')[0] : '');
 const number = (value: unknown, fallback: number) => {
-  const n = toAmount(value);
-  return value === undefined || value === null || value === '' || !Number.isFinite(n) ? fallback : n;
+  const n = typeof value === 'number' ? value : Number.parseFloat(String(value ?? ''));
+  return Number.isFinite(n) ? n : fallback;
 };
 
 export function formFromQuote(quote: Quote): QuoteForm {

@@ -1,6 +1,7 @@
 #include "routes/quote_pages.hpp"
 
 #include "app.hpp"
+#include "domain/gateways.hpp"
 #include "domain/money.hpp"
 #include "domain/notifications.hpp"
 #include "domain/portfolios.hpp"
@@ -60,9 +61,17 @@ std::string form(const std::string& token, const std::string& action, const std:
          "\"><button type=\"submit\">" + label + "</button></form>";
 }
 
+// A field of the posted form, else of the query.
+std::string field(const RequestContext& ctx, const std::string& name) {
+  if (ctx.http.method == "POST")
+    for (const auto& [k, v] : gateways::parseForm(ctx.http.body))
+      if (k == name) return v;
+  return ctx.query(name);
+}
+
 // "accept", "decline" or "" for anything else.
 std::string actionOf(const RequestContext& ctx) {
-  std::string a = lower(ctx.query("action"));
+  std::string a = lower(field(ctx, "action"));
   return a == "accept" || a == "decline" ? a : "";
 }
 
@@ -99,7 +108,7 @@ void showResponsePage(RequestContext& ctx) {
 }
 
 void answerQuote(RequestContext& ctx) {
-  std::string token = ctx.query("token");
+  std::string token = field(ctx, "token");
   std::string action = actionOf(ctx);
   auto result = ctx.app.store->write([&](soci::session& sql) -> std::optional<quotes::Response> {
     auto found = quotes::findByToken(sql, token);
