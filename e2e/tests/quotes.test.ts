@@ -84,7 +84,8 @@ test('a quote from the editor to an accepted quote and one invoice', async ({ si
   await page.goto('/quotes');
   const opened = page.context().waitForEvent('page');
   await page.getByRole('button', { name: 'View PDF QUO-000001' }).click();
-  expect((await opened).url()).toMatch(/^blob:/);
+  const pdf = await opened;
+  await expect.poll(() => pdf.url()).toMatch(/^blob:/);
 });
 
 test('editing clears fields, failures show, deleting asks first', async ({ signedIn, service }) => {

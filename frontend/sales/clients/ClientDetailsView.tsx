@@ -56,7 +56,11 @@ export default function ClientDetailsView() {
   const [editing, setEditing] = useState(false);
 
   const details = useResource<ClientDetails | null>(
-    !ready ? null : mock ? async () => MOCK_DETAILS : async () => readDetails(await clientDetailsApi.details(portfolioId, clientId)),
+    !ready
+      ? null
+      : mock
+        ? async () => MOCK_DETAILS
+        : async () => readDetails(await clientDetailsApi.details(portfolioId, clientId)),
     [portfolioId, clientId, mock],
   );
   const credits = useResource<Credits>(
@@ -159,7 +163,9 @@ export default function ClientDetailsView() {
         </CardContent>
       </Card>
 
-      {debug ? <ClientDetailsDebug details={shown} error={details.error ? errorMessage(details.error, details.error) : null} /> : null}
+      {debug ? (
+        <ClientDetailsDebug details={shown} error={details.error ? errorMessage(details.error, details.error) : null} />
+      ) : null}
 
       {client ? (
         <ClientEditDialog
@@ -169,7 +175,9 @@ export default function ClientDetailsView() {
           onUpdate={(saved) => {
             const company = (saved as Json).company ?? (saved as Json).company_name;
             details.setData((previous) =>
-              previous ? { ...previous, client: { ...previous.client, ...saved, company, company_name: company } as Client } : previous,
+              previous
+                ? { ...previous, client: { ...previous.client, ...saved, company, company_name: company } as Client }
+                : previous,
             );
           }}
         />

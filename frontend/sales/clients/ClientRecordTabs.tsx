@@ -6,7 +6,15 @@ import { Input } from '@/core/ui';
 import { cell, DetailsTable, StatusBadge } from './DetailsTable';
 import { searchRows, showDate, showMoney } from './detailsRules';
 
-export function SearchBox({ value, onChange, placeholder }: { value: string; onChange: (text: string) => void; placeholder: string }) {
+export function SearchBox({
+  value,
+  onChange,
+  placeholder,
+}: {
+  value: string;
+  onChange: (text: string) => void;
+  placeholder: string;
+}) {
   return (
     <Input
       className="max-w-sm"

@@ -50,12 +50,7 @@ export function DetailsTable({
             <Button size="sm" variant="outline" disabled={pager.page <= 1} onClick={() => pager.onPage(pager.page - 1)}>
               Prev
             </Button>
-            <Button
-              size="sm"
-              variant="outline"
-              disabled={pager.page >= pager.pages}
-              onClick={() => pager.onPage(pager.page + 1)}
-            >
+            <Button size="sm" variant="outline" disabled={pager.page >= pager.pages} onClick={() => pager.onPage(pager.page + 1)}>
               Next
             </Button>
           </div>

@@ -15,8 +15,24 @@ export const MOCK_DETAILS: ClientDetails = {
     is_active: true,
   },
   invoices: [
-    { id: 1, invoice_number: 'INV-000001', issue_date: '2025-03-01', due_date: '2025-03-08', total_amount: '1150.00', currency: 'ZAR', status: 'paid' },
-    { id: 2, invoice_number: 'INV-000002', issue_date: '2025-03-05', due_date: '2025-03-12', total_amount: '575.00', currency: 'ZAR', status: 'sent' },
+    {
+      id: 1,
+      invoice_number: 'INV-000001',
+      issue_date: '2025-03-01',
+      due_date: '2025-03-08',
+      total_amount: '1150.00',
+      currency: 'ZAR',
+      status: 'paid',
+    },
+    {
+      id: 2,
+      invoice_number: 'INV-000002',
+      issue_date: '2025-03-05',
+      due_date: '2025-03-12',
+      total_amount: '575.00',
+      currency: 'ZAR',
+      status: 'sent',
+    },
   ],
   services: [{ id: 1, name: 'Consulting', description: 'Hourly advice', unit_price: '500.00', currency: 'ZAR' }],
   financial_summary: {

@@ -1,6 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { creditBody } from './ClientCreditsTab';
-import { pageCount, parseServiceDate, readCreditBalance, readCreditHistory, readDetails, readPaged, searchRows, showMoney } from './detailsRules';
+import {
+  pageCount,
+  parseServiceDate,
+  readCreditBalance,
+  readCreditHistory,
+  readDetails,
+  readPaged,
+  searchRows,
+  showMoney,
+} from './detailsRules';
 
 describe('client page replies', () => {
   it.each([

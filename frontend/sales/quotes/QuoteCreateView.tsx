@@ -22,8 +22,7 @@ export default function QuoteCreateView() {
   const [problem, setProblem] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
   const creation = useMutation(
-    async (body: Record<string, unknown>) =>
-      requireSuccess(await quotesApi.create(portfolioId!, body), 'Failed to create quote'),
+    async (body: Record<string, unknown>) => requireSuccess(await quotesApi.create(portfolioId!, body), 'Failed to create quote'),
     [portfolioId],
     { errorMessage: 'Failed to create quote' },
   );
@@ -48,9 +47,7 @@ export default function QuoteCreateView() {
         </Button>
         <div>
           <h1 className="text-2xl font-semibold">Create New Quote</h1>
-          <p className="text-sm text-muted-foreground">
-            Create a quotation for your client and send or email it for approval
-          </p>
+          <p className="text-sm text-muted-foreground">Create a quotation for your client and send or email it for approval</p>
         </div>
       </div>
       <QuoteEditorCards

@@ -67,12 +67,7 @@ export default function QuoteEditorCards({
                 </div>
               </div>
               <Field label={clientRequired ? 'Issue Date *' : 'Issue Date'} htmlFor="quote-issue-date">
-                <Input
-                  id="quote-issue-date"
-                  type="date"
-                  value={form.issue_date}
-                  onChange={(e) => setIssueDate(e.target.value)}
-                />
+                <Input id="quote-issue-date" type="date" value={form.issue_date} onChange={(e) => setIssueDate(e.target.value)} />
               </Field>
               <Field label="Expiry Date" htmlFor="quote-expiry-date">
                 <Input

@@ -147,7 +147,14 @@ export default function QuoteListView() {
                   const id = quoteId(quote)!;
                   const number = quoteNumber(quote, portfolioId);
                   const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
-                    <Button variant="ghost" size="icon" title={label} aria-label={`${label} ${number}`} disabled={busy} onClick={onClick}>
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      title={label}
+                      aria-label={`${label} ${number}`}
+                      disabled={busy}
+                      onClick={onClick}
+                    >
                       <Icon className="h-4 w-4" aria-hidden="true" />
                     </Button>
                   );
@@ -171,16 +178,23 @@ export default function QuoteListView() {
                         <div className="flex gap-1">
                           {act('Edit', Pencil, () => navigate(`/quote/${id}`))}
                           {act('View PDF', FileDown, () => void openQuotePdf(portfolioId!, id))}
-                          {act('Mark as Sent', Send, () =>
-                            void run(() => quoteActions.markSent(portfolioId!, id)).then((ok) => ok && list.reload()),
+                          {act(
+                            'Mark as Sent',
+                            Send,
+                            () => void run(() => quoteActions.markSent(portfolioId!, id)).then((ok) => ok && list.reload()),
                           )}
-                          {act('Email PDF', Mail, () =>
-                            void run(() => quoteActions.email(portfolioId!, id)).then((ok) => ok && list.reload()),
+                          {act(
+                            'Email PDF',
+                            Mail,
+                            () => void run(() => quoteActions.email(portfolioId!, id)).then((ok) => ok && list.reload()),
                           )}
-                          {act('Convert to Invoice', FileOutput, () =>
-                            void run(() => quoteActions.convert(portfolioId!, id)).then((done) => {
-                              if (typeof done === 'string' || typeof done === 'number') navigate(`/invoice/${done}`);
-                            }),
+                          {act(
+                            'Convert to Invoice',
+                            FileOutput,
+                            () =>
+                              void run(() => quoteActions.convert(portfolioId!, id)).then((done) => {
+                                if (typeof done === 'string' || typeof done === 'number') navigate(`/invoice/${done}`);
+                              }),
                           )}
                           {act('Delete', Trash2, () => {
                             removal.reset();

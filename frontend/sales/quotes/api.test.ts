@@ -23,7 +23,11 @@ describe('public quote links', () => {
 describe('quote list replies', () => {
   const row = { id: 1 };
   it.each([
-    ['data.quotes with pagination total beating data.total', { data: { quotes: [row], total: 3, pagination: { total: 40 } } }, 40],
+    [
+      'data.quotes with pagination total beating data.total',
+      { data: { quotes: [row], total: 3, pagination: { total: 40 } } },
+      40,
+    ],
     ['data.items with data.total', { data: { items: [row], total: 7 } }, 7],
     ['data.data with data.count', { data: { data: [row], count: 5 } }, 5],
     ['message.quotes with message pagination', { message: { quotes: [row], pagination: { total: 9 } } }, 9],

@@ -11,7 +11,8 @@ export async function openQuotePdf(portfolioId: Id, quoteId: Id): Promise<void> 
   try {
     const bytes = await quotesApi.pdf(portfolioId, quoteId, true);
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
-    window.open(url, '_blank', 'noopener');
+    // Our own bytes: no opener to guard against, and a blob address needs the same browsing group.
+    window.open(url, '_blank');
     setTimeout(() => URL.revokeObjectURL(url), 10_000);
   } catch (error) {
     toast({ title: 'Failed to open quote PDF', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
@@ -30,19 +31,31 @@ async function act<R>(failure: string, perform: () => Promise<unknown>, success:
 
 export const quoteActions = {
   markSent: (portfolioId: Id, quoteId: Id) =>
-    act('Failed to mark quote as sent', () => quotesApi.send(portfolioId, quoteId), () => {
-      toast({ title: 'Quote marked as sent' });
-      return true;
-    }),
+    act(
+      'Failed to mark quote as sent',
+      () => quotesApi.send(portfolioId, quoteId),
+      () => {
+        toast({ title: 'Quote marked as sent' });
+        return true;
+      },
+    ),
   email: (portfolioId: Id, quoteId: Id) =>
-    act('Failed to email quote', () => quotesApi.email(portfolioId, quoteId), () => {
-      toast({ title: 'Email sent to client' });
-      return true;
-    }),
+    act(
+      'Failed to email quote',
+      () => quotesApi.email(portfolioId, quoteId),
+      () => {
+        toast({ title: 'Email sent to client' });
+        return true;
+      },
+    ),
   /** The new (or earlier) invoice's id when the reply names it, else true. */
   convert: (portfolioId: Id, quoteId: Id) =>
-    act('Failed to convert quote', () => quotesApi.convert(portfolioId, quoteId), (reply) => {
-      toast({ title: 'Quote converted to invoice' });
-      return readConvertedInvoiceId(reply) ?? true;
-    }),
+    act(
+      'Failed to convert quote',
+      () => quotesApi.convert(portfolioId, quoteId),
+      (reply) => {
+        toast({ title: 'Quote converted to invoice' });
+        return readConvertedInvoiceId(reply) ?? true;
+      },
+    ),
 };

@@ -76,7 +76,10 @@ describe('reading a stored quote', () => {
     const f = formFromQuote({ id: 1, client_id: 4, issue_date: '2025-03-01T00:00:00Z', tax_rate: '15', items: [] });
     expect(f).toMatchObject({ client_id: '4', issue_date: '2025-03-01', expiry_date: '', tax_rate: 15, discount_amount: 0 });
     expect(f.lines).toHaveLength(1);
-    expect(formFromQuote({ items: [{ description: 'X', quantity: 'bad' }] }).lines[0]).toMatchObject({ quantity: 1, unit_price: 0 });
+    expect(formFromQuote({ items: [{ description: 'X', quantity: 'bad' }] }).lines[0]).toMatchObject({
+      quantity: 1,
+      unit_price: 0,
+    });
   });
 });
 
@@ -87,7 +90,11 @@ describe('labels', () => {
   });
 
   it('reads client lines flat or nested', () => {
-    expect(clientLines({ client_company: 'Acme', client_name: 'Thandi', client_email: 't@x.co' })).toEqual(['Acme', 'Thandi', 't@x.co']);
+    expect(clientLines({ client_company: 'Acme', client_name: 'Thandi', client_email: 't@x.co' })).toEqual([
+      'Acme',
+      'Thandi',
+      't@x.co',
+    ]);
     expect(clientLines({ client: { company: 'Beta', full_name: 'Sipho' } })).toEqual(['Beta', 'Sipho']);
     expect(clientLines({ client: 'Gamma' })).toEqual(['Gamma']);
   });

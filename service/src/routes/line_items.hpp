@@ -1,6 +1,7 @@
 #pragma once
 // The priced lines and document-wide figures that invoices and quotes read alike.
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>

@@ -16,7 +16,7 @@ struct Found {
   std::string business;
 };
 
-Found find(soci::session& sql, const std::string& token) {
+Found findQuote(soci::session& sql, const std::string& token) {
   Found f;
   f.quote = quotes::findByToken(sql, token);
   if (f.quote) {
@@ -90,7 +90,7 @@ std::string closedText(const quotes::Quote& q) {
 
 void showResponsePage(RequestContext& ctx) {
   std::string token = ctx.query("token");
-  auto found = ctx.app.store->read([&](soci::session& sql) { return find(sql, token); });
+  auto found = ctx.app.store->read([&](soci::session& sql) { return findQuote(sql, token); });
   if (!found.quote) return notFoundPage(ctx);
   const auto& q = *found.quote;
   std::string body = summary(q, found.business);

@@ -1,4 +1,6 @@
 // Quotes: list, create, get, update, delete, mark as sent, e-mail, PDF, convert to invoice.
+#include <cctype>
+
 #include "domain/quotes.hpp"
 #include "app.hpp"
 #include "domain/client_mails.hpp"
@@ -92,14 +94,16 @@ void sendQuote(RequestContext& ctx) {
 
 void emailQuote(RequestContext& ctx) {
   auto id = ctx.idParam("quote");
-  auto [message, clientId] = ctx.app.store->read([&](soci::session& sql) {
+  std::optional<std::int64_t> clientId;
+  MailMessage message = ctx.app.store->read([&](soci::session& sql) {
     auto q = quotes::require(sql, ctx.portfolioId, id);
-    return std::make_pair(quote_mail::compose(sql, q, ctx.app.publicUrl()), q.clientId.value_or(0));
+    clientId = q.clientId;
+    return quote_mail::compose(sql, q, ctx.app.publicUrl());
   });
   // The outbox records the message first: when it refuses, the quote stays as it was.
   ctx.app.mailer->send(message);
   auto quote = ctx.app.store->write([&](soci::session& sql) {
-    client_mails::record(sql, ctx.portfolioId, clientId, message, "billing");
+    if (clientId) client_mails::record(sql, ctx.portfolioId, *clientId, message, "billing");
     return quotes::markSent(sql, ctx.portfolioId, id);
   });
   ctx.ok({{"quote", quoteJson(quote)}}, "Quote sent to " + message.to);
