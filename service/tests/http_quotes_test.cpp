@@ -2,7 +2,9 @@
 // answered, the mail and its link, the public page that answers only on a confirmed POST and
 // only once, one invoice per quote, the PDF, and the client page with credit that never goes
 // below zero.
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "support/fixture.hpp"
 
@@ -41,16 +43,28 @@ std::string form(const std::string& token, const std::string& action) {
   return "token=" + token + "&action=" + action;
 }
 
+// The one mail in the outbox (written just after the reply, so it is waited for).
 std::string lastMail(ServiceProcess& s) {
   std::string mail;
-  std::filesystem::file_time_type newest{};
-  for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
-    if (e.path().extension() == ".eml" && e.last_write_time() >= newest) {
-      newest = e.last_write_time();
-      std::ifstream in(e.path());
-      mail.assign(std::istreambuf_iterator<char>(in), {});
-    }
-  return mail;
+  for (int attempt = 0; attempt < 100 && mail.empty(); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
+      if (e.path().extension() == ".eml") {
+        std::ifstream in(e.path());
+        mail.assign(std::istreambuf_iterator<char>(in), {});
+      }
+  }
+  // The body is quoted-printable: join soft line breaks and decode "=3D".
+  std::string text;
+  for (std::size_t i = 0; i < mail.size(); ++i) {
+    if (mail.compare(i, 3, "=\r\n") == 0) i += 2;
+    else if (mail.compare(i, 2, "=\n") == 0) i += 1;
+    else if (mail.compare(i, 3, "=3D") == 0) {
+      text += '=';
+      i += 2;
+    } else text += mail[i];
+  }
+  return text;
 }
 
 TEST_F(QuotesTest, FiguresAreTheServicesAndAnEditCanClearFields) {
@@ -97,7 +111,8 @@ TEST_F(QuotesTest, TheLinkAsksFirstAnswersOnceAndLocksTheQuote) {
   auto mailed = s.post(item + "/email?portfolio_id=" + x.portfolio, json::object(), x.token);
   ASSERT_EQ(mailed.status, 200) << mailed.raw;
   EXPECT_EQ(mailed.body["data"]["quote"]["status"], "sent");
-  EXPECT_NE(lastMail(s).find("/quotes/respond?token=" + token), std::string::npos) << lastMail(s);
+  std::string mail = lastMail(s);
+  EXPECT_NE(mail.find("/quotes/respond?token=" + token), std::string::npos) << mail;
 
   // Following the link (a person or a mail scanner) shows the quote and a form; nothing changes.
   auto page = s.get("/quotes/respond?token=" + token + "&action=accept");
