@@ -53,6 +53,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
   { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
   { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
+  { name: 'quote response', path: '/quotes/respond?token=unused', ready: (page) => page.getByRole('button', { name: 'Accept' }) },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -110,6 +111,10 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'payslip', path: '/payroll/payslip/NOBODY/PR-9999', ready: (page) => page.getByText('Could not load payslip') },
   { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
+  { name: 'quotes', path: '/quotes', ready: (page) => page.getByText('No quotes found.') },
+  { name: 'new quote', path: '/create-quote', ready: heading('Create New Quote') },
+  { name: 'edit quote', path: '/quote/1', ready: heading('Edit Quote') },
+  { name: 'client details', path: '/clients/1?mock=1', ready: (page) => page.getByText('Gross billed') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',

@@ -34,6 +34,7 @@ const std::vector<Family>& families() {
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
        {}},
+      {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
   };
   return list;

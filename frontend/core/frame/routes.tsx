@@ -16,14 +16,14 @@ export interface AppRoute {
 // Sales and billing
 const DashboardView = notYetAvailable('Dashboard');
 const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));
-const ClientDetailsView = notYetAvailable('Client details');
+const ClientDetailsView = lazy(() => import('@/sales/clients/ClientDetailsView'));
 const ServiceCatalogueView = lazy(() => import('@/sales/catalogue/ServiceCatalogueView'));
 const BillingView = lazy(() => import('@/sales/invoices/BillingView'));
 const TaxRatesView = lazy(() => import('@/sales/tax/TaxRatesView'));
 const InvoiceCreateView = lazy(() => import('@/sales/invoices/InvoiceCreateView'));
-const QuoteListView = notYetAvailable('Quotations');
-const QuoteCreateView = notYetAvailable('New quote');
-const QuoteEditView = notYetAvailable('Edit quote');
+const QuoteListView = lazy(() => import('@/sales/quotes/QuoteListView'));
+const QuoteCreateView = lazy(() => import('@/sales/quotes/QuoteCreateView'));
+const QuoteEditView = lazy(() => import('@/sales/quotes/QuoteEditView'));
 const InvoiceDetailsView = lazy(() => import('@/sales/invoices/InvoiceDetailsView'));
 const InvoicePaymentView = lazy(() => import('@/sales/payments/InvoicePaymentView'));
 const PublicInvoicePaymentView = lazy(() => import('@/sales/payments/PublicInvoicePaymentView'));
@@ -35,7 +35,7 @@ const ClientsReportView = notYetAvailable('Clients report');
 const ServicesReportView = notYetAvailable('Services report');
 const TaxReportView = notYetAvailable('Tax report');
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
-const QuoteResponseView = notYetAvailable('Quote response');
+const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
 const BookkeepingOverviewView = lazy(() => import('@/bookkeeping/BookkeepingOverviewView'));
 const ChartOfAccountsView = lazy(() => import('@/bookkeeping/ChartOfAccountsView'));

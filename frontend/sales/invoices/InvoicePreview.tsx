@@ -8,6 +8,9 @@ import type { EditorLine } from './invoiceForms';
 
 /** The live preview beside the editor: dates, bill-to, described lines and the totals. */
 export default function InvoicePreview({
+  title = 'Invoice Preview',
+  secondDateLabel = 'Due Date',
+  emptyText = 'No items added',
   number,
   issueDate,
   dueDate,
@@ -27,13 +30,17 @@ export default function InvoicePreview({
   taxPercent: number;
   discount: number;
   currency: string;
+  /** Other documents (quotes) reuse the preview under their own words. */
+  title?: string;
+  secondDateLabel?: string;
+  emptyText?: string;
 }) {
   const shown = lines.filter((line) => line.description.trim() !== '');
   const money = (value: number) => formatMoney(value, currency);
   return (
-    <Card aria-label="Invoice Preview">
+    <Card aria-label={title}>
       <CardHeader>
-        <CardTitle>Invoice Preview</CardTitle>
+        <CardTitle>{title}</CardTitle>
         <p className="text-sm font-medium">{number || 'Draft'}</p>
       </CardHeader>
       <CardContent className="space-y-4 text-sm">
@@ -43,7 +50,7 @@ export default function InvoicePreview({
             <dd>{formatDate(issueDate, '-')}</dd>
           </div>
           <div>
-            <dt className="text-muted-foreground">Due Date</dt>
+            <dt className="text-muted-foreground">{secondDateLabel}</dt>
             <dd>{formatDate(dueDate, '-')}</dd>
           </div>
         </dl>
@@ -57,7 +64,7 @@ export default function InvoicePreview({
             {shown.length === 0 ? (
               <tr>
                 <td colSpan={4} className="py-2 text-muted-foreground">
-                  No items added
+                  {emptyText}
                 </td>
               </tr>
             ) : (

@@ -139,8 +139,13 @@ std::string joinLines(std::initializer_list<std::string> parts) {
 
 }  // namespace
 
-std::string invoicePdf(const invoices::Invoice& v, const nlohmann::json& portfolio,
+std::string invoicePdf(const invoices::Invoice& invoice, const nlohmann::json& portfolio,
                        const std::filesystem::path& dataDir) {
+  return documentPdf(invoice, portfolio, dataDir, Heading{});
+}
+
+std::string documentPdf(const invoices::Invoice& v, const nlohmann::json& portfolio,
+                        const std::filesystem::path& dataDir, const Heading& heading) {
   std::string out;
   Page page(out);
   const std::string vat = text(portfolio, "tax_number");
@@ -156,10 +161,11 @@ std::string invoicePdf(const invoices::Invoice& v, const nlohmann::json& portfol
     if (auto file = images::resolvePublic(dataDir, "logos", logoUrl.substr(prefix.size())))
       logoHeight = page.logo(*file, 160, 60);
 
-  page.write(taxInvoice ? "Tax Invoice" : "Invoice", kMargin, kMargin, kContentWidth, 22, true, PANGO_ALIGN_RIGHT);
-  page.write(
-      joinLines({"Invoice number: " + v.invoiceNumber, "Invoice date: " + v.issueDate, "Due date: " + v.dueDate}),
-      kMargin, kMargin + 32, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
+  std::string title = heading.title.empty() ? (taxInvoice ? "Tax Invoice" : "Invoice") : heading.title;
+  page.write(title, kMargin, kMargin, kContentWidth, 22, true, PANGO_ALIGN_RIGHT);
+  page.write(joinLines({heading.numberLabel + ": " + v.invoiceNumber, heading.dateLabel + ": " + v.issueDate,
+                        v.dueDate.empty() ? "" : heading.secondDateLabel + ": " + v.dueDate}),
+             kMargin, kMargin + 32, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
 
   double y = kMargin + std::max(logoHeight + 12, 80.0);
   std::string supplierText = joinLines(

@@ -15,4 +15,16 @@ namespace vessra::pdf {
 std::string invoicePdf(const invoices::Invoice& invoice, const nlohmann::json& portfolio,
                        const std::filesystem::path& dataDir);
 
+// What tells one priced document from another at its head. An empty `title` means the
+// invoice's own ("Tax Invoice" with a VAT number, else "Invoice"); an empty second date
+// (a quote without expiry) is left out.
+struct Heading {
+  std::string title, numberLabel = "Invoice number", dateLabel = "Invoice date", secondDateLabel = "Due date";
+};
+
+// The same layout for any document carried in an invoice record (a quote's lines, figures and
+// client), under its own heading.
+std::string documentPdf(const invoices::Invoice& document, const nlohmann::json& portfolio,
+                        const std::filesystem::path& dataDir, const Heading& heading);
+
 }  // namespace vessra::pdf

@@ -1,72 +1,18 @@
 // Invoices: list (pages, search, status), billing summary, create, get, update, delete.
 #include "domain/invoices.hpp"
 #include "app.hpp"
+#include "domain/client_mails.hpp"
 #include "domain/invoice_mail.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/portfolios.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
+#include "routes/line_items.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
 namespace {
-
-constexpr std::size_t kMaxLines = 500;
-
-// One line's decimal at `scale`; fails "items.N.key" for anything but a plain non-negative decimal.
-std::optional<std::int64_t> lineDecimal(FieldReader& f, const json& line, const std::string& at, const std::string& key,
-                                        int scale, std::int64_t max) {
-  if (!line.contains(key) || line[key].is_null()) return std::nullopt;
-  auto text = money::decimalText(line[key]);
-  auto value = text ? money::parseScaled(*text, scale) : std::nullopt;
-  if (!value)
-    f.fail(at + key, "The " + label(key) + " must be a number with at most " + std::to_string(scale) + " decimals.");
-  else if (*value < 0 || *value > max) f.fail(at + key, "The " + label(key) + " is out of range.");
-  else return value;
-  return std::nullopt;
-}
-
-std::optional<std::vector<invoices::LineInput>> readLines(FieldReader& f, const json& body) {
-  if (!body.contains("items") || body["items"].is_null()) return std::nullopt;
-  if (!body["items"].is_array()) {
-    f.fail("items", "The items must be a list.");
-    return std::nullopt;
-  }
-  if (body["items"].size() > kMaxLines) {
-    f.fail("items", "An invoice may have at most " + std::to_string(kMaxLines) + " lines.");
-    return std::nullopt;
-  }
-  std::vector<invoices::LineInput> lines;
-  for (std::size_t i = 0; i < body["items"].size(); ++i) {
-    const json& line = body["items"][i];
-    const std::string at = "items." + std::to_string(i) + ".";
-    if (!line.is_object()) {
-      f.fail("items." + std::to_string(i), "Each line must be an object.");
-      continue;
-    }
-    invoices::LineInput l;
-    if (line.contains("description") && !line["description"].is_null()) {
-      if (!line["description"].is_string() || line["description"].get<std::string>().size() > 2000)
-        f.fail(at + "description", "The description must be text of at most 2000 characters.");
-      else l.description = line["description"].get<std::string>();
-      auto b = l.description.find_first_not_of(" \t\r\n");
-      l.description =
-          b == std::string::npos ? "" : l.description.substr(b, l.description.find_last_not_of(" \t\r\n") - b + 1);
-    }
-    auto quantity = lineDecimal(f, line, at, "quantity", invoices::kQuantityScale, 1'000'000'000);  // 1e6 units
-    l.quantityMilli = quantity.value_or(1000);
-    if (quantity && *quantity == 0) f.fail(at + "quantity", "The quantity must be more than zero.");
-    l.unitPriceE4 = lineDecimal(f, line, at, "unit_price", invoices::kUnitPriceScale, 1'000'000'000'000).value_or(0);
-    if (line.contains("service_id") && !line["service_id"].is_null()) {
-      if (line["service_id"].is_number_integer() && line["service_id"].get<std::int64_t>() > 0)
-        l.serviceId = line["service_id"].get<std::int64_t>();
-      else f.fail(at + "service_id", "The service id must be a whole number.");
-    }
-    lines.push_back(std::move(l));
-  }
-  return lines;
-}
 
 invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
   invoices::InvoiceFields v;
@@ -88,13 +34,9 @@ invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
   }
   v.terms = f.text("terms", {.maxLength = 255});
   v.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
-  v.taxRateBp = money::readDecimal(
-      body, f, "tax_rate",
-      {.scale = 2, .min = 0, .max = 10000, .rangeMessage = "The tax rate must be between 0 and 100."});
-  v.discountCents = money::readDecimal(
-      body, f, "discount_amount",
-      {.scale = 2, .min = 0, .max = 100'000'000'000'000, .rangeMessage = "The discount may not be negative."});
-  v.lines = readLines(f, body);
+  v.taxRateBp = line_items::taxRate(f, body);
+  v.discountCents = line_items::discount(f, body);
+  v.lines = line_items::read(f, body);
   return v;
 }
 
@@ -194,6 +136,7 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   ctx.app.mailer->send(message);
   auto invoice = ctx.app.store->write([&](soci::session& sql) {
     auto v = invoices::require(sql, ctx.portfolioId, id);
+    if (v.clientId) client_mails::record(sql, ctx.portfolioId, *v.clientId, message, "billing");
     if (kind == invoice_mail::Kind::Invoice && v.status != "pending" && v.status != "paid" && v.status != "sent") {
       invoices::setStatus(sql, ctx.portfolioId, id, "sent");
       v = invoices::require(sql, ctx.portfolioId, id);

@@ -27,6 +27,8 @@ void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commission
 void registerInvoiceRoutes(RouteTable& routes);
 void registerPaymentRoutes(RouteTable& routes);  // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);  // gateways, sessions, public payment, notifications
+void registerQuoteRoutes(RouteTable& routes);    // quotes, their mail, PDF, conversion, public response
+void registerClientDetailsRoutes(RouteTable& routes);  // client details aggregate, mails sent to a client
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -28,5 +28,6 @@ std::vector<std::string> membersSchema();       // roles, invitations, notificat
 std::vector<std::string> payrollSetupSchema();  // employees, pay items, leave, overtime, commissions
 std::vector<std::string> invoiceSchema();       // invoices, payments, credits, gateways
 std::vector<std::string> payrollRunsSchema();   // payroll runs, payslips, employee tax profiles
+std::vector<std::string> quoteSchema();         // quotes, their lines, mails sent to clients
 
 }  // namespace vessra

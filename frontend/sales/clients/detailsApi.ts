@@ -1,0 +1,37 @@
+// One client's page: the details aggregate, mails sent, credit and gateway payments.
+import { http, seg, withQuery } from '@/core/api';
+
+type Id = string | number;
+
+const clientPath = (portfolioId: Id, clientId: Id) => `/portfolios/${seg(portfolioId)}/clients/${seg(clientId)}`;
+
+export const clientDetailsApi = {
+  details: (portfolioId: Id, clientId: Id) => http.request(`${clientPath(portfolioId, clientId)}/details`),
+  emailNotifications: (
+    portfolioId: Id,
+    clientId: Id,
+    query: { page?: number; limit?: number; status?: string; category?: string } = {},
+  ) =>
+    http.request(
+      withQuery(`${clientPath(portfolioId, clientId)}/email-notifications`, {
+        portfolio_id: portfolioId,
+        page: query.page ?? 1,
+        limit: query.limit ?? 50,
+        status: query.status,
+        category: query.category,
+      }),
+    ),
+  credits: (portfolioId: Id, clientId: Id) => http.request(`${clientPath(portfolioId, clientId)}/credits`),
+  creditHistory: (portfolioId: Id, clientId: Id) => http.request(`${clientPath(portfolioId, clientId)}/credits/history`),
+  addCredits: (portfolioId: Id, clientId: Id, body: { amount: number; notes?: string }) =>
+    http.sendJson('POST', `${clientPath(portfolioId, clientId)}/credits/add`, body),
+  removeCredits: (portfolioId: Id, clientId: Id, body: { amount: number; notes?: string }) =>
+    http.sendJson('POST', `${clientPath(portfolioId, clientId)}/credits/remove`, body),
+  paymentTransactions: (portfolioId: Id, clientId: Id, query: { page?: number; limit?: number } = {}) =>
+    http.request(
+      withQuery(`${clientPath(portfolioId, clientId)}/payment-transactions`, {
+        page: query.page ?? 1,
+        limit: query.limit ?? 100,
+      }),
+    ),
+};

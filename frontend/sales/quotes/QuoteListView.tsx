@@ -1,0 +1,230 @@
+import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useLocation, useNavigate } from 'react-router';
+import { FileDown, Mail, Pencil, Plus, RefreshCw, Send, Trash2, FileOutput } from 'lucide-react';
+import { rejectRefusal, requireSuccess } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { formatDate } from '@/core/lib/dates';
+import { formatMoney } from '@/core/lib/money';
+import { toast } from '@/core/lib/toast';
+import { useMutation } from '@/core/lib/useMutation';
+import { useResource } from '@/core/lib/useResource';
+import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, Pager, TableHead } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
+import { ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
+import { quotesApi, readQuotePage } from './api';
+import { readHandOver } from './handOver';
+import { openQuotePdf, quoteActions } from './quoteActions';
+import { viewCurrency } from './quoteMoney';
+import { clientLines, quoteId, quoteNumber, quoteStatus, QUOTE_STATUSES, type Quote } from './quoteRules';
+import QuoteStatusBadge from './QuoteStatusBadge';
+
+const PAGE_SIZE = 20;
+const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
+
+export default function QuoteListView() {
+  const navigate = useNavigate();
+  const location = useLocation();
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [page, setPage] = useState(1);
+  const [status, setStatus] = useState('');
+  const [searchText, setSearchText] = useState('');
+  const [search, setSearch] = useState('');
+  const [success] = useState<string | null>(() => readHandOver(location.state));
+  const [removing, setRemoving] = useState<Quote | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  // The hand-over shows once: a reload of the page does not show it again.
+  useEffect(() => {
+    if (readHandOver(location.state)) navigate(location.pathname, { replace: true, state: null });
+  }, [location.state, location.pathname, navigate]);
+
+  const list = useResource(
+    portfolioId === undefined
+      ? null
+      : async () =>
+          readQuotePage(
+            requireSuccess(
+              await quotesApi.list(portfolioId, { page, limit: PAGE_SIZE, status, search }),
+              'Failed to load quotes',
+            ),
+          ),
+    [portfolioId, page, status, search],
+    { errorMessage: 'Failed to load quotes' },
+  );
+  const pages = Math.max(1, Math.ceil((list.data?.total ?? 0) / PAGE_SIZE));
+
+  const applySearch = () => {
+    setPage(1);
+    setSearch(searchText.trim());
+    list.reload();
+  };
+  const removal = useMutation(
+    async (quote: Quote) => rejectRefusal(await quotesApi.remove(portfolioId!, quoteId(quote)!), 'Failed to delete quote'),
+    [portfolioId],
+    { errorMessage: 'Failed to delete quote' },
+  );
+  const confirmRemoval = async () => {
+    if (!removing) return;
+    const result = await removal.run(removing);
+    if (!result.ok) return;
+    toast({ title: 'Quote deleted' });
+    setRemoving(null);
+    list.reload();
+  };
+  const run = async (action: () => Promise<unknown>) => {
+    setBusy(true);
+    try {
+      return await action();
+    } finally {
+      setBusy(false);
+    }
+  };
+  const currency = viewCurrency(currentPortfolio);
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h1 className="text-2xl font-semibold">Quotations</h1>
+          <p className="text-sm text-muted-foreground">Create and manage client quotations</p>
+        </div>
+        <Button onClick={() => navigate('/create-quote')}>
+          <Plus className="h-4 w-4" aria-hidden="true" /> Create Quote
+        </Button>
+      </div>
+      <SuccessBanner message={success} />
+      <Card>
+        <CardHeader>
+          <CardTitle>Quotes</CardTitle>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div onKeyDown={(e: KeyboardEvent) => (e.key === 'Enter' ? applySearch() : undefined)}>
+            <FilterBar search={searchText} onSearch={setSearchText} placeholder="Search quotes..." label="Search quotes">
+              <Select
+                aria-label="Status"
+                value={status}
+                onChange={(e) => {
+                  setPage(1);
+                  setStatus(e.target.value);
+                }}
+              >
+                <option value="">All statuses</option>
+                {QUOTE_STATUSES.map((s) => (
+                  <option key={s} value={s}>
+                    {capital(s)}
+                  </option>
+                ))}
+              </Select>
+              <Button variant="outline" onClick={applySearch}>
+                <RefreshCw className="h-4 w-4" aria-hidden="true" /> Refresh
+              </Button>
+            </FilterBar>
+          </div>
+          <ErrorBanner message={list.error} />
+          <div className="overflow-x-auto">
+            <table className="w-full text-sm">
+              <TableHead columns={['Quote #', 'Client', 'Status', 'Issue Date', 'Expiry Date', 'Amount', 'Actions']} />
+              <tbody>
+                {list.loading && !list.data
+                  ? Array.from({ length: 6 }, (_, i) => (
+                      <tr key={i}>
+                        <td colSpan={7} className="px-4 py-2">
+                          <Skeleton className="h-6 w-full" />
+                        </td>
+                      </tr>
+                    ))
+                  : null}
+                {list.data && list.data.quotes.length === 0 ? (
+                  <tr>
+                    <td colSpan={7} className="px-4 py-6 text-center text-muted-foreground">
+                      No quotes found.
+                    </td>
+                  </tr>
+                ) : null}
+                {(list.data?.quotes ?? []).map((quote) => {
+                  const id = quoteId(quote)!;
+                  const number = quoteNumber(quote, portfolioId);
+                  const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      title={label}
+                      aria-label={`${label} ${number}`}
+                      disabled={busy}
+                      onClick={onClick}
+                    >
+                      <Icon className="h-4 w-4" aria-hidden="true" />
+                    </Button>
+                  );
+                  return (
+                    <tr key={String(id)} className="border-b border-border">
+                      <td className="px-4 py-2 font-medium">{number}</td>
+                      <td className="px-4 py-2">
+                        {clientLines(quote).map((line, i) => (
+                          <div key={i} className={i === 0 ? '' : 'text-xs text-muted-foreground'}>
+                            {line}
+                          </div>
+                        ))}
+                      </td>
+                      <td className="px-4 py-2">
+                        <QuoteStatusBadge status={quoteStatus(quote)} />
+                      </td>
+                      <td className="px-4 py-2">{formatDate(quote.issue_date)}</td>
+                      <td className="px-4 py-2">{formatDate(quote.expiry_date)}</td>
+                      <td className="px-4 py-2">{formatMoney(quote.total_amount ?? quote.total ?? 0, currency)}</td>
+                      <td className="px-4 py-2">
+                        <div className="flex gap-1">
+                          {act('Edit', Pencil, () => navigate(`/quote/${id}`))}
+                          {act('View PDF', FileDown, () => void openQuotePdf(portfolioId!, id))}
+                          {act(
+                            'Mark as Sent',
+                            Send,
+                            () => void run(() => quoteActions.markSent(portfolioId!, id)).then((ok) => ok && list.reload()),
+                          )}
+                          {act(
+                            'Email PDF',
+                            Mail,
+                            () => void run(() => quoteActions.email(portfolioId!, id)).then((ok) => ok && list.reload()),
+                          )}
+                          {act(
+                            'Convert to Invoice',
+                            FileOutput,
+                            () =>
+                              void run(() => quoteActions.convert(portfolioId!, id)).then((done) => {
+                                if (typeof done === 'string' || typeof done === 'number') navigate(`/invoice/${done}`);
+                              }),
+                          )}
+                          {act('Delete', Trash2, () => {
+                            removal.reset();
+                            setRemoving(quote);
+                          })}
+                        </div>
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+          <Pager page={page} totalPages={pages} total={list.data?.total} onPage={setPage} disabled={list.loading} />
+          {pages <= 1 && list.data ? (
+            <p className="text-sm text-muted-foreground">
+              Page {page} of {pages}
+            </p>
+          ) : null}
+        </CardContent>
+      </Card>
+      <ConfirmDialog
+        open={removing !== null}
+        title="Delete quote?"
+        text={`Quote ${removing ? quoteNumber(removing, portfolioId) : ''} will be deleted permanently. This cannot be undone.`}
+        busy={removal.pending}
+        error={removal.error}
+        onCancel={() => setRemoving(null)}
+        onConfirm={() => void confirmRemoval()}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,179 @@
+// Quote rules without UI or I/O: numbers, statuses and the lock, the editor's form and bodies.
+import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
+import { dueDateAfterIssueChange } from '@/sales/invoices/invoiceRules';
+import { emptyLine, type EditorLine } from '@/sales/invoices/invoiceForms';
+
+export interface QuoteItem {
+  id?: number;
+  description?: string;
+  quantity?: number | string;
+  unit_price?: number | string;
+  total_price?: number | string;
+}
+
+export interface Quote {
+  id?: number | string;
+  quote_id?: number | string;
+  quote_number?: string;
+  number?: string;
+  status?: string;
+  client_id?: number | string | null;
+  client_company?: string;
+  client_name?: string;
+  client_email?: string;
+  client?: string | { company_name?: string; company?: string; name?: string; full_name?: string; email?: string };
+  issue_date?: string;
+  expiry_date?: string | null;
+  tax_rate?: number | string;
+  discount_amount?: number | string;
+  total_amount?: number | string;
+  total?: number | string;
+  currency?: string;
+  notes?: string;
+  terms?: string;
+  items?: QuoteItem[];
+  token?: string;
+  invoice_id?: number | string | null;
+  [key: string]: unknown;
+}
+
+export const QUOTE_STATUSES = ['draft', 'sent', 'accepted', 'declined', 'expired'] as const;
+export const DEFAULT_TERMS = 'Valid for 7 days';
+
+export function quoteId(quote: Quote): string | number | undefined {
+  return quote.id ?? quote.quote_id;
+}
+
+/** The service's number, else "Q" + portfolio id + "-" + the id padded to four digits. */
+export function quoteNumber(quote: Quote, portfolioId: string | number | undefined): string {
+  const own = quote.quote_number || quote.number;
+  if (own) return String(own);
+  return `Q${portfolioId ?? ''}-${String(quoteId(quote) ?? '').padStart(4, '0')}`;
+}
+
+export function quoteStatus(quote: Pick<Quote, 'status'>): string {
+  return String(quote.status || 'draft').toLowerCase();
+}
+
+/** Answered quotes are the client's word: they are no longer edited. */
+export function isLocked(status: unknown): boolean {
+  const s = String(status || 'draft').toLowerCase();
+  return s === 'accepted' || s === 'declined';
+}
+
+export function lockMessage(status: unknown): string {
+  return `This quote has been ${String(status || 'draft').toLowerCase()}. Editing is disabled.`;
+}
+
+export type StatusTone = 'positive' | 'negative' | 'neutral';
+export function statusTone(status: string): StatusTone {
+  if (status === 'accepted' || status === 'sent') return 'positive';
+  if (status === 'declined') return 'negative';
+  return 'neutral';
+}
+
+/** Up to three client lines of a list row: company, name, e-mail. */
+export function clientLines(quote: Quote): string[] {
+  const nested = typeof quote.client === 'object' && quote.client !== null ? quote.client : undefined;
+  const company =
+    quote.client_company || nested?.company_name || nested?.company || (typeof quote.client === 'string' ? quote.client : '');
+  const name = quote.client_name || nested?.name || nested?.full_name || '';
+  const email = quote.client_email || nested?.email || '';
+  return [company, name, email].filter((line) => line !== '');
+}
+
+// ---- The editor ----
+
+export interface QuoteForm {
+  client_id: string;
+  issue_date: string;
+  expiry_date: string;
+  tax_rate: number;
+  discount_amount: number;
+  notes: string;
+  terms: string;
+  lines: EditorLine[];
+}
+
+export function newQuoteForm(today: string = todayLocal(), clientId = ''): QuoteForm {
+  return {
+    client_id: clientId,
+    issue_date: today,
+    expiry_date: toLocalDateString(addDays(parseLocalDate(today)!, 7)),
+    tax_rate: 0,
+    discount_amount: 0,
+    notes: '',
+    terms: DEFAULT_TERMS,
+    lines: [emptyLine()],
+  };
+}
+
+/** An expiry that is missing, unreadable or before the issue date becomes issue + 7 days. */
+export const expiryAfterIssueChange = dueDateAfterIssueChange;
+
+const datePart = (value: unknown) => (typeof value === 'string' ? value.split('T')[0] : '');
+const number = (value: unknown, fallback: number) => {
+  const n = typeof value === 'number' ? value : Number.parseFloat(String(value ?? ''));
+  return Number.isFinite(n) ? n : fallback;
+};
+
+export function formFromQuote(quote: Quote): QuoteForm {
+  const lines = (quote.items ?? []).map((item) => ({
+    ...emptyLine(),
+    description: String(item.description ?? ''),
+    quantity: number(item.quantity, 1),
+    unit_price: number(item.unit_price, 0),
+  }));
+  return {
+    client_id: quote.client_id === undefined || quote.client_id === null ? '' : String(quote.client_id),
+    issue_date: datePart(quote.issue_date),
+    expiry_date: datePart(quote.expiry_date),
+    tax_rate: number(quote.tax_rate, 0),
+    discount_amount: number(quote.discount_amount, 0),
+    notes: String(quote.notes ?? ''),
+    terms: String(quote.terms ?? ''),
+    lines: lines.length > 0 ? lines : [emptyLine()],
+  };
+}
+
+function items(form: QuoteForm) {
+  return form.lines
+    .filter((line) => line.description.trim() !== '')
+    .map((line) => ({ description: line.description.trim(), quantity: line.quantity, unit_price: line.unit_price }));
+}
+
+const isSetNumber = (value: number) => Number.isFinite(value) && value !== 0;
+
+/** A new quote: each optional value only when set (a zero tax or discount is no value). */
+export function createBody(form: QuoteForm): Record<string, unknown> {
+  const body: Record<string, unknown> = {
+    client_id: Number(form.client_id),
+    issue_date: form.issue_date,
+    items: items(form),
+  };
+  if (form.expiry_date) body.expiry_date = form.expiry_date;
+  if (isSetNumber(form.tax_rate)) body.tax_rate = form.tax_rate;
+  if (isSetNumber(form.discount_amount)) body.discount_amount = form.discount_amount;
+  if (form.notes.trim()) body.notes = form.notes;
+  if (form.terms.trim()) body.terms = form.terms;
+  return body;
+}
+
+/**
+ * An edit sends what the form shows, cleared values included (tax 0, empty notes, no expiry
+ * as null), so clearing a field in the editor clears it at the service. Only the client and the
+ * issue date, which a quote cannot be without, are left out when empty.
+ */
+export function updateBody(form: QuoteForm): Record<string, unknown> {
+  const body: Record<string, unknown> = {
+    expiry_date: form.expiry_date || null,
+    tax_rate: Number.isFinite(form.tax_rate) ? form.tax_rate : 0,
+    discount_amount: Number.isFinite(form.discount_amount) ? form.discount_amount : 0,
+    notes: form.notes,
+    terms: form.terms,
+    items: items(form),
+  };
+  if (form.client_id) body.client_id = Number(form.client_id);
+  if (form.issue_date) body.issue_date = form.issue_date;
+  return body;
+}
