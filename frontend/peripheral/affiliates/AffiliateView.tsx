@@ -55,7 +55,7 @@ async function loadAll(pageSize: number, offset: number) {
 
 function FigureCard({ label, value, loading }: { label: string; value: string; loading: boolean }) {
   return (
-    <Card>
+    <Card data-testid={`affiliate-card-${label}`}>
       <CardContent className="space-y-1 p-4">
         <p className="text-sm text-muted-foreground">{label}</p>
         {loading ? <Skeleton className="h-7 w-20" /> : <p className="text-2xl font-semibold">{value}</p>}
