@@ -51,7 +51,7 @@ test('a referral link earns commission that is paid out', async ({ signedIn, ser
   const code = (await codeCell.textContent())!.trim();
 
   // A new visitor in a browser of their own opens the link and registers.
-  const visitorContext = await browser.newContext();
+  const visitorContext = await browser.newContext({ baseURL: service.baseUrl });
   const visitor = await visitorContext.newPage();
   const referred = newUser('referred');
   await visitor.goto(`/signup?aff=${code}`);
