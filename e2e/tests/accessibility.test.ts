@@ -86,6 +86,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },
   { name: 'notifications', path: '/notifications', ready: heading('Notifications') },
   { name: 'profile', path: '/profile', ready: heading('User Profile') },
+  { name: 'affiliates', path: '/affiliates', ready: (page) => page.getByText('No links yet. Create your first one above.') },
   { name: 'employees', path: '/payroll/employees', ready: heading('Employee Management') },
   { name: 'new employee', path: '/payroll/employees/add', ready: heading('Add Employee') },
   { name: 'deduction types', path: '/payroll/deductions', ready: heading('Deduction Types'), dialogs: [fromButton('New Deduction', 'New Deduction')] },

@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "ops/affiliate_commands.hpp"
+
 namespace vessra {
 
 const std::vector<OperatorCommand>& operatorCommands() {
   // Each feature appends its own entry; the functions live in the feature's files.
-  static const std::vector<OperatorCommand> list = {};
+  static const std::vector<OperatorCommand> list = {
+      {"charge", "record a charge against an account (credits its referrer's commission)", runChargeCommand},
+      {"payouts", "list affiliate payout requests, or mark one paid or rejected", runPayoutsCommand},
+  };
   return list;
 }
 

@@ -1,5 +1,7 @@
 #include "config.hpp"
 
+#include "domain/money.hpp"
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -98,6 +100,11 @@ Environment:
                          (default 86400); a reset link goes as soon as it expires
   VESSRA_DB_STATEMENT_TIMEOUT  PostgreSQL: seconds before a statement is cancelled
                          (default 30; 0 = no limit)
+  VESSRA_AFFILIATE_COMMISSION   commission on referred accounts' charges, in percent
+                         (default 20; up to two decimals)
+  VESSRA_AFFILIATE_LINK_BASE    share address of referral codes, "{code}" or ending in
+                         "aff=" (default {VESSRA_PUBLIC_URL}/signup?aff=)
+  VESSRA_MARKETING_ASSET_HOST   host of /assets/marketing/ pictures (default VESSRA_PUBLIC_URL)
 )";
 }
 
@@ -186,6 +193,14 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_OUTBOX_RETENTION must be 1-31536000 seconds");
   if (auto t = env("VESSRA_DB_STATEMENT_TIMEOUT"); !t.empty() && !parseInt(t, 0, 86400, c.statementTimeoutSeconds))
     return fail("VESSRA_DB_STATEMENT_TIMEOUT must be 0-86400 seconds");
+  if (auto t = env("VESSRA_AFFILIATE_COMMISSION"); !t.empty()) {
+    auto bp = money::parseScaled(t, 2);
+    if (!bp || *bp < 0 || *bp > 10000) return fail("VESSRA_AFFILIATE_COMMISSION must be a percent 0-100");
+    c.affiliateCommissionBasisPoints = *bp;
+  }
+  c.affiliateLinkBase = env("VESSRA_AFFILIATE_LINK_BASE");
+  c.marketingAssetBase = env("VESSRA_MARKETING_ASSET_HOST");
+  while (!c.marketingAssetBase.empty() && c.marketingAssetBase.back() == '/') c.marketingAssetBase.pop_back();
   return c;
 }
 

@@ -55,6 +55,12 @@ struct Config {
   int headTimeoutSeconds = 10;
   int connectionsPerAddress = 32;
   int keepAliveRequests = 1000;
+  // Referral programme: commission on a referred account's charges (basis points, 20 %),
+  // the share address of a code (empty: {publicUrl}/signup?aff=) and the host of the
+  // marketing pictures (empty: publicUrl).
+  long long affiliateCommissionBasisPoints = 2000;
+  std::string affiliateLinkBase;
+  std::string marketingAssetBase;
 };
 
 // Parses argv and the environment. Returns nullopt after printing help or an error;

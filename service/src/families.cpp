@@ -36,6 +36,7 @@ const std::vector<Family>& families() {
        {}},
       {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
+      {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
   };
   return list;
 }

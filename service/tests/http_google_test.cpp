@@ -101,6 +101,20 @@ TEST_F(GoogleTest, ValidTokenSignsInAndCreatesTheAccountOnce) {
   EXPECT_EQ(second.body["data"]["available_portfolios"].size(), 1u);
 }
 
+TEST_F(GoogleTest, OnlyTheSignInThatCreatesTheAccountCountsAsAReferral) {
+  auto& s = *service_;
+  std::string affiliate = accessToken(registerUser(s, "affiliate@example.com"));
+  std::string code = s.post("/affiliates/links", json::object(), affiliate).body["data"]["code"];
+  ASSERT_EQ(s.post("/auth/google", {{"id_token", token(claims(), key_)}, {"affiliate_code", code}}).status, 200);
+  ASSERT_EQ(s.post("/auth/google", {{"id_token", token(claims(), key_)}, {"aff", code}}).status, 200);
+  registerUser(s, "linked@example.com");
+  json linked = claims();
+  linked["sub"] = "2222";
+  linked["email"] = "linked@example.com";
+  ASSERT_EQ(s.post("/auth/google", {{"id_token", token(linked, key_)}, {"aff", code}}).status, 200);
+  EXPECT_EQ(s.get("/affiliates/stats", affiliate).body["data"]["conversions"], 1);
+}
+
 TEST_F(GoogleTest, ExistingPasswordAccountIsLinkedByVerifiedAddress) {
   auto& s = *service_;
   json reg = registerUser(s, "zanele@gmail.com", "Zanele Designs");

@@ -84,7 +84,7 @@ const AcceptInviteView = lazy(() => import('@/admin/members/AcceptInviteView'));
 // Peripheral services
 const HostingView = notYetAvailable('Hosting');
 const PublicOfficeFormView = notYetAvailable('Form');
-const AffiliateView = notYetAvailable('Affiliates');
+const AffiliateView = lazy(() => import('@/peripheral/affiliates/AffiliateView'));
 const AdminDashboardView = notYetAvailable('Admin');
 // Client core
 const LoginView = lazy(() => import('@/core/auth/LoginView'));

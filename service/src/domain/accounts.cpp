@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app.hpp"
+#include "domain/affiliates.hpp"
 #include "domain/portfolios.hpp"
 #include "http/api_error.hpp"
 #include "http/request.hpp"
@@ -256,7 +257,7 @@ bool resetPassword(App& app, const std::string& token, const std::string& passwo
   return done;
 }
 
-json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& image) {
+json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& image, const std::string& referralCode) {
   std::string email = lower(id.email);
   bool tookOver = false;
   json payload = app.store->write([&](soci::session& sql) {
@@ -298,6 +299,7 @@ json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& ima
                                   {"created_at", now},
                                   {"updated_at", now}});
       portfolios::create(sql, userId, {{"name", defaultPortfolioName(utf8Prefix(first, 100))}});
+      affiliates::recordConversion(sql, userId, referralCode);
     } else if (current.empty() && !image.empty()) {
       sql << "UPDATE users SET profile_image = :i WHERE id = :u", soci::use(image), soci::use(userId);
     }
@@ -329,6 +331,7 @@ json registerAccount(App& app, const Registration& r) {
     portfolios::PortfolioFields fields = {
         {"name", r.companyName.empty() ? defaultPortfolioName(r.firstName) : r.companyName}};
     if (!r.companyName.empty()) fields.emplace_back("trading_name", r.companyName);
+    affiliates::recordConversion(sql, userId, r.referralCode);
     return signInPayload(app, sql, userId, portfolios::create(sql, userId, fields));
   });
 }

@@ -60,7 +60,9 @@ bool resetPassword(App& app, const std::string& token, const std::string& passwo
 // address's owner: its password and every session end, since whoever chose that password
 // never proved the address was theirs. An account linked to another Google subject is
 // refused with ApiError(409). Answers with the sign-in payload.
-json signInWithGoogle(App& app, const GoogleIdentity& identity, const std::string& profileImage);
+// A new account made here with `referralCode` counts as a referral of that code's link.
+json signInWithGoogle(App& app, const GoogleIdentity& identity, const std::string& profileImage,
+                      const std::string& referralCode = "");
 
 // {user, portfolio, tokens, available_portfolios}. The current portfolio is `preferred`
 // when the user belongs to it, else the user's first; a user left without any portfolio
@@ -76,6 +78,7 @@ struct Registration {
   std::string phone;
   std::string companySize;
   std::string companyName;  // names the first portfolio when given
+  std::string referralCode;  // the referral link the account came through, if any
 };
 
 bool emailTaken(soci::session& sql, const std::string& email);

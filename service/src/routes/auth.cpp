@@ -38,6 +38,13 @@ void refuseWhileThrottled(RequestContext& ctx, const std::string& account = "") 
   throw ApiError(429, "Too many attempts. Please try again in " + when + ".");
 }
 
+// The referral code a sign-up came with: `affiliate_code`, else `aff`.
+std::string referralCode(FieldReader& f) {
+  auto code = f.text("affiliate_code", {.maxLength = 64});
+  auto aff = f.text("aff", {.maxLength = 64});
+  return code && !code->empty() ? *code : aff.value_or("");
+}
+
 void countFailure(RequestContext& ctx, const std::string& account = "") {
   ctx.app.signInThrottle->recordFailure(ctx.http.remote_addr, account);
 }
@@ -51,8 +58,7 @@ void registerUser(RequestContext& ctx) {
   auto phone = f.text("phone", {.maxLength = 20});
   auto company = f.text("company_name", {.maxLength = 255});
   auto size = f.oneOf("company_size", {"1-10", "11-50", "51-200", "201-500", "500+"});
-  f.text("affiliate_code", {.maxLength = 64});
-  f.text("aff", {.maxLength = 64});
+  auto referral = referralCode(f);
   if (password) {
     if (auto problem = accounts::passwordProblem(*password); !problem.empty()) f.fail("password", problem);
     if (f.has("password_confirmation")) {
@@ -78,7 +84,8 @@ void registerUser(RequestContext& ctx) {
                                           .lastName = *last,
                                           .phone = phone.value_or(""),
                                           .companySize = size.value_or(""),
-                                          .companyName = company.value_or("")});
+                                          .companyName = company.value_or(""),
+                                          .referralCode = referral});
   ctx.ok(payload, "Registration successful", 201);
 }
 
@@ -174,12 +181,11 @@ void googleSignIn(RequestContext& ctx) {
   FieldReader f(ctx);
   auto idToken = f.secret("id_token", true, 16384);
   auto picture = f.text("profile_image", {.maxLength = 1000});
-  f.text("affiliate_code", {.maxLength = 64});
-  f.text("aff", {.maxLength = 64});
+  auto referral = referralCode(f);
   f.check();
   GoogleIdentity id = ctx.app.google->verify(*idToken);
   std::string image = isGooglePicture(id.picture) ? id.picture : picture && isGooglePicture(*picture) ? *picture : "";
-  ctx.ok(accounts::signInWithGoogle(ctx.app, id, image), "Google sign-in successful");
+  ctx.ok(accounts::signInWithGoogle(ctx.app, id, image, referral), "Google sign-in successful");
 }
 
 }  // namespace

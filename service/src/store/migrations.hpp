@@ -29,5 +29,6 @@ std::vector<std::string> payrollSetupSchema();  // employees, pay items, leave, 
 std::vector<std::string> invoiceSchema();       // invoices, payments, credits, gateways
 std::vector<std::string> payrollRunsSchema();   // payroll runs, payslips, employee tax profiles
 std::vector<std::string> quoteSchema();         // quotes, their lines, mails sent to clients
+std::vector<std::string> affiliatesSchema();    // referral links, referrals, charges, earnings, payouts
 
 }  // namespace vessra
