@@ -1,5 +1,7 @@
 // Tasks: list, create, get, update, delete, and the board's single-field changes (status,
 // priority, due date, collaborators).
+#include <algorithm>
+
 #include "app.hpp"
 #include "domain/money.hpp"
 #include "domain/tasks.hpp"
