@@ -103,6 +103,11 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   },
   { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
+  { name: 'projects', path: '/projects', ready: heading('Projects'), dialogs: [fromButton('New Project', 'Create New Project')] },
+  { name: 'missing project', path: '/project/999999', ready: (page) => page.getByText('Project not found') },
+  { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
+  { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
+  { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',
