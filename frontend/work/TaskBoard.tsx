@@ -53,7 +53,7 @@ export function TaskBoard(props: TaskViewProps & { onDrop: (task: BoardTask, sta
         },
       }}
     >
-      <div className="grid gap-4 overflow-x-auto lg:grid-cols-5">
+      <div className="flex gap-4 overflow-x-auto pb-2">
         {STATUS_COLUMNS.map((column) => {
           const inColumn = tasks.filter((t) => columnOf(t.status) === column.status);
           return (
@@ -76,7 +76,7 @@ function Column({ status, label, count, onAdd, children }: { status: string; lab
       ref={setNodeRef}
       aria-label={label}
       data-testid={`column-${status}`}
-      className={`min-h-64 min-w-56 space-y-3 rounded-lg border p-3 ${isOver ? 'border-primary bg-primary/5' : 'border-border bg-muted/30'}`}
+      className={`min-h-64 min-w-44 flex-1 space-y-3 rounded-lg border p-3 ${isOver ? 'border-primary bg-primary/5' : 'border-border bg-muted/30'}`}
     >
       <div className="flex items-center justify-between">
         <h2 className="font-semibold">
