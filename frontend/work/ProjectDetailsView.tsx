@@ -27,8 +27,6 @@ import {
 import { fromServiceStatus, statusText } from './taskRules';
 import { useClients, useEmployees } from './useChoices';
 
-class MissingProject extends Error {}
-
 export default function ProjectDetailsView() {
   const { projectId } = useParams();
   const [search] = useSearchParams();
@@ -40,10 +38,10 @@ export default function ProjectDetailsView() {
   const project = useResource(
     ready
       ? async () => {
-          const reply = await workApi.getProject(portfolioId, projectId);
+          const reply = await workApi.getProject(portfolioId, projectId).catch(() => null);
           if (!isSuccess(reply)) throw new Error('Failed to load project');
           const found = readProject(reply);
-          if (!found) throw new MissingProject('Project data missing in response');
+          if (!found) throw new Error('Project data missing in response');
           return found;
         }
       : null,
