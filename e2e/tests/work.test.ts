@@ -81,8 +81,11 @@ test('a project for a client, tasks across the board, the calendar and booked ti
   // By keyboard: To Do -> In Review, two columns to the right.
   await page.getByRole('button', { name: 'Move Write copy' }).focus();
   await page.keyboard.press('Space');
+  await expect(page.getByText('Dragging: Write copy')).toBeVisible();
   await page.keyboard.press('ArrowRight');
+  await expect(page.getByText('Drop task here to move to In Progress')).toBeVisible();
   await page.keyboard.press('ArrowRight');
+  await expect(page.getByText('Drop task here to move to In Review')).toBeVisible();
   await page.keyboard.press('Space');
   await expect(column(page, 'in_review').getByText('Write copy')).toBeVisible();
 
