@@ -116,6 +116,11 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'new quote', path: '/create-quote', ready: heading('Create New Quote') },
   { name: 'edit quote', path: '/quote/1', ready: heading('Edit Quote') },
   { name: 'client details', path: '/clients/1?mock=1', ready: (page) => page.getByText('Gross billed') },
+  { name: 'projects', path: '/projects', ready: heading('Projects'), dialogs: [fromButton('New Project', 'Create New Project')] },
+  { name: 'missing project', path: '/project/999999', ready: (page) => page.getByText('Project not found') },
+  { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
+  { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
+  { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',

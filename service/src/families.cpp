@@ -3,6 +3,7 @@
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
 #include "routes/payroll_runs.hpp"
+#include "routes/projects.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -36,6 +37,7 @@ const std::vector<Family>& families() {
        {}},
       {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
+      {"work", {registerProjectRoutes, registerTaskRoutes}, {{"0013_work", workSchema()}}, {}},
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
   };
   return list;

@@ -69,9 +69,9 @@ const HrDocumentationView = notYetAvailable('Documentation');
 const ContractListView = notYetAvailable('Contracts');
 const ContractSigningView = notYetAvailable('Contract signing');
 // Work management
-const ProjectListView = notYetAvailable('Projects');
-const ProjectDetailsView = notYetAvailable('Project details');
-const TaskBoardView = notYetAvailable('Tasks');
+const ProjectListView = lazy(() => import('@/work/ProjectListView'));
+const ProjectDetailsView = lazy(() => import('@/work/ProjectDetailsView'));
+const TaskBoardView = lazy(() => import('@/work/TaskBoardView'));
 // Portfolio administration
 const PortfolioListView = lazy(() => import('@/admin/portfolios/PortfolioListView'));
 const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDetailsView'));

@@ -30,5 +30,6 @@ std::vector<std::string> invoiceSchema();       // invoices, payments, credits, 
 std::vector<std::string> payrollRunsSchema();   // payroll runs, payslips, employee tax profiles
 std::vector<std::string> quoteSchema();         // quotes, their lines, mails sent to clients
 std::vector<std::string> affiliatesSchema();    // referral links, referrals, charges, earnings, payouts
+std::vector<std::string> workSchema();          // projects, tasks, task collaborators
 
 }  // namespace vessra

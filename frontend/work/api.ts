@@ -1,0 +1,75 @@
+// Projects, tasks and what their views choose from (clients, employees, members, roles).
+import { http, seg, withQuery } from '@/core/api';
+import { isObject, pickArray, pickObject } from '@/core/lib/reply';
+import type { Project, ProjectBody } from './projectRules';
+import type { ServiceStatus } from './taskRules';
+
+type Id = string | number;
+
+const base = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}`;
+const projectPath = (portfolioId: Id, projectId: Id) => `${base(portfolioId)}/projects/${seg(projectId)}`;
+const taskPath = (portfolioId: Id, taskId: Id) => `${base(portfolioId)}/tasks/${seg(taskId)}`;
+
+export interface TaskBody {
+  project_id?: number | null;
+  assigned_to?: number | null;
+  title?: string;
+  description?: string;
+  status?: ServiceStatus;
+  priority?: string;
+  due_date?: string | null;
+  estimated_hours?: number;
+  actual_hours?: number;
+  completion_percentage?: number;
+  tags?: string[];
+}
+
+export const workApi = {
+  getProjects: (p: Id) => http.request(`${base(p)}/projects`),
+  getProject: (p: Id, id: Id) => http.request(projectPath(p, id)),
+  createProject: (p: Id, body: ProjectBody) => http.sendJson('POST', `${base(p)}/projects`, body),
+  updateProject: (p: Id, id: Id, body: Partial<ProjectBody>) => http.sendJson('PATCH', projectPath(p, id), body),
+  /** The service checks that the project belongs to this portfolio and that the caller may delete there. */
+  deleteProjectById: (p: Id, id: Id) =>
+    http.request(withQuery(`/projects/${seg(id)}`, { portfolio_id: p }), { method: 'DELETE' }),
+
+  getTasks: (p: Id) => http.request(`${base(p)}/tasks`),
+  createTask: (p: Id, body: TaskBody) => http.sendJson('POST', `${base(p)}/tasks`, body),
+  updateTask: (p: Id, id: Id, body: TaskBody) => http.sendJson('PATCH', taskPath(p, id), body),
+  updateTaskStatus: (p: Id, id: Id, body: { status: ServiceStatus; completion_percentage?: number; actual_hours?: number }) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
+  updateTaskPriority: (p: Id, id: Id, priority: string) => http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority }),
+  updateTaskDueDate: (p: Id, id: Id, dueDate: string | null) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/due-date`, { due_date: dueDate }),
+  patchPortfolioTaskCollaborators: (p: Id, id: Id, userIds: number[]) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/collaborators`, { user_ids: userIds }),
+  deleteTask: (p: Id, id: Id) => http.request(taskPath(p, id), { method: 'DELETE' }),
+
+  getClients: (p: Id) => http.request(`${base(p)}/clients`),
+  getEmployees: (p: Id) => http.request(`${base(p)}/employees`),
+  getPortfolioUsers: (p: Id) => http.request(`${base(p)}/users`),
+  getRoles: (p: Id) => http.request(`${base(p)}/roles`),
+  /** The same body as the members view: the role is one field, the role's id. */
+  inviteUserToPortfolio: (p: Id, email: string, roleId?: Id) =>
+    http.sendJson('POST', `${base(p)}/invite`, roleId ? { email, role_id: Number(roleId) } : { email }),
+};
+
+export function readProjects(reply: unknown): Project[] {
+  return pickArray<Project>(reply, 'data.projects', 'message.projects', 'projects');
+}
+
+export function readProject(reply: unknown): Project | undefined {
+  return pickObject<Project>(reply, 'data.project', 'message.project', 'project');
+}
+
+export function readTaskRecords(reply: unknown): Record<string, unknown>[] {
+  return pickArray<Record<string, unknown>>(reply, 'data.tasks', 'message.tasks', 'tasks').filter(isObject);
+}
+
+export function readList<T = Record<string, unknown>>(reply: unknown, key: string): T[] {
+  return pickArray<T>(reply, `data.${key}`, `message.${key}`, key);
+}
+
+export function readRoles(reply: unknown): Array<{ id: Id; name?: string; base_role?: string }> {
+  return pickArray(reply, 'data.items', 'message.items', 'data.roles', 'roles', 'items');
+}
