@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "routes/hr_routes.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -32,6 +33,10 @@ const std::vector<Family>& families() {
       {"members",
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
+       {}},
+      {"hr documents",
+       {registerHrTemplateRoutes, registerHrContractRoutes},
+       {{"0012_hr_documents", hrDocumentsSchema()}},
        {}},
   };
   return list;
