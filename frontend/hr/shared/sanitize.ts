@@ -19,6 +19,8 @@ export function cleanHtml(html: unknown): string {
     ALLOWED_TAGS,
     ALLOWED_ATTR,
     ALLOWED_URI_REGEXP: SAFE_URI,
+    // Numbers, not addresses: kept without the address check.
+    ADD_URI_SAFE_ATTR: ['colspan', 'rowspan', 'width', 'height', 'start'],
     ALLOW_DATA_ATTR: false,
     FORBID_TAGS: ['style', 'script', 'svg', 'math', 'iframe', 'form'],
   });
