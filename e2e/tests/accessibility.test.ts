@@ -53,6 +53,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
   { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
   { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
+  { name: 'contract signing', path: '/contracts/sign?token=unused', ready: (page) => page.getByText('Check that your link is correct or request a new one.') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -108,6 +109,18 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     path: '/settings/payment-gateways',
     ready: heading('Payment Gateways'),
     dialogs: [fromButton('Add Gateway', 'Add New Payment Gateway')],
+  },
+  {
+    name: 'document templates',
+    path: '/hr/templates',
+    ready: heading('Templates'),
+    dialogs: [fromButton('New Policy', 'Create Policy Template - Step 1 of 3')],
+  },
+  {
+    name: 'contracts',
+    path: '/hr/contracts',
+    ready: (page) => page.getByText('No employee contracts'),
+    dialogs: [fromButton('New Employee Contract', 'Create Employee Contract - Step 1 of 4')],
   },
 ];
 

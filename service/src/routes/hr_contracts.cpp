@@ -17,10 +17,10 @@ contracts::ContractFields readFields(FieldReader& f, bool creating) {
   contracts::ContractFields c;
   if (creating) {
     c.contractType = f.oneOf("contract_type", {"employee", "client"});
-    // Unset ids arrive as empty text.
-    for (auto [key, target] : {std::pair{"employee_id", &c.employeeId}, std::pair{"client_id", &c.clientId},
-                               std::pair{"template_id", &c.templateId}})
-      if (f.has(key) && !f.isNull(key) && f.text(key, {.maxLength = 20}).value_or("x") != "") *target = f.integer(key);
+    // Unset ids arrive as empty text, which reads as absent.
+    c.employeeId = f.integer("employee_id");
+    c.clientId = f.integer("client_id");
+    c.templateId = f.integer("template_id");
   }
   c.title = f.text("title", {.maxLength = 255});
   c.bodyHtml = f.text(f.has("body_html") ? "body_html" : "body", {.maxLength = kMaxBodyHtml, .multiline = true});
