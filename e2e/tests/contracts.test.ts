@@ -24,7 +24,11 @@ const XSS = [
   '<p onclick="window.__xss = 6" style="x">para</p>',
 ].join('');
 
-test('write a template, issue a contract from it, sign it signed out, get the signed PDF', async ({ signedIn, service, browser }) => {
+test('write a template, issue a contract from it, sign it signed out, get the signed PDF', async ({
+  signedIn,
+  service,
+  browser,
+}) => {
   const { page, session } = signedIn;
   const portfolioId = String(session.portfolio.id);
   const token = session.tokens.access_token;
@@ -32,7 +36,15 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   const created = await service.api.expectOk(
     'POST',
     `/portfolios/${portfolioId}/employees`,
-    { first_name: 'Thandi', last_name: 'Mokoena', email: employeeEmail, phone: '0821234567', position: 'Bookkeeper', department: 'Finance', start_date: '2026-04-01' },
+    {
+      first_name: 'Thandi',
+      last_name: 'Mokoena',
+      email: employeeEmail,
+      phone: '0821234567',
+      position: 'Bookkeeper',
+      department: 'Finance',
+      start_date: '2026-04-01',
+    },
     token,
   );
   expect(created.success).toBe(true);
@@ -81,7 +93,9 @@ test('write a template, issue a contract from it, sign it signed out, get the si
 
   // Send the signing link.
   await row.getByRole('button', { name: 'Send signing link' }).click();
-  const choice = page.getByRole('dialog', { name: 'Choose Employer Signature' });
+  const choice = page.getByRole('dialog', {
+    name: 'Choose Employer Signature',
+  });
   await expect(choice.getByRole('radio')).toBeChecked();
   await choice.getByRole('button', { name: 'Send Link' }).click();
   await expect(page.getByText('Signing link sent')).toBeVisible();
@@ -93,11 +107,18 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   const signer = await stranger.newPage();
   await signer.goto(link);
   await expect(signer.getByText('Dear Thandi Mokoena, you start on 1 April 2026 as Bookkeeper.')).toBeVisible();
-  const acknowledge = signer.getByRole('button', { name: 'Acknowledge Contract' });
+  const acknowledge = signer.getByRole('button', {
+    name: 'Acknowledge Contract',
+  });
   await signer.getByRole('checkbox').check();
   await expect(acknowledge).toBeDisabled();
   await drawSignature(signer, 'Signature drawing area');
   await expect(signer.getByText(/Signature captured/)).toBeVisible();
+  // "Clear" forgets the drawing with the surface.
+  await signer.getByRole('button', { name: 'Clear' }).click();
+  await expect(signer.getByText(/Signature captured/)).toHaveCount(0);
+  await expect(acknowledge).toBeDisabled();
+  await drawSignature(signer, 'Signature drawing area');
   await acknowledge.click();
   await expect(signer.getByText('Contract signed')).toBeVisible();
   await signer.reload();
@@ -106,26 +127,27 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   await expect(box.getByRole('img', { name: 'Signature' })).toBeVisible();
   await stranger.close();
 
-  // The link is spent.
-  const url = new URL(link);
-  const again = await service.api.call('POST', `/contracts/sign${url.search}`, {
-    contract_id: 1,
-    name: 'Someone Else',
-    signature_data_url: 'data:image/png;base64,iVBORw0KGgo=',
-  });
-  expect([409, 422]).toContain(again.status);
-
+  // The contract shows as signed, and its link is spent.
   await page.reload();
   await expect(row).toContainText('signed');
   await expect(row.getByRole('button', { name: 'Download signed PDF' })).toBeVisible();
   const contracts = await service.api.expectOk('GET', `/portfolios/${portfolioId}/contracts`, undefined, token);
-  const contractId = ((contracts.data as { contracts: { id: number }[] }).contracts[0]).id;
+  const contractId = (contracts.data as { contracts: { id: number }[] }).contracts[0].id;
+  const again = await service.api.call('POST', `/contracts/sign${new URL(link).search}`, {
+    contract_id: contractId,
+    name: 'Someone Else',
+    signature_data_url: 'data:image/png;base64,iVBORw0KGgo=',
+  });
+  expect(again.status).toBe(409);
+
   const pdf = await fetch(`${service.api.apiBase}/contracts/${contractId}/pdf?portfolio_id=${portfolioId}`, {
     headers: { Authorization: `Bearer ${token}` },
   });
   expect(pdf.status).toBe(200);
   const bytes = Buffer.from(await pdf.arrayBuffer());
-  const text = execFileSync('pdftotext', ['-', '-'], { input: bytes }).toString();
+  const text = execFileSync('pdftotext', ['-', '-'], {
+    input: bytes,
+  }).toString();
   expect(text).toContain('Signed by');
   expect(text).toContain('Thandi Mokoena');
   expect(text).toContain('Sipho Dlamini');
@@ -136,17 +158,32 @@ test('hostile markup in templates, contracts and drafted text runs nowhere', asy
   const { page, session } = signedIn;
   const portfolioId = String(session.portfolio.id);
   const token = session.tokens.access_token;
+  const opened: string[] = [];
   page.on('dialog', (dialog) => {
-    throw new Error(`a dialog opened: ${dialog.message()}`);
+    opened.push(dialog.message());
+    void dialog.dismiss();
   });
+  const hostileName = '<img src=x onerror="window.__xss=9">';
   const employee = await service.api.expectOk(
     'POST',
     `/portfolios/${portfolioId}/employees`,
-    { first_name: '<img src=x onerror="window.__xss=9">', last_name: 'X', email: `x.${Date.now()}@example.test`, phone: '0820000000', position: 'Clerk', department: 'Ops' },
+    {
+      first_name: hostileName,
+      last_name: 'X',
+      email: `x.${Date.now()}@example.test`,
+      phone: '0820000000',
+      position: 'Clerk',
+      department: 'Ops',
+    },
     token,
   );
   const employeeId = (employee.data as { employee: { id: number } }).employee.id;
-  const template = await service.api.expectOk('POST', `/portfolios/${portfolioId}/contracts/templates`, { title: 'Hostile', body_html: XSS }, token);
+  const template = await service.api.expectOk(
+    'POST',
+    `/portfolios/${portfolioId}/contracts/templates`,
+    { title: 'Hostile', body_html: XSS },
+    token,
+  );
   const stored = (template.data as { template: { body_html: string } }).template.body_html;
   expect(stored).not.toMatch(/script|onerror|onload|onclick|javascript:|svg|style=/i);
   expect(stored).toContain('para');
@@ -161,32 +198,44 @@ test('hostile markup in templates, contracts and drafted text runs nowhere', asy
   const sent = await service.api.expectOk('POST', `/contracts/${contractId}/send?portfolio_id=${portfolioId}`, {}, token);
   const signToken = String((sent.data as { sign_token: string }).sign_token);
 
+  // Stored bodies in the details dialog and the editor.
   await page.goto('/hr/contracts');
-  await page.getByRole('row', { name: /Hostile contract/ }).getByRole('button', { name: 'View details' }).click();
-  await expect(page.getByRole('dialog', { name: /Contract #/ })).toContainText('para');
+  await page
+    .getByRole('row', { name: /Hostile contract/ })
+    .getByRole('button', { name: 'View details' })
+    .click();
+  const details = page.getByRole('dialog', { name: /Contract #/ });
+  await expect(details).toContainText('para');
+  await details.getByRole('button', { name: 'Close' }).last().click();
   await page.goto('/hr/templates');
   await page.getByRole('tab', { name: 'Contract Templates' }).click();
   await page.getByRole('button', { name: 'Edit Hostile' }).click();
   await expect(page.getByRole('textbox', { name: 'Body' })).toContainText('para');
+
+  // Drafted text naming that employee shows the markup as text in the preview.
+  await page.goto('/hr/contracts');
+  await page.getByRole('button', { name: 'New Employee Contract' }).click();
+  const create = page.getByRole('dialog', { name: /Create Employee Contract/ });
+  await create.getByLabel('Select Employee *').selectOption(String(employeeId));
+  await create.getByRole('button', { name: 'Next: Choose Method →' }).click();
+  await create.getByLabel('Contract Type').selectOption('contract');
+  await create.getByRole('button', { name: 'Generate with AI' }).click();
+  await expect(create.getByLabel('Contract Title *')).toHaveValue(/^Contract - /);
+  await create.getByRole('button', { name: 'Next: Review →' }).click();
+  await expect(create.getByText(hostileName).first()).toBeVisible();
   expect(await page.evaluate(() => (window as unknown as { __xss?: number }).__xss)).toBeUndefined();
 
-  // Drafted text with markup in the person's facts stays text.
-  const drafted = await service.api.expectOk(
-    'POST',
-    '/ai/generate-document',
-    { person_type: 'employee', document_type: 'contract', person: { first_name: '<script>window.__xss=7</script>' }, additional_details: { company_name: 'Acme' } },
-    token,
-  );
-  expect((drafted.data as { content: string }).content).toContain('<script>');
-
+  // The public page.
   const stranger = await browser.newContext();
   const signer = await stranger.newPage();
   signer.on('dialog', (dialog) => {
-    throw new Error(`a dialog opened: ${dialog.message()}`);
+    opened.push(dialog.message());
+    void dialog.dismiss();
   });
   await signer.goto(`/contracts/sign?token=${encodeURIComponent(signToken)}`);
   await expect(signer.getByText('para')).toBeVisible();
   await signer.getByText('click').click();
   expect(await signer.evaluate(() => (window as unknown as { __xss?: number }).__xss)).toBeUndefined();
   await stranger.close();
+  expect(opened).toEqual([]);
 });

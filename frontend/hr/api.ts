@@ -55,7 +55,13 @@ export interface PublicContract {
   employee_name?: string;
   signed_at?: string | null;
   signed_by_name?: string;
-  signature?: { signed?: boolean; signer_name?: string | null; signed_at?: string | null; ip?: string | null; signature_image_url?: string | null };
+  signature?: {
+    signed?: boolean;
+    signer_name?: string | null;
+    signed_at?: string | null;
+    ip?: string | null;
+    signature_image_url?: string | null;
+  };
 }
 
 export type TemplateKind = 'policy' | 'contract';
@@ -112,11 +118,19 @@ export const contractsApi = {
     ),
   pdf: (portfolioId: Id, id: Id, unsigned: boolean, inline = false) =>
     http.download(
-      withQuery(`/contracts/${seg(id)}/pdf`, { portfolio_id: portfolioId, unsigned: unsigned ? 1 : null, inline: inline ? 1 : null }),
+      withQuery(`/contracts/${seg(id)}/pdf`, {
+        portfolio_id: portfolioId,
+        unsigned: unsigned ? 1 : null,
+        inline: inline ? 1 : null,
+      }),
     ),
   emailPdf: async (portfolioId: Id, id: Id, unsigned: boolean) =>
     requireSuccess(
-      await http.sendJson('POST', withQuery(`/contracts/${seg(id)}/email-pdf`, { portfolio_id: portfolioId, unsigned: unsigned ? 1 : null }), {}),
+      await http.sendJson(
+        'POST',
+        withQuery(`/contracts/${seg(id)}/email-pdf`, { portfolio_id: portfolioId, unsigned: unsigned ? 1 : null }),
+        {},
+      ),
       'Email failed',
     ),
 };

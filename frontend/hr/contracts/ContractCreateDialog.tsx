@@ -80,7 +80,8 @@ export default function ContractCreateDialog({
     setBusy(true);
     try {
       const parsed = parseDetails(details);
-      const companyName = typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
+      const companyName =
+        typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
       const reply = await draftingApi.generate({
         person_type: type,
         document_type: docType,
@@ -119,7 +120,9 @@ export default function ContractCreateDialog({
 
   const types = type === 'employee' ? EMPLOYEE_CONTRACT_TYPES : CLIENT_CONTRACT_TYPES;
   const example =
-    EXAMPLES[docType === 'promotion_letter' ? 'promotion_letter' : docType === 'invoice' || docType === 'quote' ? 'invoice' : type];
+    EXAMPLES[
+      docType === 'promotion_letter' ? 'promotion_letter' : docType === 'invoice' || docType === 'quote' ? 'invoice' : type
+    ];
   const descriptions = [`Select ${type}`, 'Choose generation method', 'Edit contract content', 'Review and confirm'];
 
   return (
@@ -132,7 +135,10 @@ export default function ContractCreateDialog({
     >
       <ol className="mb-4 flex gap-2" aria-label="Steps">
         {[1, 2, 3, 4].map((n) => (
-          <li key={n} className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}>
+          <li
+            key={n}
+            className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}
+          >
             {n < step ? '✓' : n}
           </li>
         ))}
@@ -166,7 +172,12 @@ export default function ContractCreateDialog({
               <h3 className="font-semibold">AI Generator</h3>
               <p className="text-sm text-muted-foreground">Let AI create it for you</p>
               <Field label="Contract Type" htmlFor="contract-doc-type">
-                <select id="contract-doc-type" className={selectClass} value={docType} onChange={(e) => setDocType(e.target.value)}>
+                <select
+                  id="contract-doc-type"
+                  className={selectClass}
+                  value={docType}
+                  onChange={(e) => setDocType(e.target.value)}
+                >
                   <option value="">Select type</option>
                   {types.map(([key, text]) => (
                     <option key={key} value={key}>
@@ -176,10 +187,18 @@ export default function ContractCreateDialog({
                 </select>
               </Field>
               <Field label="Extra Details (Optional)" htmlFor="contract-details">
-                <Textarea id="contract-details" className="font-mono" rows={4} placeholder={example} value={details} onChange={(e) => setDetails(e.target.value)} />
+                <Textarea
+                  id="contract-details"
+                  className="font-mono"
+                  rows={4}
+                  placeholder={example}
+                  value={details}
+                  onChange={(e) => setDetails(e.target.value)}
+                />
               </Field>
               <p className="text-xs text-muted-foreground">
-                💡 Tip: Use <code>extra_context:</code> to add personalized details, achievements, or specific instructions for AI generation.
+                💡 Tip: Use <code>extra_context:</code> to add personalized details, achievements, or specific instructions for AI
+                generation.
               </p>
               <Button onClick={generate} disabled={!docType || busy}>
                 {busy ? 'Generating...' : 'Generate with AI'}
@@ -225,11 +244,21 @@ export default function ContractCreateDialog({
       {step === 3 ? (
         <div className="space-y-4">
           <Field label="Contract Title *" htmlFor="contract-title">
-            <Input id="contract-title" placeholder="Enter contract title" value={title} onChange={(e) => setTitle(e.target.value)} />
+            <Input
+              id="contract-title"
+              placeholder="Enter contract title"
+              value={title}
+              onChange={(e) => setTitle(e.target.value)}
+            />
           </Field>
           <div className="space-y-1">
             <p className="text-sm font-medium">Contract Content *</p>
-            <RichTextEditor label="Contract Content" placeholder="Write or paste your contract content here..." value={body} onChange={setBody} />
+            <RichTextEditor
+              label="Contract Content"
+              placeholder="Write or paste your contract content here..."
+              value={body}
+              onChange={setBody}
+            />
           </div>
           <div className="flex justify-between">
             <Button variant="outline" onClick={() => setStep(2)}>

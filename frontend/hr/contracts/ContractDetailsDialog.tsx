@@ -110,7 +110,17 @@ export default function ContractDetailsDialog({
                 <Button size="sm" variant="outline" onClick={copy} disabled={copying || !link}>
                   {copying ? 'Copying...' : 'Copy Link'}
                 </Button>
-                <Button size="sm" variant="outline" onClick={() => window.open(link || `/contracts/sign?token=${encodeURIComponent(String(contract.sign_token))}`, '_blank', 'noopener')}>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  onClick={() =>
+                    window.open(
+                      link || `/contracts/sign?token=${encodeURIComponent(String(contract.sign_token))}`,
+                      '_blank',
+                      'noopener',
+                    )
+                  }
+                >
                   Open Link
                 </Button>
               </div>
@@ -141,7 +151,8 @@ export default function ContractDetailsDialog({
               </Button>
             </div>
             <p className="mt-1 text-xs text-muted-foreground">
-              Unsigned emails/PDFs can be forced before the contract is signed. Once signed, always use the Signed section for official copies.
+              Unsigned emails/PDFs can be forced before the contract is signed. Once signed, always use the Signed section for
+              official copies.
             </p>
           </div>
         </section>

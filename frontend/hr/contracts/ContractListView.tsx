@@ -30,9 +30,13 @@ export default function ContractListView() {
   const [sending, setSending] = useState(false);
   const [deleting, setDeleting] = useState<Contract | null>(null);
 
-  const list = useResource(portfolioId === undefined ? null : async () => readContracts(await contractsApi.list(portfolioId)), [portfolioId]);
+  const list = useResource(portfolioId === undefined ? null : async () => readContracts(await contractsApi.list(portfolioId)), [
+    portfolioId,
+  ]);
   const employees = useResource(
-    portfolioId === undefined ? null : async () => readPeople(await peopleApi.employees(portfolioId).catch(() => ({})), 'employees'),
+    portfolioId === undefined
+      ? null
+      : async () => readPeople(await peopleApi.employees(portfolioId).catch(() => ({})), 'employees'),
     [portfolioId],
   );
   const clients = useResource(
@@ -45,7 +49,13 @@ export default function ContractListView() {
       : async (): Promise<CompanyFacts> => {
           const reply = await peopleApi.portfolio(portfolioId).catch(() => ({}));
           const data = isObject(reply) ? reply.data : undefined;
-          const found = isObject(data) ? (isObject(data.portfolio) ? data.portfolio : data) : isObject(reply) && isObject(reply.portfolio) ? reply.portfolio : reply;
+          const found = isObject(data)
+            ? isObject(data.portfolio)
+              ? data.portfolio
+              : data
+            : isObject(reply) && isObject(reply.portfolio)
+              ? reply.portfolio
+              : reply;
           return (isObject(found) ? found : {}) as CompanyFacts;
         },
     [portfolioId],
@@ -133,7 +143,11 @@ export default function ContractListView() {
                     <td className="px-2 py-2">{c.template_id ?? '—'}</td>
                     <td className="px-2 py-2">
                       {c.status ? (
-                        <span className={`rounded px-2 py-0.5 text-xs ${isSigned(c) ? 'bg-green-100 text-green-900' : 'bg-amber-100 text-amber-900'}`}>{c.status}</span>
+                        <span
+                          className={`rounded px-2 py-0.5 text-xs ${isSigned(c) ? 'bg-green-100 text-green-900' : 'bg-amber-100 text-amber-900'}`}
+                        >
+                          {c.status}
+                        </span>
                       ) : (
                         '—'
                       )}
@@ -171,9 +185,26 @@ export default function ContractListView() {
           onCreated={() => list.reload()}
         />
       ) : null}
-      <ContractDetailsDialog contract={details} sending={sending} onClose={() => setDetails(null)} onSend={setChoosing} onOpenPdf={openPdf} />
-      <EmployerSignatureChoiceDialog contract={choosing} onClose={() => setChoosing(null)} onSent={replaceContract} onBusy={setSending} />
-      <ConfirmDialog open={deleting !== null} title="Delete this contract?" text="" onConfirm={remove} onCancel={() => setDeleting(null)} />
+      <ContractDetailsDialog
+        contract={details}
+        sending={sending}
+        onClose={() => setDetails(null)}
+        onSend={setChoosing}
+        onOpenPdf={openPdf}
+      />
+      <EmployerSignatureChoiceDialog
+        contract={choosing}
+        onClose={() => setChoosing(null)}
+        onSent={replaceContract}
+        onBusy={setSending}
+      />
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete this contract?"
+        text=""
+        onConfirm={remove}
+        onCancel={() => setDeleting(null)}
+      />
     </div>
   );
 }

@@ -41,7 +41,8 @@ export default function EmployerSignatureChoiceDialog({
         setChosen(preferred ? String(preferred.id) : '');
       })
       .catch((error: unknown) => {
-        if (live) toast({ title: 'Failed to load employer signatures', description: errorMessage(error, ''), variant: 'destructive' });
+        if (live)
+          toast({ title: 'Failed to load employer signatures', description: errorMessage(error, ''), variant: 'destructive' });
       })
       .finally(() => live && setLoading(false));
     return () => {
@@ -84,8 +85,18 @@ export default function EmployerSignatureChoiceDialog({
             const image = employerSignatureImageUrl(API_BASE_URL, s.signature_path);
             return (
               <label key={s.id} className="flex items-center gap-3 rounded border border-border p-2 text-sm">
-                <input type="radio" name="employer-signature" value={String(s.id)} checked={chosen === String(s.id)} onChange={() => setChosen(String(s.id))} />
-                {image ? <img src={image} alt={`Signature of ${s.name ?? ''}`} className="h-10 w-24 bg-white object-contain" /> : <span className="w-24 text-xs">No Image</span>}
+                <input
+                  type="radio"
+                  name="employer-signature"
+                  value={String(s.id)}
+                  checked={chosen === String(s.id)}
+                  onChange={() => setChosen(String(s.id))}
+                />
+                {image ? (
+                  <img src={image} alt={`Signature of ${s.name ?? ''}`} className="h-10 w-24 bg-white object-contain" />
+                ) : (
+                  <span className="w-24 text-xs">No Image</span>
+                )}
                 <span>
                   <span className="block font-medium">
                     {s.name} {s.is_default ? '(Default)' : ''}

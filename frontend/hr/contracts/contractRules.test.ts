@@ -25,7 +25,12 @@ describe('the chosen person', () => {
   });
 
   it('gives drafting the record facts', () => {
-    expect(draftingPerson('employee', people[1])).toMatchObject({ first_name: 'Thandi', role: 'Bookkeeper', start_date: '2026-04-01', country: 'South Africa' });
+    expect(draftingPerson('employee', people[1])).toMatchObject({
+      first_name: 'Thandi',
+      role: 'Bookkeeper',
+      start_date: '2026-04-01',
+      country: 'South Africa',
+    });
   });
 });
 

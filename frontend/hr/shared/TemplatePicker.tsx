@@ -37,7 +37,13 @@ export default function TemplatePicker({
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
-        <Button variant="outline" role="combobox" aria-expanded={open} disabled={disabled} className="w-full justify-between font-normal">
+        <Button
+          variant="outline"
+          role="combobox"
+          aria-expanded={open}
+          disabled={disabled}
+          className="w-full justify-between font-normal"
+        >
           <span className="truncate">
             {loaded.loading ? 'Loading...' : selected ? titleOf(selected) : value ? `Template #${value}` : placeholder}
           </span>
@@ -46,7 +52,12 @@ export default function TemplatePicker({
       </PopoverTrigger>
       <PopoverContent className="w-80">
         <p className="px-1 pb-2 text-xs font-semibold text-muted-foreground">Templates</p>
-        <Input aria-label="Search templates" placeholder="Search templates..." value={query} onChange={(e) => setQuery(e.target.value)} />
+        <Input
+          aria-label="Search templates"
+          placeholder="Search templates..."
+          value={query}
+          onChange={(e) => setQuery(e.target.value)}
+        />
         <ul role="listbox" aria-label="Templates" className="mt-2 max-h-64 overflow-y-auto">
           {matches.length === 0 ? <li className="px-2 py-2 text-sm text-muted-foreground">No templates found.</li> : null}
           {matches.map((t) => {

@@ -43,7 +43,9 @@ describe('fillDocumentPlaceholders', () => {
     const empty = { company: {}, today };
     expect(fillDocumentPlaceholders('[Company Letterhead]', empty)).toBe('Company Name');
     expect(fillDocumentPlaceholders('[Company Address]', empty)).toBe('South Africa');
-    expect(fillDocumentPlaceholders('[Contact Information] [Signatory Phone]', empty)).toBe('[Contact Information] [Signatory Phone]');
+    expect(fillDocumentPlaceholders('[Contact Information] [Signatory Phone]', empty)).toBe(
+      '[Contact Information] [Signatory Phone]',
+    );
   });
 
   it('escapes inserted values in HTML bodies', () => {

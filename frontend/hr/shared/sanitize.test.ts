@@ -18,7 +18,8 @@ describe('cleanHtml', () => {
   });
 
   it('keeps the document structure', () => {
-    const html = '<h2>Terms</h2><p><strong>a</strong> <em>b</em></p><ul><li>c</li></ul><table><tbody><tr><td colspan="2">d</td></tr></tbody></table>';
+    const html =
+      '<h2>Terms</h2><p><strong>a</strong> <em>b</em></p><ul><li>c</li></ul><table><tbody><tr><td colspan="2">d</td></tr></tbody></table>';
     expect(cleanHtml(html)).toBe(html);
     expect(cleanHtml('<img src="/public/uploads/s.png" alt="sig">')).toBe('<img src="/public/uploads/s.png" alt="sig">');
   });

@@ -49,10 +49,17 @@ export default function ContractSigningView() {
   const signed = signedHere || Boolean(contract?.signature?.signed) || contract?.status === 'signed';
 
   const sign = async () => {
-    if (!contract?.id) return toast({ title: 'Contract missing', description: 'Reload the page and try again.', variant: 'destructive' });
-    if (!accepted) return toast({ title: 'Please confirm acceptance', description: 'Tick the acceptance checkbox before signing.', variant: 'destructive' });
+    if (!contract?.id)
+      return toast({ title: 'Contract missing', description: 'Reload the page and try again.', variant: 'destructive' });
+    if (!accepted)
+      return toast({
+        title: 'Please confirm acceptance',
+        description: 'Tick the acceptance checkbox before signing.',
+        variant: 'destructive',
+      });
     if (!name.trim()) return toast({ title: 'Name required', description: 'Type your full name.', variant: 'destructive' });
-    if (!signature) return toast({ title: 'Draw signature', description: 'Please draw your signature in the box.', variant: 'destructive' });
+    if (!signature)
+      return toast({ title: 'Draw signature', description: 'Please draw your signature in the box.', variant: 'destructive' });
     setBusy(true);
     try {
       await publicContractApi.sign(token, { contract_id: contract.id, name: name.trim(), signature_data_url: signature });
@@ -60,7 +67,11 @@ export default function ContractSigningView() {
       setSignedHere(true);
       toast({ title: 'Contract signed' });
     } catch (caught) {
-      toast({ title: 'Sign failed', description: `Sign failed (${caught instanceof ApiError ? caught.status : 0})`, variant: 'destructive' });
+      toast({
+        title: 'Sign failed',
+        description: `Sign failed (${caught instanceof ApiError ? caught.status : 0})`,
+        variant: 'destructive',
+      });
     } finally {
       setBusy(false);
     }
@@ -101,14 +112,19 @@ export default function ContractSigningView() {
                   <p>IP: {contract.signature?.ip || '—'}</p>
                   <div>
                     Signature Image:{' '}
-                    {image && !signedHere ? <img src={image} alt="Signature" className="mt-1 h-20 bg-white" /> : 'No signature image stored.'}
+                    {image && !signedHere ? (
+                      <img src={image} alt="Signature" className="mt-1 h-20 bg-white" />
+                    ) : (
+                      'No signature image stored.'
+                    )}
                   </div>
                 </section>
               ) : (
                 <section className="space-y-3">
                   <label className="flex items-start gap-2 text-sm">
-                    <input type="checkbox" className="mt-1" checked={accepted} onChange={(e) => setAccepted(e.target.checked)} />
-                    I have read and agree to the full terms of this contract and confirm my intent to sign it electronically. I understand this electronic signature is legally binding.
+                    <input type="checkbox" className="mt-1" checked={accepted} onChange={(e) => setAccepted(e.target.checked)} />I
+                    have read and agree to the full terms of this contract and confirm my intent to sign it electronically. I
+                    understand this electronic signature is legally binding.
                   </label>
                   {!contract.employee_name ? (
                     <div className="space-y-1">
@@ -116,13 +132,29 @@ export default function ContractSigningView() {
                         {' '}
                         Type your full name as signature
                       </label>
-                      <Input id="signer-name" placeholder="e.g. Jane A. Doe" value={name} onChange={(e) => setName(e.target.value)} onBlur={() => setNameTouched(true)} />
-                      {nameTouched && !name.trim() ? <p className="text-sm text-red-700">Signature (full name) required.</p> : null}
+                      <Input
+                        id="signer-name"
+                        placeholder="e.g. Jane A. Doe"
+                        value={name}
+                        onChange={(e) => setName(e.target.value)}
+                        onBlur={() => setNameTouched(true)}
+                      />
+                      {nameTouched && !name.trim() ? (
+                        <p className="text-sm text-red-700">Signature (full name) required.</p>
+                      ) : null}
                     </div>
                   ) : null}
                   <div className="space-y-1">
                     <p className="text-sm font-medium">Draw Signature (mouse or finger)</p>
-                    <SignaturePad label="Signature drawing area" width={560} height={160} penColor="#111827" penWidth={2.2} responsive onChange={setSignature} />
+                    <SignaturePad
+                      label="Signature drawing area"
+                      width={560}
+                      height={160}
+                      penColor="#111827"
+                      penWidth={2.2}
+                      responsive
+                      onChange={setSignature}
+                    />
                     {signature ? <p className="text-xs">Signature captured ({Math.round(signature.length / 1024)} KB)</p> : null}
                   </div>
                   <p className="text-sm text-muted-foreground">Accept the terms and enter your signature to enable signing.</p>

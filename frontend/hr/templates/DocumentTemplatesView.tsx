@@ -81,7 +81,8 @@ export default function DocumentTemplatesView() {
     if (policies.error) toast({ title: 'Failed to load policy templates', description: policies.error, variant: 'destructive' });
   }, [policies.error]);
   useEffect(() => {
-    if (contracts.error) toast({ title: 'Failed to load contract templates', description: contracts.error, variant: 'destructive' });
+    if (contracts.error)
+      toast({ title: 'Failed to load contract templates', description: contracts.error, variant: 'destructive' });
   }, [contracts.error]);
 
   const reload = (kind: TemplateKind) => (kind === 'policy' ? policies.reload() : contracts.reload());
@@ -115,7 +116,8 @@ export default function DocumentTemplatesView() {
     const span = kind === 'policy' ? 4 : 4;
     if (list.loading) return <Message span={span} text="Loading…" />;
     const items = list.data ?? [];
-    if (items.length === 0) return <Message span={span} text={kind === 'policy' ? 'No policy templates' : 'No contract templates'} />;
+    if (items.length === 0)
+      return <Message span={span} text={kind === 'policy' ? 'No policy templates' : 'No contract templates'} />;
     return items.map((t) => (
       <tr key={t.id} className="border-b border-border">
         <td className="px-2 py-2">{t.id}</td>
@@ -134,7 +136,12 @@ export default function DocumentTemplatesView() {
           >
             <Pencil className="h-4 w-4" aria-hidden="true" />
           </Button>
-          <Button variant="ghost" size="icon" aria-label={`Delete ${t.title ?? t.id}`} onClick={() => setDeleting({ kind, template: t })}>
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label={`Delete ${t.title ?? t.id}`}
+            onClick={() => setDeleting({ kind, template: t })}
+          >
             <Trash2 className="h-4 w-4" aria-hidden="true" />
           </Button>
         </td>
@@ -175,7 +182,9 @@ export default function DocumentTemplatesView() {
       <Card>
         <CardContent className="overflow-x-auto pt-4">
           {tab === 'policy' ? <Table head={['ID', 'Type', 'Title', 'Actions']}>{templateRows('policy', policies)}</Table> : null}
-          {tab === 'contract' ? <Table head={['ID', 'Title', 'Orientation', 'Actions']}>{templateRows('contract', contracts)}</Table> : null}
+          {tab === 'contract' ? (
+            <Table head={['ID', 'Title', 'Orientation', 'Actions']}>{templateRows('contract', contracts)}</Table>
+          ) : null}
           {tab === 'signatures' ? (
             <Table head={['ID', 'Name', 'Position', 'Default', 'Signature', 'Actions']}>
               {signatures.loading ? (
@@ -190,10 +199,19 @@ export default function DocumentTemplatesView() {
                       <td className="px-2 py-2">{s.id}</td>
                       <td className="px-2 py-2">{s.name}</td>
                       <td className="px-2 py-2">{s.position}</td>
-                      <td className="px-2 py-2">{s.is_default ? <span className="rounded bg-muted px-2 py-0.5 text-xs">Default</span> : null}</td>
-                      <td className="px-2 py-2">{image ? <img src={image} alt={`Signature of ${s.name ?? ''}`} className="h-10 bg-white" /> : null}</td>
                       <td className="px-2 py-2">
-                        <Button variant="ghost" size="icon" aria-label={`Delete signature ${s.name ?? s.id}`} onClick={() => setDeletingSignature(s)}>
+                        {s.is_default ? <span className="rounded bg-muted px-2 py-0.5 text-xs">Default</span> : null}
+                      </td>
+                      <td className="px-2 py-2">
+                        {image ? <img src={image} alt={`Signature of ${s.name ?? ''}`} className="h-10 bg-white" /> : null}
+                      </td>
+                      <td className="px-2 py-2">
+                        <Button
+                          variant="ghost"
+                          size="icon"
+                          aria-label={`Delete signature ${s.name ?? s.id}`}
+                          onClick={() => setDeletingSignature(s)}
+                        >
                           <Trash2 className="h-4 w-4" aria-hidden="true" />
                         </Button>
                       </td>
@@ -222,7 +240,13 @@ export default function DocumentTemplatesView() {
         }}
         onDelete={setDeletingSignature}
       />
-      <ConfirmDialog open={deleting !== null} title="Delete this template?" text="" onConfirm={removeTemplate} onCancel={() => setDeleting(null)} />
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete this template?"
+        text=""
+        onConfirm={removeTemplate}
+        onCancel={() => setDeleting(null)}
+      />
       <ConfirmDialog
         open={deletingSignature !== null}
         title="Delete this signature?"

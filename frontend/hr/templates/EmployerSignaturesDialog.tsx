@@ -58,13 +58,24 @@ export default function EmployerSignaturesDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => (!next ? onClose() : undefined)} title="Employer Signatures" description="Manage company signatures for contracts" className="max-w-xl">
+    <Dialog
+      open={open}
+      onOpenChange={(next) => (!next ? onClose() : undefined)}
+      title="Employer Signatures"
+      description="Manage company signatures for contracts"
+      className="max-w-xl"
+    >
       <div className="space-y-4">
         <Field label="Name *" htmlFor="signature-name">
           <Input id="signature-name" placeholder="Full Name" value={name} onChange={(e) => setName(e.target.value)} />
         </Field>
         <Field label="Position" htmlFor="signature-position">
-          <Input id="signature-position" placeholder="Position/Title" value={position} onChange={(e) => setPosition(e.target.value)} />
+          <Input
+            id="signature-position"
+            placeholder="Position/Title"
+            value={position}
+            onChange={(e) => setPosition(e.target.value)}
+          />
         </Field>
         <label className="flex items-center gap-2 text-sm">
           <input type="checkbox" checked={isDefault} onChange={(e) => setIsDefault(e.target.checked)} />
@@ -81,9 +92,15 @@ export default function EmployerSignaturesDialog({
               {signatures.map((s) => (
                 <li key={s.id} className="flex items-center justify-between rounded border border-border px-2 py-1 text-sm">
                   <span>
-                    {s.name} {s.position ? `— ${s.position}` : ''} {s.is_default ? <span className="ml-1 rounded bg-muted px-1 text-xs">Default</span> : null}
+                    {s.name} {s.position ? `— ${s.position}` : ''}{' '}
+                    {s.is_default ? <span className="ml-1 rounded bg-muted px-1 text-xs">Default</span> : null}
                   </span>
-                  <Button variant="ghost" size="icon" aria-label={`Delete signature ${s.name ?? s.id}`} onClick={() => onDelete(s)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    aria-label={`Delete signature ${s.name ?? s.id}`}
+                    onClick={() => onDelete(s)}
+                  >
                     <Trash2 className="h-4 w-4" aria-hidden="true" />
                   </Button>
                 </li>

@@ -26,7 +26,8 @@ export function templateFormFrom(t: DocumentTemplate): TemplateForm {
   };
 }
 
-const DETAILS_EXAMPLE = 'Add specific details for this template...\nnotice_period: 30 days\nprobation_period: 3 months\nworking_hours: 08:00-17:00';
+const DETAILS_EXAMPLE =
+  'Add specific details for this template...\nnotice_period: 30 days\nprobation_period: 3 months\nworking_hours: 08:00-17:00';
 
 /** The three-step template dialog: method, AI generation, review and save. Editing opens on step 3. */
 export default function TemplateEditorDialog({
@@ -78,7 +79,8 @@ export default function TemplateEditorDialog({
     setBusy(true);
     try {
       const parsed = parseDetails(details);
-      const companyName = typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
+      const companyName =
+        typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
       const reply = await draftingApi.generate({
         person_type: kind === 'policy' ? 'employee' : 'template',
         document_type: type,
@@ -137,11 +139,20 @@ export default function TemplateEditorDialog({
     : ['Choose creation method', 'AI will generate the template', 'Review and finalize'][step - 1];
 
   return (
-    <Dialog open={open} onOpenChange={(next) => (!next ? onClose() : undefined)} title={title} description={description} className="max-w-3xl">
+    <Dialog
+      open={open}
+      onOpenChange={(next) => (!next ? onClose() : undefined)}
+      title={title}
+      description={description}
+      className="max-w-3xl"
+    >
       {!editing ? (
         <ol className="mb-4 flex gap-2" aria-label="Steps">
           {[1, 2, 3].map((n) => (
-            <li key={n} className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}>
+            <li
+              key={n}
+              className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}
+            >
               {n < step ? '✓' : n}
             </li>
           ))}
@@ -172,7 +183,12 @@ export default function TemplateEditorDialog({
       {step === 2 ? (
         <div className="space-y-4">
           <Field label={`${kindLabel} Type *`} htmlFor="template-type">
-            <select id="template-type" className="h-10 w-full rounded-md border border-border bg-background px-3 text-sm" value={type} onChange={(e) => setType(e.target.value)}>
+            <select
+              id="template-type"
+              className="h-10 w-full rounded-md border border-border bg-background px-3 text-sm"
+              value={type}
+              onChange={(e) => setType(e.target.value)}
+            >
               <option value="">{`Select ${kindLabel.toLowerCase()} type`}</option>
               {types.map(([key, label]) => (
                 <option key={key} value={key}>
@@ -183,7 +199,13 @@ export default function TemplateEditorDialog({
           </Field>
           <p className="text-xs text-muted-foreground">Select the type of {kindLabel.toLowerCase()} to generate</p>
           <Field label="Additional Details (Optional)" htmlFor="template-details">
-            <Textarea id="template-details" rows={5} placeholder={DETAILS_EXAMPLE} value={details} onChange={(e) => setDetails(e.target.value)} />
+            <Textarea
+              id="template-details"
+              rows={5}
+              placeholder={DETAILS_EXAMPLE}
+              value={details}
+              onChange={(e) => setDetails(e.target.value)}
+            />
           </Field>
           <p className="text-xs text-muted-foreground">Add any specific requirements or context for the template</p>
           <div className="flex justify-between">
@@ -200,15 +222,30 @@ export default function TemplateEditorDialog({
         <div className="space-y-4">
           {kind === 'policy' ? (
             <Field label="Policy Type" htmlFor="template-policy-type">
-              <Input id="template-policy-type" placeholder="code_of_conduct" value={form.policy_type} onChange={(e) => setForm({ ...form, policy_type: e.target.value })} />
+              <Input
+                id="template-policy-type"
+                placeholder="code_of_conduct"
+                value={form.policy_type}
+                onChange={(e) => setForm({ ...form, policy_type: e.target.value })}
+              />
             </Field>
           ) : null}
           <Field label="Title" htmlFor="template-title">
-            <Input id="template-title" placeholder="Title" value={form.title} onChange={(e) => setForm({ ...form, title: e.target.value })} />
+            <Input
+              id="template-title"
+              placeholder="Title"
+              value={form.title}
+              onChange={(e) => setForm({ ...form, title: e.target.value })}
+            />
           </Field>
           {kind === 'contract' ? (
             <Field label="Orientation" htmlFor="template-orientation">
-              <select id="template-orientation" className="h-10 w-full rounded-md border border-border bg-background px-3 text-sm" value={form.default_orientation} onChange={(e) => setForm({ ...form, default_orientation: e.target.value })}>
+              <select
+                id="template-orientation"
+                className="h-10 w-full rounded-md border border-border bg-background px-3 text-sm"
+                value={form.default_orientation}
+                onChange={(e) => setForm({ ...form, default_orientation: e.target.value })}
+              >
                 <option value="portrait">Portrait</option>
                 <option value="landscape">Landscape</option>
               </select>
@@ -216,7 +253,12 @@ export default function TemplateEditorDialog({
           ) : null}
           <div className="space-y-1">
             <p className="text-sm font-medium"> Body</p>
-            <RichTextEditor label="Body" placeholder="Template body..." value={form.body_html} onChange={(html) => setForm((f) => ({ ...f, body_html: html }))} />
+            <RichTextEditor
+              label="Body"
+              placeholder="Template body..."
+              value={form.body_html}
+              onChange={(html) => setForm((f) => ({ ...f, body_html: html }))}
+            />
           </div>
           <div className="flex justify-between">
             {!editing ? (
