@@ -80,7 +80,7 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   const create = page.getByRole('dialog', { name: /Create Employee Contract/ });
   await create.getByLabel('Select Employee *').selectOption({ label: 'Thandi Mokoena' });
   await create.getByRole('button', { name: 'Next: Choose Method →' }).click();
-  await create.getByRole('combobox').click();
+  await create.getByRole('combobox', { name: 'Template' }).click();
   await page.getByRole('option', { name: /Standard employment/ }).click();
   await create.getByRole('button', { name: 'Continue to Editor →' }).click();
   await expect(create.getByLabel('Contract Title *')).toHaveValue('Standard employment');
@@ -174,6 +174,7 @@ test('hostile markup in templates, contracts and drafted text runs nowhere', asy
       phone: '0820000000',
       position: 'Clerk',
       department: 'Ops',
+      start_date: '2026-01-05',
     },
     token,
   );

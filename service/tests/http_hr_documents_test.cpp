@@ -25,7 +25,7 @@ Business business(ServiceProcess& s, const std::string& email) {
   Business b{accessToken(owner), owner["portfolio"]["id"].dump()};
   auto e = s.post("/portfolios/" + b.portfolio + "/employees",
                   {{"first_name", "Thandi"}, {"last_name", "Mokoena"}, {"email", "t@example.co.za"},
-                   {"phone", "0821234567"}, {"position", "Clerk"}, {"department", "Ops"}},
+                   {"phone", "0821234567"}, {"position", "Clerk"}, {"department", "Ops"}, {"start_date", "2026-01-05"}},
                   b.token);
   EXPECT_EQ(e.status, 201) << e.raw;
   b.employee = e.body["data"]["employee"]["id"].get<long long>();

@@ -40,6 +40,7 @@ export default function TemplatePicker({
         <Button
           variant="outline"
           role="combobox"
+          aria-label="Template"
           aria-expanded={open}
           disabled={disabled}
           className="w-full justify-between font-normal"
