@@ -72,7 +72,9 @@ TEST_F(HrDocumentsTest, ContractsNameTheBusinesssOwnPeople) {
        }) {
     auto r = s.send("POST", base, c.body, a.token);
     EXPECT_EQ(r.status, c.status) << c.body << " -> " << r.raw;
-    if (c.field) EXPECT_TRUE(r.body["errors"].contains(c.field)) << r.raw;
+    if (c.field) {
+      EXPECT_TRUE(r.body["errors"].contains(c.field)) << r.raw;
+    }
   }
   auto list = s.get(base, a.token);
   EXPECT_EQ(list.body["data"]["contracts"].size(), 0u);
