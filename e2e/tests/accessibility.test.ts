@@ -54,6 +54,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
   { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
   { name: 'quote response', path: '/quotes/respond?token=unused', ready: (page) => page.getByRole('button', { name: 'Accept' }) },
+  { name: 'contract signing', path: '/contracts/sign?token=unused', ready: (page) => page.getByText('Check that your link is correct or request a new one.') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -126,6 +127,18 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     path: '/settings/payment-gateways',
     ready: heading('Payment Gateways'),
     dialogs: [fromButton('Add Gateway', 'Add New Payment Gateway')],
+  },
+  {
+    name: 'document templates',
+    path: '/hr/templates',
+    ready: heading('Templates'),
+    dialogs: [fromButton('New Policy', 'Create Policy Template - Step 1 of 3')],
+  },
+  {
+    name: 'contracts',
+    path: '/hr/contracts',
+    ready: (page) => page.getByText('No employee contracts'),
+    dialogs: [fromButton('New Employee Contract', 'Create Employee Contract - Step 1 of 4')],
   },
 ];
 

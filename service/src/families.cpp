@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "routes/hr_routes.hpp"
 #include "routes/payroll_runs.hpp"
 #include "routes/projects.hpp"
 #include "routes/routes.hpp"
@@ -37,6 +38,10 @@ const std::vector<Family>& families() {
        {}},
       {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
+      {"hr documents",
+       {registerHrTemplateRoutes, registerHrContractRoutes},
+       {{"0012_hr_documents", hrDocumentsSchema()}},
+       {}},
       {"work", {registerProjectRoutes, registerTaskRoutes}, {{"0013_work", workSchema()}}, {}},
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
   };

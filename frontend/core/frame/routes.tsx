@@ -64,10 +64,10 @@ const AllowanceTypesView = lazy(() => import('@/payroll/setup/AllowanceTypesView
 const LeaveTypesView = lazy(() => import('@/payroll/leave/LeaveTypesView'));
 const EmployerContributionTypesView = lazy(() => import('@/payroll/setup/EmployerContributionTypesView'));
 // HR documents
-const DocumentTemplatesView = notYetAvailable('Templates');
+const DocumentTemplatesView = lazy(() => import('@/hr/templates/DocumentTemplatesView'));
 const HrDocumentationView = notYetAvailable('Documentation');
-const ContractListView = notYetAvailable('Contracts');
-const ContractSigningView = notYetAvailable('Contract signing');
+const ContractListView = lazy(() => import('@/hr/contracts/ContractListView'));
+const ContractSigningView = lazy(() => import('@/hr/signing/ContractSigningView'));
 // Work management
 const ProjectListView = lazy(() => import('@/work/ProjectListView'));
 const ProjectDetailsView = lazy(() => import('@/work/ProjectDetailsView'));

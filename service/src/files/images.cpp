@@ -84,7 +84,9 @@ std::optional<ImageInfo> sniff(const std::string& b) {
   return std::nullopt;
 }
 
-bool isUploadKind(const std::string& kind) { return kind == "avatars" || kind == "logos"; }
+bool isUploadKind(const std::string& kind) {
+  return kind == "avatars" || kind == "logos" || kind == "employer_signatures" || kind == "contract_signatures";
+}
 
 std::string mimeForExtension(const std::string& ext) {
   if (ext == "png") return "image/png";

@@ -24,7 +24,7 @@ struct ImageInfo {
 std::optional<ImageInfo> sniff(const std::string& bytes);
 
 // Folders that may hold public uploads.
-bool isUploadKind(const std::string& kind);  // "avatars", "logos"
+bool isUploadKind(const std::string& kind);  // "avatars", "logos", "employer_signatures", "contract_signatures"
 
 // Checks and stores an image; returns its public path. Throws ApiError 422 on `field`.
 std::string store(const std::filesystem::path& dataDir, const std::string& kind, const std::string& bytes,

@@ -31,5 +31,6 @@ std::vector<std::string> payrollRunsSchema();   // payroll runs, payslips, emplo
 std::vector<std::string> quoteSchema();         // quotes, their lines, mails sent to clients
 std::vector<std::string> affiliatesSchema();    // referral links, referrals, charges, earnings, payouts
 std::vector<std::string> workSchema();          // projects, tasks, task collaborators
+std::vector<std::string> hrDocumentsSchema();   // document templates, employer signatures, contracts
 
 }  // namespace vessra

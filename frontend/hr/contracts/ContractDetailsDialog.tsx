@@ -1,0 +1,173 @@
+import { useState } from 'react';
+import { ApiError, errorMessage } from '@/core/api';
+import { PUBLIC_LINK_BASE } from '@/core/config';
+import { useAuth } from '@/core/auth/AuthState';
+import { toast } from '@/core/lib/toast';
+import { Button, Dialog } from '@/core/ui';
+import { contractsApi, type Contract } from '../api';
+import SafeHtml from '../shared/SafeHtml';
+import { signingLink } from '../shared/links';
+import { contractPersonLabel, isSigned } from './contractRules';
+
+const show = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
+
+/** A contract's facts, signing link, documents and body. */
+export default function ContractDetailsDialog({
+  contract,
+  sending,
+  onClose,
+  onSend,
+  onOpenPdf,
+}: {
+  contract: Contract | null;
+  sending: boolean;
+  onClose: () => void;
+  onSend: (contract: Contract) => void;
+  onOpenPdf: (contract: Contract, unsigned: boolean, inline: boolean) => void;
+}) {
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [emailing, setEmailing] = useState(false);
+  const [copying, setCopying] = useState(false);
+  if (!contract) return null;
+  const link = signingLink(contract.sign_token, PUBLIC_LINK_BASE, contract.sign_url);
+
+  const email = async (unsigned: boolean) => {
+    if (portfolioId === undefined) return;
+    setEmailing(true);
+    try {
+      await contractsApi.emailPdf(portfolioId, contract.id, unsigned);
+      toast({ title: 'Email sent' });
+    } catch (error) {
+      const detail = error instanceof ApiError ? `HTTP ${error.status}` : errorMessage(error, '');
+      toast({ title: 'Email failed', description: detail, variant: 'destructive' });
+    } finally {
+      setEmailing(false);
+    }
+  };
+
+  const copy = async () => {
+    setCopying(true);
+    try {
+      if (!link) throw new Error('No public link');
+      await navigator.clipboard.writeText(link);
+      toast({ title: 'Sign link copied' });
+    } catch {
+      toast({ title: 'Copy failed', variant: 'destructive' });
+    } finally {
+      setCopying(false);
+    }
+  };
+
+  const documents = (unsigned: boolean) => (
+    <div className="flex flex-wrap gap-2">
+      <Button size="sm" variant="outline" onClick={() => onOpenPdf(contract, unsigned, false)}>
+        Download
+      </Button>
+      <Button size="sm" variant="outline" onClick={() => onOpenPdf(contract, unsigned, true)}>
+        View Inline
+      </Button>
+      <Button size="sm" variant="outline" onClick={() => email(unsigned)} disabled={emailing}>
+        {emailing ? 'Emailing...' : 'Email PDF'}
+      </Button>
+    </div>
+  );
+
+  return (
+    <Dialog
+      open
+      onOpenChange={(next) => (!next ? onClose() : undefined)}
+      title={`Contract #${contract.id} Details`}
+      description={contract.title || 'Contract details'}
+      className="max-w-3xl"
+    >
+      <div className="space-y-5 text-sm">
+        <section>
+          <h3 className="mb-1 font-semibold">Meta</h3>
+          <dl className="grid grid-cols-[7rem_1fr] gap-1">
+            <dt>Status:</dt>
+            <dd>{contract.status ? <span className="rounded bg-muted px-2 py-0.5">{contract.status}</span> : '—'}</dd>
+            <dt>Template:</dt>
+            <dd>{show(contract.template_id)}</dd>
+            <dt>Employee:</dt>
+            <dd>{contractPersonLabel(contract)}</dd>
+            <dt>Created:</dt>
+            <dd>{show(contract.created_at)}</dd>
+            <dt>Updated:</dt>
+            <dd>{show(contract.updated_at)}</dd>
+            <dt>Signed At:</dt>
+            <dd>{show(contract.signed_at)}</dd>
+            <dt>Signed By:</dt>
+            <dd>{show(contract.signed_by_name)}</dd>
+          </dl>
+        </section>
+        <section>
+          <h3 className="mb-1 font-semibold">Signing Link</h3>
+          {contract.sign_token ? (
+            <div className="space-y-2">
+              <p className="break-all font-mono text-xs">{contract.sign_token}</p>
+              <div className="flex gap-2">
+                <Button size="sm" variant="outline" onClick={copy} disabled={copying || !link}>
+                  {copying ? 'Copying...' : 'Copy Link'}
+                </Button>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  onClick={() =>
+                    window.open(
+                      link || `/contracts/sign?token=${encodeURIComponent(String(contract.sign_token))}`,
+                      '_blank',
+                      'noopener',
+                    )
+                  }
+                >
+                  Open Link
+                </Button>
+              </div>
+              <p>Expires: {show(contract.sign_token_expires_at)}</p>
+            </div>
+          ) : (
+            <p>No signing token. Send link to generate.</p>
+          )}
+        </section>
+        <section className="space-y-3">
+          <h3 className="font-semibold">Documents</h3>
+          <div>
+            <p className="font-medium">Unsigned Preview</p>
+            {documents(true)}
+          </div>
+          <div>
+            <p className="font-medium">Signed Document</p>
+            {isSigned(contract) ? documents(false) : <p>Not signed yet.</p>}
+          </div>
+          <div>
+            <p className="font-medium">Signing Actions</p>
+            <div className="flex gap-2">
+              <Button size="sm" onClick={() => onSend(contract)} disabled={sending}>
+                {sending ? 'Sending...' : 'Send Signing Link'}
+              </Button>
+              <Button size="sm" variant="outline" onClick={copy} disabled={!contract.sign_token || !link}>
+                Copy Sign Link
+              </Button>
+            </div>
+            <p className="mt-1 text-xs text-muted-foreground">
+              Unsigned emails/PDFs can be forced before the contract is signed. Once signed, always use the Signed section for
+              official copies.
+            </p>
+          </div>
+        </section>
+        <section>
+          <h3 className="mb-1 font-semibold"> Body</h3>
+          <div className="max-h-80 overflow-y-auto rounded border border-border p-3">
+            <SafeHtml html={contract.body_html ?? contract.body} empty="No body" />
+          </div>
+        </section>
+        <div className="flex justify-end">
+          <Button variant="outline" onClick={onClose}>
+            Close
+          </Button>
+        </div>
+      </div>
+    </Dialog>
+  );
+}

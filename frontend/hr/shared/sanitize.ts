@@ -1,0 +1,59 @@
+/**
+ * The front end's HTML allowlist, the same shape as the service's: text structure, emphasis,
+ * lists, simple tables, links and images. Applied before the editor, a preview or the public
+ * page shows any body, whatever the service already did.
+ */
+import DOMPurify from 'dompurify';
+
+const ALLOWED_TAGS = [
+  'h1',
+  'h2',
+  'h3',
+  'h4',
+  'h5',
+  'h6',
+  'p',
+  'br',
+  'hr',
+  'strong',
+  'b',
+  'em',
+  'i',
+  'u',
+  's',
+  'ul',
+  'ol',
+  'li',
+  'blockquote',
+  'table',
+  'thead',
+  'tbody',
+  'tfoot',
+  'tr',
+  'th',
+  'td',
+  'a',
+  'img',
+  'span',
+  'div',
+  'sub',
+  'sup',
+  'code',
+  'pre',
+  'caption',
+];
+const ALLOWED_ATTR = ['href', 'title', 'src', 'alt', 'width', 'height', 'colspan', 'rowspan', 'start'];
+const SAFE_URI = /^(?:https?:|mailto:|#|\/(?!\/)|data:image\/(?:png|jpeg|gif);base64,)/i;
+
+export function cleanHtml(html: unknown): string {
+  if (typeof html !== 'string' || !html) return '';
+  return DOMPurify.sanitize(html, {
+    ALLOWED_TAGS,
+    ALLOWED_ATTR,
+    ALLOWED_URI_REGEXP: SAFE_URI,
+    // Numbers, not addresses: kept without the address check.
+    ADD_URI_SAFE_ATTR: ['colspan', 'rowspan', 'width', 'height', 'start'],
+    ALLOW_DATA_ATTR: false,
+    FORBID_TAGS: ['style', 'script', 'svg', 'math', 'iframe', 'form'],
+  });
+}
