@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "ops/backup.hpp"
+
 namespace vessra {
 
 const std::vector<OperatorCommand>& operatorCommands() {
   // Each feature appends its own entry; the functions live in the feature's files.
-  static const std::vector<OperatorCommand> list = {};
+  static const std::vector<OperatorCommand> list = {
+      {"backup", "backup --to FILE: write a backup of the database and uploads", backup::backupCommand},
+      {"restore", "restore --from FILE: replace the data with a backup (service stopped)", backup::restoreCommand},
+  };
   return list;
 }
 

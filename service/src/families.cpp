@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "ops/backup.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -33,6 +34,7 @@ const std::vector<Family>& families() {
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
        {}},
+      {"backups", {backup::registerBackupRoutes}, {}, {}},
   };
   return list;
 }
