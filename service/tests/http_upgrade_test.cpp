@@ -75,6 +75,7 @@ void loadIntoPostgres(const fs::path& sqlitePath, const std::string& url) {
   for (const auto& t : found) tables.push_back(t);
   for (const auto& table : tables) {
     bool hasId = false;
+    pg << "DELETE FROM " + table;  // rows the steps seed (the base roles) come from the fixture too
     soci::rowset<soci::row> rows = (lite.prepare << "SELECT * FROM " + table);
     for (const auto& row : rows) {
       std::vector<std::string> values(row.size());
