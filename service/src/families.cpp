@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "ops/backup.hpp"
 #include "routes/hr_routes.hpp"
 #include "routes/payroll_runs.hpp"
 #include "routes/projects.hpp"
@@ -44,6 +45,7 @@ const std::vector<Family>& families() {
        {}},
       {"work", {registerProjectRoutes, registerTaskRoutes}, {{"0013_work", workSchema()}}, {}},
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
+      {"backups", {backup::registerBackupRoutes}, {}, {}},
   };
   return list;
 }

@@ -11,6 +11,7 @@
 #include "config.hpp"
 #include "demo.hpp"
 #include "http/server.hpp"
+#include "ops/backup.hpp"
 
 int main(int argc, char** argv) {
   // Everything the service creates (data folder, database and its journals, secrets, outbox)
@@ -29,8 +30,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  std::unique_ptr<vessra::backup::DataFolderLock> dataFolderLock;
   std::unique_ptr<vessra::App> app;
   try {
+    dataFolderLock =
+        std::make_unique<vessra::backup::DataFolderLock>(config->dataDir, vessra::backup::DataFolderLock::Mode::Shared);
     app = vessra::makeApp(*config);
     if (config->demo) vessra::seedDemo(*app);
   } catch (const std::exception& e) {
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  vessra::backup::DailyBackups dailyBackups(app->config);
   vessra::HttpServer server(*app);
   int port = server.bind(config->listenAddress, config->port);
   if (port <= 0) {

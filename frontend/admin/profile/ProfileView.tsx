@@ -6,6 +6,7 @@ import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { profileApi, uploadedAvatar } from './api';
+import BackupsLine from './BackupsLine';
 
 export default function ProfileView() {
   const { user, refreshProfile, patchLocalUser } = useAuth();
@@ -171,6 +172,7 @@ export default function ProfileView() {
           </CardContent>
         </Card>
       </div>
+      <BackupsLine />
       <ConfirmDialog
         open={confirmRemove}
         title="Remove current avatar?"

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 
 #include "store/bound_query.hpp"
 #include "store/migrations.hpp"
@@ -184,16 +185,23 @@ void Store::migrate() {
   write([&](soci::session& sql) {
     sql << "CREATE TABLE IF NOT EXISTS schema_migrations (name VARCHAR(200) PRIMARY KEY, applied_at TEXT NOT NULL)";
   });
-  for (const auto& m : migrations()) {
-    write([&](soci::session& sql) {
+  // Every pending step in one transaction: when one fails, the database stays exactly as the
+  // previous version left it (both databases roll DDL back), and that version still runs on it.
+  write([&](soci::session& sql) {
+    for (const auto& m : migrations()) {
       int count = 0;
       sql << "SELECT COUNT(*) FROM schema_migrations WHERE name = :n", soci::use(m.name), soci::into(count);
-      if (count > 0) return;
-      for (const auto& step : m.steps) sql << adaptSql(step, backend_);
-      std::string now = nowIso();
-      sql << "INSERT INTO schema_migrations (name, applied_at) VALUES (:n, :t)", soci::use(m.name), soci::use(now);
-    });
-  }
+      if (count > 0) continue;
+      try {
+        for (const auto& step : m.steps) sql << adaptSql(step, backend_);
+        std::string now = nowIso();
+        sql << "INSERT INTO schema_migrations (name, applied_at) VALUES (:n, :t)", soci::use(m.name), soci::use(now);
+      } catch (const std::exception& e) {
+        throw std::runtime_error("the database upgrade failed at schema step " + m.name + " (" + e.what() +
+                                 "); nothing was changed: the database is as it was before this start");
+      }
+    }
+  });
 }
 
 bool Store::ping() {

@@ -1,0 +1,120 @@
+"""Shared pieces of the load and crash runs: the service process, users and their work."""
+import http.client, json, os, random, re, signal, subprocess, threading, time
+
+PASSWORD = "Str0ng-pass!"
+
+
+class Service:
+    """vessra-service on a free loopback port over `data` (kept across restarts)."""
+
+    def __init__(self, exe, data):
+        self.exe, self.data, self.proc, self.port = exe, data, None, None
+
+    def start(self):
+        os.makedirs(self.data, exist_ok=True)
+        log_path = os.path.join(self.data, "..", "service.log")
+        self.log = open(log_path, "a+")
+        start = self.log.seek(0, os.SEEK_END)
+        self.proc = subprocess.Popen([self.exe, "--port", "0", "--data", self.data, "--threads", "64"],
+                                     stdout=self.log, stderr=self.log, env=dict(os.environ, VESSRA_FAST_HASH="1"))
+        for _ in range(600):
+            self.log.seek(start)
+            m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", self.log.read())
+            if m:
+                self.port = int(m.group(1))
+                return
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        self.log.seek(start)
+        raise RuntimeError("the service did not start:\n" + self.log.read())
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait()
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.wait(60)
+
+
+class Client:
+    """One keep-alive connection; every call is timed."""
+
+    def __init__(self, port, timings=None):
+        self.conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        self.token, self.timings = None, timings
+
+    def call(self, method, path, body=None):
+        headers = {"Accept": "application/json"}
+        if body is not None:
+            headers["Content-Type"] = "application/json"
+        if self.token:
+            headers["Authorization"] = "Bearer " + self.token
+        started = time.perf_counter()
+        self.conn.request(method, "/business-api" + path, None if body is None else json.dumps(body), headers)
+        reply = self.conn.getresponse()
+        data = reply.read()
+        if self.timings is not None:
+            self.timings.append(time.perf_counter() - started)
+        return reply.status, (json.loads(data) if data else None)
+
+
+def register(port, email, company):
+    status, body = Client(port).call("POST", "/auth/register", {"first_name": "Load", "last_name": "User",
+                                                                "email": email, "password": PASSWORD,
+                                                                "company_name": company})
+    if status != 201:
+        raise RuntimeError(f"register {email}: {status} {body}")
+    return body["data"]["portfolio"]["id"]
+
+
+def set_up_books(port, email):
+    """Signs in and makes the two accounts postings go between; returns (client, portfolio, bank, sales)."""
+    c = sign_in(port, email)
+    status, body = c.call("GET", "/portfolios")
+    pid = body["data"]["portfolios"][0]["id"]
+    ids = []
+    for code, name, kind in (("1000", "Bank", "asset"), ("4000", "Sales", "revenue")):
+        status, body = c.call("POST", f"/portfolios/{pid}/bookkeeping/accounts",
+                              {"account_code": code, "account_name": name, "account_type": kind, "is_active": True})
+        if status == 201:
+            ids.append(body["data"]["account"]["id"])
+        else:  # already made in an earlier round
+            status, body = c.call("GET", f"/portfolios/{pid}/bookkeeping/accounts")
+            ids = [a["id"] for a in body["data"]["accounts"]][:2]
+            break
+    return pid, ids[0], ids[1]
+
+
+def sign_in(port, email, timings=None):
+    c = Client(port, timings)
+    status, body = c.call("POST", "/auth/login", {"email": email, "password": PASSWORD})
+    if status != 200:
+        raise RuntimeError(f"sign-in {email}: {status}")
+    c.token = body["data"]["tokens"]["access_token"]
+    return c
+
+
+def client_body(name):
+    return {"first_name": name, "last_name": "Load", "company": name + " (Pty) Ltd"}
+
+
+def invoice_body(client_id, number):
+    return {"client_id": client_id, "invoice_number": number, "issue_date": "2026-03-01", "due_date": "2099-03-31",
+            "tax_rate": 15, "currency": "ZAR", "status": "sent",
+            "items": [{"description": "Consulting", "quantity": 2, "unit_price": "450.00"},
+                      {"description": "Travel", "quantity": 1, "unit_price": "120.50"}]}
+
+
+def posting_body(bank, sales, reference):
+    return {"transaction_date": "2026-03-02", "description": "Cash sale", "reference_number": reference,
+            "status": "allocated",
+            "entries": [{"account_id": bank, "description": "in", "debit_amount": "100.00", "credit_amount": 0},
+                        {"account_id": sales, "description": "sale", "debit_amount": 0, "credit_amount": "100.00"}]}
+
+
+def percentile(sorted_values, p):
+    if not sorted_values:
+        return 0.0
+    return sorted_values[min(len(sorted_values) - 1, int(round(p / 100 * (len(sorted_values) - 1))))]
