@@ -2,7 +2,7 @@
 // transaction fields, choosing a row range, normalising each row and listing its issues, and
 // turning the valid rows into batch rows. Pure functions: the dialog only holds their state.
 import { normalizeStatementDate } from './statementDates';
-import type { BatchType } from './transactionRules';
+import { newBatchRow, toCents, type BatchRow, type BatchType } from './transactionRules';
 
 export const TARGETS = [
   { key: 'transaction_date', label: 'Date *', required: true },
@@ -248,4 +248,27 @@ export function summaryLine(selected: readonly NormalizedRow[], range: Range, ro
   const valid = selected.filter((r) => isImportable(r, includeDuplicates)).length;
   const bracket = rowCount === 0 ? `(${range.start}-${range.end})` : `(${range.start}-${range.end} of ${rowCount})`;
   return `${selected.length} rows in range ${bracket} · ${valid} valid · ${selected.length - valid} with issues${range.valid ? '' : ' (range invalid)'}`;
+}
+
+/** The batch row of an import row: each kind keeps only the accounts it posts to. */
+export function importToBatchRow(row: ImportRow, today: string): BatchRow {
+  const kind = row.transaction_type;
+  return {
+    ...newBatchRow(),
+    transaction_date: row.transaction_date || today,
+    description: row.description,
+    reference_number: row.reference_number,
+    transaction_type: kind,
+    amount: row.amount,
+    from_account: kind === 'expense' || kind === 'transfer' ? row.from_account : '',
+    to_account: kind === 'income' || kind === 'transfer' ? row.to_account : '',
+    category_account: kind === 'expense' || kind === 'income' ? row.category_account : '',
+  };
+}
+
+/** Batch rows not yet posted, as the duplicate check compares them. */
+export function pendingTransactions(rows: readonly BatchRow[]): KnownTransaction[] {
+  return rows
+    .filter((r) => r.status !== 'success' && r.description.trim() !== '')
+    .map((r) => ({ date: r.transaction_date, cents: toCents(r.amount) ?? 0, description: r.description }));
 }
