@@ -5,6 +5,11 @@
 const MONTHS = ['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august', 'september', 'october', 'november', 'december'];
 const WEEKDAY = /^(mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun)[a-z]*\.?,?\s+/i;
 
+// An optional time after a written date ("5 Mar 2024 10:00:00 +0200").
+const TIME = String.raw`(?:\s+\d{1,2}:\d{2}.*)?`;
+const DAY_MONTH_YEAR = new RegExp(String.raw`^(\d{1,2})(?:st|nd|rd|th)?[\s-]+([a-z]{3,})\.?,?[\s-]+'?(\d{2,4})${TIME}$`, 'i');
+const MONTH_DAY_YEAR = new RegExp(String.raw`^([a-z]{3,})\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+'?(\d{2,4})${TIME}$`, 'i');
+
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 
 function monthLength(year: number, month: number): number {
@@ -59,10 +64,9 @@ function structured(text: string, today: Date): string | null | undefined {
   if ((m = /^(\d{4})(\d{2})(\d{2})$/.exec(text))) return written(+m[1], +m[2], +m[3]);
   if ((m = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{2,4})$/.exec(text)))
     return dayMonth(m[3].length === 3 ? 0 : fullYear(m[3], year), +m[1], +m[2]);
-  const time = String.raw`(?:\s+\d{1,2}:\d{2}.*)?`;
-  if ((m = new RegExp(String.raw`^(\d{1,2})(?:st|nd|rd|th)?[\s-]+([a-z]{3,})\.?,?[\s-]+'?(\d{2,4})${time}$`, 'i').exec(text)))
+  if ((m = DAY_MONTH_YEAR.exec(text)))
     return monthNumber(m[2]) ? written(fullYear(m[3], year), monthNumber(m[2]), +m[1]) : null;
-  if ((m = new RegExp(String.raw`^([a-z]{3,})\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+'?(\d{2,4})${time}$`, 'i').exec(text)))
+  if ((m = MONTH_DAY_YEAR.exec(text)))
     return monthNumber(m[1]) ? written(fullYear(m[3], year), monthNumber(m[1]), +m[2]) : null;
   if ((m = /^(\d{1,2})[-/.](\d{1,2})$/.exec(text))) return dayMonth(year, +m[1], +m[2]);
   if ((m = /^(\d{1,2})\s+([a-z]{3,})\.?'?$/i.exec(text)))
