@@ -67,7 +67,12 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
-  { name: 'bookkeeping overview', path: '/bookkeeping', ready: heading('Bookkeeping Overview') },
+  // A portfolio without a financial year is asked to set one up as the overview opens.
+  {
+    name: 'bookkeeping overview',
+    path: '/bookkeeping',
+    ready: (page) => page.getByRole('dialog', { name: 'Set up Financial Year' }),
+  },
   {
     name: 'chart of accounts',
     path: '/bookkeeping/accounts',

@@ -33,6 +33,7 @@ const std::vector<Family>& families() {
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
        {}},
+      {"statements", {registerStatementRoutes}, {{"0011_statements", statementsSchema()}}, {}},
   };
   return list;
 }

@@ -27,6 +27,7 @@ void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commission
 void registerInvoiceRoutes(RouteTable& routes);
 void registerPaymentRoutes(RouteTable& routes);  // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);  // gateways, sessions, public payment, notifications
+void registerStatementRoutes(RouteTable& routes);  // statements, their PDFs and mail, financial periods
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
