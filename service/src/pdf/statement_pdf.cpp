@@ -19,7 +19,7 @@ using statements::Section;
 constexpr double kMargin = 40;
 
 // 1234567 -> "R 12 345.67", negatives with a leading minus.
-std::string rand(std::int64_t cents) {
+std::string randText(std::int64_t cents) {
   std::string plain = money::centsText(cents < 0 ? -cents : cents);
   std::string whole = plain.substr(0, plain.size() - 3), grouped;
   for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -106,7 +106,7 @@ std::string render(const Document& doc) {
     write(row.label, kMargin + (row.style == Style::Normal ? 10 : 0), y, labelWidth - 10, size, bold, PANGO_ALIGN_LEFT);
     for (std::size_t c = 0; c < row.cents.size() && c < doc.columns.size(); ++c)
       if (row.cents[c])
-        write(rand(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y, amountWidth, size,
+        write(randText(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y, amountWidth, size,
               bold, PANGO_ALIGN_RIGHT);
     y += step;
     if (row.style == Style::Total) {
@@ -144,7 +144,7 @@ std::string trialBalancePdf(const statements::TrialBalance& t, const std::string
   doc.rows.push_back({"Totals", {t.totalDebitCents, t.totalCreditCents}, Style::Total});
   doc.footer = t.totalDebitCents == t.totalCreditCents
                    ? "Balanced (Debits = Credits)"
-                   : "Out of Balance: difference " + rand(t.totalDebitCents - t.totalCreditCents);
+                   : "Out of Balance: difference " + randText(t.totalDebitCents - t.totalCreditCents);
   return render(doc);
 }
 
@@ -157,7 +157,7 @@ std::string balanceSheetPdf(const statements::BalanceSheet& b, const std::string
   doc.rows.push_back({"Total Liabilities + Equity + Net Income", {b.liabilitiesAndEquityCents()}, Style::Total});
   doc.footer = b.assets.totalCents == b.liabilitiesAndEquityCents()
                    ? "Balanced: Assets = Liabilities + Equity + Net Income"
-                   : "Out of Balance: difference " + rand(b.assets.totalCents - b.liabilitiesAndEquityCents());
+                   : "Out of Balance: difference " + randText(b.assets.totalCents - b.liabilitiesAndEquityCents());
   return render(doc);
 }
 
