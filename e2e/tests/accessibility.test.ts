@@ -69,7 +69,12 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
-  { name: 'bookkeeping overview', path: '/bookkeeping', ready: heading('Bookkeeping Overview') },
+  // A portfolio without a financial year is asked to set one up as the overview opens.
+  {
+    name: 'bookkeeping overview',
+    path: '/bookkeeping',
+    ready: (page) => page.getByRole('dialog', { name: 'Set up Financial Year' }),
+  },
   {
     name: 'chart of accounts',
     path: '/bookkeeping/accounts',
@@ -82,6 +87,24 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'allocated transactions', path: '/bookkeeping/transactions/allocated', ready: (page) => page.getByText('No transactions') },
   { name: 'unallocated transactions', path: '/bookkeeping/transactions/unallocated', ready: (page) => page.getByText('No transactions') },
   { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
+  {
+    name: 'balance sheet',
+    path: '/bookkeeping/balance-sheet',
+    ready: (page) => page.getByText('Assets must equal Liabilities + Equity'),
+    dialogs: [fromButton('Email PDF', 'Send Balance Sheet')],
+  },
+  {
+    name: 'profit and loss',
+    path: '/bookkeeping/profit-loss',
+    ready: (page) => page.getByText('Quick Analysis'),
+    dialogs: [fromButton('Email PDF', 'Send Profit & Loss')],
+  },
+  {
+    name: 'trial balance',
+    path: '/bookkeeping/trial-balance',
+    ready: (page) => page.getByText('Balanced (Debits = Credits)'),
+    dialogs: [fromButton('Email PDF', 'Send Trial Balance')],
+  },
   { name: 'users and invitations', path: '/settings/users', ready: heading('Users & Invitations') },
   { name: 'roles', path: '/settings/roles', ready: heading('User Roles') },
   { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },

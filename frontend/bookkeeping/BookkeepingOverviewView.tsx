@@ -9,6 +9,7 @@ import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { overviewFigures } from './accountRules';
 import { AccountCreateDialog } from './AccountDialogs';
+import { FinancialYearCard } from './FinancialYearCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {
@@ -64,6 +65,7 @@ export default function BookkeepingOverviewView() {
           </Button>
         </div>
       </div>
+      {portfolioId === undefined ? null : <FinancialYearCard portfolioId={portfolioId} />}
       <ErrorBanner message={snapshot.error} />
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {cards.map((card) => (

@@ -9,6 +9,9 @@ import { ledgerApi } from './api';
 import { rowStatusText, submitBatch } from './batchSubmit';
 import { batchTotal, checkRow, duplicateRow, newBatchRow, type BatchRow, type BatchType } from './transactionRules';
 import { useAccounts } from './useAccounts';
+import { StatementImportDialog } from './StatementImportDialog';
+import { importToBatchRow, pendingTransactions, type ImportRow } from './statementImport';
+import { todayLocal } from '@/core/lib/dates';
 
 function AutoClear({ checked, onChange }: { checked: boolean; onChange: (on: boolean) => void }) {
   return (
@@ -27,6 +30,14 @@ export default function TransactionBatchView() {
   const [filter, setFilter] = useState('');
   const [autoClear, setAutoClear] = useState(true);
   const [submitting, setSubmitting] = useState(false);
+  const [importing, setImporting] = useState(false);
+  const pending = useMemo(() => pendingTransactions(rows), [rows]);
+  // Imported rows replace the one untouched starting row rather than following it.
+  const addImported = (imported: ImportRow[]) =>
+    setRows((all) => [
+      ...all.filter((r) => r.description !== '' || r.amount !== '' || r.status !== 'idle'),
+      ...imported.map((row) => importToBatchRow(row, todayLocal())),
+    ]);
 
   const ofType = (...types: string[]) =>
     filterByName(
@@ -269,6 +280,17 @@ export default function TransactionBatchView() {
           <Button variant="outline" onClick={() => setRows((all) => [...all, newBatchRow()])}>
             Add Row
           </Button>
+          <Button variant="outline" onClick={() => setImporting(true)} disabled={accounts.loading}>
+            Import CSV
+          </Button>
+          <StatementImportDialog
+            open={importing}
+            onOpenChange={setImporting}
+            portfolioId={currentPortfolio?.id}
+            accounts={all}
+            pending={pending}
+            onImport={addImported}
+          />
           <Button
             variant="outline"
             disabled={!rows.some((r) => r.status === 'success')}

@@ -39,6 +39,7 @@ const std::vector<Family>& families() {
        {}},
       {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
+      {"statements", {registerStatementRoutes}, {{"0011_statements", statementsSchema()}}, {}},
       {"hr documents",
        {registerHrTemplateRoutes, registerHrContractRoutes},
        {{"0012_hr_documents", hrDocumentsSchema()}},

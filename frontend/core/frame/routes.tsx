@@ -44,9 +44,9 @@ const TransactionListView = lazy(() => import('@/bookkeeping/TransactionListView
 const TransactionBatchView = lazy(() => import('@/bookkeeping/TransactionBatchView'));
 const AllocatedTransactionsView = lazy(() => import('@/bookkeeping/AllocatedTransactionsView'));
 const UnallocatedTransactionsView = lazy(() => import('@/bookkeeping/UnallocatedTransactionsView'));
-const BalanceSheetView = notYetAvailable('Balance Sheet');
-const ProfitLossView = notYetAvailable('Profit & Loss');
-const TrialBalanceView = notYetAvailable('Trial Balance');
+const BalanceSheetView = lazy(() => import('@/bookkeeping/BalanceSheetView'));
+const ProfitLossView = lazy(() => import('@/bookkeeping/ProfitLossView'));
+const TrialBalanceView = lazy(() => import('@/bookkeeping/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/BankIntegrationsView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));

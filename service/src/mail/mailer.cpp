@@ -1,6 +1,7 @@
 #include "mail/mailer.hpp"
 
 #include <curl/curl.h>
+#include <sodium.h>
 
 #include <arpa/inet.h>
 
@@ -149,6 +150,16 @@ Mailer::~Mailer() {
   if (worker_.joinable()) worker_.join();
 }
 
+// Standard base64 with padding, as MIME attachments carry it.
+static std::string base64(const std::string& bytes) {
+  const int variant = sodium_base64_VARIANT_ORIGINAL;
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    variant);
+  out.resize(out.find('\0'));
+  return out;
+}
+
 std::string Mailer::compose(const MailMessage& m, const std::string& from, const std::string& messageId,
                             const std::string& date) {
   std::string body;
@@ -157,10 +168,22 @@ std::string Mailer::compose(const MailMessage& m, const std::string& from, const
     if (m.body[i] == '\n' && (i == 0 || m.body[i - 1] != '\r')) body += "\r\n";
     else body += m.body[i];
   }
-  return "Date: " + date + "\r\nMessage-ID: " + messageId + "\r\nFrom: " + from + "\r\nTo: " + m.to +
-         "\r\nSubject: " + encodeHeader(m.subject) +
-         "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-         body + "\r\n";
+  const std::string head = "Date: " + date + "\r\nMessage-ID: " + messageId + "\r\nFrom: " + from +
+                           "\r\nTo: " + m.to + "\r\nSubject: " + encodeHeader(m.subject) + "\r\nMIME-Version: 1.0\r\n";
+  const std::string textPart = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+  if (m.attachments.empty()) return head + textPart + body + "\r\n";
+  // The boundary is random, so no body or base64 line can contain it.
+  const std::string boundary = "=_vessra_" + crypto::randomHex(12);
+  std::string out = head + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary +
+                    "\r\n" + textPart + body + "\r\n";
+  for (const auto& a : m.attachments) {
+    out += "--" + boundary + "\r\nContent-Type: " + a.contentType + "; name=\"" + a.fileName +
+           "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + a.fileName +
+           "\"\r\n\r\n";
+    const std::string encoded = base64(a.bytes);
+    for (std::size_t i = 0; i < encoded.size(); i += 76) out += encoded.substr(i, 76) + "\r\n";
+  }
+  return out + "--" + boundary + "--\r\n";
 }
 
 void Mailer::send(const MailMessage& message) {

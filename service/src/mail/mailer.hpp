@@ -13,11 +13,19 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vessra {
 
 class Store;
 struct Config;
+
+// A file sent along with a message (base64 in a multipart/mixed body).
+struct MailAttachment {
+  std::string fileName;     // plain ASCII name, no quotes
+  std::string contentType;  // e.g. application/pdf
+  std::string bytes;
+};
 
 struct MailMessage {
   std::string to;       // one address, already validated
@@ -26,6 +34,7 @@ struct MailMessage {
   // A message carrying a link that stops working after this long (a reset or invitation
   // token) is deleted, file and row, once the link has expired. Zero: no such link.
   std::chrono::seconds tokenLifetime{0};
+  std::vector<MailAttachment> attachments{};
 };
 
 // How a message reaches the SMTP server named by a smtp:// or smtps:// URL.

@@ -30,6 +30,7 @@ void registerGatewayRoutes(RouteTable& routes);        // gateways, sessions, pu
 void registerQuoteRoutes(RouteTable& routes);          // quotes, their mail, PDF, conversion, public response
 void registerClientDetailsRoutes(RouteTable& routes);  // client details aggregate, mails sent to a client
 void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earnings, payouts
+void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs and mail, financial periods
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

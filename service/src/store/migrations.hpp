@@ -32,5 +32,6 @@ std::vector<std::string> quoteSchema();         // quotes, their lines, mails se
 std::vector<std::string> affiliatesSchema();    // referral links, referrals, charges, earnings, payouts
 std::vector<std::string> workSchema();          // projects, tasks, task collaborators
 std::vector<std::string> hrDocumentsSchema();   // document templates, employer signatures, contracts
+std::vector<std::string> statementsSchema();    // financial periods
 
 }  // namespace vessra

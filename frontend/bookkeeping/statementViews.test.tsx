@@ -1,0 +1,75 @@
+// @vitest-environment jsdom
+// The balance sheet shows signed lines that add up and its balance; the financial-year card
+// shows a refused save instead of dropping it, and sets a year up again with POST.
+import { afterEach, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+
+vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 4 } }) }));
+const api = {
+  getBalanceSheet: vi.fn(),
+  getFinancialPeriodAvailability: vi.fn(),
+  upsertFinancialPeriod: vi.fn(),
+};
+vi.mock('./statementsApi', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./statementsApi')>();
+  return { ...actual, statementsApi: { ...actual.statementsApi, ...api } };
+});
+
+const { default: BalanceSheetView } = await import('./BalanceSheetView');
+const { FinancialYearCard } = await import('./FinancialYearCard');
+
+afterEach(() => {
+  cleanup();
+  Object.values(api).forEach((f) => f.mockReset());
+});
+
+it('shows a contra account negative and the sheet balanced with net income', async () => {
+  api.getBalanceSheet.mockResolvedValue({
+    success: true,
+    data: {
+      assets: {
+        accounts: [
+          { account_id: 1, account_name: 'Equipment', amount: 1000 },
+          { account_id: 2, account_name: 'Accumulated Depreciation', amount: -200 },
+        ],
+        total: 800,
+      },
+      liabilities: { accounts: [], total: 0 },
+      equity: { accounts: [{ account_id: 3, account_name: 'Capital', amount: 1000 }], total: 1000 },
+      net_income: -200,
+    },
+  });
+  render(<BalanceSheetView />);
+  expect(await screen.findByTestId('balance-status')).toHaveProperty('textContent', 'Balanced');
+  const row = screen.getByText('Accumulated Depreciation').closest('tr') as HTMLElement;
+  expect(within(row).getByText(/-R\s?200,00|R\s?-200,00|−R\s?200,00/)).toBeTruthy();
+  const netRow = screen.getByText('Net Income').closest('tr') as HTMLElement;
+  expect(netRow.textContent).toMatch(/200,00/);
+  expect(screen.getByText('Total Equity + Net Income').closest('tr')?.textContent).toMatch(/800,00/);
+});
+
+it('shows a save the service refused and saves a year that has a period with POST', async () => {
+  api.getFinancialPeriodAvailability.mockResolvedValue({
+    success: true,
+    data: {
+      available: false,
+      requested: { start_date: '2025-01-01', end_date: '2025-12-31' },
+      conflicts: [{ period_name: '2025', start_date: '2025-03-01', end_date: '2026-02-28', status: 'open' }],
+    },
+  });
+  api.upsertFinancialPeriod.mockResolvedValueOnce({ success: false, message: 'The period overlaps another year.' });
+  render(<FinancialYearCard portfolioId={4} />);
+  expect(await screen.findByText(/Conflicting period exists: 2025 \(2025-03-01 → 2026-02-28\) — status open/)).toBeTruthy();
+  fireEvent.click(screen.getByRole('button', { name: 'Set up FY' }));
+  expect(await screen.findByText('The period overlaps another year.')).toBeTruthy();
+  expect(api.upsertFinancialPeriod).toHaveBeenLastCalledWith(
+    4,
+    expect.objectContaining({ period_name: String(new Date().getFullYear()) }),
+    'POST',
+  );
+
+  api.upsertFinancialPeriod.mockResolvedValueOnce({ success: true });
+  fireEvent.click(screen.getByRole('button', { name: 'Update FY' }));
+  expect(await screen.findByText('Financial period saved')).toBeTruthy();
+  expect(api.upsertFinancialPeriod).toHaveBeenLastCalledWith(4, expect.anything(), 'PATCH');
+});

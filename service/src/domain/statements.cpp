@@ -1,0 +1,211 @@
+#include "domain/statements.hpp"
+
+#include <cstdio>
+#include <map>
+
+#include "domain/financial_periods.hpp"
+#include "domain/money.hpp"
+#include "http/api_error.hpp"
+#include "store/bound_query.hpp"
+
+namespace vessra::statements {
+namespace {
+
+// Net debit (debits − credits) per account over postings dated within [from, to].
+std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& from,
+                                        const std::string& to) {
+  std::vector<SqlSlot> into(5);
+  into[0].kind = SqlSlot::Kind::Number;
+  into[4].kind = SqlSlot::Kind::Number;
+  std::vector<AccountAmount> rows;
+  selectInto(sql,
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, "
+             "CAST(SUM(l.debit_cents - l.credit_cents) AS BIGINT) "
+             "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
+             "JOIN ledger_accounts a ON a.id = l.account_id "
+             "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
+             "GROUP BY a.id, a.account_code, a.account_name, a.account_type ORDER BY a.account_code, a.id",
+             {portfolioId, from, to}, into, [&] {
+               rows.push_back({into[0].number, into[1].text, into[2].text, into[3].text, into[4].number});
+             });
+  return rows;
+}
+
+bool creditNatured(const std::string& type) { return type == "liability" || type == "equity" || type == "revenue"; }
+bool incomeType(const std::string& type) { return type == "revenue" || type == "cost_of_sales" || type == "expense"; }
+
+void add(Section& section, AccountAmount row) {
+  if (creditNatured(row.type)) row.cents = -row.cents;
+  if (row.cents == 0) return;
+  section.totalCents += row.cents;
+  section.accounts.push_back(std::move(row));
+}
+
+json toJson(const Section& s) {
+  json accounts = json::array();
+  for (const auto& a : s.accounts)
+    accounts.push_back({{"account_id", a.accountId ? json(*a.accountId) : json(nullptr)},
+                        {"account_code", a.code},
+                        {"account_name", a.name},
+                        {"account_type", a.type},
+                        {"amount", money::scaledNumber(a.cents, 2)}});
+  return {{"accounts", accounts}, {"total", money::scaledNumber(s.totalCents, 2)}};
+}
+
+std::string dayBefore(const std::string& date) {
+  int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
+  if (--d == 0) {
+    if (--m == 0) {
+      m = 12;
+      --y;
+    }
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    d = days[m - 1] + (m == 2 && leap ? 1 : 0);
+  }
+  char out[11];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
+  return out;
+}
+
+constexpr const char* kEarliest = "0000-01-01";
+
+}  // namespace
+
+bool isCalendarDate(const std::string& d) {
+  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
+  for (std::size_t i = 0; i < d.size(); ++i)
+    if (i != 4 && i != 7 && (d[i] < '0' || d[i] > '9')) return false;
+  int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return y >= 1900 && y <= 2100 && m >= 1 && m <= 12 && day >= 1 && day <= days[m - 1] &&
+         !(m == 2 && day == 29 && !leap);
+}
+
+TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
+  TrialBalance t;
+  t.asOf = asOf;
+  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
+    if (a.cents == 0) continue;
+    TrialBalanceRow row{*a.accountId, a.code, a.name, a.type, a.cents > 0 ? a.cents : 0, a.cents < 0 ? -a.cents : 0};
+    t.totalDebitCents += row.debitCents;
+    t.totalCreditCents += row.creditCents;
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
+  BalanceSheet b;
+  b.asOf = asOf;
+  // The financial year holding the date; without a period set up, the calendar year.
+  auto period = financial_periods::covering(sql, portfolioId, asOf);
+  b.yearStart = period ? period->startDate : asOf.substr(0, 4) + "-01-01";
+
+  std::int64_t earlierEarnings = 0;  // credit-positive result of the years before
+  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
+    if (a.type == "asset") add(b.assets, std::move(a));
+    else if (a.type == "liability") add(b.liabilities, std::move(a));
+    else if (a.type == "equity") add(b.equity, std::move(a));
+  }
+  for (const auto& a : netByAccount(sql, portfolioId, kEarliest, dayBefore(b.yearStart)))
+    if (incomeType(a.type)) earlierEarnings -= a.cents;
+  for (const auto& a : netByAccount(sql, portfolioId, b.yearStart, asOf))
+    if (incomeType(a.type)) b.netIncomeCents -= a.cents;
+  // Earlier years' results are equity; the books carry no closing entries, so they are shown
+  // as one computed row rather than left out of the equation.
+  if (earlierEarnings != 0) {
+    b.equity.accounts.push_back({std::nullopt, "", "Retained Earnings (prior years)", "equity", earlierEarnings});
+    b.equity.totalCents += earlierEarnings;
+  }
+  return b;
+}
+
+ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::string& startDate,
+                      const std::string& endDate) {
+  if (endDate < startDate) throw invalidField("end_date", "The end date must be on or after the start date.");
+  int y = std::stoi(startDate.substr(0, 4)), m = std::stoi(startDate.substr(5, 2));
+  const int endY = std::stoi(endDate.substr(0, 4)), endM = std::stoi(endDate.substr(5, 2));
+  if ((endY - y) * 12 + endM - m >= 120) throw invalidField("end_date", "The period may span at most ten years.");
+  ProfitLoss p{startDate, endDate, {}};
+  std::map<std::string, std::size_t> index;
+  for (; y < endY || (y == endY && m <= endM); m == 12 ? (m = 1, ++y) : ++m) {
+    char month[8];
+    std::snprintf(month, sizeof month, "%04d-%02d", y, m);
+    index[month] = p.months.size();
+    p.months.push_back({month, {}, {}, {}});
+  }
+  std::vector<SqlSlot> into(6);
+  into[0].kind = SqlSlot::Kind::Number;
+  into[5].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), "
+             "CAST(SUM(l.debit_cents - l.credit_cents) AS BIGINT) "
+             "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
+             "JOIN ledger_accounts a ON a.id = l.account_id "
+             "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
+             "AND a.account_type IN ('revenue', 'cost_of_sales', 'expense') "
+             "GROUP BY a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7) "
+             "ORDER BY a.account_code, a.id",
+             {portfolioId, startDate, endDate}, into, [&] {
+               auto& month = p.months[index.at(into[4].text)];
+               AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text, into[5].number};
+               add(row.type == "revenue" ? month.revenue : row.type == "expense" ? month.expenses : month.costOfSales,
+                   std::move(row));
+             });
+  return p;
+}
+
+json toJson(const TrialBalance& t) {
+  json accounts = json::array();
+  for (const auto& r : t.rows)
+    accounts.push_back({{"account_id", r.accountId},
+                        {"account_code", r.code},
+                        {"account_name", r.name},
+                        {"account_type", r.type},
+                        {"debit_balance", money::scaledNumber(r.debitCents, 2)},
+                        {"credit_balance", money::scaledNumber(r.creditCents, 2)}});
+  return {{"as_of_date", t.asOf},
+          {"accounts", accounts},
+          {"totals",
+           {{"total_debits", money::scaledNumber(t.totalDebitCents, 2)},
+            {"total_credits", money::scaledNumber(t.totalCreditCents, 2)},
+            {"difference", money::scaledNumber(t.totalDebitCents - t.totalCreditCents, 2)}}}};
+}
+
+json toJson(const BalanceSheet& b) {
+  return {{"as_of_date", b.asOf},
+          {"financial_year_start", b.yearStart},
+          {"assets", toJson(b.assets)},
+          {"liabilities", toJson(b.liabilities)},
+          {"equity", toJson(b.equity)},
+          {"net_income", money::scaledNumber(b.netIncomeCents, 2)},
+          {"total_liabilities_and_equity", money::scaledNumber(b.liabilitiesAndEquityCents(), 2)},
+          {"is_balanced", b.assets.totalCents == b.liabilitiesAndEquityCents()}};
+}
+
+json toJson(const ProfitLoss& p) {
+  json months = json::array();
+  std::int64_t revenue = 0, cost = 0, expenses = 0;
+  for (const auto& m : p.months) {
+    months.push_back({{"month", m.month},
+                      {"revenue", toJson(m.revenue)},
+                      {"cost_of_sales", toJson(m.costOfSales)},
+                      {"expenses", toJson(m.expenses)},
+                      {"net_income", money::scaledNumber(m.netIncomeCents(), 2)}});
+    revenue += m.revenue.totalCents;
+    cost += m.costOfSales.totalCents;
+    expenses += m.expenses.totalCents;
+  }
+  return {{"start_date", p.startDate},
+          {"end_date", p.endDate},
+          {"months", months},
+          {"revenue", money::scaledNumber(revenue, 2)},
+          {"cost_of_sales", money::scaledNumber(cost, 2)},
+          {"expenses", money::scaledNumber(cost + expenses, 2)},
+          {"gross_profit", money::scaledNumber(revenue - cost, 2)},
+          {"net_income", money::scaledNumber(revenue - cost - expenses, 2)}};
+}
+
+}  // namespace vessra::statements

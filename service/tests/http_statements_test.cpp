@@ -1,0 +1,162 @@
+// Financial statements over HTTP: figures from posted transactions, the PDFs, a statement
+// e-mailed with its PDF attached, financial periods set up and updated in place, and
+// refusals of bad input that change nothing.
+#include <fstream>
+#include <sstream>
+
+#include "support/fixture.hpp"
+
+namespace vessra::test {
+namespace {
+
+class StatementsTest : public ServiceTest {};
+
+struct Books {
+  ServiceProcess& s;
+  std::string token, base, portfolio;
+
+  std::int64_t account(const std::string& code, const std::string& name, const std::string& type) {
+    auto r = s.post(base + "/accounts", {{"account_code", code}, {"account_name", name}, {"account_type", type}}, token);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.body["data"]["account"]["id"].get<std::int64_t>();
+  }
+  void post(const std::string& date, std::int64_t debit, std::int64_t credit, const std::string& amount) {
+    auto r = s.post(base + "/transactions",
+                    {{"transaction_date", date},
+                     {"description", "entry"},
+                     {"status", "allocated"},
+                     {"entries",
+                      {{{"account_id", debit}, {"debit_amount", amount}, {"credit_amount", 0}},
+                       {{"account_id", credit}, {"debit_amount", 0}, {"credit_amount", amount}}}}},
+                    token);
+    ASSERT_EQ(r.status, 201) << r.raw;
+  }
+};
+
+Books openBooks(ServiceProcess& s, const std::string& email) {
+  json user = registerUser(s, email, "Statement Co");
+  std::string id = user["portfolio"]["id"].dump();
+  return Books{s, accessToken(user), "/portfolios/" + id + "/bookkeeping", id};
+}
+
+std::vector<std::string> outboxMessages(ServiceProcess& s) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
+    if (e.path().extension() == ".eml") {
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      out.push_back(text.str());
+    }
+  return out;
+}
+
+TEST_F(StatementsTest, StatementsPdfsAndMailFollowThePostings) {
+  ServiceProcess s;
+  Books b = openBooks(s, "statements@example.com");
+  auto bank = b.account("1100", "Bank Account", "asset");
+  auto capital = b.account("3000", "Owner Capital", "equity");
+  auto sales = b.account("4000", "Sales", "revenue");
+  auto rent = b.account("6100", "Rent Expense", "expense");
+  b.post("2025-01-02", bank, capital, "1000.00");
+  b.post("2025-01-15", bank, sales, "1234.50");
+  b.post("2025-02-01", rent, bank, "400");
+
+  auto tb = s.get(b.base + "/trial-balance?as_of_date=2025-02-28", b.token);
+  ASSERT_EQ(tb.status, 200) << tb.raw;
+  EXPECT_EQ(tb.body["data"]["totals"]["total_debits"], 1834.5);
+  EXPECT_EQ(tb.body["data"]["totals"]["difference"], 0);
+
+  auto bs = s.get(b.base + "/balance-sheet?as_of_date=2025-02-28", b.token).body["data"];
+  EXPECT_EQ(bs["assets"]["total"], 1834.5);
+  EXPECT_EQ(bs["equity"]["total"], 1000);
+  EXPECT_EQ(bs["net_income"], 834.5);
+  EXPECT_EQ(bs["total_liabilities_and_equity"], 1834.5);
+
+  auto pl = s.get(b.base + "/profit-loss?start_date=2025-01-01&end_date=2025-02-28", b.token).body["data"];
+  ASSERT_EQ(pl["months"].size(), 2u);
+  EXPECT_EQ(pl["months"][0]["revenue"]["accounts"][0]["account_name"], "Sales");
+  EXPECT_EQ(pl["months"][1]["expenses"]["total"], 400);
+  EXPECT_EQ(pl["net_income"], 834.5);
+
+  for (const std::string path : {"/trial-balance/pdf?as_of_date=2025-02-28", "/balance-sheet/pdf?inline=1",
+                                 "/profit-loss/pdf?start_date=2025-01-01&end_date=2025-02-28&breakdown=monthly"}) {
+    auto pdf = s.get(b.base + path + "&portfolio_id=" + b.portfolio, b.token);
+    ASSERT_EQ(pdf.status, 200) << path << pdf.raw.substr(0, 200);
+    EXPECT_EQ(pdf.contentType, "application/pdf");
+    EXPECT_EQ(pdf.raw.rfind("%PDF-", 0), 0u);
+  }
+
+  auto mail = s.post(b.base + "/balance-sheet/email?portfolio_id=" + b.portfolio,
+                     {{"to_email", "cfo@example.com"}, {"to_name", "CFO"}, {"as_of_date", "2025-02-28"}}, b.token);
+  ASSERT_EQ(mail.status, 200) << mail.raw;
+  EXPECT_TRUE(mail.body["success"].get<bool>());
+  auto messages = outboxMessages(s);
+  auto sent = std::find_if(messages.begin(), messages.end(),
+                           [](const std::string& m) { return m.find("To: cfo@example.com") != std::string::npos; });
+  ASSERT_NE(sent, messages.end());
+  EXPECT_NE(sent->find("Content-Type: multipart/mixed"), std::string::npos);
+  EXPECT_NE(sent->find("filename=\"balance-sheet_2025-02-28.pdf\""), std::string::npos);
+  EXPECT_NE(sent->find("JVBERi0"), std::string::npos);  // "%PDF-" in base64
+}
+
+TEST_F(StatementsTest, BadInputIsRefusedAndChangesNothing) {
+  ServiceProcess s;
+  Books b = openBooks(s, "refusals@example.com");
+  for (const std::string path : {"/balance-sheet?as_of_date=2024-02-30", "/trial-balance?as_of_date=yesterday",
+                                 "/profit-loss?start_date=2025-03-01&end_date=2025-02-01",
+                                 "/profit-loss?start_date=2000-01-01&end_date=2025-02-01",
+                                 "/financial-periods/availability?year=abc",
+                                 "/financial-periods/availability?year=2025&start_month=13"}) {
+    auto r = s.get(b.base + path, b.token);
+    EXPECT_EQ(r.status, 422) << path << r.raw;
+  }
+  auto count = [&] { return outboxMessages(s).size(); };
+  auto before = count();
+  for (const json& body : {json{{"to_name", "No address"}}, json{{"to_email", "not-an-address"}},
+                           json{{"to_email", "a@example.com"}, {"as_of_date", 20250101}},
+                           json{{"to_email", "a@example.com"}, {"breakdown", "weekly"}}}) {
+    auto r = s.post(b.base + "/profit-loss/email", body, b.token);
+    EXPECT_EQ(r.status, 422) << body.dump() << r.raw;
+  }
+  EXPECT_EQ(s.send("POST", b.base + "/trial-balance/email", "{\"to_email\":", b.token, "application/json").status, 400);
+  EXPECT_EQ(count(), before);
+
+  for (const json& body : {json{{"year", 1850}, {"start_date", "2025-01-01"}, {"end_date", "2025-12-31"}},
+                           json{{"year", 2025}, {"start_date", "2025-01-01"}},
+                           json{{"year", 2025}, {"start_date", "2025-01-01"}, {"end_date", "2026-06-30"}},
+                           json{{"year", 2025}, {"start_date", "2025-02-30"}, {"end_date", "2025-12-31"}}}) {
+    auto r = s.post(b.base + "/financial-periods", body, b.token);
+    EXPECT_EQ(r.status, 422) << body.dump() << r.raw;
+  }
+  EXPECT_TRUE(s.get(b.base + "/financial-periods", b.token).body["data"]["periods"].empty());
+}
+
+TEST_F(StatementsTest, SettingUpAYearAgainUpdatesItsPeriod) {
+  ServiceProcess s;
+  Books b = openBooks(s, "periods@example.com");
+  auto availability = s.get(b.base + "/financial-periods/availability?year=2025", b.token);
+  ASSERT_EQ(availability.status, 200) << availability.raw;
+  EXPECT_TRUE(availability.body["message"]["available"].get<bool>());
+
+  json period = {{"year", 2025}, {"period_name", "2025"}, {"start_date", "2025-01-01"}, {"end_date", "2025-12-31"}};
+  auto created = s.post(b.base + "/financial-periods", period, b.token);
+  ASSERT_EQ(created.status, 200) << created.raw;
+  period["start_date"] = "2025-03-01";
+  period["end_date"] = "2026-02-28";
+  auto again = s.post(b.base + "/financial-periods", period, b.token);
+  ASSERT_EQ(again.status, 200) << again.raw;
+  EXPECT_EQ(again.body["data"]["period"]["id"], created.body["data"]["period"]["id"]);
+  period["end_date"] = "2026-01-31";
+  EXPECT_EQ(s.patch(b.base + "/financial-periods", period, b.token).status, 200);
+
+  auto periods = s.get(b.base + "/financial-periods", b.token).body["data"]["periods"];
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_EQ(periods[0]["end_date"], "2026-01-31");
+  availability = s.get(b.base + "/financial-periods/availability?year=2025", b.token);
+  EXPECT_FALSE(availability.body["data"]["available"].get<bool>());
+  EXPECT_EQ(availability.body["data"]["conflicts"][0]["start_date"], "2025-03-01");
+}
+
+}  // namespace
+}  // namespace vessra::test
