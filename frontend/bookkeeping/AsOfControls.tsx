@@ -2,7 +2,15 @@ import { Button, Input } from '@/core/ui';
 import { AS_OF_PRESETS, asOfPreset } from './statementRules';
 
 /** The as-of date of the balance sheet and trial balance: a picker, four presets and Refresh. */
-export function AsOfControls({ value, onChange, onRefresh }: { value: string; onChange: (date: string) => void; onRefresh: () => void }) {
+export function AsOfControls({
+  value,
+  onChange,
+  onRefresh,
+}: {
+  value: string;
+  onChange: (date: string) => void;
+  onRefresh: () => void;
+}) {
   return (
     <div className="flex flex-wrap items-center gap-2 print:hidden">
       <label className="flex items-center gap-2 text-sm">

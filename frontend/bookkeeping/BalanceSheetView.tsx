@@ -10,7 +10,19 @@ import { StatementActions } from './StatementActions';
 import { asOfPreset, balanceSheetFigures, type Section } from './statementRules';
 import { statementObject, statementsApi } from './statementsApi';
 
-function SectionBlock({ title, section, totalLabel, total, extra }: { title: string; section: Section; totalLabel: string; total: number; extra?: React.ReactNode }) {
+function SectionBlock({
+  title,
+  section,
+  totalLabel,
+  total,
+  extra,
+}: {
+  title: string;
+  section: Section;
+  totalLabel: string;
+  total: number;
+  extra?: React.ReactNode;
+}) {
   return (
     <section className="space-y-1">
       <h2 className="font-semibold">{title}</h2>
@@ -87,7 +99,12 @@ export default function BalanceSheetView() {
         <Card>
           <CardContent className="space-y-6 pt-6">
             <SectionBlock title="ASSETS" section={f.assets} totalLabel="Total Assets" total={f.assets.total} />
-            <SectionBlock title="LIABILITIES" section={f.liabilities} totalLabel="Total Liabilities" total={f.liabilities.total} />
+            <SectionBlock
+              title="LIABILITIES"
+              section={f.liabilities}
+              totalLabel="Total Liabilities"
+              total={f.liabilities.total}
+            />
             <SectionBlock
               title="EQUITY"
               section={f.equity}

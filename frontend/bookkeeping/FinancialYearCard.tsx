@@ -7,7 +7,20 @@ import { Select } from '@/core/ui/Select';
 import { financialYearRange } from './statementRules';
 import { statementsApi } from './statementsApi';
 
-const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
+const MONTHS = [
+  'January',
+  'February',
+  'March',
+  'April',
+  'May',
+  'June',
+  'July',
+  'August',
+  'September',
+  'October',
+  'November',
+  'December',
+];
 
 interface Availability {
   available?: boolean;
@@ -25,7 +38,17 @@ function readAvailability(reply: unknown): Availability {
   };
 }
 
-function YearChoices({ year, month, onYear, onMonth }: { year: number; month: number; onYear: (y: number) => void; onMonth: (m: number) => void }) {
+function YearChoices({
+  year,
+  month,
+  onYear,
+  onMonth,
+}: {
+  year: number;
+  month: number;
+  onYear: (y: number) => void;
+  onMonth: (m: number) => void;
+}) {
   const now = new Date().getFullYear();
   return (
     <div className="grid grid-cols-2 gap-3">
@@ -109,7 +132,10 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
     </>
   );
   const feedback = message ? (
-    <p role={message.failed ? 'alert' : 'status'} className={`text-sm ${message.failed ? 'text-destructive' : 'text-green-700 dark:text-green-400'}`}>
+    <p
+      role={message.failed ? 'alert' : 'status'}
+      className={`text-sm ${message.failed ? 'text-destructive' : 'text-green-700 dark:text-green-400'}`}
+    >
       {message.text}
     </p>
   ) : null;
@@ -133,8 +159,8 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
         ) : null}
         {conflict ? (
           <p className="text-sm">
-            Conflicting period exists: {conflict.period_name} ({conflict.start_date} → {conflict.end_date}) — status {conflict.status}. You
-            can update it.
+            Conflicting period exists: {conflict.period_name} ({conflict.start_date} → {conflict.end_date}) — status{' '}
+            {conflict.status}. You can update it.
           </p>
         ) : null}
         <div className="flex gap-2">

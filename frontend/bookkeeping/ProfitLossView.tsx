@@ -10,8 +10,7 @@ import { StatementActions } from './StatementActions';
 import { PERIOD_PRESETS, periodRange, profitLossMatrix, type PeriodKey } from './statementRules';
 import { statementObject, statementsApi } from './statementsApi';
 
-const shortDate = (d: string) =>
-  new Date(`${d}T00:00:00`).toLocaleDateString('en-ZA', { day: 'numeric', month: 'short' });
+const shortDate = (d: string) => new Date(`${d}T00:00:00`).toLocaleDateString('en-ZA', { day: 'numeric', month: 'short' });
 
 export default function ProfitLossView() {
   const { currentPortfolio } = useAuth();
@@ -69,11 +68,21 @@ export default function ProfitLossView() {
           <>
             <label className="flex items-center gap-1 text-sm">
               From
-              <Input type="date" className="w-40" value={custom.from} onChange={(e) => setCustom((c) => ({ ...c, from: e.target.value }))} />
+              <Input
+                type="date"
+                className="w-40"
+                value={custom.from}
+                onChange={(e) => setCustom((c) => ({ ...c, from: e.target.value }))}
+              />
             </label>
             <label className="flex items-center gap-1 text-sm">
               To
-              <Input type="date" className="w-40" value={custom.to} onChange={(e) => setCustom((c) => ({ ...c, to: e.target.value }))} />
+              <Input
+                type="date"
+                className="w-40"
+                value={custom.to}
+                onChange={(e) => setCustom((c) => ({ ...c, to: e.target.value }))}
+              />
             </label>
             {range ? null : <span className="text-sm text-muted-foreground">Pick dates</span>}
           </>
@@ -115,8 +124,12 @@ export default function ProfitLossView() {
           {(['revenue', 'expenses', 'net_income'] as const).map((key) => (
             <Card key={key}>
               <CardContent className="pt-6">
-                <p className="text-sm text-muted-foreground">{{ revenue: 'Revenue', expenses: 'Expenses', net_income: 'Net Income' }[key]}</p>
-                <p className={`text-xl font-semibold ${key === 'net_income' && toAmount(data[key]) < 0 ? 'text-destructive' : ''}`}>
+                <p className="text-sm text-muted-foreground">
+                  {{ revenue: 'Revenue', expenses: 'Expenses', net_income: 'Net Income' }[key]}
+                </p>
+                <p
+                  className={`text-xl font-semibold ${key === 'net_income' && toAmount(data[key]) < 0 ? 'text-destructive' : ''}`}
+                >
                   {formatMoney(data[key])}
                 </p>
               </CardContent>

@@ -71,7 +71,9 @@ export function StatementActions({ kind, portfolioId, query, fileName, scope, on
             if (query[key]) body[key] = query[key];
           const reply = await statementsApi.emailPdf(portfolioId, kind, body);
           if (!isObject(reply) || reply.success !== true)
-            throw new Error(isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : 'Failed to send email');
+            throw new Error(
+              isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : 'Failed to send email',
+            );
         }}
         onError={(e) => onError(errorMessage(e, TITLES[kind].send))}
       />

@@ -21,7 +21,14 @@ const accounts = [
 
 function open(onImport = vi.fn(), onOpenChange = vi.fn()) {
   render(
-    <StatementImportDialog open onOpenChange={onOpenChange} portfolioId={5} accounts={accounts} pending={[]} onImport={onImport} />,
+    <StatementImportDialog
+      open
+      onOpenChange={onOpenChange}
+      portfolioId={5}
+      accounts={accounts}
+      pending={[]}
+      onImport={onImport}
+    />,
   );
   return { onImport, onOpenChange };
 }
@@ -32,7 +39,10 @@ const choose = (name: string, text: string) =>
 it('imports the valid rows and leaves out those already posted', async () => {
   known.mockResolvedValue([{ date: '2024-03-02', cents: 5000, description: 'Fee' }]);
   const { onImport, onOpenChange } = open();
-  choose('bank.CSV', 'When,description,amount,category_account\n01/03/2024,Deposit,"1,000.00",Sales\n02/03/2024,Fee,-50,\nnot a date,Bad,1,\n');
+  choose(
+    'bank.CSV',
+    'When,description,amount,category_account\n01/03/2024,Deposit,"1,000.00",Sales\n02/03/2024,Fee,-50,\nnot a date,Bad,1,\n',
+  );
   await screen.findByText(/Headers: 4 · Rows: 3/);
   fireEvent.change(screen.getByRole('combobox', { name: /^Date \*/ }), { target: { value: 'When' } });
   await waitFor(() => expect(known).toHaveBeenCalledWith(5, '2024-03-01', '2024-03-02'));
@@ -41,7 +51,12 @@ it('imports the valid rows and leaves out those already posted', async () => {
 
   fireEvent.click(screen.getByRole('button', { name: 'Import 1 Valid' }));
   expect(onImport).toHaveBeenCalledWith([
-    expect.objectContaining({ transaction_date: '2024-03-01', amount: '1000.00', transaction_type: 'income', category_account: '7' }),
+    expect.objectContaining({
+      transaction_date: '2024-03-01',
+      amount: '1000.00',
+      transaction_type: 'income',
+      category_account: '7',
+    }),
   ]);
   expect(onOpenChange).toHaveBeenCalledWith(false);
 });

@@ -37,7 +37,10 @@ interface Props {
 
 /** Date range of the rows that read as dates, for the duplicate check against the ledger. */
 function dateSpan(rows: readonly NormalizedRow[]): [string, string] | null {
-  const dates = rows.map((r) => r.values.transaction_date).filter(Boolean).sort();
+  const dates = rows
+    .map((r) => r.values.transaction_date)
+    .filter(Boolean)
+    .sort();
   return dates.length ? [dates[0], dates[dates.length - 1]] : null;
 }
 
@@ -172,18 +175,26 @@ export function StatementImportDialog({ open, onOpenChange, portfolioId, account
                 );
               })}
             </div>
-            <p className="text-muted-foreground">
-              {parsed.headers.map((h, i) => `${columnLetter(i)} = ${h}`).join(' · ')}
-            </p>
+            <p className="text-muted-foreground">{parsed.headers.map((h, i) => `${columnLetter(i)} = ${h}`).join(' · ')}</p>
             <div className="flex flex-wrap items-end gap-3">
               <span className="font-medium">Row range</span>
               <label className="flex items-center gap-1">
                 Start
-                <Input className="w-24" inputMode="numeric" value={choice.start} onChange={(e) => setChoice((c) => ({ ...c, start: e.target.value }))} />
+                <Input
+                  className="w-24"
+                  inputMode="numeric"
+                  value={choice.start}
+                  onChange={(e) => setChoice((c) => ({ ...c, start: e.target.value }))}
+                />
               </label>
               <label className="flex items-center gap-1">
                 End
-                <Input className="w-24" inputMode="numeric" value={choice.end} onChange={(e) => setChoice((c) => ({ ...c, end: e.target.value }))} />
+                <Input
+                  className="w-24"
+                  inputMode="numeric"
+                  value={choice.end}
+                  onChange={(e) => setChoice((c) => ({ ...c, end: e.target.value }))}
+                />
               </label>
               <Button size="sm" variant="outline" onClick={() => setChoice({ start: '1', end: String(parsed.rows.length) })}>
                 All
@@ -213,11 +224,15 @@ export function StatementImportDialog({ open, onOpenChange, portfolioId, account
           </Button>
         </div>
         <div className="space-y-1 text-xs text-muted-foreground">
-          {parsed.rows.length > 0 && importable.length === 0 ? <p>No valid rows to import. Map required fields or adjust range.</p> : null}
-          {withIssues > 0 && importable.length > 0 ? <p>Some rows will be skipped due to issues. Only valid rows import.</p> : null}
+          {parsed.rows.length > 0 && importable.length === 0 ? (
+            <p>No valid rows to import. Map required fields or adjust range.</p>
+          ) : null}
+          {withIssues > 0 && importable.length > 0 ? (
+            <p>Some rows will be skipped due to issues. Only valid rows import.</p>
+          ) : null}
           <p>
-            CSV assumptions: UTF-8, first row headers, commas as delimiters, quotes allowed. Map only what you need; unmapped optional
-            fields default empty.
+            CSV assumptions: UTF-8, first row headers, commas as delimiters, quotes allowed. Map only what you need; unmapped
+            optional fields default empty.
           </p>
         </div>
       </div>
@@ -270,7 +285,9 @@ function PreviewTable({
                     const value = row.values[t.key];
                     return (
                       <td key={t.key} className={`px-2 py-1 ${failed ? 'font-semibold text-destructive' : ''}`}>
-                        {failed ? `${value} (raw: ${row.rawDate})` : value || <span className="text-muted-foreground">empty</span>}
+                        {failed
+                          ? `${value} (raw: ${row.rawDate})`
+                          : value || <span className="text-muted-foreground">empty</span>}
                       </td>
                     );
                   })}

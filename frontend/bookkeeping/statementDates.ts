@@ -2,7 +2,20 @@
 // written form is decided by the one rule whose shape it has: a date of an impossible day
 // (2024-02-30) fails rather than being reread by a looser rule as something else.
 
-const MONTHS = ['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august', 'september', 'october', 'november', 'december'];
+const MONTHS = [
+  'january',
+  'february',
+  'march',
+  'april',
+  'may',
+  'june',
+  'july',
+  'august',
+  'september',
+  'october',
+  'november',
+  'december',
+];
 const WEEKDAY = /^(mon|tue|tues|wed|thu|thur|thurs|fri|sat|sun)[a-z]*\.?,?\s+/i;
 
 // An optional time after a written date ("5 Mar 2024 10:00:00 +0200").
@@ -64,10 +77,8 @@ function structured(text: string, today: Date): string | null | undefined {
   if ((m = /^(\d{4})(\d{2})(\d{2})$/.exec(text))) return written(+m[1], +m[2], +m[3]);
   if ((m = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{2,4})$/.exec(text)))
     return dayMonth(m[3].length === 3 ? 0 : fullYear(m[3], year), +m[1], +m[2]);
-  if ((m = DAY_MONTH_YEAR.exec(text)))
-    return monthNumber(m[2]) ? written(fullYear(m[3], year), monthNumber(m[2]), +m[1]) : null;
-  if ((m = MONTH_DAY_YEAR.exec(text)))
-    return monthNumber(m[1]) ? written(fullYear(m[3], year), monthNumber(m[1]), +m[2]) : null;
+  if ((m = DAY_MONTH_YEAR.exec(text))) return monthNumber(m[2]) ? written(fullYear(m[3], year), monthNumber(m[2]), +m[1]) : null;
+  if ((m = MONTH_DAY_YEAR.exec(text))) return monthNumber(m[1]) ? written(fullYear(m[3], year), monthNumber(m[1]), +m[2]) : null;
   if ((m = /^(\d{1,2})[-/.](\d{1,2})$/.exec(text))) return dayMonth(year, +m[1], +m[2]);
   if ((m = /^(\d{1,2})\s+([a-z]{3,})\.?'?$/i.exec(text)))
     return monthNumber(m[2]) ? written(year, monthNumber(m[2]), +m[1]) : null;

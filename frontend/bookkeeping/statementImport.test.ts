@@ -154,7 +154,11 @@ describe('rows, issues and import', () => {
     category_account: 'Category',
   };
   const known = new Set([duplicateKey({ date: '2024-03-02', cents: 80000, description: ' rent march ' })]);
-  const rows = normalizeRows(parsed, mapping, effectiveRange({ start: '', end: '' }, parsed.rows.length), { accounts, known, today });
+  const rows = normalizeRows(parsed, mapping, effectiveRange({ start: '', end: '' }, parsed.rows.length), {
+    accounts,
+    known,
+    today,
+  });
 
   it('lists issues per row', () => {
     expect(rows.map((r) => r.issues)).toEqual([
@@ -179,7 +183,10 @@ describe('rows, issues and import', () => {
   });
 
   it('hands over absolute amounts with account ids', () => {
-    const out = toImportRows(rows.filter((r) => isImportable(r, true)), accounts);
+    const out = toImportRows(
+      rows.filter((r) => isImportable(r, true)),
+      accounts,
+    );
     expect(out).toEqual([
       {
         transaction_date: '2024-03-01',

@@ -91,7 +91,10 @@ export function initialMapping(headers: readonly string[]): Mapping {
  * "R 99.95" and "1234,50" (decimal comma). Null when it is not one amount.
  */
 export function readStatementAmount(text: string): number | null {
-  let t = text.trim().replace(/^R\s*/i, '').replace(/(\d)[\s\u00a0\u202f'](?=\d{3}(\D|$))/g, '$1');
+  let t = text
+    .trim()
+    .replace(/^R\s*/i, '')
+    .replace(/(\d)[\s\u00a0\u202f'](?=\d{3}(\D|$))/g, '$1');
   if (/^[+-]?\d{1,3}(,\d{3})+(\.\d+)?$/.test(t)) t = t.replace(/,/g, '');
   else if (/^[+-]?\d+,\d{1,2}$/.test(t)) t = t.replace(',', '.');
   if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(t)) return null;
@@ -128,7 +131,10 @@ export function effectiveRange(choice: RangeChoice, rowCount: number): Range {
   const startNumber = choice.start.trim() === '' ? 1 : Number(choice.start);
   const start = Number.isFinite(startNumber) ? Math.trunc(startNumber) : 1;
   const endNumber = Number(choice.end);
-  const end = choice.end.trim() !== '' && Number.isFinite(endNumber) && endNumber > 0 ? Math.min(Math.trunc(endNumber), rowCount) : rowCount;
+  const end =
+    choice.end.trim() !== '' && Number.isFinite(endNumber) && endNumber > 0
+      ? Math.min(Math.trunc(endNumber), rowCount)
+      : rowCount;
   const valid = rowCount > 0 && start >= 1 && start <= rowCount && end >= start && end <= rowCount;
   return { start, end, valid };
 }
@@ -165,7 +171,14 @@ export interface NormalizeContext {
 }
 
 const accountIndex = (accounts: readonly AccountRef[]) =>
-  new Map(accounts.map((a) => [String(a.account_name ?? '').trim().toLowerCase(), String(a.id)]));
+  new Map(
+    accounts.map((a) => [
+      String(a.account_name ?? '')
+        .trim()
+        .toLowerCase(),
+      String(a.id),
+    ]),
+  );
 
 /** The selected rows, normalised, each with its issues and duplicate flag. */
 export function normalizeRows(parsed: ParsedCsv, mapping: Mapping, range: Range, context: NormalizeContext): NormalizedRow[] {
@@ -192,9 +205,12 @@ export function normalizeRows(parsed: ParsedCsv, mapping: Mapping, range: Range,
     if (amountCents === 0) issues.push('amount is zero');
     const dateFailed = rawDate !== '' && date === null;
     if (dateFailed) issues.push('date invalid');
-    if (values.from_account && !names.has(values.from_account.toLowerCase())) issues.push(`from_account unknown: ${values.from_account}`);
+    if (values.from_account && !names.has(values.from_account.toLowerCase()))
+      issues.push(`from_account unknown: ${values.from_account}`);
     const duplicate =
-      date !== null && amountCents !== null && context.known.has(duplicateKey({ date, cents: amountCents, description: values.description }));
+      date !== null &&
+      amountCents !== null &&
+      context.known.has(duplicateKey({ date, cents: amountCents, description: values.description }));
     out.push({ rowNumber: index + 1, values, amountCents, rawDate, dateFailed, issues, duplicate });
   }
   return out;
@@ -244,7 +260,12 @@ export function toImportRows(rows: readonly NormalizedRow[], accounts: readonly 
 }
 
 /** "{n} rows in range ({start}-{end} of {rows}) · {valid} valid · {issues} with issues". */
-export function summaryLine(selected: readonly NormalizedRow[], range: Range, rowCount: number, includeDuplicates: boolean): string {
+export function summaryLine(
+  selected: readonly NormalizedRow[],
+  range: Range,
+  rowCount: number,
+  includeDuplicates: boolean,
+): string {
   const valid = selected.filter((r) => isImportable(r, includeDuplicates)).length;
   const bracket = rowCount === 0 ? `(${range.start}-${range.end})` : `(${range.start}-${range.end} of ${rowCount})`;
   return `${selected.length} rows in range ${bracket} · ${valid} valid · ${selected.length - valid} with issues${range.valid ? '' : ' (range invalid)'}`;

@@ -44,7 +44,11 @@ export const PERIOD_PRESETS = [
 export type PeriodKey = (typeof PERIOD_PRESETS)[number]['key'];
 
 /** The preset's first and last day; null for a custom range without both ends. */
-export function periodRange(key: PeriodKey, today: Date, custom?: { from?: string; to?: string }): { from: string; to: string } | null {
+export function periodRange(
+  key: PeriodKey,
+  today: Date,
+  custom?: { from?: string; to?: string },
+): { from: string; to: string } | null {
   const y = today.getFullYear();
   const m = today.getMonth();
   const quarter = (q: number) => ({ from: day(y, q * 3, 1), to: day(y, q * 3 + 3, 0) });
@@ -206,7 +210,13 @@ export function profitLossMatrix(data: Json): ProfitLossMatrix {
   const gross = months.map((_, i) => sums.revenue[i] - sums.cost[i]);
   const net = months.map((_, i) => gross[i] - sums.expense[i]);
   const line = (v: number[]) => ({ months: v.map(fromCents), total: fromCents(v.reduce((a, b) => a + b, 0)) });
-  const totals = { revenue: line(sums.revenue), cost: line(sums.cost), expense: line(sums.expense), gross: line(gross), net: line(net) };
+  const totals = {
+    revenue: line(sums.revenue),
+    cost: line(sums.cost),
+    expense: line(sums.expense),
+    gross: line(gross),
+    net: line(net),
+  };
   return { months, rows, totals, reclassified, margin: profitMargin(totals.revenue.total, totals.net.total) };
 }
 

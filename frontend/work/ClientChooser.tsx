@@ -19,7 +19,12 @@ export function ClientChooser({
   const shown = searchClients(clients, search);
   return (
     <div className="space-y-2">
-      <Input aria-label="Search clients" placeholder="Search clients..." value={search} onChange={(e) => setSearch(e.target.value)} />
+      <Input
+        aria-label="Search clients"
+        placeholder="Search clients..."
+        value={search}
+        onChange={(e) => setSearch(e.target.value)}
+      />
       <Select id={id} value={value} onChange={(e) => onChange(e.target.value)}>
         <option value="">{clients.length === 0 ? 'No clients available' : 'No client'}</option>
         {shown.map((c) => (

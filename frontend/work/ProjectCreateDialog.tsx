@@ -5,7 +5,14 @@ import { Button, Field, FormDialog, Input, Textarea } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { workApi } from './api';
 import { ClientChooser } from './ClientChooser';
-import { PROJECT_PRIORITIES, PROJECT_STATUSES, emptyProjectForm, employeeName, projectBody, type ProjectForm } from './projectRules';
+import {
+  PROJECT_PRIORITIES,
+  PROJECT_STATUSES,
+  emptyProjectForm,
+  employeeName,
+  projectBody,
+  type ProjectForm,
+} from './projectRules';
 import { useClients, useEmployees } from './useChoices';
 
 export default function ProjectCreateDialog({
@@ -25,7 +32,8 @@ export default function ProjectCreateDialog({
   const clients = useClients(portfolioId, open);
   const employees = useEmployees(portfolioId, open);
   const create = useMutation(
-    async (body: ReturnType<typeof projectBody>) => requireSuccess(await workApi.createProject(portfolioId, body), 'Failed to create project'),
+    async (body: ReturnType<typeof projectBody>) =>
+      requireSuccess(await workApi.createProject(portfolioId, body), 'Failed to create project'),
     [portfolioId],
   );
   const set = (patch: Partial<ProjectForm>) => setForm((f) => ({ ...f, ...patch }));
@@ -61,7 +69,12 @@ export default function ProjectCreateDialog({
       onSubmit={submit}
     >
       <Field label="Project Name *" htmlFor="project-name">
-        <Input id="project-name" placeholder="Enter project name" value={form.name} onChange={(e) => set({ name: e.target.value })} />
+        <Input
+          id="project-name"
+          placeholder="Enter project name"
+          value={form.name}
+          onChange={(e) => set({ name: e.target.value })}
+        />
       </Field>
       <p className="text-xs text-muted-foreground">Only name is required. Add more details in Advanced if needed.</p>
       <Button variant="outline" size="sm" onClick={() => setShowFull((s) => !s)}>
@@ -88,7 +101,12 @@ export default function ProjectCreateDialog({
             </Select>
           </Field>
           <Field label="Client" htmlFor="project-client" className="sm:col-span-2">
-            <ClientChooser id="project-client" clients={clients.list} value={form.client_id} onChange={(client_id) => set({ client_id })} />
+            <ClientChooser
+              id="project-client"
+              clients={clients.list}
+              value={form.client_id}
+              onChange={(client_id) => set({ client_id })}
+            />
           </Field>
           <Field label="Project Manager" htmlFor="project-manager" className="sm:col-span-2">
             <Select id="project-manager" value={form.manager_id} onChange={(e) => set({ manager_id: e.target.value })}>
@@ -110,7 +128,14 @@ export default function ProjectCreateDialog({
             <Input id="project-deadline" type="date" value={form.deadline} onChange={(e) => set({ deadline: e.target.value })} />
           </Field>
           <Field label="Budget" htmlFor="project-budget">
-            <Input id="project-budget" type="number" min={0} step="0.01" value={form.budget} onChange={(e) => set({ budget: e.target.value })} />
+            <Input
+              id="project-budget"
+              type="number"
+              min={0}
+              step="0.01"
+              value={form.budget}
+              onChange={(e) => set({ budget: e.target.value })}
+            />
           </Field>
           <Field label="Description" htmlFor="project-description" className="sm:col-span-2">
             <Textarea

@@ -121,7 +121,9 @@ export default function ProjectDetailsView() {
           <div className="flex flex-wrap gap-2">
             <Badge>{capitalise(p.status || 'active')}</Badge>
             {p.priority ? <Badge tone="muted">{capitalise(p.priority)} Priority</Badge> : null}
-            {isProjectOverdue(p) ? <Badge className="border-destructive/40 bg-destructive/10 text-destructive">Overdue</Badge> : null}
+            {isProjectOverdue(p) ? (
+              <Badge className="border-destructive/40 bg-destructive/10 text-destructive">Overdue</Badge>
+            ) : null}
           </div>
         </div>
         <div className="flex gap-2">
@@ -196,7 +198,14 @@ function EditForm({
           </Select>
         </Field>
         <Field label="Progress (%)" htmlFor="edit-progress">
-          <Input id="edit-progress" type="number" min={0} max={100} value={form.progress} onChange={(e) => set({ progress: e.target.value })} />
+          <Input
+            id="edit-progress"
+            type="number"
+            min={0}
+            max={100}
+            value={form.progress}
+            onChange={(e) => set({ progress: e.target.value })}
+          />
           <div className="mt-1 h-2 rounded bg-muted">
             <div className="h-2 rounded bg-primary" style={{ width: `${progress}%` }} />
           </div>
@@ -220,7 +229,12 @@ function EditForm({
           </Select>
         </Field>
         <Field label="Notes" htmlFor="edit-notes" className="sm:col-span-2">
-          <Textarea id="edit-notes" placeholder="Add project notes..." value={form.notes} onChange={(e) => set({ notes: e.target.value })} />
+          <Textarea
+            id="edit-notes"
+            placeholder="Add project notes..."
+            value={form.notes}
+            onChange={(e) => set({ notes: e.target.value })}
+          />
         </Field>
         <Field label="Start Date" htmlFor="edit-start">
           <Input id="edit-start" type="date" value={form.start_date} onChange={(e) => set({ start_date: e.target.value })} />
@@ -312,7 +326,9 @@ function Overview({ project: p, progress, tasks }: { project: Project; progress:
           ) : (
             <ul className="divide-y divide-border">
               {tasks.map((t) => {
-                const people = asArray<Record<string, unknown>>(Array.isArray(t.collaborators) ? t.collaborators : t.assignees).filter(isObject);
+                const people = asArray<Record<string, unknown>>(
+                  Array.isArray(t.collaborators) ? t.collaborators : t.assignees,
+                ).filter(isObject);
                 return (
                   <li key={String(t.id)} className="flex items-center justify-between gap-2 py-2 text-sm">
                     <span>{String(t.title || t.name || 'Untitled')}</span>
@@ -346,4 +362,3 @@ function Overview({ project: p, progress, tasks }: { project: Project; progress:
     </div>
   );
 }
-

@@ -10,7 +10,16 @@ import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { readProjects, workApi } from './api';
 import ProjectCreateDialog from './ProjectCreateDialog';
-import { PROJECT_STATUSES, capitalise, isProjectOverdue, projectFigures, projectStatus, shortDate, statusBadge, type Project } from './projectRules';
+import {
+  PROJECT_STATUSES,
+  capitalise,
+  isProjectOverdue,
+  projectFigures,
+  projectStatus,
+  shortDate,
+  statusBadge,
+  type Project,
+} from './projectRules';
 
 export default function ProjectListView() {
   const navigate = useNavigate();
@@ -23,7 +32,9 @@ export default function ProjectListView() {
   const [removeError, setRemoveError] = useState<string | null>(null);
 
   const list = useResource(
-    portfolioId === undefined ? null : async () => readProjects(requireSuccess(await workApi.getProjects(portfolioId), 'unsuccessful')),
+    portfolioId === undefined
+      ? null
+      : async () => readProjects(requireSuccess(await workApi.getProjects(portfolioId), 'unsuccessful')),
     [portfolioId],
     { errorMessage: 'Failed to fetch projects' },
   );
@@ -31,7 +42,11 @@ export default function ProjectListView() {
   const figures = projectFigures(projects);
   const shown = projects.filter((p) => projectStatus(p) === tab);
 
-  const remove = useMutation(async (project: Project) => rejectRefusal(await workApi.deleteProjectById(portfolioId!, project.id), 'Failed to delete project'), [portfolioId]);
+  const remove = useMutation(
+    async (project: Project) =>
+      rejectRefusal(await workApi.deleteProjectById(portfolioId!, project.id), 'Failed to delete project'),
+    [portfolioId],
+  );
   const closeRemove = () => {
     setRemoving(null);
     setConfirmText('');
@@ -77,7 +92,12 @@ export default function ProjectListView() {
           </Card>
         ))}
       </div>
-      <TabStrip tabs={PROJECT_STATUSES.map(([key, label]) => ({ key, label }))} value={tab} onChange={setTab} label="Project status" />
+      <TabStrip
+        tabs={PROJECT_STATUSES.map(([key, label]) => ({ key, label }))}
+        value={tab}
+        onChange={setTab}
+        label="Project status"
+      />
       {list.loading && !list.data ? (
         <div className="grid gap-4 md:grid-cols-2">
           <Skeleton className="h-40" />
@@ -114,13 +134,22 @@ export default function ProjectListView() {
         }
       >
         <div className="space-y-4">
-          <Input aria-label="Type delete to confirm" placeholder="Type delete to confirm" value={confirmText} onChange={(e) => setConfirmText(e.target.value)} />
+          <Input
+            aria-label="Type delete to confirm"
+            placeholder="Type delete to confirm"
+            value={confirmText}
+            onChange={(e) => setConfirmText(e.target.value)}
+          />
           <ErrorBanner message={removeError} />
           <div className="flex justify-end gap-2">
             <Button variant="outline" onClick={closeRemove} disabled={remove.pending}>
               Cancel
             </Button>
-            <Button variant="destructive" disabled={remove.pending || confirmText.trim().toLowerCase() !== 'delete'} onClick={() => void confirmRemove()}>
+            <Button
+              variant="destructive"
+              disabled={remove.pending || confirmText.trim().toLowerCase() !== 'delete'}
+              onClick={() => void confirmRemove()}
+            >
               {remove.pending ? 'Deleting…' : 'Delete'}
             </Button>
           </div>
@@ -130,7 +159,17 @@ export default function ProjectListView() {
   );
 }
 
-function ProjectCard({ project: p, onOpen, onEdit, onDelete }: { project: Project; onOpen: () => void; onEdit: () => void; onDelete: () => void }) {
+function ProjectCard({
+  project: p,
+  onOpen,
+  onEdit,
+  onDelete,
+}: {
+  project: Project;
+  onOpen: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
   const overdue = isProjectOverdue(p);
   const progress = p.progress_percentage ?? 0;
   return (

@@ -20,7 +20,9 @@ import { ActionsMenu, AssigneeMenu, DueDate, PriorityMenu } from './TaskPieces';
 import type { TaskViewProps } from './TaskList';
 import { STATUS_COLUMNS, columnOf, isTaskOverdue, relativeDueLabel, type BoardTask } from './taskRules';
 
-export function TaskBoard(props: TaskViewProps & { onDrop: (task: BoardTask, status: string) => void; onAdd: (status: string) => void }) {
+export function TaskBoard(
+  props: TaskViewProps & { onDrop: (task: BoardTask, status: string) => void; onAdd: (status: string) => void },
+) {
   const { tasks, onDrop, onAdd } = props;
   const [dragging, setDragging] = useState<BoardTask | null>(null);
   const sensors = useSensors(
@@ -49,7 +51,8 @@ export function TaskBoard(props: TaskViewProps & { onDrop: (task: BoardTask, sta
       onDragCancel={() => setDragging(null)}
       accessibility={{
         screenReaderInstructions: {
-          draggable: 'To move a task, press space, then use the left and right arrow keys to choose a column, and press space again to drop it.',
+          draggable:
+            'To move a task, press space, then use the left and right arrow keys to choose a column, and press space again to drop it.',
         },
       }}
     >
@@ -57,7 +60,13 @@ export function TaskBoard(props: TaskViewProps & { onDrop: (task: BoardTask, sta
         {STATUS_COLUMNS.map((column) => {
           const inColumn = tasks.filter((t) => columnOf(t.status) === column.status);
           return (
-            <Column key={column.status} status={column.status} label={column.label} count={inColumn.length} onAdd={() => onAdd(column.status)}>
+            <Column
+              key={column.status}
+              status={column.status}
+              label={column.label}
+              count={inColumn.length}
+              onAdd={() => onAdd(column.status)}
+            >
               {inColumn.map((t) => (
                 <Card key={String(t.id)} task={t} dimmed={dragging?.id === t.id} {...props} />
               ))}
@@ -69,7 +78,19 @@ export function TaskBoard(props: TaskViewProps & { onDrop: (task: BoardTask, sta
   );
 }
 
-function Column({ status, label, count, onAdd, children }: { status: string; label: string; count: number; onAdd: () => void; children: React.ReactNode }) {
+function Column({
+  status,
+  label,
+  count,
+  onAdd,
+  children,
+}: {
+  status: string;
+  label: string;
+  count: number;
+  onAdd: () => void;
+  children: React.ReactNode;
+}) {
   const { setNodeRef, isOver } = useDroppable({ id: status });
   return (
     <section
@@ -92,7 +113,17 @@ function Column({ status, label, count, onAdd, children }: { status: string; lab
   );
 }
 
-function Card({ task: t, dimmed, users, usersLoading, actions, onPriority, onDueDate, onAssignee, onInvite }: TaskViewProps & { task: BoardTask; dimmed: boolean }) {
+function Card({
+  task: t,
+  dimmed,
+  users,
+  usersLoading,
+  actions,
+  onPriority,
+  onDueDate,
+  onAssignee,
+  onInvite,
+}: TaskViewProps & { task: BoardTask; dimmed: boolean }) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform } = useDraggable({ id: String(t.id) });
   const style = transform ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, zIndex: 20 } : undefined;
   const due = relativeDueLabel(t.dueDate);
@@ -104,7 +135,14 @@ function Card({ task: t, dimmed, users, usersLoading, actions, onPriority, onDue
       className={`space-y-2 rounded-md border border-border bg-background p-3 shadow-sm ${dimmed ? 'opacity-50' : ''}`}
     >
       <div className="flex items-start gap-1">
-        <button ref={setActivatorNodeRef} type="button" className="mt-0.5 cursor-grab rounded p-0.5 hover:bg-muted" {...attributes} {...listeners} aria-label={`Move ${t.title}`}>
+        <button
+          ref={setActivatorNodeRef}
+          type="button"
+          className="mt-0.5 cursor-grab rounded p-0.5 hover:bg-muted"
+          {...attributes}
+          {...listeners}
+          aria-label={`Move ${t.title}`}
+        >
           <GripVertical className="h-4 w-4" aria-hidden="true" />
         </button>
         <h3 className="flex-1 font-medium">{t.title}</h3>
@@ -118,7 +156,13 @@ function Card({ task: t, dimmed, users, usersLoading, actions, onPriority, onDue
       <DueDate task={t} label={due} onChange={(d) => onDueDate(t, d)} />
       <div className="flex items-center justify-between gap-2 text-xs">
         <span className="flex items-center gap-2">
-          <AssigneeMenu task={t} users={users} usersLoading={usersLoading} onToggle={(u) => onAssignee(t, u)} onInvite={onInvite} />
+          <AssigneeMenu
+            task={t}
+            users={users}
+            usersLoading={usersLoading}
+            onToggle={(u) => onAssignee(t, u)}
+            onInvite={onInvite}
+          />
           <span>{t.assignee.split(/\s+/)[0]}</span>
         </span>
         <span className="text-muted-foreground">{due}</span>

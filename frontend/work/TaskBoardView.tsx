@@ -28,17 +28,21 @@ export default function TaskBoardView() {
   const [prefs, setPrefs] = useBoardPrefs(portfolioId);
   const employees = useEmployees(portfolioId);
   const projectsResource = useResource(
-    portfolioId === undefined ? null : async () => {
-      const reply = await workApi.getProjects(portfolioId);
-      return isSuccess(reply) ? readProjects(reply) : [];
-    },
+    portfolioId === undefined
+      ? null
+      : async () => {
+          const reply = await workApi.getProjects(portfolioId);
+          return isSuccess(reply) ? readProjects(reply) : [];
+        },
     [portfolioId],
   );
   const usersResource = useResource(
-    portfolioId === undefined ? null : async () => {
-      const reply = await workApi.getPortfolioUsers(portfolioId);
-      return isSuccess(reply) ? portfolioUsers(readList(reply, 'users')) : [];
-    },
+    portfolioId === undefined
+      ? null
+      : async () => {
+          const reply = await workApi.getPortfolioUsers(portfolioId);
+          return isSuccess(reply) ? portfolioUsers(readList(reply, 'users')) : [];
+        },
     [portfolioId],
   );
   const projects: Project[] = useMemo(() => (projectsResource.error ? [] : (projectsResource.data ?? [])), [projectsResource]);
@@ -55,12 +59,17 @@ export default function TaskBoardView() {
     const options =
       projects.length > 0
         ? projects.map((p) => ({ value: String(p.id), label: p.name || 'Unnamed Project' }))
-        : [...new Map(board.tasks.filter((t) => t.project !== 'No Project').map((t) => [String(t.project_id ?? t.project), t.project])).entries()].map(
-            ([value, label]) => ({ value, label }),
-          );
+        : [
+            ...new Map(
+              board.tasks.filter((t) => t.project !== 'No Project').map((t) => [String(t.project_id ?? t.project), t.project]),
+            ).entries(),
+          ].map(([value, label]) => ({ value, label }));
     return options.sort((a, b) => a.label.localeCompare(b.label)).map((o) => ({ ...o, count: count(o.value) }));
   }, [projects, board.tasks]);
-  const heading = prefs.projectFilter === 'all' ? 'All Tasks' : `${projectOptions.find((o) => o.value === prefs.projectFilter)?.label ?? prefs.projectFilter} Tasks`;
+  const heading =
+    prefs.projectFilter === 'all'
+      ? 'All Tasks'
+      : `${projectOptions.find((o) => o.value === prefs.projectFilter)?.label ?? prefs.projectFilter} Tasks`;
 
   const viewProps: TaskViewProps = {
     tasks: visible,
@@ -92,7 +101,12 @@ export default function TaskBoardView() {
         </Button>
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <Select aria-label="Project" className="w-56" value={prefs.projectFilter} onChange={(e) => setPrefs({ projectFilter: e.target.value })}>
+        <Select
+          aria-label="Project"
+          className="w-56"
+          value={prefs.projectFilter}
+          onChange={(e) => setPrefs({ projectFilter: e.target.value })}
+        >
           <option value="all">All Projects ({board.tasks.length})</option>
           {projectOptions.map((o) => (
             <option key={o.value} value={o.value}>
@@ -100,8 +114,19 @@ export default function TaskBoardView() {
             </option>
           ))}
         </Select>
-        <Input aria-label="Search tasks" placeholder="Search tasks..." className="w-56" value={prefs.searchTerm} onChange={(e) => setPrefs({ searchTerm: e.target.value })} />
-        <Select aria-label="Status" className="w-40" value={prefs.statusFilter} onChange={(e) => setPrefs({ statusFilter: e.target.value })}>
+        <Input
+          aria-label="Search tasks"
+          placeholder="Search tasks..."
+          className="w-56"
+          value={prefs.searchTerm}
+          onChange={(e) => setPrefs({ searchTerm: e.target.value })}
+        />
+        <Select
+          aria-label="Status"
+          className="w-40"
+          value={prefs.statusFilter}
+          onChange={(e) => setPrefs({ statusFilter: e.target.value })}
+        >
           <option value="all">All Status</option>
           {STATUS_COLUMNS.map((c) => (
             <option key={c.status} value={c.status}>
@@ -109,7 +134,12 @@ export default function TaskBoardView() {
             </option>
           ))}
         </Select>
-        <Select aria-label="Priority" className="w-40" value={prefs.priorityFilter} onChange={(e) => setPrefs({ priorityFilter: e.target.value })}>
+        <Select
+          aria-label="Priority"
+          className="w-40"
+          value={prefs.priorityFilter}
+          onChange={(e) => setPrefs({ priorityFilter: e.target.value })}
+        >
           <option value="all">All Priority</option>
           {PRIORITIES.map(([value, label]) => (
             <option key={value} value={value}>
@@ -118,10 +148,22 @@ export default function TaskBoardView() {
           ))}
         </Select>
         <div className="flex gap-1">
-          <Button size="sm" variant={prefs.assignedToMeOnly ? 'outline' : 'secondary'} title="Show all tasks" aria-pressed={!prefs.assignedToMeOnly} onClick={() => setPrefs({ assignedToMeOnly: false })}>
+          <Button
+            size="sm"
+            variant={prefs.assignedToMeOnly ? 'outline' : 'secondary'}
+            title="Show all tasks"
+            aria-pressed={!prefs.assignedToMeOnly}
+            onClick={() => setPrefs({ assignedToMeOnly: false })}
+          >
             All
           </Button>
-          <Button size="sm" variant={prefs.assignedToMeOnly ? 'secondary' : 'outline'} title="Show tasks assigned to you" aria-pressed={prefs.assignedToMeOnly} onClick={() => setPrefs({ assignedToMeOnly: true })}>
+          <Button
+            size="sm"
+            variant={prefs.assignedToMeOnly ? 'secondary' : 'outline'}
+            title="Show tasks assigned to you"
+            aria-pressed={prefs.assignedToMeOnly}
+            onClick={() => setPrefs({ assignedToMeOnly: true })}
+          >
             Mine
           </Button>
         </div>
@@ -140,7 +182,11 @@ export default function TaskBoardView() {
       {board.loading && board.tasks.length === 0 ? (
         <Skeleton className="h-64" />
       ) : prefs.activeView === 'board' ? (
-        <TaskBoard {...viewProps} onDrop={(task, status) => void board.changeStatus(task, status, { drop: true })} onAdd={(status) => setCreatingIn(status)} />
+        <TaskBoard
+          {...viewProps}
+          onDrop={(task, status) => void board.changeStatus(task, status, { drop: true })}
+          onAdd={(status) => setCreatingIn(status)}
+        />
       ) : prefs.activeView === 'calendar' ? (
         <TaskCalendar tasks={visible} onPriority={viewProps.onPriority} />
       ) : (
@@ -156,7 +202,14 @@ export default function TaskBoardView() {
         onClose={() => setCreatingIn(false)}
         onCreated={board.reload}
       />
-      <TaskEditDialog task={editing} portfolioId={portfolioId} projects={projects} employees={employees.list} onClose={() => setEditing(null)} onSaved={board.reload} />
+      <TaskEditDialog
+        task={editing}
+        portfolioId={portfolioId}
+        projects={projects}
+        employees={employees.list}
+        onClose={() => setEditing(null)}
+        onSaved={board.reload}
+      />
       <TaskInviteDialog
         open={inviting}
         portfolioId={portfolioId}

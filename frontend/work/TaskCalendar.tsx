@@ -5,7 +5,13 @@ import { parseLocalDate, todayLocal } from '@/core/lib/dates';
 import { InitialsBadge, PriorityMenu, StatusDot } from './TaskPieces';
 import { statusText, type BoardTask } from './taskRules';
 
-export function TaskCalendar({ tasks, onPriority }: { tasks: BoardTask[]; onPriority: (task: BoardTask, priority: string) => void }) {
+export function TaskCalendar({
+  tasks,
+  onPriority,
+}: {
+  tasks: BoardTask[];
+  onPriority: (task: BoardTask, priority: string) => void;
+}) {
   const [day, setDay] = useState(todayLocal());
   const date = parseLocalDate(day);
   const due = tasks.filter((t) => t.dueDate === day);
@@ -16,14 +22,19 @@ export function TaskCalendar({ tasks, onPriority }: { tasks: BoardTask[]; onPrio
       </Field>
       <div className="space-y-3">
         <h2 className="text-lg font-semibold">
-          Tasks for {date ? date.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' }) : day}
+          Tasks for{' '}
+          {date ? date.toLocaleDateString('en-US', { weekday: 'long', month: 'long', day: 'numeric', year: 'numeric' }) : day}
         </h2>
         {due.length === 0 ? (
           <EmptyState title="No tasks scheduled" hint="No tasks are due on this date" />
         ) : (
           <ul className="space-y-2">
             {due.map((t) => (
-              <li key={String(t.id)} className="flex items-center justify-between gap-2 rounded-md border border-border p-3" data-testid="calendar-task">
+              <li
+                key={String(t.id)}
+                className="flex items-center justify-between gap-2 rounded-md border border-border p-3"
+                data-testid="calendar-task"
+              >
                 <div className="flex items-center gap-2">
                   <StatusDot status={t.status} />
                   <div>

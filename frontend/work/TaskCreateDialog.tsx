@@ -81,7 +81,13 @@ export default function TaskCreateDialog({
       onSubmit={submit}
     >
       <Field label="Task Title *" htmlFor="new-task-title">
-        <Input id="new-task-title" required placeholder="Enter task title..." value={form.title} onChange={(e) => set({ title: e.target.value })} />
+        <Input
+          id="new-task-title"
+          required
+          placeholder="Enter task title..."
+          value={form.title}
+          onChange={(e) => set({ title: e.target.value })}
+        />
       </Field>
       <p className="text-xs text-muted-foreground">Only title is required. Click Show Full for more fields.</p>
       <Button variant="outline" size="sm" onClick={() => setShowFull((s) => !s)}>

@@ -32,7 +32,8 @@ export default function TaskEditDialog({
     }
   }, [task]);
   const save = useMutation(
-    async (id: string | number, f: TaskForm) => requireSuccess(await workApi.updateTask(portfolioId, id, editTaskBody(f)), 'Failed to update task'),
+    async (id: string | number, f: TaskForm) =>
+      requireSuccess(await workApi.updateTask(portfolioId, id, editTaskBody(f)), 'Failed to update task'),
     [portfolioId],
   );
   const set = (patch: Partial<TaskForm>) => setForm((f) => ({ ...f, ...patch }));
@@ -60,7 +61,12 @@ export default function TaskEditDialog({
       onSubmit={submit}
     >
       <Field label="Title *" htmlFor="edit-task-title">
-        <Input id="edit-task-title" placeholder="Task title" value={form.title} onChange={(e) => set({ title: e.target.value })} />
+        <Input
+          id="edit-task-title"
+          placeholder="Task title"
+          value={form.title}
+          onChange={(e) => set({ title: e.target.value })}
+        />
       </Field>
       <p className="text-xs text-muted-foreground">Only title required. Expand for more fields.</p>
       <TaskFormFields form={form} set={set} projects={projects} employees={employees} edit />

@@ -95,10 +95,24 @@ export function TaskFormFields({
       {edit ? (
         <>
           <Field label="Actual Hours" htmlFor={`${prefix}-actual`}>
-            <Input id={`${prefix}-actual`} type="number" min={0} step={0.25} value={form.actual_hours} onChange={(e) => set({ actual_hours: e.target.value })} />
+            <Input
+              id={`${prefix}-actual`}
+              type="number"
+              min={0}
+              step={0.25}
+              value={form.actual_hours}
+              onChange={(e) => set({ actual_hours: e.target.value })}
+            />
           </Field>
           <Field label="Progress %" htmlFor={`${prefix}-progress`}>
-            <Input id={`${prefix}-progress`} type="number" min={0} max={100} value={form.progress} onChange={(e) => set({ progress: e.target.value })} />
+            <Input
+              id={`${prefix}-progress`}
+              type="number"
+              min={0}
+              max={100}
+              value={form.progress}
+              onChange={(e) => set({ progress: e.target.value })}
+            />
           </Field>
         </>
       ) : null}
@@ -124,13 +138,20 @@ export function TaskFormFields({
           {form.tags.map((t) => (
             <Badge key={t}>
               {t}
-              <button type="button" className="ml-1" aria-label={`Remove tag ${t}`} onClick={() => set({ tags: form.tags.filter((x) => x !== t) })}>
+              <button
+                type="button"
+                className="ml-1"
+                aria-label={`Remove tag ${t}`}
+                onClick={() => set({ tags: form.tags.filter((x) => x !== t) })}
+              >
                 <X className="h-3 w-3" aria-hidden="true" />
               </button>
             </Badge>
           ))}
         </div>
-        <p className="text-xs text-muted-foreground">{edit ? 'Press Enter or + to add tag' : 'Press Enter or click + to add tags'}</p>
+        <p className="text-xs text-muted-foreground">
+          {edit ? 'Press Enter or + to add tag' : 'Press Enter or click + to add tags'}
+        </p>
       </Field>
     </div>
   );

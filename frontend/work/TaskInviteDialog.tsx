@@ -16,16 +16,31 @@ export function inviteFailure(error: unknown): string {
 }
 
 /** Invites by e-mail with one of the portfolio's roles (its id), as the members view does. */
-export default function TaskInviteDialog({ open, portfolioId, onClose }: { open: boolean; portfolioId: string | number; onClose: () => void }) {
+export default function TaskInviteDialog({
+  open,
+  portfolioId,
+  onClose,
+}: {
+  open: boolean;
+  portfolioId: string | number;
+  onClose: () => void;
+}) {
   const [email, setEmail] = useState('');
   const [roleId, setRoleId] = useState('');
   const [error, setError] = useState<string | null>(null);
-  const roles = useResource(open ? async () => readRoles(await workApi.getRoles(portfolioId)).filter((r) => r.base_role !== 'owner') : null, [portfolioId, open]);
+  const roles = useResource(
+    open ? async () => readRoles(await workApi.getRoles(portfolioId)).filter((r) => r.base_role !== 'owner') : null,
+    [portfolioId, open],
+  );
   const roleList = useMemo(() => roles.data ?? [], [roles.data]);
   useEffect(() => {
-    if (!roleId && roleList.length > 0) setRoleId(String((roleList.find((r) => r.base_role === 'editor' && r.name === 'Editor') ?? roleList[0]).id));
+    if (!roleId && roleList.length > 0)
+      setRoleId(String((roleList.find((r) => r.base_role === 'editor' && r.name === 'Editor') ?? roleList[0]).id));
   }, [roleList, roleId]);
-  const invite = useMutation(async () => workApi.inviteUserToPortfolio(portfolioId, email.trim(), roleId || undefined), [portfolioId]);
+  const invite = useMutation(
+    async () => workApi.inviteUserToPortfolio(portfolioId, email.trim(), roleId || undefined),
+    [portfolioId],
+  );
 
   const close = () => {
     setError(null);

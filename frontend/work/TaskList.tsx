@@ -28,7 +28,9 @@ export function TaskList({ tasks, users, usersLoading, actions, onPriority, onDu
                 <div className="flex items-center gap-2 font-medium">
                   <StatusDot status={t.status} />
                   {t.title}
-                  {isTaskOverdue(t) ? <Badge className="border-destructive/40 bg-destructive/10 text-destructive">Overdue</Badge> : null}
+                  {isTaskOverdue(t) ? (
+                    <Badge className="border-destructive/40 bg-destructive/10 text-destructive">Overdue</Badge>
+                  ) : null}
                 </div>
                 {t.description ? <p className="text-muted-foreground">{t.description}</p> : null}
                 <p className="text-xs text-muted-foreground">{t.project}</p>
@@ -42,7 +44,13 @@ export function TaskList({ tasks, users, usersLoading, actions, onPriority, onDu
               </td>
               <td className="px-4 py-3">
                 <div className="flex items-center gap-2">
-                  <AssigneeMenu task={t} users={users} usersLoading={usersLoading} onToggle={(u) => onAssignee(t, u)} onInvite={onInvite} />
+                  <AssigneeMenu
+                    task={t}
+                    users={users}
+                    usersLoading={usersLoading}
+                    onToggle={(u) => onAssignee(t, u)}
+                    onInvite={onInvite}
+                  />
                   <span>{t.assignee}</span>
                 </div>
               </td>

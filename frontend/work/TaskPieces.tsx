@@ -27,12 +27,17 @@ const STATUS_DOT: Record<string, string> = {
 };
 
 export function StatusDot({ status }: { status: string }) {
-  return <span aria-hidden="true" className={`inline-block h-2 w-2 shrink-0 rounded-full ${STATUS_DOT[status] ?? STATUS_DOT.todo}`} />;
+  return (
+    <span aria-hidden="true" className={`inline-block h-2 w-2 shrink-0 rounded-full ${STATUS_DOT[status] ?? STATUS_DOT.todo}`} />
+  );
 }
 
 export function InitialsBadge({ name }: { name: string | undefined }) {
   return (
-    <span className={`flex h-7 w-7 items-center justify-center rounded-full text-xs font-medium ${TINT_CLASSES[tintOf(name)]}`} title={name}>
+    <span
+      className={`flex h-7 w-7 items-center justify-center rounded-full text-xs font-medium ${TINT_CLASSES[tintOf(name)]}`}
+      title={name}
+    >
       {initials(name)}
     </span>
   );
@@ -42,13 +47,15 @@ export function Avatars({ task }: { task: BoardTask }) {
   if (task.collaborators.length === 0) return <InitialsBadge name={task.assignee === 'Unassigned' ? undefined : task.assignee} />;
   return (
     <span className="flex items-center -space-x-2">
-      {task.collaborators.slice(0, 3).map((c: Collaborator) =>
-        c.profile ? (
-          <img key={String(c.id)} src={c.profile} alt={c.name} className="h-7 w-7 rounded-full border-2 border-background" />
-        ) : (
-          <InitialsBadge key={String(c.id)} name={c.name} />
-        ),
-      )}
+      {task.collaborators
+        .slice(0, 3)
+        .map((c: Collaborator) =>
+          c.profile ? (
+            <img key={String(c.id)} src={c.profile} alt={c.name} className="h-7 w-7 rounded-full border-2 border-background" />
+          ) : (
+            <InitialsBadge key={String(c.id)} name={c.name} />
+          ),
+        )}
       {task.collaborators.length > 3 ? <span className="pl-3 text-xs">+{task.collaborators.length - 3}</span> : null}
     </span>
   );
@@ -99,7 +106,11 @@ export function AssigneeMenu({
         <MenuItem onSelect={() => onToggle(null)}>Unassigned</MenuItem>
         {usersLoading ? <MenuItem disabled>Loading...</MenuItem> : null}
         {users.map((u) => (
-          <MenuCheckItem key={String(u.id)} checked={task.collaborators.some((c) => String(c.id) === String(u.id))} onSelect={() => onToggle(u)}>
+          <MenuCheckItem
+            key={String(u.id)}
+            checked={task.collaborators.some((c) => String(c.id) === String(u.id))}
+            onSelect={() => onToggle(u)}
+          >
             <InitialsBadge name={u.name} />
             <span>{u.name || 'Unnamed'}</span>
             <span className="text-xs text-muted-foreground">User</span>

@@ -4,7 +4,16 @@ import { toast } from '@/core/lib/toast';
 import { Button, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { notifyUser, playTone } from './timerEffects';
-import { INITIAL_TIMER, alertDue, elapsedSeconds, formatElapsed, isRunning, timerKey, timerReducer, type TimerState } from './timerRules';
+import {
+  INITIAL_TIMER,
+  alertDue,
+  elapsedSeconds,
+  formatElapsed,
+  isRunning,
+  timerKey,
+  timerReducer,
+  type TimerState,
+} from './timerRules';
 
 export interface TrackedTask {
   id: string | number;
@@ -107,7 +116,10 @@ export default function TimeTracker({
       const dx = e.clientX - d.x;
       const dy = e.clientY - d.y;
       if (Math.abs(dx) + Math.abs(dy) > 3) d.moved = true;
-      dispatch({ type: 'move', pos: { right: Math.max(8, Math.round(d.right - dx)), bottom: Math.max(8, Math.round(d.bottom - dy)) } });
+      dispatch({
+        type: 'move',
+        pos: { right: Math.max(8, Math.round(d.right - dx)), bottom: Math.max(8, Math.round(d.bottom - dy)) },
+      });
     };
     const up = () => {
       window.removeEventListener('pointermove', move);
@@ -136,7 +148,11 @@ export default function TimeTracker({
     );
 
   return (
-    <section aria-label="Time Tracker" className={`fixed z-30 w-[280px] space-y-3 rounded-lg border bg-background p-4 shadow-xl ${frame}`} style={position}>
+    <section
+      aria-label="Time Tracker"
+      className={`fixed z-30 w-[280px] space-y-3 rounded-lg border bg-background p-4 shadow-xl ${frame}`}
+      style={position}
+    >
       <div className="flex items-center justify-between">
         <h2 className="cursor-move select-none font-semibold" onPointerDown={pressStart}>
           Time Tracker
@@ -145,7 +161,11 @@ export default function TimeTracker({
           <Minimize2 className="h-4 w-4" aria-hidden="true" />
         </Button>
       </div>
-      <Select aria-label="Select task" value={task ? timer.selectedTaskId : ''} onChange={(e) => dispatch({ type: 'select', taskId: e.target.value })}>
+      <Select
+        aria-label="Select task"
+        value={task ? timer.selectedTaskId : ''}
+        onChange={(e) => dispatch({ type: 'select', taskId: e.target.value })}
+      >
         <option value="">{tasks.length === 0 ? 'No tasks' : 'Select task'}</option>
         {tasks.map((t) => (
           <option key={String(t.id)} value={String(t.id)}>
@@ -154,10 +174,18 @@ export default function TimeTracker({
         ))}
       </Select>
       <div className="flex items-center gap-2 text-sm">
-        <Button size="sm" variant={timer.mode === 'stopwatch' ? 'primary' : 'outline'} onClick={() => dispatch({ type: 'mode', mode: 'stopwatch' })}>
+        <Button
+          size="sm"
+          variant={timer.mode === 'stopwatch' ? 'primary' : 'outline'}
+          onClick={() => dispatch({ type: 'mode', mode: 'stopwatch' })}
+        >
           Stopwatch
         </Button>
-        <Button size="sm" variant={timer.mode === 'countdown' ? 'primary' : 'outline'} onClick={() => dispatch({ type: 'mode', mode: 'countdown' })}>
+        <Button
+          size="sm"
+          variant={timer.mode === 'countdown' ? 'primary' : 'outline'}
+          onClick={() => dispatch({ type: 'mode', mode: 'countdown' })}
+        >
           Countdown
         </Button>
       </div>

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { emptyProjectForm, employeeName, isProjectOverdue, projectBody, projectFigures, searchClients, statusBadge } from './projectRules';
+import {
+  emptyProjectForm,
+  employeeName,
+  isProjectOverdue,
+  projectBody,
+  projectFigures,
+  searchClients,
+  statusBadge,
+} from './projectRules';
 
 describe('project overdue', () => {
   const now = new Date(2025, 5, 15, 23, 0);
@@ -33,7 +41,10 @@ describe('project bodies', () => {
   });
 
   it('an update sends cleared dates as null and progress within 0 to 100', () => {
-    expect(projectBody({ ...form, deadline: '', progress: '140' }, 'update')).toMatchObject({ deadline: null, progress_percentage: 100 });
+    expect(projectBody({ ...form, deadline: '', progress: '140' }, 'update')).toMatchObject({
+      deadline: null,
+      progress_percentage: 100,
+    });
     expect(projectBody({ ...form, progress: 'x' }, 'update').progress_percentage).toBe(0);
   });
 });

@@ -107,7 +107,11 @@ export function searchClients(clients: ClientOption[], search: string): ClientOp
   const needle = search.trim().toLowerCase();
   if (!needle) return clients;
   return clients.filter((c) =>
-    [c.first_name, c.last_name, c.company || c.company_name, c.email].map((v) => v ?? '').join(' ').toLowerCase().includes(needle),
+    [c.first_name, c.last_name, c.company || c.company_name, c.email]
+      .map((v) => v ?? '')
+      .join(' ')
+      .toLowerCase()
+      .includes(needle),
   );
 }
 

@@ -143,7 +143,15 @@ describe('Mine', () => {
     [{ assigned_to_name: 'Ann Lee' }, true],
     [{ collaborators: [{ id: 3, name: 'Joann Leeds' }] }, false],
     [{ assigned_to_name: 'Ann Leeuw' }, false],
-    [{ collaborators: [{ id: 3, name: 'Ann' }, { id: 4, name: 'Lee' }] }, false],
+    [
+      {
+        collaborators: [
+          { id: 3, name: 'Ann' },
+          { id: 4, name: 'Lee' },
+        ],
+      },
+      false,
+    ],
   ])('%o is the user’s: %s', (record, mine) => {
     expect(isMine(toBoardTask({ id: 1, ...record }), user)).toBe(mine);
   });
@@ -155,7 +163,9 @@ describe('Mine', () => {
 
 describe('edit dialog body', () => {
   it('sends cleared fields as cleared, not left out', () => {
-    const form = taskToForm(toBoardTask({ id: 1, title: 'A', due_date: '2025-06-01', project_id: 4, assigned_to: 5, estimated_hours: 2 }));
+    const form = taskToForm(
+      toBoardTask({ id: 1, title: 'A', due_date: '2025-06-01', project_id: 4, assigned_to: 5, estimated_hours: 2 }),
+    );
     const body = editTaskBody({ ...form, due_date: '', project_id: '', assigned_to: '', estimated_hours: '', description: '  ' });
     expect(body).toMatchObject({ due_date: null, project_id: null, assigned_to: null, estimated_hours: 0, description: '' });
   });

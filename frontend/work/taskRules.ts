@@ -82,7 +82,10 @@ const text = (value: unknown) => (typeof value === 'string' ? value : value === 
 const present = (value: unknown) => value !== undefined && value !== null && value !== '';
 
 export function initials(name: string | undefined | null): string {
-  const words = String(name ?? '').trim().split(/\s+/).filter(Boolean);
+  const words = String(name ?? '')
+    .trim()
+    .split(/\s+/)
+    .filter(Boolean);
   if (words.length === 0) return 'UN';
   return words
     .slice(0, 2)
@@ -110,10 +113,19 @@ function readTags(value: unknown): string[] {
 }
 
 function readCollaborators(record: Record<string, unknown>): Collaborator[] {
-  const list = Array.isArray(record.collaborators) ? record.collaborators : Array.isArray(record.assignees) ? record.assignees : [];
+  const list = Array.isArray(record.collaborators)
+    ? record.collaborators
+    : Array.isArray(record.assignees)
+      ? record.assignees
+      : [];
   return list.filter(isObject).map((c) => {
     const profile = text(c.profile || c.profile_image);
-    return { id: c.id as number, name: text(c.name), email: text(c.email) || undefined, profile: profile ? publicAssetUrl(profile) : undefined };
+    return {
+      id: c.id as number,
+      name: text(c.name),
+      email: text(c.email) || undefined,
+      profile: profile ? publicAssetUrl(profile) : undefined,
+    };
   });
 }
 
@@ -189,7 +201,9 @@ export function isMine(task: BoardTask, user: SignedInUser | null | undefined): 
   if (!user) return false;
   const name = (user.name || `${user.first_name ?? ''} ${user.last_name ?? ''}`).trim().toLowerCase();
   const id = Number(user.id);
-  if (task.collaborators.some((c) => (Number.isFinite(id) && Number(c.id) === id) || (name && c.name.trim().toLowerCase() === name)))
+  if (
+    task.collaborators.some((c) => (Number.isFinite(id) && Number(c.id) === id) || (name && c.name.trim().toLowerCase() === name))
+  )
     return true;
   if (!name) return false;
   return task.assignee
@@ -249,7 +263,9 @@ export const DEFAULT_PREFS: BoardPrefs = {
 };
 
 export const prefsKey = (portfolioId: unknown) =>
-  portfolioId === undefined || portfolioId === null || portfolioId === '' ? 'vessra.tasks.prefs' : `vessra.tasks.prefs.${String(portfolioId)}`;
+  portfolioId === undefined || portfolioId === null || portfolioId === ''
+    ? 'vessra.tasks.prefs'
+    : `vessra.tasks.prefs.${String(portfolioId)}`;
 
 /** Stored preferences over the defaults; values of the wrong type are ignored. */
 export function readPrefs(stored: string | null): BoardPrefs {
@@ -261,7 +277,8 @@ export function readPrefs(stored: string | null): BoardPrefs {
     return prefs;
   }
   if (!isObject(parsed)) return prefs;
-  if (parsed.activeView === 'list' || parsed.activeView === 'board' || parsed.activeView === 'calendar') prefs.activeView = parsed.activeView;
+  if (parsed.activeView === 'list' || parsed.activeView === 'board' || parsed.activeView === 'calendar')
+    prefs.activeView = parsed.activeView;
   for (const key of ['projectFilter', 'statusFilter', 'priorityFilter', 'searchTerm'] as const)
     if (typeof parsed[key] === 'string') prefs[key] = parsed[key] as string;
   if (typeof parsed.assignedToMeOnly === 'boolean') prefs.assignedToMeOnly = parsed.assignedToMeOnly;
@@ -284,7 +301,11 @@ export function portfolioUsers(records: Record<string, unknown>[]): PortfolioUse
     seen.add(String(id));
     const full = `${text(r.first_name)} ${text(r.last_name)}`.trim();
     const profile = text(r.profile_image || r.avatar_url);
-    out.push({ id: id as number, name: text(r.name) || full || text(r.email) || `User ${String(id)}`, profile: profile ? publicAssetUrl(profile) : undefined });
+    out.push({
+      id: id as number,
+      name: text(r.name) || full || text(r.email) || `User ${String(id)}`,
+      profile: profile ? publicAssetUrl(profile) : undefined,
+    });
   }
   return out;
 }

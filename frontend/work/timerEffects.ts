@@ -29,7 +29,10 @@ export function notifyUser(body: string): void {
     const show = () => new Notification('Time Tracker', { body });
     if (Notification.permission === 'granted') show();
     else if (Notification.permission === 'default')
-      void Notification.requestPermission().then((p) => (p === 'granted' ? show() : undefined), () => undefined);
+      void Notification.requestPermission().then(
+        (p) => (p === 'granted' ? show() : undefined),
+        () => undefined,
+      );
   } catch {
     // notifications refused or unavailable
   }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { INITIAL_TIMER, alertDue, bookedHours, elapsedSeconds, formatElapsed, timerKey, timerReducer, type TimerState } from './timerRules';
+import {
+  INITIAL_TIMER,
+  alertDue,
+  bookedHours,
+  elapsedSeconds,
+  formatElapsed,
+  timerKey,
+  timerReducer,
+  type TimerState,
+} from './timerRules';
 
 const at = (h: number, m = 0, s = 0) => Date.UTC(2025, 0, 1, h, m, s);
 
@@ -45,8 +54,19 @@ describe('timer reducer', () => {
   });
 
   it('restore takes only fields of the right type', () => {
-    const stored = JSON.stringify({ selectedTaskId: 7, baseElapsed: 30, startedAt: 0, mode: 'lap', countdownTotal: 600, pos: { right: 5 } });
-    expect(timerReducer(INITIAL_TIMER, { type: 'restore', stored })).toEqual({ ...INITIAL_TIMER, baseElapsed: 30, countdownTotal: 600 });
+    const stored = JSON.stringify({
+      selectedTaskId: 7,
+      baseElapsed: 30,
+      startedAt: 0,
+      mode: 'lap',
+      countdownTotal: 600,
+      pos: { right: 5 },
+    });
+    expect(timerReducer(INITIAL_TIMER, { type: 'restore', stored })).toEqual({
+      ...INITIAL_TIMER,
+      baseElapsed: 30,
+      countdownTotal: 600,
+    });
     expect(timerReducer(INITIAL_TIMER, { type: 'restore', stored: 'not json' })).toEqual(INITIAL_TIMER);
   });
 
@@ -67,7 +87,13 @@ describe('timer reducer', () => {
 
 describe('alerts and booking', () => {
   it('a running countdown alerts once its length has passed; paused it does not', () => {
-    const countdown: TimerState = { ...INITIAL_TIMER, selectedTaskId: '1', mode: 'countdown', countdownTotal: 60, startedAt: at(10) };
+    const countdown: TimerState = {
+      ...INITIAL_TIMER,
+      selectedTaskId: '1',
+      mode: 'countdown',
+      countdownTotal: 60,
+      startedAt: at(10),
+    };
     expect(alertDue(countdown, at(10, 0, 59))).toBeNull();
     expect(alertDue(countdown, at(10, 1))).toBe('Countdown finished');
     expect(alertDue({ ...countdown, startedAt: null, baseElapsed: 60 }, at(10, 5))).toBeNull();

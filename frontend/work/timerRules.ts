@@ -74,7 +74,8 @@ function restore(current: TimerState, stored: string | null): TimerState {
   if (parsed.alarmAtSeconds === null || (isCount(parsed.alarmAtSeconds) && parsed.alarmAtSeconds > 0))
     next.alarmAtSeconds = parsed.alarmAtSeconds as number | null;
   const pos = parsed.pos;
-  if (isObject(pos) && typeof pos.right === 'number' && typeof pos.bottom === 'number') next.pos = { right: pos.right, bottom: pos.bottom };
+  if (isObject(pos) && typeof pos.right === 'number' && typeof pos.bottom === 'number')
+    next.pos = { right: pos.right, bottom: pos.bottom };
   return next;
 }
 

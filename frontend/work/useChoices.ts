@@ -21,6 +21,7 @@ function useList<T>(portfolioId: Id, load: (p: string | number) => Promise<unkno
   return { list, loading: resource.loading, reload: resource.reload };
 }
 
-export const useClients = (portfolioId: Id, enabled = true) => useList<ClientOption>(portfolioId, workApi.getClients, 'clients', enabled);
+export const useClients = (portfolioId: Id, enabled = true) =>
+  useList<ClientOption>(portfolioId, workApi.getClients, 'clients', enabled);
 export const useEmployees = (portfolioId: Id, enabled = true) =>
   useList<EmployeeOption>(portfolioId, workApi.getEmployees, 'employees', enabled);

@@ -98,7 +98,11 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     toast({ title: 'Updating assignee...' });
     replace(task.id, (t) => withCollaborators(t, next));
     try {
-      const reply = await workApi.patchPortfolioTaskCollaborators(portfolioId, task.id, next.map((c) => Number(c.id)));
+      const reply = await workApi.patchPortfolioTaskCollaborators(
+        portfolioId,
+        task.id,
+        next.map((c) => Number(c.id)),
+      );
       if (isSuccess(reply)) toast({ title: 'Assignee(s) updated', duration: 3000 });
       else {
         toast({ title: 'Failed to update user collaborators', variant: 'destructive', duration: 4000 });

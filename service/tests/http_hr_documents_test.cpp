@@ -24,8 +24,13 @@ Business business(ServiceProcess& s, const std::string& email) {
   json owner = registerUser(s, email, "Co " + email);
   Business b{accessToken(owner), owner["portfolio"]["id"].dump()};
   auto e = s.post("/portfolios/" + b.portfolio + "/employees",
-                  {{"first_name", "Thandi"}, {"last_name", "Mokoena"}, {"email", "t@example.co.za"},
-                   {"phone", "0821234567"}, {"position", "Clerk"}, {"department", "Ops"}, {"start_date", "2026-01-05"}},
+                  {{"first_name", "Thandi"},
+                   {"last_name", "Mokoena"},
+                   {"email", "t@example.co.za"},
+                   {"phone", "0821234567"},
+                   {"position", "Clerk"},
+                   {"department", "Ops"},
+                   {"start_date", "2026-01-05"}},
                   b.token);
   EXPECT_EQ(e.status, 201) << e.raw;
   b.employee = e.body["data"]["employee"]["id"].get<long long>();
@@ -37,9 +42,11 @@ TEST_F(HrDocumentsTest, BodiesAreCleanedOnWrite) {
   auto b = business(s, "a@example.com");
   const std::string hostile =
       "<h2 onclick=x>Terms</h2><script>alert(1)</script><p>a <a href=\"javascript:alert(1)\">l</a> "
-      "<a href=\"https://ok.example\">ok</a></p><svg onload=alert(1)><circle r=\"1\"/></svg><img src=x onerror=alert(1)>"
+      "<a href=\"https://ok.example\">ok</a></p><svg onload=alert(1)><circle r=\"1\"/></svg><img src=x "
+      "onerror=alert(1)>"
       "<table><tr><td colspan=\"2\" style=\"x\">c</td></tr></table><!-- note -->";
-  auto t = s.post("/portfolios/" + b.portfolio + "/contracts/templates", {{"title", "T"}, {"body_html", hostile}}, b.token);
+  auto t =
+      s.post("/portfolios/" + b.portfolio + "/contracts/templates", {{"title", "T"}, {"body_html", hostile}}, b.token);
   ASSERT_EQ(t.status, 201) << t.raw;
   std::string body = t.body["data"]["template"]["body_html"];
   EXPECT_EQ(body,
@@ -90,7 +97,8 @@ TEST_F(HrDocumentsTest, ASigningLinkSignsOnceItsOwnContract) {
     return c.body["data"]["contract"]["id"].get<long long>();
   };
   long long first = make("First"), second = make("Second");
-  auto sent = s.post("/contracts/" + std::to_string(first) + "/send?portfolio_id=" + b.portfolio, json::object(), b.token);
+  auto sent =
+      s.post("/contracts/" + std::to_string(first) + "/send?portfolio_id=" + b.portfolio, json::object(), b.token);
   ASSERT_EQ(sent.status, 200) << sent.raw;
   std::string token = sent.body["data"]["sign_token"];
   EXPECT_EQ(sent.body["data"]["status"], "sent");
@@ -115,7 +123,8 @@ TEST_F(HrDocumentsTest, ASigningLinkSignsOnceItsOwnContract) {
   EXPECT_EQ(signed_.body["data"]["signature"]["signer_name"], "Thandi Mokoena");
   EXPECT_EQ(signed_.body["data"]["signature"]["ip"], "127.0.0.1");
   EXPECT_EQ(s.post("/contracts/sign?token=" + token, signing).status, 409);
-  EXPECT_EQ(s.post("/contracts/" + std::to_string(first) + "/send?portfolio_id=" + b.portfolio, json::object(), b.token).status,
+  EXPECT_EQ(s.post("/contracts/" + std::to_string(first) + "/send?portfolio_id=" + b.portfolio, json::object(), b.token)
+                .status,
             409);
 
   // The signed PDF exists only once signed.
@@ -123,8 +132,9 @@ TEST_F(HrDocumentsTest, ASigningLinkSignsOnceItsOwnContract) {
   EXPECT_EQ(pdf.status, 200);
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
   EXPECT_EQ(s.get("/contracts/" + std::to_string(second) + "/pdf?portfolio_id=" + b.portfolio, b.token).status, 409);
-  EXPECT_EQ(s.get("/contracts/" + std::to_string(second) + "/pdf?unsigned=1&portfolio_id=" + b.portfolio, b.token).status,
-            200);
+  EXPECT_EQ(
+      s.get("/contracts/" + std::to_string(second) + "/pdf?unsigned=1&portfolio_id=" + b.portfolio, b.token).status,
+      200);
 }
 
 }  // namespace

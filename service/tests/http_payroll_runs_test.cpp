@@ -20,22 +20,27 @@ struct Business {
   std::string token, portfolio;
   std::string base() const { return "/portfolios/" + portfolio; }
   json employee(const std::string& number, double salary, const std::string& idNumber) {
-    json body = {{"employee_id", number},       {"first_name", "Staff " + number}, {"last_name", "Mokoena"},
-                 {"email", number + "@example.co.za"}, {"phone", "+27 82 555 0101"},   {"position", "Clerk"},
-                 {"department", "Finance"},     {"start_date", "2024-01-15"},    {"salary", salary},
-                 {"id_number", idNumber},        {"status", "active"}};
+    json body = {{"employee_id", number},      {"first_name", "Staff " + number},
+                 {"last_name", "Mokoena"},     {"email", number + "@example.co.za"},
+                 {"phone", "+27 82 555 0101"}, {"position", "Clerk"},
+                 {"department", "Finance"},    {"start_date", "2024-01-15"},
+                 {"salary", salary},           {"id_number", idNumber},
+                 {"status", "active"}};
     auto r = s.post(base() + "/employees", body, token);
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.body["data"]["employee"];
   }
   json run(const std::string& start, const std::string& end, const std::string& pay) {
-    auto r = s.post(base() + "/payroll/runs",
-                    {{"pay_period_start", start}, {"pay_period_end", end}, {"payment_date", pay}, {"created_by", "mallory"}},
-                    token);
+    auto r =
+        s.post(base() + "/payroll/runs",
+               {{"pay_period_start", start}, {"pay_period_end", end}, {"payment_date", pay}, {"created_by", "mallory"}},
+               token);
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.body["data"]["run"];
   }
-  Reply process(const json& run) { return s.post(base() + "/payroll/runs/" + run["id"].dump() + "/process", json::object(), token); }
+  Reply process(const json& run) {
+    return s.post(base() + "/payroll/runs/" + run["id"].dump() + "/process", json::object(), token);
+  }
 };
 
 Business open(ServiceProcess& s, const std::string& email) {
@@ -66,9 +71,9 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   b.employee("A1", 20000, "8501015800088");  // the worked check: under 65
   b.employee("B2", 10000, "4501015800085");  // 80 on the last day of the tax year
   b.employee("C3", 30000, "");               // unknown age: under 65; above the UIF ceiling
-  auto ot = s.post(b.base() + "/employees/B2/overtime",
-                   {{"date", "2025-06-10"}, {"hours", 2}, {"rate_mode", "fixed"}, {"rate_value", 100}, {"approved", true}},
-                   b.token);
+  auto ot = s.post(
+      b.base() + "/employees/B2/overtime",
+      {{"date", "2025-06-10"}, {"hours", 2}, {"rate_mode", "fixed"}, {"rate_value", 100}, {"approved", true}}, b.token);
   ASSERT_EQ(ot.status, 201) << ot.raw;
   auto cm = s.post(b.base() + "/employees/B2/commissions",
                    {{"date", "2025-06-15"}, {"amount", 1000}, {"status", "approved"}, {"description", "June sales"}},
@@ -102,7 +107,7 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
 
   json bb = payslipOf(b, "B2");
   EXPECT_NEAR(num(bb["gross_salary"]), 11200, 1e-9);  // 10 000 + R200 overtime + R1 000 commission
-  EXPECT_NEAR(num(bb["tax_deduction"]), 0, 1e-9);      // below the 75+ threshold
+  EXPECT_NEAR(num(bb["tax_deduction"]), 0, 1e-9);     // below the 75+ threshold
   EXPECT_NEAR(num(bb["uif_deduction"]), 112, 1e-9);
   EXPECT_EQ(bb["commissions"].size(), 1u);
   json c = payslipOf(b, "C3");
@@ -128,7 +133,8 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   ASSERT_EQ(drafts.body["data"]["items"].size(), 6u);
   std::size_t before = outboxFiles(s);
   for (const auto& p : drafts.body["data"]["items"]) {
-    auto sent = s.post(b.base() + "/payslips/" + p["id"].dump() + "/send?portfolio_id=" + b.portfolio, json::object(), b.token);
+    auto sent =
+        s.post(b.base() + "/payslips/" + p["id"].dump() + "/send?portfolio_id=" + b.portfolio, json::object(), b.token);
     EXPECT_EQ(sent.status, 200) << sent.raw;
     EXPECT_EQ(sent.body["success"], true);
   }
@@ -182,7 +188,8 @@ TEST_F(PayrollRunsTest, BadInputAndOtherBusinessesRecordsAreRefused) {
   EXPECT_EQ(s.get(a.base() + "/employees/E1/payslips", a.token).body["data"]["payslips"].size(), 0u);
   EXPECT_EQ(s.get(a.base() + "/payslips/drafts", a.token).body["data"]["items"].size(), 0u);
   // Bob's run is still his to process no more, and still processed.
-  EXPECT_EQ(s.get(b.base() + "/payroll/runs/" + bobsRun["id"].dump(), b.token).body["data"]["run"]["status"], "processed");
+  EXPECT_EQ(s.get(b.base() + "/payroll/runs/" + bobsRun["id"].dump(), b.token).body["data"]["run"]["status"],
+            "processed");
 }
 
 TEST_F(PayrollRunsTest, KilledWhileProcessingTheRunIsWholeOrUntouched) {

@@ -21,9 +21,9 @@ Shop shopFor(ServiceProcess& s, const std::string& email) {
   json owner = registerUser(s, email, "Owner Co");
   Shop x{accessToken(owner), owner["portfolio"]["id"].dump(), "", ""};
   x.base = "/portfolios/" + x.portfolio + "/quotes";
-  auto client = s.post("/portfolios/" + x.portfolio + "/clients",
-                       {{"first_name", "Thandi"}, {"company", "Mokoena Holdings"}, {"email", "thandi@example.co.za"}},
-                       x.token);
+  auto client =
+      s.post("/portfolios/" + x.portfolio + "/clients",
+             {{"first_name", "Thandi"}, {"company", "Mokoena Holdings"}, {"email", "thandi@example.co.za"}}, x.token);
   x.clientId = client.body["data"]["client"]["id"].dump();
   return x;
 }
@@ -39,9 +39,7 @@ json quoteBody(const Shop& x) {
             {{"description", ""}, {"quantity", 1}, {"unit_price", 0}}}}};
 }
 
-std::string form(const std::string& token, const std::string& action) {
-  return "token=" + token + "&action=" + action;
-}
+std::string form(const std::string& token, const std::string& action) { return "token=" + token + "&action=" + action; }
 
 // The one mail in the outbox (written just after the reply, so it is waited for).
 std::string lastMail(ServiceProcess& s) {
@@ -84,7 +82,8 @@ TEST_F(QuotesTest, FiguresAreTheServicesAndAnEditCanClearFields) {
   EXPECT_FALSE(created.body["data"]["token"].get<std::string>().empty());
   std::string item = x.base + "/" + q["id"].dump();
 
-  auto cleared = s.patch(item, {{"tax_rate", 0}, {"notes", ""}, {"expiry_date", nullptr}, {"items", q["items"]}}, x.token);
+  auto cleared =
+      s.patch(item, {{"tax_rate", 0}, {"notes", ""}, {"expiry_date", nullptr}, {"items", q["items"]}}, x.token);
   ASSERT_EQ(cleared.status, 200) << cleared.raw;
   json c = cleared.body["data"]["quote"];
   EXPECT_EQ(c["tax_amount"], "0.00");
@@ -209,14 +208,14 @@ TEST_F(QuotesTest, ClientPageFiguresMailsAndCreditNeverBelowZero) {
   // Another business sees none of it.
   EXPECT_EQ(s.get(client + "/details", other.token).status, 404);
   EXPECT_EQ(s.get("/portfolios/" + other.portfolio + "/clients/" + x.clientId + "/details", other.token).status, 404);
-  EXPECT_EQ(s.get("/portfolios/" + other.portfolio + "/clients/" + x.clientId + "/email-notifications", other.token)
-                .status,
-            404);
+  EXPECT_EQ(
+      s.get("/portfolios/" + other.portfolio + "/clients/" + x.clientId + "/email-notifications", other.token).status,
+      404);
   EXPECT_EQ(s.get("/portfolios/" + other.portfolio + "/quotes/" + q["id"].dump(), other.token).status, 404);
-  EXPECT_EQ(s.post(other.base, {{"client_id", std::stoll(x.clientId)}, {"items", {{{"description", "X"}}}}},
-                   other.token)
-                .status,
-            422);
+  EXPECT_EQ(
+      s.post(other.base, {{"client_id", std::stoll(x.clientId)}, {"items", {{{"description", "X"}}}}}, other.token)
+          .status,
+      422);
 }
 
 }  // namespace

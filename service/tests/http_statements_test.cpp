@@ -16,7 +16,8 @@ struct Books {
   std::string token, base, portfolio;
 
   std::int64_t account(const std::string& code, const std::string& name, const std::string& type) {
-    auto r = s.post(base + "/accounts", {{"account_code", code}, {"account_name", name}, {"account_type", type}}, token);
+    auto r =
+        s.post(base + "/accounts", {{"account_code", code}, {"account_name", name}, {"account_type", type}}, token);
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.body["data"]["account"]["id"].get<std::int64_t>();
   }
@@ -103,11 +104,11 @@ TEST_F(StatementsTest, StatementsPdfsAndMailFollowThePostings) {
 TEST_F(StatementsTest, BadInputIsRefusedAndChangesNothing) {
   ServiceProcess s;
   Books b = openBooks(s, "refusals@example.com");
-  for (const std::string path : {"/balance-sheet?as_of_date=2024-02-30", "/trial-balance?as_of_date=yesterday",
-                                 "/profit-loss?start_date=2025-03-01&end_date=2025-02-01",
-                                 "/profit-loss?start_date=2000-01-01&end_date=2025-02-01",
-                                 "/financial-periods/availability?year=abc",
-                                 "/financial-periods/availability?year=2025&start_month=13"}) {
+  for (const std::string path :
+       {"/balance-sheet?as_of_date=2024-02-30", "/trial-balance?as_of_date=yesterday",
+        "/profit-loss?start_date=2025-03-01&end_date=2025-02-01",
+        "/profit-loss?start_date=2000-01-01&end_date=2025-02-01", "/financial-periods/availability?year=abc",
+        "/financial-periods/availability?year=2025&start_month=13"}) {
     auto r = s.get(b.base + path, b.token);
     EXPECT_EQ(r.status, 422) << path << r.raw;
   }

@@ -44,9 +44,15 @@ json clientOf(ServiceProcess& s, const Business& b) {
 
 json employeeOf(ServiceProcess& s, const Business& b) {
   return created(s, b.base() + "/employees",
-                 {{"first_name", "Sipho"}, {"last_name", "Dlamini"}, {"email", "sipho@example.co.za"},
-                  {"phone", "+27 82 555 0101"}, {"position", "Lead"}, {"department", "Ops"},
-                  {"start_date", "2024-01-15"}, {"salary", 20000}, {"status", "active"}},
+                 {{"first_name", "Sipho"},
+                  {"last_name", "Dlamini"},
+                  {"email", "sipho@example.co.za"},
+                  {"phone", "+27 82 555 0101"},
+                  {"position", "Lead"},
+                  {"department", "Ops"},
+                  {"start_date", "2024-01-15"},
+                  {"salary", 20000},
+                  {"status", "active"}},
                  b.token, "employee");
 }
 
@@ -70,8 +76,11 @@ TEST_F(WorkTest, ProjectsCarryTheChosenClientAndManagerAndRecomputedCounts) {
   EXPECT_EQ(s.get(a.base() + "/projects", a.token).body["data"]["projects"].size(), 0u);
 
   json project = created(s, a.base() + "/projects",
-                         {{"name", "Website"}, {"client_id", client["id"]}, {"manager_id", manager["id"]},
-                          {"deadline", "2020-01-01"}, {"budget", 1500.5}},
+                         {{"name", "Website"},
+                          {"client_id", client["id"]},
+                          {"manager_id", manager["id"]},
+                          {"deadline", "2020-01-01"},
+                          {"budget", 1500.5}},
                          a.token, "project");
   EXPECT_EQ(project["client_name"], "Acme");
   EXPECT_EQ(project["project_manager_name"], "Sipho Dlamini");
@@ -119,7 +128,9 @@ TEST_F(WorkTest, DeleteByIdChecksThePortfolioInTheQuery) {
   addMember(s, a, viewer.userId);
   {
     Store store(s.database(), 1);
-    store.write([&](soci::session& sql) { sql << "UPDATE portfolio_members SET role = 'viewer' WHERE user_id = :u", soci::use(viewer.userId); });
+    store.write([&](soci::session& sql) {
+      sql << "UPDATE portfolio_members SET role = 'viewer' WHERE user_id = :u", soci::use(viewer.userId);
+    });
   }
   EXPECT_EQ(s.del("/projects/" + mine["id"].dump() + "?portfolio_id=" + a.portfolio, viewer.token).status, 403);
   auto gone = s.del("/projects/" + mine["id"].dump() + "?portfolio_id=" + a.portfolio, a.token);
@@ -134,7 +145,9 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   Business stranger = signUp(s, "x@example.com", "X Co");
   addMember(s, a, member.userId);
   json task = created(s, a.base() + "/tasks",
-                      {{"title", "Quarterly VAT"}, {"due_date", "2025-06-30"}, {"tags", json::array({"tax", "tax", "q2"})},
+                      {{"title", "Quarterly VAT"},
+                       {"due_date", "2025-06-30"},
+                       {"tags", json::array({"tax", "tax", "q2"})},
                        {"estimated_hours", 3}},
                       a.token, "task");
   EXPECT_EQ(task["tags"], json({"tax", "q2"}));
@@ -142,14 +155,16 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   std::string path = a.base() + "/tasks/" + task["id"].dump();
 
   // Only members can collaborate; a refused list changes nothing.
-  EXPECT_EQ(s.patch(path + "/collaborators", {{"user_ids", json::array({member.userId, stranger.userId})}}, a.token).status, 422);
+  EXPECT_EQ(
+      s.patch(path + "/collaborators", {{"user_ids", json::array({member.userId, stranger.userId})}}, a.token).status,
+      422);
   auto shared = s.patch(path + "/collaborators", {{"user_ids", json::array({member.userId})}}, a.token);
   ASSERT_EQ(shared.status, 200) << shared.raw;
   ASSERT_EQ(shared.body["data"]["task"]["collaborators"].size(), 1u);
   EXPECT_EQ(shared.body["data"]["task"]["collaborators"][0]["id"], member.userId);
 
-  auto moved = s.patch(path + "/status", {{"status", "review"}, {"completion_percentage", 75}, {"actual_hours", 1.5}},
-                       a.token);
+  auto moved =
+      s.patch(path + "/status", {{"status", "review"}, {"completion_percentage", 75}, {"actual_hours", 1.5}}, a.token);
   ASSERT_EQ(moved.status, 200) << moved.raw;
   EXPECT_EQ(moved.body["data"]["task"]["status"], "review");
   EXPECT_EQ(moved.body["data"]["task"]["completion_percentage"], 75);
@@ -167,8 +182,9 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   EXPECT_EQ(s.patch(path + "/priority", {{"priority", "urgent"}}, a.token).body["data"]["task"]["priority"], "urgent");
 
   // Clearing every collaborator.
-  EXPECT_EQ(s.patch(path + "/collaborators", {{"user_ids", json::array()}}, a.token).body["data"]["task"]["collaborators"],
-            json::array());
+  EXPECT_EQ(
+      s.patch(path + "/collaborators", {{"user_ids", json::array()}}, a.token).body["data"]["task"]["collaborators"],
+      json::array());
 }
 
 TEST_F(WorkTest, BadInputIsRefusedAndChangesNothing) {

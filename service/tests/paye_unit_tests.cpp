@@ -62,10 +62,10 @@ TEST(Paye, UifAndSdl) {
   const auto& t = year2025();
   EXPECT_EQ(uifFor(t, 1'000'000), 10'000);
   EXPECT_EQ(uifFor(t, 1'771'200), 17'712);
-  EXPECT_EQ(uifFor(t, 3'000'000), 17'712);  // the ceiling
-  EXPECT_EQ(uifFor(t, 200'000, true), 0);   // under 24 hours a month
-  EXPECT_EQ(sdlFor(t, 2'000'000, 24'000'000), 0);   // payroll R240 000 a year
-  EXPECT_EQ(sdlFor(t, 2'000'000, 50'000'000), 0);   // exactly R500 000 does not exceed
+  EXPECT_EQ(uifFor(t, 3'000'000), 17'712);         // the ceiling
+  EXPECT_EQ(uifFor(t, 200'000, true), 0);          // under 24 hours a month
+  EXPECT_EQ(sdlFor(t, 2'000'000, 24'000'000), 0);  // payroll R240 000 a year
+  EXPECT_EQ(sdlFor(t, 2'000'000, 50'000'000), 0);  // exactly R500 000 does not exceed
   EXPECT_EQ(sdlFor(t, 2'000'000, 60'000'000), 20'000);
 }
 

@@ -91,16 +91,16 @@ TEST_F(Statements, KnownLedgerGivesHandComputedFigures) {
   auto foreignSales = account(other_, "4000", "Sales", "revenue");
   post(other_, "2025-01-10", foreignBank, foreignSales, 999'999);
 
-  post(mine_, "2024-06-01", bank, capital, 1'000'000);      // owner puts in 10 000.00
-  post(mine_, "2024-07-01", bank, sales, 300'000);          // 2024 sales 3 000.00
-  post(mine_, "2024-08-01", rent, bank, 100'000);           // 2024 rent 1 000.00
-  post(mine_, "2025-01-05", bank, loan, 500'000);           // loan 5 000.00
-  post(mine_, "2025-01-10", equipment, bank, 400'000);      // equipment 4 000.00
-  post(mine_, "2025-01-20", bank, sales, 250'050);          // January sales 2 500.50
-  post(mine_, "2025-01-21", stock, bank, 100'025);          // January cost 1 000.25
-  post(mine_, "2025-02-15", rent, bank, 80'000);            // February rent 800.00
+  post(mine_, "2024-06-01", bank, capital, 1'000'000);          // owner puts in 10 000.00
+  post(mine_, "2024-07-01", bank, sales, 300'000);              // 2024 sales 3 000.00
+  post(mine_, "2024-08-01", rent, bank, 100'000);               // 2024 rent 1 000.00
+  post(mine_, "2025-01-05", bank, loan, 500'000);               // loan 5 000.00
+  post(mine_, "2025-01-10", equipment, bank, 400'000);          // equipment 4 000.00
+  post(mine_, "2025-01-20", bank, sales, 250'050);              // January sales 2 500.50
+  post(mine_, "2025-01-21", stock, bank, 100'025);              // January cost 1 000.25
+  post(mine_, "2025-02-15", rent, bank, 80'000);                // February rent 800.00
   post(mine_, "2025-02-28", depExpense, depreciation, 20'000);  // depreciation 200.00
-  post(mine_, "2025-04-01", bank, sales, 70'000);           // after the date asked for
+  post(mine_, "2025-04-01", bank, sales, 70'000);               // after the date asked for
 
   auto tb = read([&](soci::session& sql) { return statements::trialBalance(sql, mine_, "2025-03-31"); });
   EXPECT_EQ(tb.totalDebitCents, tb.totalCreditCents);
@@ -150,7 +150,8 @@ TEST_F(Statements, KnownLedgerGivesHandComputedFigures) {
 }
 
 TEST_F(Statements, RandomLedgersAlwaysBalance) {
-  const std::vector<std::string> types = {"asset", "asset", "liability", "equity", "revenue", "cost_of_sales", "expense"};
+  const std::vector<std::string> types = {"asset",   "asset",         "liability", "equity",
+                                          "revenue", "cost_of_sales", "expense"};
   std::vector<std::int64_t> accounts;
   for (std::size_t i = 0; i < types.size(); ++i)
     accounts.push_back(account(mine_, std::to_string(1000 + i), "Account " + std::to_string(i), types[i]));
@@ -178,10 +179,12 @@ TEST_F(Statements, RandomLedgersAlwaysBalance) {
 }
 
 TEST_F(Statements, FinancialPeriodsUpdateInPlaceAndNeverOverlap) {
-  auto first = store_->write(
-      [&](soci::session& sql) { return financial_periods::upsert(sql, mine_, {2025, "2025", "2025-01-01", "2025-12-31"}); });
-  auto again = store_->write(
-      [&](soci::session& sql) { return financial_periods::upsert(sql, mine_, {2025, "FY25", "2025-03-01", "2026-02-28"}); });
+  auto first = store_->write([&](soci::session& sql) {
+    return financial_periods::upsert(sql, mine_, {2025, "2025", "2025-01-01", "2025-12-31"});
+  });
+  auto again = store_->write([&](soci::session& sql) {
+    return financial_periods::upsert(sql, mine_, {2025, "FY25", "2025-03-01", "2026-02-28"});
+  });
   EXPECT_EQ(again.id, first.id);
   EXPECT_EQ(again.startDate, "2025-03-01");
   EXPECT_EQ(read([&](soci::session& sql) { return financial_periods::list(sql, mine_).size(); }), 1u);

@@ -77,7 +77,7 @@ struct Registration {
   std::string lastName;
   std::string phone;
   std::string companySize;
-  std::string companyName;  // names the first portfolio when given
+  std::string companyName;   // names the first portfolio when given
   std::string referralCode;  // the referral link the account came through, if any
 };
 

@@ -70,35 +70,33 @@ json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
   std::vector<SqlSlot> s(5);
   for (auto& slot : s) slot.kind = SqlSlot::Kind::Text;
   s[0].kind = s[3].kind = SqlSlot::Kind::Number;
-  selectInto(sql,
-             "SELECT p.id, p.name, p.description, p.unit_price_cents, p.currency FROM products p WHERE p.portfolio_id = "
-             ":p AND p.id IN (SELECT it.service_id FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id "
-             "WHERE i.portfolio_id = :p2 AND i.client_id = :c) ORDER BY p.name",
-             {portfolioId, portfolioId, clientId}, s, [&] {
-               services.push_back({{"id", s[0].number},
-                                   {"name", s[1].text},
-                                   {"description", s[2].text},
-                                   {"unit_price", money::centsText(s[3].number)},
-                                   {"currency", s[4].text}});
-             });
+  selectInto(
+      sql,
+      "SELECT p.id, p.name, p.description, p.unit_price_cents, p.currency FROM products p WHERE p.portfolio_id = "
+      ":p AND p.id IN (SELECT it.service_id FROM invoice_items it JOIN invoices i ON i.id = it.invoice_id "
+      "WHERE i.portfolio_id = :p2 AND i.client_id = :c) ORDER BY p.name",
+      {portfolioId, portfolioId, clientId}, s, [&] {
+        services.push_back({{"id", s[0].number},
+                            {"name", s[1].text},
+                            {"description", s[2].text},
+                            {"unit_price", money::centsText(s[3].number)},
+                            {"currency", s[4].text}});
+      });
 
   auto orNull = [](const std::string& v) { return v.empty() ? json(nullptr) : json(v); };
-  json summary = {
-      {"totals",
-       {{"gross_billed", money::centsText(gross)},
-        {"billed_paid", money::centsText(paid)},
-        {"outstanding", money::centsText(outstanding)}}},
-      {"counts",
-       {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
-        {"paid", paidBucket.toJson()},
-        {"pending", pending.toJson()},
-        {"draft", draft.toJson()},
-        {"overdue", overdue.toJson()}}},
-      {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
-  return {{"client", toJson(client)},
-          {"invoices", invoiceRows},
-          {"services", services},
-          {"financial_summary", summary}};
+  json summary = {{"totals",
+                   {{"gross_billed", money::centsText(gross)},
+                    {"billed_paid", money::centsText(paid)},
+                    {"outstanding", money::centsText(outstanding)}}},
+                  {"counts",
+                   {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
+                    {"paid", paidBucket.toJson()},
+                    {"pending", pending.toJson()},
+                    {"draft", draft.toJson()},
+                    {"overdue", overdue.toJson()}}},
+                  {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
+  return {
+      {"client", toJson(client)}, {"invoices", invoiceRows}, {"services", services}, {"financial_summary", summary}};
 }
 
 }  // namespace vessra::client_details

@@ -14,17 +14,14 @@ struct Mail {
 };
 
 const RecordColumns<Mail>& columns() {
-  static const RecordColumns<Mail> c = {{"id", &Mail::id},
-                                        {"recipient", &Mail::recipient},
-                                        {"subject", &Mail::subject},
-                                        {"category", &Mail::category},
-                                        {"status", &Mail::status},
-                                        {"created_at", &Mail::createdAt}};
+  static const RecordColumns<Mail> c = {{"id", &Mail::id},           {"recipient", &Mail::recipient},
+                                        {"subject", &Mail::subject}, {"category", &Mail::category},
+                                        {"status", &Mail::status},   {"created_at", &Mail::createdAt}};
   return c;
 }
 
 nlohmann::json toJson(const Mail& m) {
-  return {{"id", m.id},          {"subject", m.subject}, {"to", m.recipient},         {"category", m.category},
+  return {{"id", m.id},         {"subject", m.subject},   {"to", m.recipient},        {"category", m.category},
           {"status", m.status}, {"sent_at", m.createdAt}, {"created_at", m.createdAt}};
 }
 

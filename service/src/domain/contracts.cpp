@@ -118,8 +118,9 @@ json publicJson(const Contract& c) {
 }
 
 Contract require(soci::session& sql, std::int64_t portfolioId, std::int64_t id) {
-  return requireRow(columns().one(sql, std::string(kFrom) + " WHERE c.id = :id AND c.portfolio_id = :p", {id, portfolioId}),
-                    "Contract not found");
+  return requireRow(
+      columns().one(sql, std::string(kFrom) + " WHERE c.id = :id AND c.portfolio_id = :p", {id, portfolioId}),
+      "Contract not found");
 }
 
 Contract create(soci::session& sql, std::int64_t portfolioId, const ContractFields& f) {
@@ -162,7 +163,8 @@ Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, c
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t id) { deleteRecord(sql, row(portfolioId, id)); }
 
 json list(soci::session& sql, std::int64_t portfolioId, const std::string& publicUrl) {
-  auto records = columns().all(sql, std::string(kFrom) + " WHERE c.portfolio_id = :p ORDER BY c.id DESC", {portfolioId});
+  auto records =
+      columns().all(sql, std::string(kFrom) + " WHERE c.portfolio_id = :p ORDER BY c.id DESC", {portfolioId});
   json items = json::array();
   for (const auto& c : records) items.push_back(toJson(c, publicUrl));
   return wire::listReply("contracts", std::move(items));
@@ -228,8 +230,7 @@ MailMessage signingMail(soci::session& sql, const Contract& c, const std::string
   std::string greeting = "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\n";
   return {c.personEmail, "Please sign: " + c.title + " from " + business,
           greeting + business + " has sent you \"" + c.title + "\" to read and sign electronically:\n\n" + link +
-              "\n\nThe link works once and expires on " + c.signTokenExpiresAt.value_or("") + ".\n\n" + business +
-              "\n",
+              "\n\nThe link works once and expires on " + c.signTokenExpiresAt.value_or("") + ".\n\n" + business + "\n",
           std::chrono::duration_cast<std::chrono::seconds>(kSigningLinkLifetime)};
 }
 
@@ -238,8 +239,8 @@ MailMessage documentMail(soci::session& sql, const Contract& c, const std::strin
   if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
   if (c.personEmail.empty()) throw invalidField("email", "The person has no e-mail address.");
   std::string business = businessName(sql, c.portfolioId);
-  std::string link = publicUrl + "/business-api/contracts/sign/pdf?token=" + *c.signToken +
-                     (unsigned_ ? "&unsigned=1" : "");
+  std::string link =
+      publicUrl + "/business-api/contracts/sign/pdf?token=" + *c.signToken + (unsigned_ ? "&unsigned=1" : "");
   return {c.personEmail, c.title + " from " + business + (unsigned_ ? "" : " (signed)"),
           "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\nYou can download \"" +
               c.title + "\" as a PDF here:\n\n" + link + "\n\n" + business + "\n"};

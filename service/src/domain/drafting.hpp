@@ -11,9 +11,9 @@ namespace vessra::drafting {
 using nlohmann::json;
 
 struct Request {
-  std::string documentType;  // a key such as "contract", "nda", "leave_policy"
-  json person = json::object();              // first_name, last_name, role/position, start_date, ...
-  json additionalDetails = json::object();   // named details, with company_name
+  std::string documentType;                 // a key such as "contract", "nda", "leave_policy"
+  json person = json::object();             // first_name, last_name, role/position, start_date, ...
+  json additionalDetails = json::object();  // named details, with company_name
   std::string extraContext;
 };
 

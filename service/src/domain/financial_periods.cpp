@@ -91,7 +91,8 @@ json availability(soci::session& sql, std::int64_t portfolioId, std::int64_t yea
 
 Period upsert(soci::session& sql, std::int64_t portfolioId, const PeriodInput& in) {
   if (in.endDate < in.startDate) throw invalidField("end_date", "The end date must be on or after the start date.");
-  if (in.endDate > yearEnd(in.startDate)) throw invalidField("end_date", "A financial period may span at most one year.");
+  if (in.endDate > yearEnd(in.startDate))
+    throw invalidField("end_date", "A financial period may span at most one year.");
   if (selectNumber(sql,
                    "SELECT COUNT(*) FROM financial_periods WHERE portfolio_id = :p AND year <> :y "
                    "AND start_date <= :e AND end_date >= :s",

@@ -65,7 +65,8 @@ TaxTable tableFromJson(const nlohmann::json& j) {
   if (!j.contains("brackets") || !j["brackets"].is_array() || j["brackets"].empty())
     throw std::invalid_argument("tax table: missing brackets");
   for (const auto& b : j["brackets"]) {
-    if (!b.is_array() || b.size() != 3) throw std::invalid_argument("tax table: a bracket is [above, base tax, percent]");
+    if (!b.is_array() || b.size() != 3)
+      throw std::invalid_argument("tax table: a bracket is [above, base tax, percent]");
     t.brackets.push_back({std::llround(b[0].get<double>() * 100), std::llround(b[1].get<double>() * 100),
                           std::llround(b[2].get<double>() * 100)});
   }
@@ -127,8 +128,8 @@ TableChoice tableFor(const std::vector<TaxTable>& tables, const std::string& pay
   if (best->startYear != year) {
     TaxTable wanted;
     wanted.startYear = year;
-    c.notice = "PAYE calculated with the " + best->name() + " tables: tables for " + wanted.name() +
-               " are not installed";
+    c.notice =
+        "PAYE calculated with the " + best->name() + " tables: tables for " + wanted.name() + " are not installed";
   }
   return c;
 }
@@ -151,7 +152,8 @@ std::optional<int> ageFromIdNumber(const std::string& id, const std::string& pay
   // The last day of the tax year is the end of February after its March start.
   int endYear = taxYearOf(payDate) + 1;
   int age = endYear - born->year;
-  if (born->month > 2 || (born->month == 2 && born->day > (holidays::parse(std::to_string(endYear) + "-02-29") ? 29 : 28)))
+  if (born->month > 2 ||
+      (born->month == 2 && born->day > (holidays::parse(std::to_string(endYear) + "-02-29") ? 29 : 28)))
     --age;
   return age;
 }
@@ -168,13 +170,15 @@ Paye payeFor(const TaxTable& t, const Employee& e) {
   Paye p;
   std::int64_t periods = e.periodsPerYear > 0 ? e.periodsPerYear : 12;
   std::int64_t annualPay = e.remunerationCents * periods;
-  std::int64_t retirement = std::min({e.retirementCents * periods, ofBp(annualPay, t.retirementCapBp),
-                                      t.retirementCapCents});
+  std::int64_t retirement =
+      std::min({e.retirementCents * periods, ofBp(annualPay, t.retirementCapBp), t.retirementCapCents});
   p.annualEquivalentCents = std::max<std::int64_t>(0, annualPay - std::max<std::int64_t>(0, retirement));
-  std::int64_t threshold = e.age >= 75 ? t.threshold75Cents : e.age >= 65 ? t.threshold65Cents : t.thresholdUnder65Cents;
+  std::int64_t threshold = e.age >= 75   ? t.threshold75Cents
+                           : e.age >= 65 ? t.threshold65Cents
+                                         : t.thresholdUnder65Cents;
   if (p.annualEquivalentCents >= threshold) {
-    std::int64_t rebates = t.primaryRebateCents + (e.age >= 65 ? t.secondaryRebateCents : 0) +
-                           (e.age >= 75 ? t.tertiaryRebateCents : 0);
+    std::int64_t rebates =
+        t.primaryRebateCents + (e.age >= 65 ? t.secondaryRebateCents : 0) + (e.age >= 75 ? t.tertiaryRebateCents : 0);
     p.annualTaxCents = std::max<std::int64_t>(0, taxOnIncome(t, p.annualEquivalentCents) - rebates);
   }
   std::int64_t periodTax = divideHalfUp(p.annualTaxCents, periods);

@@ -24,10 +24,10 @@ struct TaxTable {
   std::int64_t primaryRebateCents = 0, secondaryRebateCents = 0, tertiaryRebateCents = 0;
   std::int64_t thresholdUnder65Cents = 0, threshold65Cents = 0, threshold75Cents = 0;
   std::int64_t medicalMainCents = 0, medicalFirstDependantCents = 0, medicalFurtherCents = 0;  // a month
-  std::int64_t retirementCapBp = 0, retirementCapCents = 0;                                   // a year
-  std::int64_t uifRateBp = 0, uifCeilingCents = 0;                                            // a month
-  std::int64_t sdlRateBp = 0, sdlPayrollThresholdCents = 0;                                   // a year
-  std::string name() const;  // "2025/26"
+  std::int64_t retirementCapBp = 0, retirementCapCents = 0;                                    // a year
+  std::int64_t uifRateBp = 0, uifCeilingCents = 0;                                             // a month
+  std::int64_t sdlRateBp = 0, sdlPayrollThresholdCents = 0;                                    // a year
+  std::string name() const;                                                                    // "2025/26"
 };
 
 // A table from its JSON form (rand amounts as numbers, rates in percent); throws

@@ -67,13 +67,13 @@ struct AssignedItem {
 };
 
 const RecordColumns<AssignedItem>& itemColumns() {
-  static const RecordColumns<AssignedItem> c = {{"a.employee_id", &AssignedItem::employeeId},
-                                                {"a.kind", &AssignedItem::kind},
-                                                {"t.name", &AssignedItem::name},
-                                                {"COALESCE(a.override_type, t.calc_type)", &AssignedItem::calcType},
-                                                {"t.basis", &AssignedItem::basis},
-                                                {"COALESCE(a.override_hundredths, t.value_hundredths)",
-                                                 &AssignedItem::value}};
+  static const RecordColumns<AssignedItem> c = {
+      {"a.employee_id", &AssignedItem::employeeId},
+      {"a.kind", &AssignedItem::kind},
+      {"t.name", &AssignedItem::name},
+      {"COALESCE(a.override_type, t.calc_type)", &AssignedItem::calcType},
+      {"t.basis", &AssignedItem::basis},
+      {"COALESCE(a.override_hundredths, t.value_hundredths)", &AssignedItem::value}};
   return c;
 }
 
@@ -83,9 +83,12 @@ struct OvertimeRow {
 };
 
 const RecordColumns<OvertimeRow>& overtimeColumns() {
-  static const RecordColumns<OvertimeRow> c = {{"id", &OvertimeRow::id},           {"employee_id", &OvertimeRow::employeeId},
-                                               {"hours_hundredths", &OvertimeRow::hours}, {"rate_hundredths", &OvertimeRow::rate},
-                                               {"entry_date", &OvertimeRow::date},  {"rate_mode", &OvertimeRow::rateMode}};
+  static const RecordColumns<OvertimeRow> c = {{"id", &OvertimeRow::id},
+                                               {"employee_id", &OvertimeRow::employeeId},
+                                               {"hours_hundredths", &OvertimeRow::hours},
+                                               {"rate_hundredths", &OvertimeRow::rate},
+                                               {"entry_date", &OvertimeRow::date},
+                                               {"rate_mode", &OvertimeRow::rateMode}};
   return c;
 }
 
@@ -180,7 +183,8 @@ Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, co
   return require(sql, portfolioId, id);
 }
 
-Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::vector<paye::TaxTable>& tables) {
+Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
+            const std::vector<paye::TaxTable>& tables) {
   std::string now = nowIso();
   // The claim comes first: a second request waits on this row and then finds nothing to claim.
   if (execute(sql,
@@ -220,21 +224,24 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, co
     auto it = inputs.find(a.employeeId);
     if (it == inputs.end()) continue;
     payslips::PayItem item{a.name, a.calcType, a.basis, a.value};
-    (a.kind == "allowance" ? it->second.allowances : a.kind == "deduction" ? it->second.deductions : it->second.contributions)
+    (a.kind == "allowance"   ? it->second.allowances
+     : a.kind == "deduction" ? it->second.deductions
+                             : it->second.contributions)
         .push_back(item);
   }
-  for (const auto& o : overtimeColumns().all(sql,
-                                             " FROM employee_overtime WHERE portfolio_id = :p AND approved = 1 AND paid = 0"
-                                             " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
-                                             {portfolioId, run.periodStart, run.periodEnd})) {
+  for (const auto& o :
+       overtimeColumns().all(sql,
+                             " FROM employee_overtime WHERE portfolio_id = :p AND approved = 1 AND paid = 0"
+                             " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
+                             {portfolioId, run.periodStart, run.periodEnd})) {
     auto it = inputs.find(o.employeeId);
     if (it != inputs.end()) it->second.overtime.push_back({o.id, o.date, o.rateMode, o.hours, o.rate});
   }
-  for (const auto& k : commissionColumns().all(
-           sql,
-           " FROM employee_commissions WHERE portfolio_id = :p AND status = 'approved' AND paid = 0"
-           " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
-           {portfolioId, run.periodStart, run.periodEnd})) {
+  for (const auto& k :
+       commissionColumns().all(sql,
+                               " FROM employee_commissions WHERE portfolio_id = :p AND status = 'approved' AND paid = 0"
+                               " AND entry_date >= :s AND entry_date <= :e ORDER BY entry_date, id",
+                               {portfolioId, run.periodStart, run.periodEnd})) {
     auto it = inputs.find(k.employeeId);
     if (it != inputs.end()) it->second.commissions.push_back({k.id, k.date, k.description, k.amountCents});
   }

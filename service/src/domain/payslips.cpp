@@ -11,48 +11,48 @@ namespace vessra::payslips {
 namespace {
 
 const RecordColumns<Payslip>& columns() {
-  static const RecordColumns<Payslip> c = {
-      {"s.id", &Payslip::id},
-      {"s.portfolio_id", &Payslip::portfolioId},
-      {"s.payroll_run_id", &Payslip::runId},
-      {"s.employee_id", &Payslip::employeeId},
-      {"s.payslip_number", &Payslip::payslipNumber},
-      {"s.employee_number", &Payslip::employeeNumber},
-      {"s.first_name", &Payslip::firstName},
-      {"s.last_name", &Payslip::lastName},
-      {"s.email", &Payslip::email},
-      {"s.basic_cents", &Payslip::basic},
-      {"s.allowances_cents", &Payslip::allowances},
-      {"s.overtime_cents", &Payslip::overtime},
-      {"s.overtime_hours_hundredths", &Payslip::overtimeHours},
-      {"s.commissions_cents", &Payslip::commissions},
-      {"s.gross_cents", &Payslip::gross},
-      {"s.paye_cents", &Payslip::paye},
-      {"s.uif_cents", &Payslip::uif},
-      {"s.medical_aid_cents", &Payslip::medicalAid},
-      {"s.pension_cents", &Payslip::pension},
-      {"s.other_deductions_cents", &Payslip::other},
-      {"s.total_deductions_cents", &Payslip::totalDeductions},
-      {"s.net_cents", &Payslip::net},
-      {"s.uif_employer_cents", &Payslip::uifEmployer},
-      {"s.sdl_cents", &Payslip::sdl},
-      {"s.employer_total_cents", &Payslip::employerTotal},
-      {"s.medical_credit_cents", &Payslip::medicalCredit},
-      {"s.tax_year", &Payslip::taxYear},
-      {"s.tax_notice", &Payslip::taxNotice},
-      {"s.lines", &Payslip::lines},
-      {"s.status", &Payslip::status},
-      {"s.sent_at", &Payslip::sentAt},
-      {"s.created_at", &Payslip::createdAt},
-      {"s.updated_at", &Payslip::updatedAt},
-      {"r.run_number", &Payslip::runNumber},
-      {"r.pay_period_start", &Payslip::periodStart},
-      {"r.pay_period_end", &Payslip::periodEnd},
-      {"r.payment_date", &Payslip::paymentDate}};
+  static const RecordColumns<Payslip> c = {{"s.id", &Payslip::id},
+                                           {"s.portfolio_id", &Payslip::portfolioId},
+                                           {"s.payroll_run_id", &Payslip::runId},
+                                           {"s.employee_id", &Payslip::employeeId},
+                                           {"s.payslip_number", &Payslip::payslipNumber},
+                                           {"s.employee_number", &Payslip::employeeNumber},
+                                           {"s.first_name", &Payslip::firstName},
+                                           {"s.last_name", &Payslip::lastName},
+                                           {"s.email", &Payslip::email},
+                                           {"s.basic_cents", &Payslip::basic},
+                                           {"s.allowances_cents", &Payslip::allowances},
+                                           {"s.overtime_cents", &Payslip::overtime},
+                                           {"s.overtime_hours_hundredths", &Payslip::overtimeHours},
+                                           {"s.commissions_cents", &Payslip::commissions},
+                                           {"s.gross_cents", &Payslip::gross},
+                                           {"s.paye_cents", &Payslip::paye},
+                                           {"s.uif_cents", &Payslip::uif},
+                                           {"s.medical_aid_cents", &Payslip::medicalAid},
+                                           {"s.pension_cents", &Payslip::pension},
+                                           {"s.other_deductions_cents", &Payslip::other},
+                                           {"s.total_deductions_cents", &Payslip::totalDeductions},
+                                           {"s.net_cents", &Payslip::net},
+                                           {"s.uif_employer_cents", &Payslip::uifEmployer},
+                                           {"s.sdl_cents", &Payslip::sdl},
+                                           {"s.employer_total_cents", &Payslip::employerTotal},
+                                           {"s.medical_credit_cents", &Payslip::medicalCredit},
+                                           {"s.tax_year", &Payslip::taxYear},
+                                           {"s.tax_notice", &Payslip::taxNotice},
+                                           {"s.lines", &Payslip::lines},
+                                           {"s.status", &Payslip::status},
+                                           {"s.sent_at", &Payslip::sentAt},
+                                           {"s.created_at", &Payslip::createdAt},
+                                           {"s.updated_at", &Payslip::updatedAt},
+                                           {"r.run_number", &Payslip::runNumber},
+                                           {"r.pay_period_start", &Payslip::periodStart},
+                                           {"r.pay_period_end", &Payslip::periodEnd},
+                                           {"r.payment_date", &Payslip::paymentDate}};
   return c;
 }
 
-const char* kFrom = " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id";
+const char* kFrom =
+    " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id";
 
 json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
 
@@ -109,9 +109,9 @@ json toJson(const Payslip& p) {
 }
 
 Payslip require(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
-  return requireRow(columns().one(sql, std::string(kFrom) + " WHERE s.id = :id AND s.portfolio_id = :p",
-                                  {payslipId, portfolioId}),
-                    "Payslip not found");
+  return requireRow(
+      columns().one(sql, std::string(kFrom) + " WHERE s.id = :id AND s.portfolio_id = :p", {payslipId, portfolioId}),
+      "Payslip not found");
 }
 
 namespace {
@@ -123,15 +123,15 @@ json reply(const std::vector<Payslip>& rows) {
 }  // namespace
 
 json listForEmployee(soci::session& sql, const employees::Employee& e) {
-  return reply(columns().all(sql,
-                             std::string(kFrom) +
-                                 " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
-                             {e.portfolioId, e.id}));
+  return reply(columns().all(
+      sql,
+      std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
+      {e.portfolioId, e.id}));
 }
 
 json listAll(soci::session& sql, std::int64_t portfolioId) {
-  return reply(columns().all(sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC",
-                             {portfolioId}));
+  return reply(columns().all(
+      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC", {portfolioId}));
 }
 
 json drafts(soci::session& sql, std::int64_t portfolioId) {
@@ -147,11 +147,11 @@ MailMessage compose(soci::session& sql, const Payslip& p) {
   auto portfolio = portfolios::brief(sql, p.portfolioId, "");
   std::string business = portfolio.value("trading_name", "");
   if (business.empty()) business = portfolio.value("name", "");
-  std::string body = "Hello " + p.firstName + ",\n\nYour payslip " + p.payslipNumber + " from " + business +
-                     " for " + p.periodStart + " to " + p.periodEnd + ", paid on " + p.paymentDate + ":\n\n" +
-                     "Gross pay: R " + money::centsText(p.gross) + "\nPAYE: R " + money::centsText(p.paye) +
-                     "\nUIF: R " + money::centsText(p.uif) + "\nTotal deductions: R " +
-                     money::centsText(p.totalDeductions) + "\nNet pay: R " + money::centsText(p.net) + "\n\n" +
+  std::string body = "Hello " + p.firstName + ",\n\nYour payslip " + p.payslipNumber + " from " + business + " for " +
+                     p.periodStart + " to " + p.periodEnd + ", paid on " + p.paymentDate + ":\n\n" + "Gross pay: R " +
+                     money::centsText(p.gross) + "\nPAYE: R " + money::centsText(p.paye) + "\nUIF: R " +
+                     money::centsText(p.uif) + "\nTotal deductions: R " + money::centsText(p.totalDeductions) +
+                     "\nNet pay: R " + money::centsText(p.net) + "\n\n" +
                      (p.taxNotice.empty() ? "" : p.taxNotice + ".\n\n") +
                      "Please report any discrepancy to your payroll administrator.\n\n" + business + "\n";
   return {p.email, "Payslip " + p.payslipNumber + " from " + business, body};
@@ -174,8 +174,9 @@ json setTaxProfile(soci::session& sql, const employees::Employee& e, std::int64_
               "UPDATE employee_tax_profiles SET medical_aid_members = :m, updated_at = :t "
               "WHERE employee_id = :e AND portfolio_id = :p",
               {members, nowIso(), e.id, e.portfolioId}) == 0)
-    insertRecord(sql, "employee_tax_profiles",
-                 Columns().set("portfolio_id", e.portfolioId).set("employee_id", e.id).set("medical_aid_members", members));
+    insertRecord(
+        sql, "employee_tax_profiles",
+        Columns().set("portfolio_id", e.portfolioId).set("employee_id", e.id).set("medical_aid_members", members));
   return taxProfile(sql, e);
 }
 

@@ -19,7 +19,7 @@ struct PayItem {
 
 struct OvertimeEntry {
   std::int64_t id = 0;
-  std::string date, rateMode;       // "multiplier" or "fixed"
+  std::string date, rateMode;        // "multiplier" or "fixed"
   std::int64_t hours = 0, rate = 0;  // hundredths
 };
 

@@ -54,9 +54,8 @@ SqlValue dateValue(const std::string& d) { return d.empty() ? SqlValue(nullptr) 
 void requireOwned(soci::session& sql, const char* table, const char* field, std::int64_t portfolioId,
                   const std::optional<std::optional<std::int64_t>>& id, const std::string& message) {
   if (!id || !*id) return;
-  std::int64_t found = selectNumber(sql, std::string("SELECT COUNT(*) FROM ") + table +
-                                             " WHERE id = :id AND portfolio_id = :p",
-                                    {**id, portfolioId});
+  std::int64_t found = selectNumber(
+      sql, std::string("SELECT COUNT(*) FROM ") + table + " WHERE id = :id AND portfolio_id = :p", {**id, portfolioId});
   if (found == 0) throw invalidField(field, message);
 }
 

@@ -54,7 +54,9 @@ const RecordColumns<Item>& itemColumns() {
   return c;
 }
 
-RowRef row(std::int64_t portfolioId, std::int64_t quoteId) { return {"quotes", quoteId, portfolioId, "Quote not found"}; }
+RowRef row(std::int64_t portfolioId, std::int64_t quoteId) {
+  return {"quotes", quoteId, portfolioId, "Quote not found"};
+}
 
 // The condition of an expired quote, with the local date bound as :today.
 const char* kExpired = "(q.status IN ('draft', 'sent') AND q.expiry_date <> '' AND q.expiry_date < :today)";
@@ -150,8 +152,8 @@ std::string Quote::shownStatus(const std::string& today) const {
 json toJson(const Quote& q, const std::string& today) {
   json items = json::array();
   for (const auto& i : q.items) {
-    invoices::Item shown{i.id, 0, i.description, i.quantityMilli, i.unitPriceE4, i.totalCents, std::nullopt,
-                         i.sortOrder};
+    invoices::Item shown{i.id,         0,          i.description, i.quantityMilli, i.unitPriceE4, i.totalCents,
+                         std::nullopt, i.sortOrder};
     items.push_back(invoices::itemJson(shown));
   }
   auto opt = [](const auto& v) { return v ? json(*v) : json(nullptr); };
@@ -186,8 +188,9 @@ Quote require(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId
   Quote q = requireRow(
       columns().one(sql, std::string(kFrom) + " WHERE q.id = :id AND q.portfolio_id = :p", {quoteId, portfolioId}),
       "Quote not found");
-  q.items = itemColumns().all(
-      sql, " FROM quote_items WHERE quote_id = :q AND portfolio_id = :p ORDER BY sort_order, id", {quoteId, portfolioId});
+  q.items =
+      itemColumns().all(sql, " FROM quote_items WHERE quote_id = :q AND portfolio_id = :p ORDER BY sort_order, id",
+                        {quoteId, portfolioId});
   return q;
 }
 
@@ -228,8 +231,7 @@ Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& f)
 
 Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId, const QuoteFields& f) {
   Quote before = require(sql, portfolioId, quoteId);
-  if (before.answered())
-    throw ApiError(409, "This quote has been " + before.status + ". Editing is disabled.");
+  if (before.answered()) throw ApiError(409, "This quote has been " + before.status + ". Editing is disabled.");
   Columns changes;
   if (f.lines || f.taxRateBp || f.discountCents) {
     auto lines = f.lines ? usableLines(*f.lines) : storedLines(before);
@@ -317,8 +319,8 @@ invoices::Invoice asDocument(const Quote& q) {
   d.terms = q.terms;
   d.notes = q.notes;
   for (const auto& i : q.items)
-    d.items.push_back({i.id, q.id, i.description, i.quantityMilli, i.unitPriceE4, i.totalCents, std::nullopt,
-                       i.sortOrder});
+    d.items.push_back(
+        {i.id, q.id, i.description, i.quantityMilli, i.unitPriceE4, i.totalCents, std::nullopt, i.sortOrder});
   return d;
 }
 
@@ -336,11 +338,11 @@ json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) 
   const std::string from = std::string(kFrom) + " WHERE q.portfolio_id = :p" + b.where;
   std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
   // Both numbers come from paging::read as validated integers.
-  auto records = columns().all(sql,
-                               from + " ORDER BY q.issue_date DESC, q.id DESC LIMIT " +
-                                   std::to_string(query.page.perPage) + " OFFSET " +
-                                   std::to_string(query.page.offset()),
-                               values);
+  auto records =
+      columns().all(sql,
+                    from + " ORDER BY q.issue_date DESC, q.id DESC LIMIT " + std::to_string(query.page.perPage) +
+                        " OFFSET " + std::to_string(query.page.offset()),
+                    values);
   json out = json::array();
   for (const auto& r : records) out.push_back(toJson(r, today));
   return wire::listReply("quotes", std::move(out), query.page, total);

@@ -87,9 +87,10 @@ std::string remove(soci::session& sql, std::int64_t portfolioId, std::int64_t id
 }
 
 json list(soci::session& sql, std::int64_t portfolioId) {
-  return wire::listReply("signatures",
-                         columns().all(sql, " FROM employer_signatures WHERE portfolio_id = :p ORDER BY is_default DESC, id DESC",
-                                       {portfolioId}));
+  return wire::listReply(
+      "signatures",
+      columns().all(sql, " FROM employer_signatures WHERE portfolio_id = :p ORDER BY is_default DESC, id DESC",
+                    {portfolioId}));
 }
 
 }  // namespace vessra::signatures

@@ -43,9 +43,7 @@ struct BalanceSheet {
   std::string asOf, yearStart;
   Section assets, liabilities, equity;
   std::int64_t netIncomeCents = 0;  // revenue − cost of sales − expenses from yearStart to asOf
-  std::int64_t liabilitiesAndEquityCents() const {
-    return liabilities.totalCents + equity.totalCents + netIncomeCents;
-  }
+  std::int64_t liabilitiesAndEquityCents() const { return liabilities.totalCents + equity.totalCents + netIncomeCents; }
 };
 
 struct ProfitLossMonth {

@@ -42,12 +42,11 @@ const std::string kFrom =
     " LEFT JOIN users u ON u.id = t.created_by";
 
 const RecordColumns<Collaborator>& collaboratorColumns() {
-  static const RecordColumns<Collaborator> c = {
-      {"tc.task_id", &Collaborator::taskId},
-      {"us.id", &Collaborator::id},
-      {"TRIM(us.first_name || ' ' || us.last_name)", &Collaborator::name},
-      {"us.email", &Collaborator::email},
-      {"us.profile_image", &Collaborator::profile}};
+  static const RecordColumns<Collaborator> c = {{"tc.task_id", &Collaborator::taskId},
+                                                {"us.id", &Collaborator::id},
+                                                {"TRIM(us.first_name || ' ' || us.last_name)", &Collaborator::name},
+                                                {"us.email", &Collaborator::email},
+                                                {"us.profile_image", &Collaborator::profile}};
   return c;
 }
 
@@ -55,13 +54,17 @@ const std::string kCollaboratorsFrom = " FROM task_collaborators tc JOIN users u
 
 void attachCollaborators(soci::session& sql, std::int64_t portfolioId, std::vector<Task>& list,
                          std::optional<std::int64_t> onlyTask) {
-  std::vector<Collaborator> all =
-      onlyTask ? collaboratorColumns().all(sql, kCollaboratorsFrom + " WHERE tc.portfolio_id = :p AND tc.task_id = :t"
-                                                                     " ORDER BY us.first_name, us.last_name, us.id",
-                                           {portfolioId, *onlyTask})
-               : collaboratorColumns().all(sql, kCollaboratorsFrom + " WHERE tc.portfolio_id = :p"
-                                                                     " ORDER BY us.first_name, us.last_name, us.id",
-                                           {portfolioId});
+  std::vector<Collaborator> all = onlyTask
+                                      ? collaboratorColumns().all(sql,
+                                                                  kCollaboratorsFrom +
+                                                                      " WHERE tc.portfolio_id = :p AND tc.task_id = :t"
+                                                                      " ORDER BY us.first_name, us.last_name, us.id",
+                                                                  {portfolioId, *onlyTask})
+                                      : collaboratorColumns().all(sql,
+                                                                  kCollaboratorsFrom +
+                                                                      " WHERE tc.portfolio_id = :p"
+                                                                      " ORDER BY us.first_name, us.last_name, us.id",
+                                                                  {portfolioId});
   std::map<std::int64_t, Task*> byId;
   for (auto& t : list) byId[t.id] = &t;
   for (auto& c : all)
@@ -115,8 +118,8 @@ RowRef row(std::int64_t portfolioId, std::int64_t taskId) { return {"tasks", tas
 json toJson(const Task& t) {
   json collaborators = json::array();
   for (const auto& c : t.collaborators)
-    collaborators.push_back({{"id", c.id}, {"name", c.name.empty() ? c.email : c.name}, {"email", c.email},
-                             {"profile", c.profile}});
+    collaborators.push_back(
+        {{"id", c.id}, {"name", c.name.empty() ? c.email : c.name}, {"email", c.email}, {"profile", c.profile}});
   return {{"id", t.id},
           {"portfolio_id", t.portfolioId},
           {"project_id", idOrNull(t.projectId)},
@@ -140,7 +143,8 @@ json toJson(const Task& t) {
 }
 
 Task require(soci::session& sql, std::int64_t portfolioId, std::int64_t taskId) {
-  std::vector<Task> one = columns().all(sql, kFrom + " WHERE t.id = :id AND t.portfolio_id = :p", {taskId, portfolioId});
+  std::vector<Task> one =
+      columns().all(sql, kFrom + " WHERE t.id = :id AND t.portfolio_id = :p", {taskId, portfolioId});
   if (one.empty()) throw notFound("Task not found");
   attachCollaborators(sql, portfolioId, one, taskId);
   return one.front();

@@ -168,8 +168,8 @@ std::string Mailer::compose(const MailMessage& m, const std::string& from, const
     if (m.body[i] == '\n' && (i == 0 || m.body[i - 1] != '\r')) body += "\r\n";
     else body += m.body[i];
   }
-  const std::string head = "Date: " + date + "\r\nMessage-ID: " + messageId + "\r\nFrom: " + from +
-                           "\r\nTo: " + m.to + "\r\nSubject: " + encodeHeader(m.subject) + "\r\nMIME-Version: 1.0\r\n";
+  const std::string head = "Date: " + date + "\r\nMessage-ID: " + messageId + "\r\nFrom: " + from + "\r\nTo: " + m.to +
+                           "\r\nSubject: " + encodeHeader(m.subject) + "\r\nMIME-Version: 1.0\r\n";
   const std::string textPart = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
   if (m.attachments.empty()) return head + textPart + body + "\r\n";
   // The boundary is random, so no body or base64 line can contain it.

@@ -392,7 +392,8 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
   std::string out;
   Writer w(out, doc.landscape, dataDir);
   w.paragraph(escapeMarkup(doc.title), 18, true, 0, 4);
-  if (!doc.stamp.empty()) w.paragraph("<span foreground=\"#555555\">" + escapeMarkup(doc.stamp) + "</span>", 8.5, false, 0);
+  if (!doc.stamp.empty())
+    w.paragraph("<span foreground=\"#555555\">" + escapeMarkup(doc.stamp) + "</span>", 8.5, false, 0);
   w.space(8);
   for (const auto& b : layoutBlocks(doc.bodyHtml)) {
     switch (b.kind) {

@@ -106,8 +106,8 @@ std::string render(const Document& doc) {
     write(row.label, kMargin + (row.style == Style::Normal ? 10 : 0), y, labelWidth - 10, size, bold, PANGO_ALIGN_LEFT);
     for (std::size_t c = 0; c < row.cents.size() && c < doc.columns.size(); ++c)
       if (row.cents[c])
-        write(randText(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y, amountWidth, size,
-              bold, PANGO_ALIGN_RIGHT);
+        write(randText(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y, amountWidth,
+              size, bold, PANGO_ALIGN_RIGHT);
     y += step;
     if (row.style == Style::Total) {
       rule(y - 3, 0.75);
@@ -179,7 +179,8 @@ std::string profitLossPdf(const statements::ProfitLoss& p, const std::string& bu
       for (const auto& a : (p.months[i].*s).accounts) {
         std::string name = (a.code.empty() ? "" : a.code + "  ") + a.name;
         auto it = std::find_if(accounts.begin(), accounts.end(), [&](const auto& e) { return e.first == name; });
-        if (it == accounts.end()) it = accounts.insert(accounts.end(), {name, std::vector<std::int64_t>(p.months.size())});
+        if (it == accounts.end())
+          it = accounts.insert(accounts.end(), {name, std::vector<std::int64_t>(p.months.size())});
         it->second[i] += a.cents;
         totals[i] += a.cents;
       }

@@ -1,6 +1,6 @@
 // A client's page: the details aggregate and the mails the business sent the client.
-#include "app.hpp"
 #include "domain/client_details.hpp"
+#include "app.hpp"
 #include "domain/client_mails.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -10,8 +10,8 @@ namespace {
 
 void clientDetails(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
-  json data = ctx.app.store->read(
-      [&](soci::session& sql) { return client_details::details(sql, ctx.portfolioId, clientId); });
+  json data =
+      ctx.app.store->read([&](soci::session& sql) { return client_details::details(sql, ctx.portfolioId, clientId); });
   ctx.ok(data, "Client details retrieved");
 }
 

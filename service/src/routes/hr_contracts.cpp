@@ -54,7 +54,8 @@ void updateContract(RequestContext& ctx) {
   FieldReader f(ctx);
   auto fields = readFields(f, false);
   f.check();
-  auto c = ctx.app.store->write([&](soci::session& sql) { return contracts::update(sql, ctx.portfolioId, id, fields); });
+  auto c =
+      ctx.app.store->write([&](soci::session& sql) { return contracts::update(sql, ctx.portfolioId, id, fields); });
   ctx.ok({{"contract", toJson(c, ctx.app.publicUrl())}}, "Contract updated");
 }
 
@@ -142,12 +143,12 @@ void publicSign(RequestContext& ctx) {
   });
   std::string bytes = signatures::decodePngDataUrl(dataUrl.value_or(""), "signature_data_url");
   contracts::Contract signedContract;
-  images::replaceStored(ctx.app.config.dataDir, "contract_signatures", &bytes, "signature_data_url",
-                        [&](const std::string& path) {
-                          s.signaturePath = path;
-                          signedContract = ctx.app.store->write([&](soci::session& sql) { return contracts::sign(sql, s); });
-                          return std::string();
-                        });
+  images::replaceStored(
+      ctx.app.config.dataDir, "contract_signatures", &bytes, "signature_data_url", [&](const std::string& path) {
+        s.signaturePath = path;
+        signedContract = ctx.app.store->write([&](soci::session& sql) { return contracts::sign(sql, s); });
+        return std::string();
+      });
   ctx.ok(contracts::publicJson(signedContract), "Contract signed");
 }
 
@@ -176,7 +177,9 @@ void registerHrContractRoutes(RouteTable& routes) {
   const std::string base = "/portfolios/{portfolio}/contracts";
   routes.portfolio("GET", base, "Contract.view", listContracts);
   routes.portfolio("POST", base, "Contract.create", createContract,
-                   {{"contract_type", "employee"}, {"employee_id", "{employee}"}, {"title", "Employment contract"},
+                   {{"contract_type", "employee"},
+                    {"employee_id", "{employee}"},
+                    {"title", "Employment contract"},
                     {"body_html", "<p>Terms</p>"}});
   routes.portfolio("GET", base + "/{contract}", "Contract.view", getContract);
   routes.portfolio("PATCH", base + "/{contract}", "Contract.update", updateContract);

@@ -32,7 +32,8 @@ void createTemplate(RequestContext& ctx, Kind kind) {
   FieldReader f(ctx);
   auto fields = readTemplate(f, kind);
   f.check();
-  auto t = ctx.app.store->write([&](soci::session& sql) { return templates::create(sql, ctx.portfolioId, kind, fields); });
+  auto t =
+      ctx.app.store->write([&](soci::session& sql) { return templates::create(sql, ctx.portfolioId, kind, fields); });
   ctx.ok({{"template", toJson(t)}}, "Template created", 201);
 }
 
@@ -54,8 +55,8 @@ void deleteTemplate(RequestContext& ctx, Kind kind) {
 
 void registerTemplates(RouteTable& routes, const std::string& base, Kind kind, json example) {
   routes.portfolio("GET", base, "Template.view", [kind](RequestContext& ctx) { listTemplates(ctx, kind); });
-  routes.portfolio("POST", base, "Template.create", [kind](RequestContext& ctx) { createTemplate(ctx, kind); },
-                   std::move(example));
+  routes.portfolio(
+      "POST", base, "Template.create", [kind](RequestContext& ctx) { createTemplate(ctx, kind); }, std::move(example));
   routes.portfolio("PATCH", base + "/{template}", "Template.update",
                    [kind](RequestContext& ctx) { updateTemplate(ctx, kind); });
   routes.portfolio("DELETE", base + "/{template}", "Template.delete",
@@ -78,8 +79,8 @@ void createSignature(RequestContext& ctx) {
   std::optional<std::string> bytes;
   if (dataUrl && !dataUrl->empty()) bytes = signatures::decodePngDataUrl(*dataUrl, "signature_data_url");
   signatures::EmployerSignature created;
-  images::replaceStored(ctx.app.config.dataDir, "employer_signatures", bytes ? &*bytes : nullptr,
-                        "signature_data_url", [&](const std::string& path) {
+  images::replaceStored(ctx.app.config.dataDir, "employer_signatures", bytes ? &*bytes : nullptr, "signature_data_url",
+                        [&](const std::string& path) {
                           created = ctx.app.store->write([&](soci::session& sql) {
                             return signatures::create(sql, ctx.portfolioId, fields, path);
                           });

@@ -33,8 +33,8 @@ void createRun(RequestContext& ctx) {
 void processRun(RequestContext& ctx) {
   auto id = ctx.idParam("run");
   const auto& tables = payroll_runs::installedTables(ctx.app.config.dataDir.string());
-  auto run = ctx.app.store->write(
-      [&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables); });
+  auto run =
+      ctx.app.store->write([&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables); });
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
 }
 
@@ -81,8 +81,9 @@ void registerPayrollRunRoutes(RouteTable& routes) {
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::list(sql, ctx.portfolioId); });
     ctx.ok(reply, reply);
   });
-  routes.portfolio("POST", runs, "Payroll.create", createRun,
-                   {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}});
+  routes.portfolio(
+      "POST", runs, "Payroll.create", createRun,
+      {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}});
   routes.portfolio("GET", runs + "/{run}", "Payroll.view", [](RequestContext& ctx) {
     auto id = ctx.idParam("run");
     auto run = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::require(sql, ctx.portfolioId, id); });

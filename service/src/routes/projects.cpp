@@ -36,9 +36,7 @@ std::optional<std::int64_t> readPercentage(FieldReader& f, const std::string& ke
 
 namespace {
 
-std::optional<std::string> nonEmpty(std::optional<std::string> v) {
-  return v && v->empty() ? std::nullopt : v;
-}
+std::optional<std::string> nonEmpty(std::optional<std::string> v) { return v && v->empty() ? std::nullopt : v; }
 
 projects::ProjectFields readFields(RequestContext& ctx, FieldReader& f) {
   projects::ProjectFields p;
@@ -53,9 +51,11 @@ projects::ProjectFields readFields(RequestContext& ctx, FieldReader& f) {
   p.managerId = readOptionalId(f, "manager_id");
   p.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
   p.progress = readPercentage(f, "progress_percentage");
-  p.budgetCents = money::readDecimal(
-      ctx.body(), f, "budget",
-      {.scale = 2, .min = 0, .max = 100'000'000'000, .rangeMessage = "The budget must be between 0 and 1 000 000 000."});
+  p.budgetCents = money::readDecimal(ctx.body(), f, "budget",
+                                     {.scale = 2,
+                                      .min = 0,
+                                      .max = 100'000'000'000,
+                                      .rangeMessage = "The budget must be between 0 and 1 000 000 000."});
   return p;
 }
 

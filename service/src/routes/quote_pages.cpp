@@ -39,15 +39,16 @@ std::string amount(const quotes::Quote& q, std::int64_t cents) { return q.curren
 std::string summary(const quotes::Quote& q, const std::string& business) {
   std::string rows;
   for (const auto& i : q.items)
-    rows += "<tr><td>" + escapeHtml(i.description) + "</td><td class=\"n\">" +
-            escapeHtml(quantity(i.quantityMilli)) +
+    rows += "<tr><td>" + escapeHtml(i.description) + "</td><td class=\"n\">" + escapeHtml(quantity(i.quantityMilli)) +
             "</td><td class=\"n\">" + escapeHtml(amount(q, i.totalCents)) + "</td></tr>";
-  std::string figures = "<tr><th colspan=\"2\">Subtotal</th><td class=\"n\">" + amount(q, q.subtotalCents) + "</td></tr>";
-  if (q.taxCents > 0) figures += "<tr><th colspan=\"2\">Tax</th><td class=\"n\">" + amount(q, q.taxCents) + "</td></tr>";
+  std::string figures =
+      "<tr><th colspan=\"2\">Subtotal</th><td class=\"n\">" + amount(q, q.subtotalCents) + "</td></tr>";
+  if (q.taxCents > 0)
+    figures += "<tr><th colspan=\"2\">Tax</th><td class=\"n\">" + amount(q, q.taxCents) + "</td></tr>";
   if (q.discountCents > 0)
     figures += "<tr><th colspan=\"2\">Discount</th><td class=\"n\">-" + amount(q, q.discountCents) + "</td></tr>";
-  figures += "<tr><th colspan=\"2\">Total</th><td class=\"n\"><strong>" + amount(q, q.totalCents) +
-             "</strong></td></tr>";
+  figures +=
+      "<tr><th colspan=\"2\">Total</th><td class=\"n\"><strong>" + amount(q, q.totalCents) + "</strong></td></tr>";
   return "<h1>Quotation " + escapeHtml(q.quoteNumber) + "</h1><p>From <strong>" + escapeHtml(business) +
          "</strong>, issued " + escapeHtml(q.issueDate) +
          (q.expiryDate.empty() ? std::string() : ", valid until " + escapeHtml(q.expiryDate)) +
@@ -56,9 +57,9 @@ std::string summary(const quotes::Quote& q, const std::string& business) {
 }
 
 std::string form(const std::string& token, const std::string& action, const std::string& label) {
-  return "<form method=\"POST\" action=\"respond\"><input type=\"hidden\" name=\"token\" value=\"" +
-         escapeHtml(token) + "\"><input type=\"hidden\" name=\"action\" value=\"" + action +
-         "\"><button type=\"submit\">" + label + "</button></form>";
+  return "<form method=\"POST\" action=\"respond\"><input type=\"hidden\" name=\"token\" value=\"" + escapeHtml(token) +
+         "\"><input type=\"hidden\" name=\"action\" value=\"" + action + "\"><button type=\"submit\">" + label +
+         "</button></form>";
 }
 
 // A field of the posted form, else of the query.
@@ -124,7 +125,7 @@ void answerQuote(RequestContext& ctx) {
   });
   if (!result) return notFoundPage(ctx);
   const auto& q = result->quote;
-  std::string text = result->changed ? "Thank you. You have " + q.status + " quotation " + q.quoteNumber + "."
+  std::string text = result->changed  ? "Thank you. You have " + q.status + " quotation " + q.quoteNumber + "."
                      : action.empty() ? "Please choose whether to accept or decline the quotation."
                                       : closedText(q);
   sendHtmlPage(ctx, result->changed || action.empty() ? 200 : 409, "Quotation " + q.quoteNumber,

@@ -1,11 +1,11 @@
 // Quotes: list, create, get, update, delete, mark as sent, e-mail, PDF, convert to invoice.
 #include <cctype>
 
-#include "domain/quotes.hpp"
 #include "app.hpp"
 #include "domain/client_mails.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/quote_mail.hpp"
+#include "domain/quotes.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
@@ -23,8 +23,8 @@ quotes::QuoteFields readFields(RequestContext& ctx, FieldReader& f) {
   v.issueDate = f.date("issue_date");
   v.expiryDate = f.isNull("expiry_date") ? std::optional<std::string>("") : f.date("expiry_date");
   v.terms = f.isNull("terms") ? std::optional<std::string>("") : f.text("terms", {.maxLength = 255});
-  v.notes = f.isNull("notes") ? std::optional<std::string>("")
-                              : f.text("notes", {.maxLength = 5000, .multiline = true});
+  v.notes =
+      f.isNull("notes") ? std::optional<std::string>("") : f.text("notes", {.maxLength = 5000, .multiline = true});
   v.taxRateBp = f.isNull("tax_rate") ? std::optional<std::int64_t>(0) : line_items::taxRate(f, body);
   v.discountCents = f.isNull("discount_amount") ? std::optional<std::int64_t>(0) : line_items::discount(f, body);
   v.lines = line_items::read(f, body);

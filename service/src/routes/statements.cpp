@@ -1,10 +1,10 @@
 // Financial statements: trial balance, balance sheet and profit and loss as JSON, as PDFs and
 // e-mailed as PDFs; financial periods with their availability.
+#include "domain/statements.hpp"
 #include "app.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/invoices.hpp"
 #include "domain/portfolios.hpp"
-#include "domain/statements.hpp"
 #include "domain/statements_mail.hpp"
 #include "http/api_error.hpp"
 #include "http/request.hpp"
@@ -87,9 +87,8 @@ void balanceSheet(RequestContext& ctx) {
 
 void profitLoss(RequestContext& ctx) {
   auto p = fromQuery(ctx);
-  json data = ctx.app.store->read([&](soci::session& sql) {
-    return toJson(statements::profitLoss(sql, ctx.portfolioId, p.startDate, p.endDate));
-  });
+  json data = ctx.app.store->read(
+      [&](soci::session& sql) { return toJson(statements::profitLoss(sql, ctx.portfolioId, p.startDate, p.endDate)); });
   ctx.ok(data, "Profit and loss retrieved");
 }
 

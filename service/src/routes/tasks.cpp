@@ -25,8 +25,9 @@ std::optional<std::string> readPriority(FieldReader& f, bool required = false) {
 }
 
 std::optional<std::int64_t> readHours(RequestContext& ctx, FieldReader& f, const std::string& key) {
-  return money::readDecimal(ctx.body(), f, key,
-                            {.scale = 2, .min = 0, .max = 10'000'000, .rangeMessage = "The hours must be between 0 and 100 000."});
+  return money::readDecimal(
+      ctx.body(), f, key,
+      {.scale = 2, .min = 0, .max = 10'000'000, .rangeMessage = "The hours must be between 0 and 100 000."});
 }
 
 std::optional<std::vector<std::string>> readTags(RequestContext& ctx, FieldReader& f) {
@@ -91,8 +92,8 @@ void createTask(RequestContext& ctx) {
   auto fields = readFields(ctx, f);
   if (!fields.title || fields.title->empty()) f.fail("title", "Task title is required");
   f.check();
-  auto task = ctx.app.store->write(
-      [&](soci::session& sql) { return tasks::create(sql, ctx.portfolioId, ctx.userId, fields); });
+  auto task =
+      ctx.app.store->write([&](soci::session& sql) { return tasks::create(sql, ctx.portfolioId, ctx.userId, fields); });
   reply(ctx, task, "Task created successfully", 201);
 }
 

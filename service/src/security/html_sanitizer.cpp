@@ -12,19 +12,18 @@ namespace {
 
 const std::set<std::string>& allowedTags() {
   static const std::set<std::string> tags = {
-      "h1", "h2", "h3", "h4", "h5", "h6", "p",     "br",    "hr",    "strong", "b",  "em",  "i",   "u",
-      "s",  "ul", "ol", "li", "blockquote", "table", "thead", "tbody", "tfoot", "tr", "th", "td",
-      "a",  "img", "span", "div", "sub", "sup", "code", "pre", "caption"};
+      "h1", "h2", "h3", "h4",  "h5",   "h6",  "p",          "br",    "hr",    "strong", "b",      "em",
+      "i",  "u",  "s",  "ul",  "ol",   "li",  "blockquote", "table", "thead", "tbody",  "tfoot",  "tr",
+      "th", "td", "a",  "img", "span", "div", "sub",        "sup",   "code",  "pre",    "caption"};
   return tags;
 }
 
 // Elements dropped with everything inside them: their content is code or foreign markup, not text.
 const std::set<std::string>& droppedTags() {
-  static const std::set<std::string> tags = {"script", "style",  "iframe", "frame",    "frameset", "object",
-                                             "embed",  "applet", "svg",    "math",     "template", "noscript",
-                                             "noembed", "noframes", "textarea", "select", "xmp",   "plaintext",
-                                             "title",  "head",   "link",   "meta",     "base",     "form",
-                                             "button", "input",  "option", "audio",    "video",    "canvas"};
+  static const std::set<std::string> tags = {
+      "script",   "style",    "iframe",  "frame",    "frameset", "object", "embed",  "applet",    "svg",   "math",
+      "template", "noscript", "noembed", "noframes", "textarea", "select", "xmp",    "plaintext", "title", "head",
+      "link",     "meta",     "base",    "form",     "button",   "input",  "option", "audio",     "video", "canvas"};
   return tags;
 }
 
@@ -54,7 +53,8 @@ bool safeImage(const std::string& src) {
 }
 
 bool digits(const std::string& v) {
-  return !v.empty() && v.size() <= 4 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !v.empty() && v.size() <= 4 &&
+         std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // The attributes kept on `tag`, each with its checked value.
@@ -96,9 +96,7 @@ void write(const GumboNode* node, std::string& out) {
   switch (node->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-      out += escape(node->v.text.text);
-      return;
+    case GUMBO_NODE_CDATA: out += escape(node->v.text.text); return;
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
       const GumboElement& e = node->v.element;
