@@ -33,6 +33,7 @@ const std::vector<Family>& families() {
        {registerMemberRoutes, registerInvitationRoutes, registerRoleRoutes, registerNotificationRoutes},
        {{"0007_members", membersSchema()}},
        {}},
+      {"reports", {registerReportRoutes}, {{"0009_reports", reportsSchema()}}, {}},
   };
   return list;
 }

@@ -27,6 +27,7 @@ void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commission
 void registerInvoiceRoutes(RouteTable& routes);
 void registerPaymentRoutes(RouteTable& routes);  // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);  // gateways, sessions, public payment, notifications
+void registerReportRoutes(RouteTable& routes);   // dashboard overview, portfolio reports, tax report
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

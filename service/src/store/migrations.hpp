@@ -27,5 +27,6 @@ std::vector<std::string> ledgerSchema();        // accounts, transactions, lines
 std::vector<std::string> membersSchema();       // roles, invitations, notifications
 std::vector<std::string> payrollSetupSchema();  // employees, pay items, leave, overtime, commissions
 std::vector<std::string> invoiceSchema();       // invoices, payments, credits, gateways
+std::vector<std::string> reportsSchema();       // indexes behind the dashboard and reports
 
 }  // namespace vessra
