@@ -12,7 +12,10 @@ namespace {
 
 std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
   std::vector<SqlSlot> s;
-  for (auto k : kinds) s.push_back(SqlSlot{k});
+  for (auto k : kinds) {
+    s.emplace_back();
+    s.back().kind = k;
+  }
   return s;
 }
 constexpr auto N = SqlSlot::Kind::Number;

@@ -19,7 +19,10 @@ constexpr int kTopClients = 10, kTopServices = 5, kServiceList = 200, kTaxItems 
 
 std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
   std::vector<SqlSlot> s;
-  for (auto k : kinds) s.push_back(SqlSlot{k});
+  for (auto k : kinds) {
+    s.emplace_back();
+    s.back().kind = k;
+  }
   return s;
 }
 
