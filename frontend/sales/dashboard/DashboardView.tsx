@@ -6,7 +6,14 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { dashboardApi, readOverview } from './api';
 import DashboardCharts from './DashboardCharts';
-import { activeProjects, buildCards, formatActivityTime, invoiceCounts, recentActivity, type Card as Figure } from './dashboardRules';
+import {
+  activeProjects,
+  buildCards,
+  formatActivityTime,
+  invoiceCounts,
+  recentActivity,
+  type Card as Figure,
+} from './dashboardRules';
 
 const TONES = { success: 'bg-success', warning: 'bg-amber-500', info: 'bg-primary' } as const;
 
@@ -42,7 +49,8 @@ export default function DashboardView() {
   const overview = useResource(
     portfolioId === undefined
       ? null
-      : async () => readOverview(requireSuccess(await dashboardApi.getDashboardOverview(portfolioId), 'Failed to load dashboard overview')),
+      : async () =>
+          readOverview(requireSuccess(await dashboardApi.getDashboardOverview(portfolioId), 'Failed to load dashboard overview')),
     [portfolioId],
     { errorMessage: 'Failed to load dashboard overview' },
   );

@@ -12,7 +12,12 @@ export function num(value: unknown): number | undefined {
 const at = (o: unknown, path: string) => num(getPath(o, path));
 const or0 = (o: unknown, path: string) => at(o, path) ?? 0;
 
-const moneyFormat = new Intl.NumberFormat('en-ZA', { style: 'currency', currency: 'ZAR', maximumFractionDigits: 0, minimumFractionDigits: 0 });
+const moneyFormat = new Intl.NumberFormat('en-ZA', {
+  style: 'currency',
+  currency: 'ZAR',
+  maximumFractionDigits: 0,
+  minimumFractionDigits: 0,
+});
 const compactFormat = new Intl.NumberFormat('en-ZA', { notation: 'compact', maximumFractionDigits: 1 });
 /** Money on the dashboard: always rand, en-ZA, no decimals. */
 export const dashMoney = (value: unknown) => moneyFormat.format(num(value) ?? 0);
@@ -178,15 +183,23 @@ export function recentActivity(o: Json, limit = 6): Activity[] {
     entries.push({ key: `${key}-${entries.length}`, text, tone, time: parseDateTime(raw), raw });
   for (const i of list(o, 'recent.invoices')) {
     const status = String(i.status ?? '');
-    push('invoice', `Invoice ${i.invoice_number ?? ''} ${status}`, status === 'paid' ? 'success' : status === 'overdue' ? 'warning' : 'info', i.created_at);
+    push(
+      'invoice',
+      `Invoice ${i.invoice_number ?? ''} ${status}`,
+      status === 'paid' ? 'success' : status === 'overdue' ? 'warning' : 'info',
+      i.created_at,
+    );
   }
   for (const p of list(o, 'recent.payments'))
     push('payment', `Payment ${dashMoney(p.amount)} for ${p.invoice_number ?? ''}`, 'success', p.payment_date ?? p.created_at);
   for (const t of list(o, 'recent.tasks'))
-    push('task', `Task ${t.title ?? ''} ${t.status ?? ''}`, t.status === 'completed' ? 'success' : 'info', t.created_at ?? t.due_date);
+    push(
+      'task',
+      `Task ${t.title ?? ''} ${t.status ?? ''}`,
+      t.status === 'completed' ? 'success' : 'info',
+      t.created_at ?? t.due_date,
+    );
   for (const c of list(o, 'recent.clients'))
     push('client', `New client ${`${c.first_name ?? ''} ${c.last_name ?? ''}`.trim()}`, 'info', c.created_at);
-  return entries
-    .sort((a, b) => (b.time?.getTime() ?? -Infinity) - (a.time?.getTime() ?? -Infinity))
-    .slice(0, limit);
+  return entries.sort((a, b) => (b.time?.getTime() ?? -Infinity) - (a.time?.getTime() ?? -Infinity)).slice(0, limit);
 }

@@ -12,7 +12,12 @@ export interface BusinessReportRequest {
   fileName: string;
 }
 
-export async function generateBusinessReportDocument({ title, report, logoPath, fileName }: BusinessReportRequest): Promise<void> {
+export async function generateBusinessReportDocument({
+  title,
+  report,
+  logoPath,
+  fileName,
+}: BusinessReportRequest): Promise<void> {
   const [writer, logoPng] = await Promise.all([createPdfWriter(), loadLogoPng(logoPath)]);
   layoutBusinessReport(writer, { title, report, logoPng, now: new Date() });
   saveFile(fileName, writer.output());

@@ -24,7 +24,8 @@ export function recordingWriter(tableEnds: number[] = []): ReportWriter & { call
     calls,
     pageWidth: 210,
     pageHeight,
-    texts: (onPage?: number) => calls.filter((c) => c.text !== undefined && (onPage === undefined || c.page === onPage)).map((c) => c.text!),
+    texts: (onPage?: number) =>
+      calls.filter((c) => c.text !== undefined && (onPage === undefined || c.page === onPage)).map((c) => c.text!),
     font: () => {},
     text: (text, x, y) => void calls.push({ page, text, x, y }),
     wrap: (text, width) => {

@@ -39,8 +39,16 @@ describe('business report sections', () => {
   it.each([
     ['revenue only', { revenue }, ['Key Metrics', 'Revenue Summary', 'Outstanding Ratio']],
     ['clients', { clients }, ['Key Metrics', 'Clients Summary', 'Top Clients (1)']],
-    ['invoices', { invoices }, ['Key Metrics', 'Invoices Summary', 'Invoice Status Breakdown', 'Monthly Trend (Last 12)', 'Overdue Invoices']],
-    ['a service list', { services: { list: [{ name: 'Audit', rate: 10, is_active: 1 }], total_services: 1 } }, ['Services (1)', 'Services Summary']],
+    [
+      'invoices',
+      { invoices },
+      ['Key Metrics', 'Invoices Summary', 'Invoice Status Breakdown', 'Monthly Trend (Last 12)', 'Overdue Invoices'],
+    ],
+    [
+      'a service list',
+      { services: { list: [{ name: 'Audit', rate: 10, is_active: 1 }], total_services: 1 } },
+      ['Services (1)', 'Services Summary'],
+    ],
     ['top services only', { services: { top_services: [{ name: 'Audit', revenue: 5 }] } }, ['Top Services']],
     ['risk flags', { risk_flags: ['Watch out'] }, ['Risk Flags']],
     ['nothing', {}, []],
@@ -57,8 +65,12 @@ describe('business report sections', () => {
   });
 
   it('stamps a report without generated_at with the time of generation', () => {
-    const stamp = render({}).texts().find((t) => t.startsWith('Generated: '));
-    expect(stamp).toBe(`Generated: ${NOW.toLocaleString('en-US', { month: 'short', day: 'numeric', year: 'numeric', hour: '2-digit', minute: '2-digit' })}`);
+    const stamp = render({})
+      .texts()
+      .find((t) => t.startsWith('Generated: '));
+    expect(stamp).toBe(
+      `Generated: ${NOW.toLocaleString('en-US', { month: 'short', day: 'numeric', year: 'numeric', hour: '2-digit', minute: '2-digit' })}`,
+    );
   });
 
   it('places the title beside the logo when there is one', () => {
@@ -124,7 +136,10 @@ describe('page breaks', () => {
   });
 
   it('moves a risk flag within 30 of the page bottom to a new page', () => {
-    const flags = Array.from({ length: 30 }, (_, i) => `Flag number ${i} with enough words to wrap onto a second line of text in the report`);
+    const flags = Array.from(
+      { length: 30 },
+      (_, i) => `Flag number ${i} with enough words to wrap onto a second line of text in the report`,
+    );
     const writer = withEnds({ revenue, risk_flags: flags }, [100, 120]);
     const bullets = writer.calls.filter((c) => c.text === '•');
     expect(bullets.filter((b) => b.page === 1).every((b) => b.y! <= 297 - 30 + 2)).toBe(true);

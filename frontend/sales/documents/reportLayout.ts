@@ -109,9 +109,13 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     breakPast(230);
     heading('Key Metrics', 12);
     const rows: string[][] = [];
-    if (revenue) rows.push(['Revenue (Billed)', plainNumber(revenue.total_billed)], ['Outstanding', plainNumber(revenue.outstanding)]);
+    if (revenue)
+      rows.push(['Revenue (Billed)', plainNumber(revenue.total_billed)], ['Outstanding', plainNumber(revenue.outstanding)]);
     if (clients)
-      rows.push(['Clients (Total)', plainNumber(clients.total_clients)], ['Clients (Overdue)', plainNumber(clients.clients_with_overdue_invoices)]);
+      rows.push(
+        ['Clients (Total)', plainNumber(clients.total_clients)],
+        ['Clients (Overdue)', plainNumber(clients.clients_with_overdue_invoices)],
+      );
     if (invoices) {
       const t = invoiceTotals(invoices);
       rows.push(['Invoices (Total)', String(t.count)], ['Invoices (Overdue)', String(t.overdueCount)]);
@@ -146,7 +150,11 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     const c = clientFigures(clients);
     table({
       head: ['Metric', 'Value'],
-      body: [['Total Clients', plainNumber(c.total)], ['Overdue Clients', plainNumber(c.overdue)], ['Overdue %', String(c.overduePct)]],
+      body: [
+        ['Total Clients', plainNumber(c.total)],
+        ['Overdue Clients', plainNumber(c.overdue)],
+        ['Overdue %', String(c.overduePct)],
+      ],
       fontSize: 8,
       widths: [70],
     });
@@ -210,7 +218,14 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     if (t.overdueCount !== 0) {
       breakPast(250);
       heading('Overdue Invoices', 11, [153, 27, 27]);
-      lines([`Count: ${t.overdueCount}`, `Amount: ${money(t.overdueAmount)}`, 'Recommendation: Follow up promptly to improve cash flow.'], 4);
+      lines(
+        [
+          `Count: ${t.overdueCount}`,
+          `Amount: ${money(t.overdueAmount)}`,
+          'Recommendation: Follow up promptly to improve cash flow.',
+        ],
+        4,
+      );
     }
   }
 
@@ -281,4 +296,3 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     w.text(stamp, right - 30, w.pageHeight - 10);
   }
 }
-

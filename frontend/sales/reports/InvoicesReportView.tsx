@@ -17,7 +17,12 @@ export default function InvoicesReportView() {
               <FigureCard title="Invoices" value={t.count} hint="Total in range" />
               <FigureCard title="Combined Amount" value={money(t.amount)} hint="Sum of all statuses" />
               <FigureCard title="Overdue Count" value={t.overdueCount} hint="Past due invoices" />
-              <FigureCard title="Overdue %" value={`${t.overduePct}%`} hint="Of total invoices" className={pctTone(t.overduePct)} />
+              <FigureCard
+                title="Overdue %"
+                value={`${t.overduePct}%`}
+                hint="Of total invoices"
+                className={pctTone(t.overduePct)}
+              />
             </section>
             <div className="grid gap-4 lg:grid-cols-2">
               <Panel title="Status Breakdown">
@@ -37,7 +42,9 @@ export default function InvoicesReportView() {
                   <dt className="text-muted-foreground">Amount</dt>
                   <dd>{money(t.overdueAmount)}</dd>
                 </dl>
-                <p className="mt-2 text-sm text-muted-foreground">Follow up promptly to improve cash flow and reduce risk flags.</p>
+                <p className="mt-2 text-sm text-muted-foreground">
+                  Follow up promptly to improve cash flow and reduce risk flags.
+                </p>
               </Panel>
             )}
             <RiskFlagsCard report={report} />

@@ -23,7 +23,14 @@ function ReportLogo({ path }: { path: string }) {
   const [failed, setFailed] = useState(false);
   const src = path.startsWith('/uploads/') ? publicAssetUrl(path) : path;
   if (failed || !src) return null;
-  return <img src={src} alt="Portfolio Logo" className="h-12 w-12 rounded border border-border object-contain" onError={() => setFailed(true)} />;
+  return (
+    <img
+      src={src}
+      alt="Portfolio Logo"
+      className="h-12 w-12 rounded border border-border object-contain"
+      onError={() => setFailed(true)}
+    />
+  );
 }
 
 /** Header, period choice, loading and failure states and the PDF export shared by the four report views. */
@@ -44,7 +51,10 @@ export default function ReportFrame({
   const report = useResource(
     portfolioId === undefined
       ? null
-      : async () => readReport(requireSuccess(await reportLoaders[kind](portfolioId, periodQuery(range.preset, range.from, range.to)), failure)),
+      : async () =>
+          readReport(
+            requireSuccess(await reportLoaders[kind](portfolioId, periodQuery(range.preset, range.from, range.to)), failure),
+          ),
     [portfolioId, kind, range.preset, range.from, range.to],
     { errorMessage: failure },
   );

@@ -36,7 +36,8 @@ export default function RevenueReportView() {
                       </div>
                     </div>
                     <p className="flex-1 text-sm text-muted-foreground">
-                      Percentage of total billed still unpaid. Lower is better. Consider follow-ups on overdue invoices to improve cash flow.
+                      Percentage of total billed still unpaid. Lower is better. Consider follow-ups on overdue invoices to improve
+                      cash flow.
                     </p>
                   </div>
                   <Bar pct={ratio} label={`${ratio}% outstanding`} />

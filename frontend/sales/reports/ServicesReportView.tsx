@@ -67,29 +67,57 @@ function ServicesBody({ report }: { report: Json }) {
           </Panel>
         )}
         <Panel title=" Team">
-          <Facts rows={[['Total Members:', plainNumber(team?.total_members)], ...byRole.map(([role, n]): [string, ReactNode] => [`${role}:`, plainNumber(n)])]} />
+          <Facts
+            rows={[
+              ['Total Members:', plainNumber(team?.total_members)],
+              ...byRole.map(([role, n]): [string, ReactNode] => [`${role}:`, plainNumber(n)]),
+            ]}
+          />
         </Panel>
         {period && Boolean(period.start) && (
           <Panel title=" Report Period">
-            <Facts rows={[['Preset:', text(period.preset ?? 'custom')], ['Start:', text(period.start)], ['End:', text(period.end)]]} />
+            <Facts
+              rows={[
+                ['Preset:', text(period.preset ?? 'custom')],
+                ['Start:', text(period.start)],
+                ['End:', text(period.end)],
+              ]}
+            />
           </Panel>
         )}
       </div>
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         <Panel title=" Clients">
-          <Facts rows={[['Total:', c.total], ['Overdue:', c.overdue]]} />
+          <Facts
+            rows={[
+              ['Total:', c.total],
+              ['Overdue:', c.overdue],
+            ]}
+          />
         </Panel>
         <Panel title=" Invoices">
-          <Facts rows={[['Total:', inv.count], ['Overdue:', inv.overdueCount]]} />
+          <Facts
+            rows={[
+              ['Total:', inv.count],
+              ['Overdue:', inv.overdueCount],
+            ]}
+          />
         </Panel>
         <Panel title=" Revenue">
-          <Facts rows={[['Billed:', plainNumber(revenue?.total_billed)], ['Outstanding:', plainNumber(revenue?.outstanding)]]} />
+          <Facts
+            rows={[
+              ['Billed:', plainNumber(revenue?.total_billed)],
+              ['Outstanding:', plainNumber(revenue?.outstanding)],
+            ]}
+          />
         </Panel>
         <Panel title=" Projects">
           <Facts
             rows={[
               ['Total:', plainNumber(projects?.total_projects)],
-              ...(firstProjectStatus ? [[`${firstProjectStatus[0]}:`, plainNumber(firstProjectStatus[1])] as [string, ReactNode]] : []),
+              ...(firstProjectStatus
+                ? [[`${firstProjectStatus[0]}:`, plainNumber(firstProjectStatus[1])] as [string, ReactNode]]
+                : []),
             ]}
           />
         </Panel>
@@ -100,7 +128,9 @@ function ServicesBody({ report }: { report: Json }) {
       </div>
       {services?.enabled === false && (
         <Panel title=" Services Module Disabled">
-          <p className="text-sm text-muted-foreground">Enable services in portfolio settings to start tracking service performance.</p>
+          <p className="text-sm text-muted-foreground">
+            Enable services in portfolio settings to start tracking service performance.
+          </p>
         </Panel>
       )}
       {rows ? (
@@ -146,7 +176,9 @@ function ServicesBody({ report }: { report: Json }) {
           <Facts
             rows={[
               ['Module:', moduleState(employees)],
-              ...(employees?.total_employees !== undefined ? [['Count:', plainNumber(employees.total_employees)] as [string, ReactNode]] : []),
+              ...(employees?.total_employees !== undefined
+                ? [['Count:', plainNumber(employees.total_employees)] as [string, ReactNode]]
+                : []),
             ]}
           />
         </Panel>

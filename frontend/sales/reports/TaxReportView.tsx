@@ -47,7 +47,12 @@ export default function TaxReportView() {
       <div className="flex flex-wrap items-end gap-2">
         <div className="flex flex-col gap-1">
           <Label htmlFor="tax-start">Start Date</Label>
-          <Input id="tax-start" type="date" value={dates.start} onChange={(e) => setDates((d) => ({ ...d, start: e.target.value }))} />
+          <Input
+            id="tax-start"
+            type="date"
+            value={dates.start}
+            onChange={(e) => setDates((d) => ({ ...d, start: e.target.value }))}
+          />
         </div>
         <div className="flex flex-col gap-1">
           <Label htmlFor="tax-end">End Date</Label>

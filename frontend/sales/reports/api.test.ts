@@ -20,12 +20,10 @@ describe('buildReportQuery', () => {
 
 describe('readReport', () => {
   const report = { generated_at: 'x', sections: {} };
-  it.each([
-    [{ data: { report } }],
-    [{ message: { data: { report } } }],
-    [{ data: report }],
-    [{ message: report }],
-  ])('finds the report in %j', (reply) => {
-    expect(readReport(reply)).toEqual(report);
-  });
+  it.each([[{ data: { report } }], [{ message: { data: { report } } }], [{ data: report }], [{ message: report }]])(
+    'finds the report in %j',
+    (reply) => {
+      expect(readReport(reply)).toEqual(report);
+    },
+  );
 });

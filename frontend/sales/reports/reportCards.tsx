@@ -3,7 +3,17 @@ import type { Json } from '@/core/lib/reply';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@/core/ui';
 import { monthBars, riskFlags, statusEntries } from '@/sales/documents/reportFigures';
 
-export function FigureCard({ title, value, hint, className }: { title: string; value: ReactNode; hint: string; className?: string }) {
+export function FigureCard({
+  title,
+  value,
+  hint,
+  className,
+}: {
+  title: string;
+  value: ReactNode;
+  hint: string;
+  className?: string;
+}) {
   return (
     <Card data-testid="report-figure">
       <CardContent className="space-y-1 pt-6">
