@@ -23,8 +23,7 @@ try {
     cwd: frontend,
     resolve: { alias: { '@': frontend } },
     external: ['html2canvas', 'canvg', 'dompurify'],
-    codeSplitting: false,
-    output: { file, format: 'iife' },
+    output: { file, format: 'iife', codeSplitting: false },
     logLevel: 'silent',
   });
   const browser = await chromium.launch({ executablePath: process.env.VESSRA_E2E_CHROMIUM ?? '/usr/bin/chromium' });
