@@ -27,8 +27,8 @@ function FigureCard({ card }: { card: Figure }) {
           {card.value}
         </p>
         {card.change && (
-          <p className={cn('flex items-center gap-1 text-xs', card.trend === 'up' ? 'text-success' : 'text-destructive')}>
-            <Arrow className="h-3 w-3" aria-hidden="true" />
+          <p className="flex items-center gap-1 text-xs text-muted-foreground">
+            <Arrow className={cn('h-3 w-3', card.trend === 'up' ? 'text-success' : 'text-destructive')} aria-hidden="true" />
             {card.change}
           </p>
         )}

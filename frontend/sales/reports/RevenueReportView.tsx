@@ -27,10 +27,10 @@ export default function RevenueReportView() {
                 <CardContent className="space-y-3">
                   <div className="flex items-center gap-4">
                     <div
-                      className="grid h-24 w-24 place-items-center rounded-full"
+                      className="grid h-28 w-28 shrink-0 place-items-center rounded-full"
                       style={{ background: `conic-gradient(rgb(var(--primary)) ${Math.min(100, ratio)}%, rgb(var(--muted)) 0)` }}
                     >
-                      <div className="grid h-18 w-18 place-items-center rounded-full bg-card p-3 text-center">
+                      <div className="flex h-20 w-20 flex-col items-center justify-center rounded-full bg-card text-center">
                         <span className="text-lg font-semibold" data-testid="outstanding-ratio">{`${ratio}%`}</span>
                         <span className="text-xs text-muted-foreground">Outstanding</span>
                       </div>
