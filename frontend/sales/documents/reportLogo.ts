@@ -10,13 +10,12 @@ export function logoAddress(path: string): string {
   return path;
 }
 
-const readAsDataUrl = (blob: Blob) =>
-  new Promise<string>((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('unreadable image'));
-    reader.readAsDataURL(blob);
-  });
+async function pngDataUrl(blob: Blob): Promise<string> {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return `data:image/png;base64,${btoa(binary)}`;
+}
 
 async function isPng(blob: Blob): Promise<boolean> {
   const head = new Uint8Array(await blob.slice(0, 8).arrayBuffer());
@@ -25,7 +24,7 @@ async function isPng(blob: Blob): Promise<boolean> {
 
 /** Any image the engine decodes, re-encoded as PNG. */
 export async function toPngDataUrl(blob: Blob): Promise<string> {
-  if (await isPng(blob)) return readAsDataUrl(new Blob([blob], { type: 'image/png' }));
+  if (await isPng(blob)) return pngDataUrl(blob);
   const bitmap = await createImageBitmap(blob);
   try {
     const canvas = document.createElement('canvas');
