@@ -81,8 +81,8 @@ test('each report renders the seeded figures and exports a business report PDF',
 
   // A custom period with nothing in it.
   await page.goto('/reports/revenue');
-  await page.getByLabel('From').fill('2001-01-01');
-  await page.getByLabel('To').fill('2001-01-31');
+  await page.getByLabel('From', { exact: true }).fill('2001-01-01');
+  await page.getByLabel('To', { exact: true }).fill('2001-01-31');
   await page.getByRole('button', { name: 'Apply' }).click();
   await expect(page.getByTestId('report-figure').filter({ hasText: 'Total Billed' })).toContainText(/0[.,]00/);
 });

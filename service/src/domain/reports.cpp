@@ -106,8 +106,8 @@ json invoicesSection(soci::session& sql, std::int64_t portfolioId, const Period&
              "SELECT SUBSTR(issue_date, 1, 7) AS ym, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" + std::string(kInPeriod) +
                  " AND status <> 'draft' GROUP BY ym ORDER BY ym DESC LIMIT 12",
              {portfolioId, period.start, period.end}, into, [&] {
-               months.insert(months.begin(),
-                             {{"ym", into[0].text}, {"c", into[1].number}, {"amount", money::centsText(into[2].number)}});
+               json month = {{"ym", into[0].text}, {"c", into[1].number}, {"amount", money::centsText(into[2].number)}};
+               months.insert(months.begin(), month);  // oldest first
              });
   return {{"by_status", byStatus},
           {"overdue", {{"count", t.overdueCount}, {"amount", money::centsText(t.overdue)}}},
