@@ -105,7 +105,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
   { name: 'dashboard', path: '/dashboard', ready: (page) => page.getByText('Revenue Trend') },
   { name: 'revenue report', path: '/reports/revenue', ready: (page) => page.getByText('Outstanding Ratio') },
-  { name: 'invoices report', path: '/reports/invoices', ready: (page) => page.getByText('Status Breakdown') },
+  { name: 'invoices report', path: '/reports/invoices', ready: (page) => page.getByText('Status Breakdown', { exact: true }) },
   { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },
   { name: 'services report', path: '/reports/services', ready: (page) => page.getByText('Module Status') },
   { name: 'tax report', path: '/reports/tax', ready: (page) => page.getByText('By Status') },
