@@ -145,6 +145,12 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
   { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
   { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
+  { name: 'dashboard', path: '/dashboard', ready: (page) => page.getByText('Revenue Trend') },
+  { name: 'revenue report', path: '/reports/revenue', ready: (page) => page.getByText('Outstanding Ratio') },
+  { name: 'invoices report', path: '/reports/invoices', ready: (page) => page.getByText('Status Breakdown', { exact: true }) },
+  { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },
+  { name: 'services report', path: '/reports/services', ready: (page) => page.getByText('Module Status') },
+  { name: 'tax report', path: '/reports/tax', ready: (page) => page.getByText('By Status') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',

@@ -38,6 +38,7 @@ const std::vector<Family>& families() {
        {{"0007_members", membersSchema()}},
        {}},
       {"quotes", {registerQuoteRoutes, registerClientDetailsRoutes}, {{"0008_quotes", quoteSchema()}}, {}},
+      {"reports", {registerReportRoutes}, {{"0009_reports", reportsSchema()}}, {}},
       {"payroll runs", {registerPayrollRunRoutes}, {{"0010_payroll_runs", payrollRunsSchema()}}, {}},
       {"statements", {registerStatementRoutes}, {{"0011_statements", statementsSchema()}}, {}},
       {"hr documents",

@@ -14,7 +14,7 @@ export interface AppRoute {
 }
 
 // Sales and billing
-const DashboardView = notYetAvailable('Dashboard');
+const DashboardView = lazy(() => import('@/sales/dashboard/DashboardView'));
 const ClientListView = lazy(() => import('@/sales/clients/ClientListView'));
 const ClientDetailsView = lazy(() => import('@/sales/clients/ClientDetailsView'));
 const ServiceCatalogueView = lazy(() => import('@/sales/catalogue/ServiceCatalogueView'));
@@ -29,11 +29,11 @@ const InvoicePaymentView = lazy(() => import('@/sales/payments/InvoicePaymentVie
 const PublicInvoicePaymentView = lazy(() => import('@/sales/payments/PublicInvoicePaymentView'));
 const PaymentCompleteView = lazy(() => import('@/sales/payments/PaymentCompleteView'));
 const PaymentCancelledView = lazy(() => import('@/sales/payments/PaymentCancelledView'));
-const RevenueReportView = notYetAvailable('Revenue report');
-const InvoicesReportView = notYetAvailable('Invoices report');
-const ClientsReportView = notYetAvailable('Clients report');
-const ServicesReportView = notYetAvailable('Services report');
-const TaxReportView = notYetAvailable('Tax report');
+const RevenueReportView = lazy(() => import('@/sales/reports/RevenueReportView'));
+const InvoicesReportView = lazy(() => import('@/sales/reports/InvoicesReportView'));
+const ClientsReportView = lazy(() => import('@/sales/reports/ClientsReportView'));
+const ServicesReportView = lazy(() => import('@/sales/reports/ServicesReportView'));
+const TaxReportView = lazy(() => import('@/sales/reports/TaxReportView'));
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping

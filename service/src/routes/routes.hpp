@@ -31,6 +31,7 @@ void registerQuoteRoutes(RouteTable& routes);          // quotes, their mail, PD
 void registerClientDetailsRoutes(RouteTable& routes);  // client details aggregate, mails sent to a client
 void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earnings, payouts
 void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs and mail, financial periods
+void registerReportRoutes(RouteTable& routes);         // dashboard overview, portfolio reports, tax report
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

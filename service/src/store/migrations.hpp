@@ -33,5 +33,6 @@ std::vector<std::string> affiliatesSchema();    // referral links, referrals, ch
 std::vector<std::string> workSchema();          // projects, tasks, task collaborators
 std::vector<std::string> hrDocumentsSchema();   // document templates, employer signatures, contracts
 std::vector<std::string> statementsSchema();    // financial periods
+std::vector<std::string> reportsSchema();       // indexes behind the dashboard and reports
 
 }  // namespace vessra

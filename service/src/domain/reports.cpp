@@ -1,0 +1,328 @@
+#include "domain/reports.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+#include "domain/invoices.hpp"
+#include "domain/money.hpp"
+#include "http/api_error.hpp"
+#include "store/bound_query.hpp"
+#include "store/store.hpp"
+
+namespace vessra::reports {
+namespace {
+
+constexpr std::time_t kJohannesburgOffset = 2 * 3600;  // SAST, no daylight saving
+constexpr auto N = SqlSlot::Kind::Number;
+constexpr auto T = SqlSlot::Kind::Text;
+constexpr int kTopClients = 10, kTopServices = 5, kServiceList = 200, kTaxItems = 1000;
+
+std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
+  std::vector<SqlSlot> s;
+  for (auto k : kinds) {
+    s.emplace_back();
+    s.back().kind = k;
+  }
+  return s;
+}
+
+std::time_t dayTime(const std::string& date) {
+  std::tm t{};
+  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+  t.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+  t.tm_mday = std::stoi(date.substr(8, 2));
+  return timegm(&t);
+}
+
+std::string dateText(std::time_t at) {
+  std::tm t{};
+  gmtime_r(&at, &t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+std::string nextDay(const std::string& date) { return dateText(dayTime(date) + 86400); }
+
+std::string monthEnd(int year, int month) {
+  int y = month == 12 ? year + 1 : year, m = month == 12 ? 1 : month + 1;
+  char first[16];
+  std::snprintf(first, sizeof first, "%04d-%02d-01", y, m);
+  return dateText(dayTime(first) - 86400);
+}
+
+std::string monthStart(int year, int month) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-01", year, month);
+  return buf;
+}
+
+// The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past their due date are overdue.
+const char* kShownStatus =
+    "CASE WHEN status NOT IN ('paid', 'draft') AND due_date < :today THEN 'overdue' ELSE status END";
+const char* kInPeriod = " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e";
+
+struct InvoiceTotals {
+  std::int64_t billed = 0, paid = 0, outstanding = 0, overdue = 0, overdueCount = 0;
+};
+
+InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const Period& period, const std::string& today) {
+  auto into = slots({N, N, N, N, N});
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN total_cents - paid_cents ELSE 0 END), "
+             "0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
+                 std::string(kInPeriod) + " AND status <> 'draft'",
+             {today, today, portfolioId, period.start, period.end}, into, [] {});
+  return {into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
+}
+
+std::int64_t ratioPct(std::int64_t part, std::int64_t whole) {
+  return whole <= 0 ? 0 : (part * 100 + whole / 2) / whole;
+}
+
+json revenueSection(const InvoiceTotals& t) {
+  return {{"total_billed", money::centsText(t.billed)},
+          {"total_paid", money::centsText(t.paid)},
+          {"outstanding", money::centsText(t.outstanding)},
+          {"overdue", money::centsText(t.overdue)},
+          {"outstanding_ratio_pct", ratioPct(t.outstanding, t.billed)}};
+}
+
+json invoicesSection(soci::session& sql, std::int64_t portfolioId, const Period& period, const std::string& today,
+                     const InvoiceTotals& t) {
+  json byStatus = json::object();
+  auto into = slots({T, N, N});
+  selectInto(sql,
+             "SELECT " + std::string(kShownStatus) + " AS shown, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" + kInPeriod +
+                 " GROUP BY shown ORDER BY shown",
+             {today, portfolioId, period.start, period.end}, into, [&] {
+               byStatus[into[0].text] = {{"count", into[1].number}, {"amount", money::centsText(into[2].number)}};
+             });
+  json months = json::array();
+  selectInto(sql,
+             "SELECT SUBSTR(issue_date, 1, 7) AS ym, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" + std::string(kInPeriod) +
+                 " AND status <> 'draft' GROUP BY ym ORDER BY ym DESC LIMIT 12",
+             {portfolioId, period.start, period.end}, into, [&] {
+               json month = {{"ym", into[0].text}, {"c", into[1].number}, {"amount", money::centsText(into[2].number)}};
+               months.insert(months.begin(), month);  // oldest first
+             });
+  return {{"by_status", byStatus},
+          {"overdue", {{"count", t.overdueCount}, {"amount", money::centsText(t.overdue)}}},
+          {"monthly_last_12", months}};
+}
+
+json clientsSection(soci::session& sql, std::int64_t portfolioId, const Period& period, const std::string& today) {
+  json section = {
+      {"total_clients",
+       selectNumber(sql, "SELECT COUNT(*) FROM clients WHERE portfolio_id = :p AND is_active = 1", {portfolioId})},
+      {"clients_with_overdue_invoices",
+       selectNumber(sql,
+                    "SELECT COUNT(DISTINCT client_id)" + std::string(kInPeriod) +
+                        " AND client_id IS NOT NULL AND status NOT IN ('paid', 'draft') AND due_date < :t",
+                    {portfolioId, period.start, period.end, today})}};
+  json top = json::array();
+  auto into = slots({N, T, N});
+  selectInto(sql,
+             "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
+             "CAST(SUM(total_cents) AS BIGINT) AS billed" +
+                 std::string(kInPeriod) + " AND client_id IS NOT NULL AND status <> 'draft' " +
+                 "GROUP BY client_id ORDER BY billed DESC, client_id LIMIT " + std::to_string(kTopClients),
+             {portfolioId, period.start, period.end}, into, [&] {
+               top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
+             });
+  section["top_clients"] = top;
+  return section;
+}
+
+json servicesSection(soci::session& sql, std::int64_t portfolioId, const Period& period) {
+  json list = json::array();
+  auto row = slots({N, T, T, N, T, T, N});
+  selectInto(sql,
+             "SELECT p.id, p.name, COALESCE(c.name, ''), p.unit_price_cents, p.billing_type, p.billing_period, "
+             "p.is_active FROM products p LEFT JOIN product_categories c ON c.id = p.category_id AND c.portfolio_id = "
+             "p.portfolio_id WHERE p.portfolio_id = :p ORDER BY p.name, p.id LIMIT " +
+                 std::to_string(kServiceList),
+             {portfolioId}, row, [&] {
+               list.push_back({{"id", row[0].number},
+                               {"name", row[1].text},
+                               {"category", row[2].text},
+                               {"rate", money::centsText(row[3].number)},
+                               {"unit", row[5].text.empty() ? row[4].text : row[5].text},
+                               {"is_active", row[6].number != 0}});
+             });
+  json top = json::array();
+  auto into = slots({N, T, N});
+  selectInto(sql,
+             "SELECT it.service_id, MAX(p.name), CAST(SUM(it.total_cents) AS BIGINT) AS billed FROM invoice_items it "
+             "JOIN invoices inv ON inv.id = it.invoice_id AND inv.portfolio_id = it.portfolio_id "
+             "JOIN products p ON p.id = it.service_id AND p.portfolio_id = it.portfolio_id "
+             "WHERE it.portfolio_id = :p AND inv.issue_date >= :s AND inv.issue_date <= :e AND inv.status <> 'draft' "
+             "GROUP BY it.service_id ORDER BY billed DESC, it.service_id LIMIT " +
+                 std::to_string(kTopServices),
+             {portfolioId, period.start, period.end}, into, [&] {
+               top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
+             });
+  return {{"enabled", true},
+          {"total_services", selectNumber(sql, "SELECT COUNT(*) FROM products WHERE portfolio_id = :p", {portfolioId})},
+          {"list", list},
+          {"top_services", top}};
+}
+
+json teamSection(soci::session& sql, std::int64_t portfolioId) {
+  json byRole = json::object();
+  std::int64_t total = 0;
+  auto into = slots({T, N});
+  selectInto(sql, "SELECT role, COUNT(*) FROM portfolio_members WHERE portfolio_id = :p GROUP BY role ORDER BY role",
+             {portfolioId}, into, [&] {
+               byRole[into[0].text] = into[1].number;
+               total += into[1].number;
+             });
+  return {{"total_members", total}, {"by_role", byRole}};
+}
+
+json portfolioBasics(soci::session& sql, std::int64_t portfolioId) {
+  json data = json::object();
+  auto into = slots({N, T, T, T, T, T, T, T, T, T});
+  selectInto(sql,
+             "SELECT id, name, trading_name, industry, company_type, status, currency, timezone, created_at, logo_url "
+             "FROM portfolios WHERE id = :p",
+             {portfolioId}, into, [&] {
+               static const char* keys[] = {"name",     "trading_name", "industry",   "company_type", "status",
+                                            "currency", "timezone",     "created_at", "logo_url"};
+               data["id"] = into[0].number;
+               for (std::size_t i = 0; i < 9; ++i) data[keys[i]] = into[i + 1].text;
+             });
+  return {{"data", data}};
+}
+
+json riskFlags(const InvoiceTotals& t, const json& sections) {
+  json flags = json::array();
+  const std::int64_t ratio = ratioPct(t.outstanding, t.billed);
+  if (ratio > 70) flags.push_back(std::to_string(ratio) + "% of the amount billed in this range is still unpaid.");
+  if (t.overdueCount > 0)
+    flags.push_back(std::to_string(t.overdueCount) + (t.overdueCount == 1 ? " invoice is" : " invoices are") +
+                    " overdue, " + money::centsText(t.overdue) + " in total.");
+  if (sections.contains("services") && sections["services"]["total_services"] == 0)
+    flags.push_back("No services are defined in the catalogue.");
+  return flags;
+}
+
+}  // namespace
+
+bool isCalendarDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return dateText(dayTime(text)) == text;  // rejects 2025-02-30 and month 13
+}
+
+std::string localDayStartIso(const std::string& date) { return isoFromTime(dayTime(date) - kJohannesburgOffset); }
+
+Period resolvePeriod(const std::string& range, const std::string& from, const std::string& to,
+                     const std::string& today) {
+  if (!from.empty() || !to.empty()) {
+    if (from.empty()) throw invalidField("from", "Both from and to are needed for a custom period.");
+    if (to.empty()) throw invalidField("to", "Both from and to are needed for a custom period.");
+    if (!isCalendarDate(from)) throw invalidField("from", "The from date must be a date (YYYY-MM-DD).");
+    if (!isCalendarDate(to)) throw invalidField("to", "The to date must be a date (YYYY-MM-DD).");
+    if (from > to) throw invalidField("to", "The to date may not be before the from date.");
+    return {"", from, to};
+  }
+  const int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
+  const std::string preset = range.empty() ? "last_30d" : range;
+  if (preset == "last_30d") return {preset, invoices::daysBefore(today, 29), today};
+  if (preset == "last_90d") return {preset, invoices::daysBefore(today, 89), today};
+  if (preset == "this_month") return {preset, monthStart(year, month), monthEnd(year, month)};
+  if (preset == "prev_month") {
+    int y = month == 1 ? year - 1 : year, m = month == 1 ? 12 : month - 1;
+    return {preset, monthStart(y, m), monthEnd(y, m)};
+  }
+  if (preset == "this_year") return {preset, monthStart(year, 1), monthEnd(year, 12)};
+  throw invalidField("range", "The range must be last_30d, last_90d, this_month, prev_month or this_year.");
+}
+
+json build(soci::session& sql, std::int64_t portfolioId, Kind kind, const Period& period, const std::string& today) {
+  const InvoiceTotals totals = invoiceTotals(sql, portfolioId, period, today);
+  json sections = json::object();
+  sections["portfolio_basics"] = portfolioBasics(sql, portfolioId);
+  sections["date_filter"] = {{"preset", period.preset.empty() ? json(nullptr) : json(period.preset)},
+                             {"start", period.start},
+                             {"end", period.end}};
+  const bool all = kind == Kind::Services;
+  if (kind == Kind::Revenue || all) sections["revenue"] = revenueSection(totals);
+  if (kind == Kind::Revenue || kind == Kind::Invoices || all)
+    sections["invoices"] = invoicesSection(sql, portfolioId, period, today, totals);
+  if (kind == Kind::Clients || all) sections["clients"] = clientsSection(sql, portfolioId, period, today);
+  if (all) {
+    sections["services"] = servicesSection(sql, portfolioId, period);
+    sections["team"] = teamSection(sql, portfolioId);
+    sections["employees"] = {
+        {"enabled", true},
+        {"total_employees", selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p", {portfolioId})}};
+    sections["bookkeeping_summary"] = {{"enabled", true}};
+    sections["notifications"] = {{"enabled", true}};
+  }
+  sections["risk_flags"] = riskFlags(totals, sections);
+  return {{"generated_at", nowIso()}, {"sections", sections}};
+}
+
+json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startDate, const std::string& endDate,
+         const std::string& today) {
+  // created_at is a UTC instant: the local end date counts until the next local midnight.
+  const SqlValues window = {portfolioId, localDayStartIso(startDate), localDayStartIso(nextDay(endDate))};
+  const std::string from =
+      " FROM invoices WHERE portfolio_id = :p AND created_at >= :s AND created_at < :e AND status <> 'draft'";
+  const std::string bucket =
+      "CASE WHEN status = 'paid' THEN 'paid' WHEN due_date < :today THEN 'overdue' ELSE 'unpaid' END";
+  json byStatus = {{"paid", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}},
+                   {"unpaid", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}},
+                   {"overdue", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}}};
+  std::int64_t count = 0, subtotal = 0, taxCents = 0;
+  auto into = slots({T, N, N, N});
+  SqlValues values = {today};
+  values.insert(values.end(), window.begin(), window.end());
+  selectInto(sql,
+             "SELECT " + bucket + " AS bucket, COUNT(*), CAST(SUM(subtotal_cents) AS BIGINT), "
+                 "CAST(SUM(tax_cents) AS BIGINT)" + from + " GROUP BY bucket",
+             values, into, [&] {
+               byStatus[into[0].text] = {{"count", into[1].number},
+                                         {"subtotal", money::centsText(into[2].number)},
+                                         {"tax", money::centsText(into[3].number)}};
+               count += into[1].number;
+               subtotal += into[2].number;
+               taxCents += into[3].number;
+             });
+  json items = json::array();
+  auto row = slots({N, T, T, T, T, N, N});
+  selectInto(sql,
+             "SELECT id, invoice_number, CASE WHEN client_company <> '' THEN client_company ELSE client_name END, "
+             "created_at, COALESCE(paid_at, ''), subtotal_cents, tax_cents" +
+                 from + " ORDER BY created_at, id LIMIT " + std::to_string(kTaxItems),
+             window, row, [&] {
+               items.push_back({{"invoice_id", row[0].number},
+                                {"invoice_number", row[1].text},
+                                {"client_name", row[2].text},
+                                {"created_at", row[3].text},
+                                {"payment_date", row[4].text.empty() ? json(nullptr) : json(row[4].text)},
+                                {"subtotal", money::centsText(row[5].number)},
+                                {"tax", money::centsText(row[6].number)}});
+             });
+  std::string currency = "ZAR";
+  auto cur = slots({T});
+  selectInto(sql, "SELECT currency FROM portfolios WHERE id = :p", {portfolioId}, cur, [&] {
+    if (!cur[0].text.empty()) currency = cur[0].text;
+  });
+  return {{"totals",
+           {{"invoice_count", count}, {"subtotal", money::centsText(subtotal)}, {"tax", money::centsText(taxCents)}}},
+          {"by_status", byStatus},
+          {"items", items},
+          {"items_truncated", count > kTaxItems},
+          {"currency", currency},
+          {"start_date", startDate},
+          {"end_date", endDate}};
+}
+
+}  // namespace vessra::reports
