@@ -65,7 +65,7 @@ TEST_F(StatementsTest, StatementsPdfsAndMailFollowThePostings) {
 
   auto tb = s.get(b.base + "/trial-balance?as_of_date=2025-02-28", b.token);
   ASSERT_EQ(tb.status, 200) << tb.raw;
-  EXPECT_EQ(tb.body["data"]["totals"]["total_debits"], 1834.5);
+  EXPECT_EQ(tb.body["data"]["totals"]["total_debits"], 2234.5);  // bank 1834.50 + rent 400
   EXPECT_EQ(tb.body["data"]["totals"]["difference"], 0);
 
   auto bs = s.get(b.base + "/balance-sheet?as_of_date=2025-02-28", b.token).body["data"];

@@ -12,7 +12,6 @@
 #include "domain/ledger_transactions.hpp"
 #include "domain/statements.hpp"
 #include "http/api_error.hpp"
-#include "pdf/statement_pdf.hpp"
 #include "security/crypto.hpp"
 #include "store/bound_query.hpp"
 #include "store/migrations.hpp"
@@ -143,10 +142,8 @@ TEST_F(Statements, KnownLedgerGivesHandComputedFigures) {
   EXPECT_EQ(march.yearStart, "2024-03-01");
   EXPECT_EQ(march.netIncomeCents, 200'000 + 50'025);
   EXPECT_EQ(march.assets.totalCents, march.liabilitiesAndEquityCents());
-
-  for (const auto& pdfText : {pdf::trialBalancePdf(tb, "Books Co"), pdf::balanceSheetPdf(bs, "Books Co"),
-                              pdf::profitLossPdf(pl, "Books Co", true)})
-    EXPECT_EQ(pdfText.rfind("%PDF-", 0), 0u);
+  // The PDFs are checked over HTTP (the service process): fontconfig's process-wide caches would
+  // read as leaks in this test binary.
 }
 
 TEST_F(Statements, RandomLedgersAlwaysBalance) {

@@ -25,16 +25,17 @@ constexpr int kRecent = 6;  // the view shows the six newest entries of all kind
 // Issued invoices only: a draft is neither billed nor owed.
 json invoiceFigures(soci::session& sql, std::int64_t portfolioId, const std::string& today) {
   auto into = slots({N, N, N, N, N, N, N, N});
-  selectInto(sql,
-             "SELECT COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN 1 ELSE 0 END), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN 1 ELSE 0 END), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN total_cents - paid_cents ELSE 0 END), "
-             "0) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status <> 'draft'",
-             {today, today, portfolioId}, into, [] {});
+  selectInto(
+      sql,
+      "SELECT COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN 1 ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN 1 ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN total_cents - paid_cents ELSE 0 END), "
+      "0) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status <> 'draft'",
+      {today, today, portfolioId}, into, [] {});
   return {{"count", into[0].number},
           {"financials",
            {{"billed_total", money::centsText(into[1].number)},
@@ -77,12 +78,14 @@ void addPayments(soci::session& sql, std::int64_t portfolioId, const std::string
 json recentInvoices(soci::session& sql, std::int64_t portfolioId, const std::string& today) {
   json list = json::array();
   auto into = slots({T, T, T});
-  selectInto(sql,
-             "SELECT invoice_number, CASE WHEN status <> 'paid' AND due_date < :t THEN 'overdue' ELSE status END, "
-             "created_at FROM invoices WHERE portfolio_id = :p ORDER BY created_at DESC, id DESC LIMIT " +
-                 std::to_string(kRecent),
-             {today, portfolioId}, into,
-             [&] { list.push_back({{"invoice_number", into[0].text}, {"status", into[1].text}, {"created_at", into[2].text}}); });
+  selectInto(
+      sql,
+      "SELECT invoice_number, CASE WHEN status <> 'paid' AND due_date < :t THEN 'overdue' ELSE status END, "
+      "created_at FROM invoices WHERE portfolio_id = :p ORDER BY created_at DESC, id DESC LIMIT " +
+          std::to_string(kRecent),
+      {today, portfolioId}, into, [&] {
+        list.push_back({{"invoice_number", into[0].text}, {"status", into[1].text}, {"created_at", into[2].text}});
+      });
   return list;
 }
 
@@ -106,12 +109,14 @@ json recentPayments(soci::session& sql, std::int64_t portfolioId) {
 json recentClients(soci::session& sql, std::int64_t portfolioId) {
   json list = json::array();
   auto into = slots({T, T, T});
-  selectInto(sql,
-             "SELECT first_name, last_name, created_at FROM clients WHERE portfolio_id = :p "
-             "ORDER BY created_at DESC, id DESC LIMIT " +
-                 std::to_string(kRecent),
-             {portfolioId}, into,
-             [&] { list.push_back({{"first_name", into[0].text}, {"last_name", into[1].text}, {"created_at", into[2].text}}); });
+  selectInto(
+      sql,
+      "SELECT first_name, last_name, created_at FROM clients WHERE portfolio_id = :p "
+      "ORDER BY created_at DESC, id DESC LIMIT " +
+          std::to_string(kRecent),
+      {portfolioId}, into, [&] {
+        list.push_back({{"first_name", into[0].text}, {"last_name", into[1].text}, {"created_at", into[2].text}});
+      });
   return list;
 }
 

@@ -57,7 +57,8 @@ std::string monthStart(int year, int month) {
   return buf;
 }
 
-// The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past their due date are overdue.
+// The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past
+// their due date are overdue.
 const char* kShownStatus =
     "CASE WHEN status NOT IN ('paid', 'draft') AND due_date < :today THEN 'overdue' ELSE status END";
 const char* kInPeriod = " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e";
@@ -66,16 +67,18 @@ struct InvoiceTotals {
   std::int64_t billed = 0, paid = 0, outstanding = 0, overdue = 0, overdueCount = 0;
 };
 
-InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const Period& period, const std::string& today) {
+InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const Period& period,
+                            const std::string& today) {
   auto into = slots({N, N, N, N, N});
-  selectInto(sql,
-             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN total_cents - paid_cents ELSE 0 END), "
-             "0) AS BIGINT), "
-             "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
-                 std::string(kInPeriod) + " AND status <> 'draft'",
-             {today, today, portfolioId, period.start, period.end}, into, [] {});
+  selectInto(
+      sql,
+      "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN total_cents - paid_cents ELSE 0 END), "
+      "0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
+          std::string(kInPeriod) + " AND status <> 'draft'",
+      {today, today, portfolioId, period.start, period.end}, into, [] {});
   return {into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
 }
 
@@ -96,15 +99,15 @@ json invoicesSection(soci::session& sql, std::int64_t portfolioId, const Period&
   json byStatus = json::object();
   auto into = slots({T, N, N});
   selectInto(sql,
-             "SELECT " + std::string(kShownStatus) + " AS shown, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" + kInPeriod +
-                 " GROUP BY shown ORDER BY shown",
+             "SELECT " + std::string(kShownStatus) + " AS shown, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" +
+                 kInPeriod + " GROUP BY shown ORDER BY shown",
              {today, portfolioId, period.start, period.end}, into, [&] {
                byStatus[into[0].text] = {{"count", into[1].number}, {"amount", money::centsText(into[2].number)}};
              });
   json months = json::array();
   selectInto(sql,
-             "SELECT SUBSTR(issue_date, 1, 7) AS ym, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" + std::string(kInPeriod) +
-                 " AND status <> 'draft' GROUP BY ym ORDER BY ym DESC LIMIT 12",
+             "SELECT SUBSTR(issue_date, 1, 7) AS ym, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" +
+                 std::string(kInPeriod) + " AND status <> 'draft' GROUP BY ym ORDER BY ym DESC LIMIT 12",
              {portfolioId, period.start, period.end}, into, [&] {
                json month = {{"ym", into[0].text}, {"c", into[1].number}, {"amount", money::centsText(into[2].number)}};
                months.insert(months.begin(), month);  // oldest first
@@ -125,14 +128,15 @@ json clientsSection(soci::session& sql, std::int64_t portfolioId, const Period& 
                     {portfolioId, period.start, period.end, today})}};
   json top = json::array();
   auto into = slots({N, T, N});
-  selectInto(sql,
-             "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
-             "CAST(SUM(total_cents) AS BIGINT) AS billed" +
-                 std::string(kInPeriod) + " AND client_id IS NOT NULL AND status <> 'draft' " +
-                 "GROUP BY client_id ORDER BY billed DESC, client_id LIMIT " + std::to_string(kTopClients),
-             {portfolioId, period.start, period.end}, into, [&] {
-               top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
-             });
+  selectInto(
+      sql,
+      "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
+      "CAST(SUM(total_cents) AS BIGINT) AS billed" +
+          std::string(kInPeriod) + " AND client_id IS NOT NULL AND status <> 'draft' " +
+          "GROUP BY client_id ORDER BY billed DESC, client_id LIMIT " + std::to_string(kTopClients),
+      {portfolioId, period.start, period.end}, into, [&] {
+        top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
+      });
   section["top_clients"] = top;
   return section;
 }
@@ -155,16 +159,17 @@ json servicesSection(soci::session& sql, std::int64_t portfolioId, const Period&
              });
   json top = json::array();
   auto into = slots({N, T, N});
-  selectInto(sql,
-             "SELECT it.service_id, MAX(p.name), CAST(SUM(it.total_cents) AS BIGINT) AS billed FROM invoice_items it "
-             "JOIN invoices inv ON inv.id = it.invoice_id AND inv.portfolio_id = it.portfolio_id "
-             "JOIN products p ON p.id = it.service_id AND p.portfolio_id = it.portfolio_id "
-             "WHERE it.portfolio_id = :p AND inv.issue_date >= :s AND inv.issue_date <= :e AND inv.status <> 'draft' "
-             "GROUP BY it.service_id ORDER BY billed DESC, it.service_id LIMIT " +
-                 std::to_string(kTopServices),
-             {portfolioId, period.start, period.end}, into, [&] {
-               top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
-             });
+  selectInto(
+      sql,
+      "SELECT it.service_id, MAX(p.name), CAST(SUM(it.total_cents) AS BIGINT) AS billed FROM invoice_items it "
+      "JOIN invoices inv ON inv.id = it.invoice_id AND inv.portfolio_id = it.portfolio_id "
+      "JOIN products p ON p.id = it.service_id AND p.portfolio_id = it.portfolio_id "
+      "WHERE it.portfolio_id = :p AND inv.issue_date >= :s AND inv.issue_date <= :e AND inv.status <> 'draft' "
+      "GROUP BY it.service_id ORDER BY billed DESC, it.service_id LIMIT " +
+          std::to_string(kTopServices),
+      {portfolioId, period.start, period.end}, into, [&] {
+        top.push_back({{"id", into[0].number}, {"name", into[1].text}, {"revenue", money::centsText(into[2].number)}});
+      });
   return {{"enabled", true},
           {"total_services", selectNumber(sql, "SELECT COUNT(*) FROM products WHERE portfolio_id = :p", {portfolioId})},
           {"list", list},
@@ -261,7 +266,8 @@ json build(soci::session& sql, std::int64_t portfolioId, Kind kind, const Period
     sections["team"] = teamSection(sql, portfolioId);
     sections["employees"] = {
         {"enabled", true},
-        {"total_employees", selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p", {portfolioId})}};
+        {"total_employees",
+         selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p", {portfolioId})}};
     sections["bookkeeping_summary"] = {{"enabled", true}};
     sections["notifications"] = {{"enabled", true}};
   }
@@ -285,8 +291,10 @@ json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startD
   SqlValues values = {today};
   values.insert(values.end(), window.begin(), window.end());
   selectInto(sql,
-             "SELECT " + bucket + " AS bucket, COUNT(*), CAST(SUM(subtotal_cents) AS BIGINT), "
-                 "CAST(SUM(tax_cents) AS BIGINT)" + from + " GROUP BY bucket",
+             "SELECT " + bucket +
+                 " AS bucket, COUNT(*), CAST(SUM(subtotal_cents) AS BIGINT), "
+                 "CAST(SUM(tax_cents) AS BIGINT)" +
+                 from + " GROUP BY bucket",
              values, into, [&] {
                byStatus[into[0].text] = {{"count", into[1].number},
                                          {"subtotal", money::centsText(into[2].number)},

@@ -151,10 +151,11 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
              {portfolioId, startDate, endDate}, into, [&] {
                auto& month = p.months[index.at(into[4].text)];
                AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text, into[5].number};
-               add(row.type == "revenue"   ? month.revenue
-                   : row.type == "expense" ? month.expenses
-                                           : month.costOfSales,
-                   std::move(row));
+               // Choose the section before handing the row over: the argument may be moved first.
+               Section& section = row.type == "revenue"   ? month.revenue
+                                  : row.type == "expense" ? month.expenses
+                                                          : month.costOfSales;
+               add(section, std::move(row));
              });
   return p;
 }

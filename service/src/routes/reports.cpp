@@ -1,8 +1,8 @@
 // Dashboard overview, the four portfolio reports and the tax report.
+#include "domain/reports.hpp"
 #include "app.hpp"
 #include "domain/dashboard.hpp"
 #include "domain/invoices.hpp"
-#include "domain/reports.hpp"
 #include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -13,8 +13,8 @@ namespace {
 
 void dashboardOverview(RequestContext& ctx) {
   const std::string today = invoices::localToday();
-  json overview = ctx.app.store->read(
-      [&](soci::session& sql) { return dashboard::overview(sql, ctx.portfolioId, today); });
+  json overview =
+      ctx.app.store->read([&](soci::session& sql) { return dashboard::overview(sql, ctx.portfolioId, today); });
   ctx.ok({{"dashboard", overview}}, "Dashboard overview retrieved");
 }
 
@@ -41,8 +41,8 @@ void taxReport(RequestContext& ctx) {
   if (end < start) throw invalidField("end_date", "The end date may not be before the start date.");
   const std::string field = ctx.query("date_field");
   if (!field.empty() && field != "created_at") throw invalidField("date_field", "The date field must be created_at.");
-  json data = ctx.app.store->read(
-      [&](soci::session& sql) { return reports::tax(sql, ctx.portfolioId, start, end, today); });
+  json data =
+      ctx.app.store->read([&](soci::session& sql) { return reports::tax(sql, ctx.portfolioId, start, end, today); });
   ctx.ok(data, "Tax report retrieved");
 }
 
