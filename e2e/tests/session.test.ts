@@ -101,8 +101,8 @@ test('forgot password: the mailed link resets it and the new password signs in',
 
 test('a failed renewal signs out, remembers the page and returns there after sign-in', async ({ signedIn }) => {
   const { page, user } = signedIn;
-  await page.goto('/clients/7');
-  await expect(page.getByText('This section is not available yet')).toBeVisible();
+  await page.goto('/clients');
+  await expect(page.getByRole('heading', { name: 'Clients', level: 1 })).toBeVisible();
 
   // A token the service rejects (valid shape, not expired, wrong signature) and a refresh token
   // it does not know: the next request fails with 401 and so does the renewal.
@@ -118,8 +118,8 @@ test('a failed renewal signs out, remembers the page and returns there after sig
   await page.reload();
 
   await expect(page).toHaveURL(/\/login$/);
-  expect(await page.evaluate(() => localStorage.getItem('redirectAfterLogin'))).toBe('/clients/7');
+  expect(await page.evaluate(() => localStorage.getItem('redirectAfterLogin'))).toBe('/clients');
   await signInThroughUi(page, user.email, user.password);
-  await expect(page).toHaveURL(/\/clients\/7$/);
+  await expect(page).toHaveURL(/\/clients$/);
   expect(await page.evaluate(() => localStorage.getItem('redirectAfterLogin'))).toBeNull();
 });

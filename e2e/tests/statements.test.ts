@@ -110,7 +110,7 @@ test('set up the financial year from the overview', async ({ signedIn }) => {
   await expect(dialog).toBeVisible();
   await dialog.getByLabel('Start month').selectOption('3');
   const year = new Date().getFullYear();
-  await expect(dialog).toContainText(`Will create period: 1 Mar ${year}`);
+  await expect(dialog).toContainText(`Will create period: 01 Mar ${year}`);
   await dialog.getByRole('button', { name: 'Set up FY' }).click();
   await expect(dialog).toBeHidden();
   await expect(page.getByText('Financial period saved')).toBeVisible();
