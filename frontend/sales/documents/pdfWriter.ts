@@ -1,5 +1,5 @@
 /** The report writer on jspdf; the library is loaded only when a document is generated. */
-import type { ReportWriter, TableSpec } from './reportWriter';
+import type { ReportWriter, TableLayout } from './reportWriter';
 
 export async function createPdfWriter(): Promise<ReportWriter> {
   const [{ jsPDF }, { autoTable }] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
@@ -29,19 +29,25 @@ export async function createPdfWriter(): Promise<ReportWriter> {
       doc.roundedRect(x, y, w, h, radius, radius, fill ? 'FD' : 'S');
     },
     pngImage: (dataUrl, x, y, w, h) => void doc.addImage(dataUrl, 'PNG', x, y, w, h),
-    table(spec: TableSpec) {
+    table(layout: TableLayout) {
       const columnStyles: Record<number, { cellWidth?: number; halign?: 'right' }> = {};
-      spec.widths.forEach((width, i) => (columnStyles[i] = { cellWidth: width }));
-      for (const i of spec.valueColumns) columnStyles[i] = { ...columnStyles[i], halign: 'right' };
+      layout.widths.forEach((width, i) => (columnStyles[i] = { cellWidth: width }));
+      for (const i of layout.valueColumns) columnStyles[i] = { ...columnStyles[i], halign: 'right' };
       autoTable(doc, {
-        startY: spec.startY,
-        head: [spec.head],
-        body: spec.body,
+        startY: layout.startY,
+        head: [layout.head],
+        body: layout.body,
         theme: 'plain',
         margin: { left: 14, right: 14 },
-        styles: { fontSize: spec.fontSize, cellPadding: 2, textColor: [71, 85, 105], lineColor: [226, 232, 240], lineWidth: 0.3 },
+        styles: {
+          fontSize: layout.fontSize,
+          cellPadding: 2,
+          textColor: [71, 85, 105],
+          lineColor: [226, 232, 240],
+          lineWidth: 0.3,
+        },
         headStyles: { fillColor: [248, 250, 252], fontStyle: 'bold', textColor: [51, 65, 85] },
-        alternateRowStyles: spec.striped ? { fillColor: [249, 250, 251] } : undefined,
+        alternateRowStyles: layout.striped ? { fillColor: [249, 250, 251] } : undefined,
         columnStyles,
       });
       return (doc as unknown as { lastAutoTable: { finalY: number } }).lastAutoTable.finalY;

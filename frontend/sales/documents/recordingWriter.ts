@@ -1,12 +1,12 @@
 /** A report writer that records what would be drawn, for tests of the layout. */
-import type { ReportWriter, TableSpec } from './reportWriter';
+import type { ReportWriter, TableLayout } from './reportWriter';
 
 export interface Recorded {
   page: number;
   text?: string;
   x?: number;
   y?: number;
-  table?: TableSpec;
+  table?: TableLayout;
   image?: boolean;
 }
 
@@ -37,12 +37,12 @@ export function recordingWriter(tableEnds: number[] = []): ReportWriter & { call
     line: () => {},
     roundedRect: () => {},
     pngImage: () => void calls.push({ page, image: true }),
-    table(spec) {
-      calls.push({ page, table: spec, y: spec.startY });
+    table(layout) {
+      calls.push({ page, table: layout, y: layout.startY });
       const fixed = tableEnds.shift();
       if (fixed !== undefined) return fixed;
-      let y = spec.startY;
-      for (let row = 0; row < spec.body.length + 1; row++) {
+      let y = layout.startY;
+      for (let row = 0; row < layout.body.length + 1; row++) {
         if (y + rowHeight > pageHeight - 20) {
           pages += 1;
           page = pages;

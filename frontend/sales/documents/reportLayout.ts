@@ -22,7 +22,7 @@ import {
   topClients,
   topServices,
 } from './reportFigures';
-import type { ReportWriter, Rgb, TableSpec } from './reportWriter';
+import type { ReportWriter, Rgb, TableLayout } from './reportWriter';
 
 const M = 14; // left and right margin
 const NEW_PAGE_TOP = 22;
@@ -62,8 +62,8 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     w.text(text, M, y);
     y += 4;
   };
-  const table = (spec: Omit<TableSpec, 'startY' | 'valueColumns'> & { valueColumns?: number[] }) => {
-    y = w.table({ valueColumns: [1], ...spec, startY: y }) + 10;
+  const table = (layout: Omit<TableLayout, 'startY' | 'valueColumns'> & { valueColumns?: number[] }) => {
+    y = w.table({ valueColumns: [1], ...layout, startY: y }) + 10;
   };
   const lines = (texts: string[], gap: number) => {
     w.font('normal', 8, BODY);

@@ -1,7 +1,7 @@
 /** What the business report needs of a PDF writer: A4 in millimetres, Helvetica, lines, tables. */
 export type Rgb = readonly [number, number, number];
 
-export interface TableSpec {
+export interface TableLayout {
   startY: number;
   head: string[];
   body: string[][];
@@ -24,7 +24,7 @@ export interface ReportWriter {
   roundedRect(x: number, y: number, w: number, h: number, radius: number, stroke: Rgb, lineWidth: number, fill?: Rgb): void;
   pngImage(dataUrl: string, x: number, y: number, w: number, h: number): void;
   /** Draws a table that continues on new pages by itself; returns the y below its last row. */
-  table(spec: TableSpec): number;
+  table(layout: TableLayout): number;
   addPage(): void;
   pageCount(): number;
   goToPage(page: number): void;
