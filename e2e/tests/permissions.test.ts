@@ -1,6 +1,6 @@
 // A refusal by the service for lack of permission reaches the user as the frame's toast.
-import { addPortfolioMember } from '../harness/database';
 import { expect, newUser, signInThroughUi, test } from '../harness/fixtures';
+import { findLink, waitForMail } from '../harness/outbox';
 
 test('a viewer editing a portfolio gets "Insufficient permissions" naming the missing key', async ({ page, service, registeredUser }) => {
   const owner = registeredUser;
@@ -13,7 +13,12 @@ test('a viewer editing a portfolio gets "Insufficient permissions" naming the mi
   }, owner.session.tokens.access_token);
   const viewer = newUser('viewer');
   const viewerSession = await service.api.register(viewer);
-  addPortfolioMember(service.dbFile, owner.session.portfolio.id, String(viewerSession.user.id), 'viewer');
+  // The viewer joins the way colleagues do: the owner invites (the default role is Viewer) and
+  // the viewer accepts the mailed link while signed in.
+  await service.api.expectOk('POST', `/portfolios/${owner.session.portfolio.id}/invite`, { email: viewer.email }, owner.session.tokens.access_token);
+  const link = findLink((await waitForMail(service.dataDir, viewer.email)).text, '/accept-invite?token=');
+  const token = new URL(link).searchParams.get('token');
+  await service.api.expectOk('POST', '/portfolios/invitations/accept', { token }, viewerSession.tokens.access_token);
 
   await signInThroughUi(page, viewer.email, viewer.password);
   await page.goto('/portfolios');
