@@ -5,6 +5,7 @@ export { Card, CardHeader, CardTitle, CardDescription, CardContent } from './Car
 export { Dialog } from './Dialog';
 export { Spinner } from './Spinner';
 export { StepProgress } from './StepProgress';
+export { StepDots } from './StepDots';
 export { Pager } from './Pager';
 export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';
