@@ -6,6 +6,7 @@ export { Dialog } from './Dialog';
 export { Spinner } from './Spinner';
 export { StepProgress } from './StepProgress';
 export { StepDots } from './StepDots';
+export { EditDeleteButtons } from './EditDeleteButtons';
 export { Pager } from './Pager';
 export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';
