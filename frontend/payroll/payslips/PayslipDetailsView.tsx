@@ -4,7 +4,7 @@ import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { EmployerBlock, Labelled, str } from './PayslipHeader';
 import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
-import { AllowancesTable, DeductionsTable, EarningsTable } from './PayslipTables';
+import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable } from './PayslipTables';
 import { configured } from './payslipDocument';
 import { payslipFigures, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipById, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
@@ -107,35 +107,17 @@ export default function PayslipDetailsView() {
         </tbody>
       </table>
       {f.contributions.length > 0 ? (
-        <table className="w-full text-sm">
-          <caption className="py-2 text-left font-medium">Employer Contributions (Company Paid)</caption>
-          <thead>
-            <tr className="border-b text-left">
-              <th className="py-2">Name</th>
-              <th className="py-2">Basis</th>
-              <th className="py-2">Configured</th>
-              <th className="py-2 text-right">Amount</th>
-            </tr>
-          </thead>
-          <tbody>
-            {f.contributions.map((c, i) => (
-              <tr key={i} className="border-b">
-                <td className="py-2">{c.name}</td>
-                <td className="py-2">{c.basis.charAt(0).toUpperCase() + c.basis.slice(1)}</td>
-                <td className="py-2">{configured(c, currency)}</td>
-                <td className="py-2 text-right">{formatMoney(c.amount, currency)}</td>
-              </tr>
-            ))}
-          </tbody>
-          <tfoot>
-            <tr>
-              <th className="py-2 text-left" colSpan={3}>
-                Total Employer Contributions
-              </th>
-              <td className="py-2 text-right">{formatMoney(f.contributionsTotal, currency)}</td>
-            </tr>
-          </tfoot>
-        </table>
+        <PayslipTable
+          caption="Employer Contributions (Company Paid)"
+          columns={['Name', 'Basis', 'Configured', 'Amount']}
+          rows={f.contributions.map((c) => [
+            c.name,
+            c.basis.charAt(0).toUpperCase() + c.basis.slice(1),
+            configured(c, currency),
+            formatMoney(c.amount, currency),
+          ])}
+          total={{ label: 'Total Employer Contributions', value: formatMoney(f.contributionsTotal, currency) }}
+        />
       ) : null}
       {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
       <footer className="space-y-6 text-xs text-muted-foreground">

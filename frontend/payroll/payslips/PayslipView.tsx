@@ -3,7 +3,7 @@ import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { EmployerBlock, Labelled, str } from './PayslipHeader';
 import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
-import { AllowancesTable, DeductionsTable, EarningsTable, TotalBoxes } from './PayslipTables';
+import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable, TotalBoxes } from './PayslipTables';
 import { payslipDocument, printWhenReady } from './payslipDocument';
 import { formatPeriod, payslipFigures, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipForRun, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
@@ -77,50 +77,23 @@ export default function PayslipView() {
       <TotalBoxes figures={f} currency={currency} />
       <AllowancesTable figures={f} currency={currency} />
       {f.overtime.length > 0 ? (
-        <table className="w-full text-sm">
-          <caption className="py-2 text-left font-medium">Overtime Details</caption>
-          <thead>
-            <tr className="border-b text-left">
-              <th className="py-2">Date</th>
-              <th className="py-2">Hours</th>
-              <th className="py-2">Rate</th>
-              <th className="py-2 text-right">Amount</th>
-            </tr>
-          </thead>
-          <tbody>
-            {f.overtime.map((o, i) => (
-              <tr key={i} className="border-b">
-                <td className="py-2">{str(o.date).slice(0, 10)}</td>
-                <td className="py-2">{str(o.hours)}</td>
-                <td className="py-2">{str(o.rate)}</td>
-                <td className="py-2 text-right">{formatMoney(o.amount, currency)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <PayslipTable
+          caption="Overtime Details"
+          columns={['Date', 'Hours', 'Rate', 'Amount']}
+          rows={f.overtime.map((o) => [str(o.date).slice(0, 10), str(o.hours), str(o.rate), formatMoney(o.amount, currency)])}
+        />
       ) : null}
       {f.commissions.length > 0 ? (
-        <table className="w-full text-sm">
-          <caption className="py-2 text-left font-medium">Commissions</caption>
-          <thead>
-            <tr className="border-b text-left">
-              <th className="py-2">ID</th>
-              <th className="py-2">Description</th>
-              <th className="py-2">Date</th>
-              <th className="py-2 text-right">Amount</th>
-            </tr>
-          </thead>
-          <tbody>
-            {f.commissions.map((c, i) => (
-              <tr key={i} className="border-b">
-                <td className="py-2">{str(c.id)}</td>
-                <td className="py-2">{str(c.description) || '—'}</td>
-                <td className="py-2">{str(c.entry_date) || '—'}</td>
-                <td className="py-2 text-right">{formatMoney(c.amount, currency)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <PayslipTable
+          caption="Commissions"
+          columns={['ID', 'Description', 'Date', 'Amount']}
+          rows={f.commissions.map((c) => [
+            str(c.id),
+            str(c.description) || '—',
+            str(c.entry_date) || '—',
+            formatMoney(c.amount, currency),
+          ])}
+        />
       ) : null}
       {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
       <section className="text-sm text-muted-foreground">
