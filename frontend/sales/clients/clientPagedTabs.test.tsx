@@ -39,7 +39,7 @@ it.each([
     call.mockResolvedValue(reply);
     render(<MemoryRouter>{view}</MemoryRouter>);
     await screen.findByText(/Page 1 of [3-9]/);
-  fireEvent.click(screen.getByRole('button', { name: 'Next' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Next' }));
     await screen.findByText(/Page 2 of/);
     expect(call).toHaveBeenLastCalledWith(4, 2, expect.objectContaining({ page: 2 }));
 
