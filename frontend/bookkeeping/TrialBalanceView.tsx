@@ -1,73 +1,32 @@
-import { useState } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
-import { useResource } from '@/core/lib/useResource';
-import { Card, CardContent } from '@/core/ui';
-import { ErrorBanner } from '@/core/ui/Feedback';
-import { AsOfControls } from './AsOfControls';
-import { StatementActions } from './StatementActions';
-import { asOfPreset, trialBalanceFigures } from './statementRules';
-import { statementObject, statementsApi } from './statementsApi';
+import { CardContent } from '@/core/ui';
+import { AsOfStatementFrame } from './AsOfStatementFrame';
+import { trialBalanceFigures } from './statementRules';
+import { statementsApi } from './statementsApi';
 
 export default function TrialBalanceView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   const currency = String((currentPortfolio as { currency?: string } | null)?.currency || 'ZAR');
-  const [asOf, setAsOf] = useState(() => asOfPreset('month-end', new Date()));
-  const [actionError, setActionError] = useState<string | null>(null);
-  const [refreshed, setRefreshed] = useState(() => new Date());
-  const balance = useResource(
-    portfolioId === undefined ? null : async () => statementObject(await statementsApi.getTrialBalance(portfolioId, asOf)),
-    [portfolioId, asOf],
-    { errorMessage: 'Failed to load Trial Balance' },
-  );
   if (portfolioId === undefined) return null;
-  const t = balance.data ? trialBalanceFigures(balance.data) : null;
-  const error = balance.error ?? actionError;
   const money = (v: number) => (Math.abs(v) < 0.0001 ? '' : formatMoney(v, currency));
-  const showDifference = t !== null && Math.abs(t.difference) >= 0.01;
 
   return (
-    <div className="space-y-4">
-      <div className="flex flex-wrap items-start justify-between gap-4">
-        <div>
-          <h1 className="text-2xl font-semibold">Trial Balance</h1>
-          <p className="text-sm text-muted-foreground">As of {formatDate(asOf)}</p>
-        </div>
-        <div className="flex items-center gap-3">
-          <span className="rounded border border-border px-2 py-0.5 text-xs">{currency}</span>
-          {t && !balance.loading && !error ? (
-            <span data-testid="trial-status" className={t.balanced ? 'text-green-700 dark:text-green-400' : 'text-destructive'}>
-              {t.balanced ? 'Balanced' : 'Out of Balance'}
-            </span>
-          ) : null}
-        </div>
-      </div>
-      <AsOfControls
-        value={asOf}
-        onChange={setAsOf}
-        onRefresh={() => {
-          setActionError(null);
-          setRefreshed(new Date());
-          balance.reload();
-        }}
-      />
-      <StatementActions
-        kind="trial-balance"
-        portfolioId={portfolioId}
-        query={{ as_of_date: asOf }}
-        fileName={`trial-balance_${portfolioId}_${asOf}.pdf`}
-        scope={`As of date: ${formatDate(asOf)}`}
-        onError={setActionError}
-      />
-      <ErrorBanner message={error} />
-      {error ? null : balance.loading && !t ? (
-        <p>Loading...</p>
-      ) : !t ? (
-        <p>No data yet.</p>
-      ) : (
-        <Card>
+    <AsOfStatementFrame
+      title="Trial Balance"
+      kind="trial-balance"
+      portfolioId={portfolioId}
+      load={statementsApi.getTrialBalance}
+      errorMessage="Failed to load Trial Balance"
+      figures={trialBalanceFigures}
+      statusTestId="trial-status"
+      badge={<span className="rounded border border-border px-2 py-0.5 text-xs">{currency}</span>}
+    >
+      {(t, { asOf, refreshed }) => {
+        const showDifference = Math.abs(t.difference) >= 0.01;
+        return (
           <CardContent className="pt-6">
             <table className="w-full text-sm">
               <thead>
@@ -118,8 +77,8 @@ export default function TrialBalanceView() {
               <span>Last refreshed: {refreshed.toLocaleTimeString('en-ZA')}</span>
             </p>
           </CardContent>
-        </Card>
-      )}
-    </div>
+        );
+      }}
+    </AsOfStatementFrame>
   );
 }

@@ -7,6 +7,7 @@ import { cleanup, fireEvent, render, screen, within } from '@testing-library/rea
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 4 } }) }));
 const api = {
   getBalanceSheet: vi.fn(),
+  getTrialBalance: vi.fn(),
   getFinancialPeriodAvailability: vi.fn(),
   upsertFinancialPeriod: vi.fn(),
 };
@@ -16,6 +17,7 @@ vi.mock('./statementsApi', async (importOriginal) => {
 });
 
 const { default: BalanceSheetView } = await import('./BalanceSheetView');
+const { default: TrialBalanceView } = await import('./TrialBalanceView');
 const { FinancialYearCard } = await import('./FinancialYearCard');
 
 afterEach(() => {
@@ -72,4 +74,32 @@ it('shows a save the service refused and saves a year that has a period with POS
   fireEvent.click(screen.getByRole('button', { name: 'Update FY' }));
   expect(await screen.findByText('Financial period saved')).toBeTruthy();
   expect(api.upsertFinancialPeriod).toHaveBeenLastCalledWith(4, expect.anything(), 'PATCH');
+});
+
+it('shows a trial balance out of balance with its difference, and a failed load instead of figures', async () => {
+  api.getTrialBalance.mockResolvedValueOnce({
+    success: true,
+    data: {
+      accounts: [
+        { account_id: 1, account_name: 'Bank', debit_balance: 1500, credit_balance: 0 },
+        { account_id: 2, account_name: 'Sales', debit_balance: 0, credit_balance: 1400 },
+        { account_id: 3, account_name: 'Dormant', debit_balance: 0, credit_balance: 0 },
+      ],
+      totals: { total_debits: 1500, total_credits: 1400 },
+    },
+  });
+  render(<TrialBalanceView />);
+  expect(await screen.findByTestId('trial-status')).toHaveProperty('textContent', 'Out of Balance');
+  expect(screen.getAllByTestId('trial-row').map((r) => r.textContent)).toEqual([
+    expect.stringContaining('Bank'),
+    expect.stringContaining('Sales'),
+  ]);
+  expect(screen.getByText(/Debits - Credits/).textContent).toMatch(/100,00/);
+  cleanup();
+
+  api.getTrialBalance.mockRejectedValueOnce(new Error('offline'));
+  render(<TrialBalanceView />);
+  expect(await screen.findByText(/offline|Failed to load Trial Balance/)).toBeTruthy();
+  expect(screen.queryByTestId('trial-status')).toBeNull();
+  expect(screen.queryByText('No data yet.')).toBeNull();
 });

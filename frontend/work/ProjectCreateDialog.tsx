@@ -2,17 +2,10 @@ import { useState } from 'react';
 import { requireSuccess } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Field, FormDialog, Input, Textarea } from '@/core/ui';
-import { Select } from '@/core/ui/Select';
 import { workApi } from './api';
 import { ClientChooser } from './ClientChooser';
-import {
-  PROJECT_PRIORITIES,
-  PROJECT_STATUSES,
-  emptyProjectForm,
-  employeeName,
-  projectBody,
-  type ProjectForm,
-} from './projectRules';
+import { ProjectDateFields, ProjectManagerField, ProjectPriorityField, ProjectStatusField } from './ProjectFields';
+import { emptyProjectForm, projectBody, type ProjectForm } from './projectRules';
 import { useClients, useEmployees } from './useChoices';
 
 export default function ProjectCreateDialog({
@@ -82,24 +75,8 @@ export default function ProjectCreateDialog({
       </Button>
       {showFull ? (
         <div className="grid gap-3 sm:grid-cols-2">
-          <Field label="Status" htmlFor="project-status">
-            <Select id="project-status" value={form.status} onChange={(e) => set({ status: e.target.value })}>
-              {PROJECT_STATUSES.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {label}
-                </option>
-              ))}
-            </Select>
-          </Field>
-          <Field label="Priority" htmlFor="project-priority">
-            <Select id="project-priority" value={form.priority} onChange={(e) => set({ priority: e.target.value })}>
-              {PROJECT_PRIORITIES.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {label}
-                </option>
-              ))}
-            </Select>
-          </Field>
+          <ProjectStatusField form={form} set={set} idPrefix="project-" />
+          <ProjectPriorityField form={form} set={set} idPrefix="project-" />
           <Field label="Client" htmlFor="project-client" className="sm:col-span-2">
             <ClientChooser
               id="project-client"
@@ -108,25 +85,15 @@ export default function ProjectCreateDialog({
               onChange={(client_id) => set({ client_id })}
             />
           </Field>
-          <Field label="Project Manager" htmlFor="project-manager" className="sm:col-span-2">
-            <Select id="project-manager" value={form.manager_id} onChange={(e) => set({ manager_id: e.target.value })}>
-              <option value="">No manager</option>
-              {employees.list.map((e) => (
-                <option key={String(e.id)} value={String(e.id)}>
-                  {employeeName(e)}
-                </option>
-              ))}
-            </Select>
-          </Field>
-          <Field label="Start Date" htmlFor="project-start">
-            <Input id="project-start" type="date" value={form.start_date} onChange={(e) => set({ start_date: e.target.value })} />
-          </Field>
-          <Field label="End Date" htmlFor="project-end">
-            <Input id="project-end" type="date" value={form.end_date} onChange={(e) => set({ end_date: e.target.value })} />
-          </Field>
-          <Field label="Deadline" htmlFor="project-deadline">
-            <Input id="project-deadline" type="date" value={form.deadline} onChange={(e) => set({ deadline: e.target.value })} />
-          </Field>
+          <ProjectManagerField
+            form={form}
+            set={set}
+            idPrefix="project-"
+            employees={employees.list}
+            noneLabel="No manager"
+            className="sm:col-span-2"
+          />
+          <ProjectDateFields form={form} set={set} idPrefix="project-" />
           <Field label="Budget" htmlFor="project-budget">
             <Input
               id="project-budget"

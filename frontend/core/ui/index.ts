@@ -5,6 +5,8 @@ export { Card, CardHeader, CardTitle, CardDescription, CardContent } from './Car
 export { Dialog } from './Dialog';
 export { Spinner } from './Spinner';
 export { StepProgress } from './StepProgress';
+export { StepDots } from './StepDots';
+export { EditDeleteButtons } from './EditDeleteButtons';
 export { Pager } from './Pager';
 export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';

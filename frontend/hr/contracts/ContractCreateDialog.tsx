@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
-import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
+import { Button, Dialog, Field, Input, StepDots, Textarea } from '@/core/ui';
 import { contractsApi, draftingApi, readGenerated } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import SafeHtml from '../shared/SafeHtml';
@@ -133,16 +133,7 @@ export default function ContractCreateDialog({
       description={descriptions[step - 1]}
       className="max-w-3xl"
     >
-      <ol className="mb-4 flex gap-2" aria-label="Steps">
-        {[1, 2, 3, 4].map((n) => (
-          <li
-            key={n}
-            className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}
-          >
-            {n < step ? '✓' : n}
-          </li>
-        ))}
-      </ol>
+      <StepDots count={4} step={step} />
       {step === 1 ? (
         <div className="space-y-3">
           <Field label={`Select ${label} *`} htmlFor="contract-person">

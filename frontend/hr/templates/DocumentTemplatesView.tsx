@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'react';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus, Trash2 } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { API_BASE_URL } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
 import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
-import { Button, Card, CardContent, TabStrip } from '@/core/ui';
+import { Button, Card, CardContent, EditDeleteButtons, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import {
   readSignatures,
@@ -125,25 +125,14 @@ export default function DocumentTemplatesView() {
         <td className="px-2 py-2">{t.title}</td>
         {kind === 'contract' ? <td className="px-2 py-2">{capitalise(t.default_orientation || 'portrait')}</td> : null}
         <td className="px-2 py-2">
-          <Button
-            variant="ghost"
-            size="icon"
-            aria-label={`Edit ${t.title ?? t.id}`}
-            onClick={() => {
+          <EditDeleteButtons
+            name={String(t.title ?? t.id)}
+            onEdit={() => {
               setTab(kind);
               setEditor({ kind, editing: t });
             }}
-          >
-            <Pencil className="h-4 w-4" aria-hidden="true" />
-          </Button>
-          <Button
-            variant="ghost"
-            size="icon"
-            aria-label={`Delete ${t.title ?? t.id}`}
-            onClick={() => setDeleting({ kind, template: t })}
-          >
-            <Trash2 className="h-4 w-4" aria-hidden="true" />
-          </Button>
+            onDelete={() => setDeleting({ kind, template: t })}
+          />
         </td>
       </tr>
     ));

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
 import { errorMessage } from '@/core/api';
 import { toast } from '@/core/lib/toast';
-import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
+import { Button, Dialog, Field, Input, StepDots, Textarea } from '@/core/ui';
 import { draftingApi, readGenerated, templatesApi, type DocumentTemplate, type TemplateKind } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import { generatedTextToHtml, parseDetails, titleFromKey } from '../shared/documentText';
@@ -146,18 +146,7 @@ export default function TemplateEditorDialog({
       description={description}
       className="max-w-3xl"
     >
-      {!editing ? (
-        <ol className="mb-4 flex gap-2" aria-label="Steps">
-          {[1, 2, 3].map((n) => (
-            <li
-              key={n}
-              className={`flex h-7 w-7 items-center justify-center rounded-full border text-xs ${n <= step ? 'bg-primary text-primary-foreground' : ''}`}
-            >
-              {n < step ? '✓' : n}
-            </li>
-          ))}
-        </ol>
-      ) : null}
+      {!editing ? <StepDots count={3} step={step} /> : null}
       {step === 1 ? (
         <div className="space-y-3">
           <p className="font-medium">How would you like to create this template?</p>

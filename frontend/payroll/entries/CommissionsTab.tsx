@@ -1,15 +1,16 @@
 import { useState } from 'react';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { entriesApi } from './api';
+import { EntryActions, EntryTable, PeriodFields } from './EntryPieces';
 import { commissionFigures, currentMonth, positive, readCommissions, type CommissionEntry } from './entryRules';
 
 interface Form {
@@ -94,22 +95,7 @@ export function CommissionsTab({ portfolioId, employeeKey }: { portfolioId: numb
       <CardHeader className="flex-row flex-wrap items-end justify-between gap-2 space-y-0">
         <CardTitle>Commissions</CardTitle>
         <div className="flex flex-wrap items-end gap-2">
-          <Field label="From" htmlFor="commission-from">
-            <Input
-              id="commission-from"
-              type="date"
-              value={tools.from}
-              onChange={(event) => setTools({ ...tools, from: event.target.value })}
-            />
-          </Field>
-          <Field label="To" htmlFor="commission-to">
-            <Input
-              id="commission-to"
-              type="date"
-              value={tools.to}
-              onChange={(event) => setTools({ ...tools, to: event.target.value })}
-            />
-          </Field>
+          <PeriodFields idPrefix="commission" period={tools} onChange={setTools} />
           <Field label="Status" htmlFor="commission-status">
             <Select
               id="commission-status"
@@ -148,64 +134,38 @@ export function CommissionsTab({ portfolioId, employeeKey }: { portfolioId: numb
           ))}
         </div>
         <ErrorBanner message={list.error ?? action.error} />
-        <table className="w-full text-sm">
-          <TableHead columns={['Date', 'Description', 'Amount', 'Status', 'Paid', 'Actions']} cellClassName="px-3 py-2" />
-          <tbody>
-            {list.loading ? (
-              <tr>
-                <td colSpan={6} className="px-3 py-4 text-muted-foreground">
-                  Loading...
-                </td>
-              </tr>
-            ) : rows.length === 0 ? (
-              <tr>
-                <td colSpan={6} className="px-3 py-4 text-center text-muted-foreground">
-                  No commission entries.
-                </td>
-              </tr>
-            ) : (
-              rows.map((row) => (
-                <tr key={row.id} className="border-b border-border last:border-0">
-                  <td className="px-3 py-2">{formatDate(row.date)}</td>
-                  <td className="px-3 py-2">{row.description || '-'}</td>
-                  <td className="px-3 py-2">{formatMoney(row.amount)}</td>
-                  <td className="px-3 py-2">
-                    <Badge tone={row.status === 'approved' ? 'success' : 'muted'}>{row.status}</Badge>
-                  </td>
-                  <td className="px-3 py-2">{row.paid ? 'Yes' : 'No'}</td>
-                  <td className="px-3 py-2">
-                    {row.paid ? (
-                      <span className="text-xs text-muted-foreground">Paid</span>
-                    ) : (
-                      <div className="flex gap-1">
-                        <Button size="icon" variant="ghost" aria-label="Edit commission" onClick={() => open(row)}>
-                          <Pencil className="h-4 w-4" aria-hidden="true" />
-                        </Button>
-                        <Button
-                          size="sm"
-                          variant="outline"
-                          disabled={action.pending}
-                          onClick={() =>
-                            void run(() =>
-                              row.status === 'approved'
-                                ? entriesApi.updateCommission(portfolioId, employeeKey, row.id, { status: 'pending' })
-                                : entriesApi.approveCommission(portfolioId, employeeKey, row.id),
-                            )
-                          }
-                        >
-                          {row.status === 'approved' ? 'Unapprove' : 'Approve'}
-                        </Button>
-                        <Button size="icon" variant="ghost" aria-label="Delete commission" onClick={() => setDeleting(row)}>
-                          <Trash2 className="h-4 w-4" aria-hidden="true" />
-                        </Button>
-                      </div>
-                    )}
-                  </td>
-                </tr>
-              ))
-            )}
-          </tbody>
-        </table>
+        <EntryTable
+          columns={['Date', 'Description', 'Amount', 'Status', 'Paid', 'Actions']}
+          loading={list.loading}
+          rows={rows}
+          emptyText="No commission entries."
+          cells={(row) => (
+            <>
+              <td className="px-3 py-2">{formatDate(row.date)}</td>
+              <td className="px-3 py-2">{row.description || '-'}</td>
+              <td className="px-3 py-2">{formatMoney(row.amount)}</td>
+              <td className="px-3 py-2">
+                <Badge tone={row.status === 'approved' ? 'success' : 'muted'}>{row.status}</Badge>
+              </td>
+              <td className="px-3 py-2">{row.paid ? 'Yes' : 'No'}</td>
+              <EntryActions
+                noun="commission"
+                paid={row.paid}
+                approved={row.status === 'approved'}
+                busy={action.pending}
+                onEdit={() => open(row)}
+                onToggleApproval={() =>
+                  void run(() =>
+                    row.status === 'approved'
+                      ? entriesApi.updateCommission(portfolioId, employeeKey, row.id, { status: 'pending' })
+                      : entriesApi.approveCommission(portfolioId, employeeKey, row.id),
+                  )
+                }
+                onDelete={() => setDeleting(row)}
+              />
+            </>
+          )}
+        />
       </CardContent>
       <FormDialog
         open={form !== null}

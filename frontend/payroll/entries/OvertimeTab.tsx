@@ -1,15 +1,16 @@
 import { useState } from 'react';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHead, FormDialog } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, FormDialog } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { entriesApi } from './api';
+import { EntryActions, EntryTable, PeriodFields } from './EntryPieces';
 import { currentMonth, positive, readOvertime, type OvertimeEntry } from './entryRules';
 
 interface Form {
@@ -89,22 +90,7 @@ export function OvertimeTab({ portfolioId, employeeKey }: { portfolioId: number 
       <CardHeader className="flex-row flex-wrap items-end justify-between gap-2 space-y-0">
         <CardTitle>Overtime</CardTitle>
         <div className="flex flex-wrap items-end gap-2">
-          <Field label="From" htmlFor="overtime-from">
-            <Input
-              id="overtime-from"
-              type="date"
-              value={period.from}
-              onChange={(event) => setPeriod({ ...period, from: event.target.value })}
-            />
-          </Field>
-          <Field label="To" htmlFor="overtime-to">
-            <Input
-              id="overtime-to"
-              type="date"
-              value={period.to}
-              onChange={(event) => setPeriod({ ...period, to: event.target.value })}
-            />
-          </Field>
+          <PeriodFields idPrefix="overtime" period={period} onChange={setPeriod} />
           <Button variant="outline" onClick={list.reload}>
             Refresh
           </Button>
@@ -115,64 +101,35 @@ export function OvertimeTab({ portfolioId, employeeKey }: { portfolioId: number 
       </CardHeader>
       <CardContent className="space-y-4 overflow-x-auto">
         <ErrorBanner message={list.error ?? action.error} />
-        <table className="w-full text-sm">
-          <TableHead
-            columns={['Date', 'Hours', 'Rate', 'Description', 'Approved', 'Paid', 'Actions']}
-            cellClassName="px-3 py-2"
-          />
-          <tbody>
-            {list.loading ? (
-              <tr>
-                <td colSpan={7} className="px-3 py-4 text-muted-foreground">
-                  Loading...
-                </td>
-              </tr>
-            ) : rows.length === 0 ? (
-              <tr>
-                <td colSpan={7} className="px-3 py-4 text-center text-muted-foreground">
-                  No overtime entries.
-                </td>
-              </tr>
-            ) : (
-              rows.map((row) => (
-                <tr key={row.id} className="border-b border-border last:border-0">
-                  <td className="px-3 py-2">{formatDate(row.date)}</td>
-                  <td className="px-3 py-2">{row.hours}</td>
-                  <td className="px-3 py-2">
-                    {row.rate_mode === 'fixed' ? `${formatMoney(row.rate_value)}/hr` : `x${row.rate_value}`}
-                  </td>
-                  <td className="px-3 py-2">{row.description}</td>
-                  <td className="px-3 py-2">{row.approved ? 'Yes' : 'No'}</td>
-                  <td className="px-3 py-2">{row.paid ? 'Yes' : 'No'}</td>
-                  <td className="px-3 py-2">
-                    {row.paid ? (
-                      <span className="text-xs text-muted-foreground">Paid</span>
-                    ) : (
-                      <div className="flex gap-1">
-                        <Button size="icon" variant="ghost" aria-label="Edit overtime" onClick={() => open(row)}>
-                          <Pencil className="h-4 w-4" aria-hidden="true" />
-                        </Button>
-                        <Button
-                          size="sm"
-                          variant="outline"
-                          disabled={action.pending}
-                          onClick={() =>
-                            void run(() => entriesApi.approveOvertime(portfolioId, employeeKey, row.id, !row.approved))
-                          }
-                        >
-                          {row.approved ? 'Unapprove' : 'Approve'}
-                        </Button>
-                        <Button size="icon" variant="ghost" aria-label="Delete overtime" onClick={() => setDeleting(row)}>
-                          <Trash2 className="h-4 w-4" aria-hidden="true" />
-                        </Button>
-                      </div>
-                    )}
-                  </td>
-                </tr>
-              ))
-            )}
-          </tbody>
-        </table>
+        <EntryTable
+          columns={['Date', 'Hours', 'Rate', 'Description', 'Approved', 'Paid', 'Actions']}
+          loading={list.loading}
+          rows={rows}
+          emptyText="No overtime entries."
+          cells={(row) => (
+            <>
+              <td className="px-3 py-2">{formatDate(row.date)}</td>
+              <td className="px-3 py-2">{row.hours}</td>
+              <td className="px-3 py-2">
+                {row.rate_mode === 'fixed' ? `${formatMoney(row.rate_value)}/hr` : `x${row.rate_value}`}
+              </td>
+              <td className="px-3 py-2">{row.description}</td>
+              <td className="px-3 py-2">{row.approved ? 'Yes' : 'No'}</td>
+              <td className="px-3 py-2">{row.paid ? 'Yes' : 'No'}</td>
+              <EntryActions
+                noun="overtime"
+                paid={row.paid}
+                approved={row.approved}
+                busy={action.pending}
+                onEdit={() => open(row)}
+                onToggleApproval={() =>
+                  void run(() => entriesApi.approveOvertime(portfolioId, employeeKey, row.id, !row.approved))
+                }
+                onDelete={() => setDeleting(row)}
+              />
+            </>
+          )}
+        />
       </CardContent>
       <FormDialog
         open={form !== null}

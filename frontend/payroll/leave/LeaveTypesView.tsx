@@ -1,11 +1,24 @@
 import { useState } from 'react';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Pager, Spinner, TableHead, FormDialog } from '@/core/ui';
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  EditDeleteButtons,
+  Field,
+  FormDialog,
+  Input,
+  Pager,
+  Spinner,
+  TableHead,
+} from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { pageCount } from '../setup/payItemRules';
@@ -130,11 +143,9 @@ export default function LeaveTypesView() {
                     <td className="px-3 py-2">{formatDate(row.updated_at)}</td>
                     <td className="px-3 py-2">
                       <div className="flex gap-1">
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={`Edit ${row.name}`}
-                          onClick={() => {
+                        <EditDeleteButtons
+                          name={row.name}
+                          onEdit={() => {
                             saving.reset();
                             setForm({
                               name: row.name,
@@ -146,12 +157,8 @@ export default function LeaveTypesView() {
                             });
                             setDialog({ editing: row });
                           }}
-                        >
-                          <Pencil className="h-4 w-4" aria-hidden="true" />
-                        </Button>
-                        <Button size="icon" variant="ghost" aria-label={`Delete ${row.name}`} onClick={() => setDeleting(row)}>
-                          <Trash2 className="h-4 w-4" aria-hidden="true" />
-                        </Button>
+                          onDelete={() => setDeleting(row)}
+                        />
                       </div>
                     </td>
                   </tr>

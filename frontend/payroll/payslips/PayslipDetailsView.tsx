@@ -1,20 +1,15 @@
-import { useNavigate, useParams } from 'react-router';
-import { ArrowLeft, Printer } from 'lucide-react';
+import { useParams } from 'react-router';
 import { errorMessage } from '@/core/api';
 import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent } from '@/core/ui';
-import { ErrorBanner } from '@/core/ui/Feedback';
-import { EmployerBlock, Labelled } from './PayslipHeader';
-import { AllowancesTable, DeductionsTable, EarningsTable } from './PayslipTables';
+import { EmployerBlock, Labelled, str } from './PayslipHeader';
+import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
+import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable } from './PayslipTables';
 import { configured } from './payslipDocument';
 import { payslipFigures, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipById, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
 
-const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
-
 export default function PayslipDetailsView() {
-  const navigate = useNavigate();
   const { employeeId = '', payslipId = '' } = useParams();
   const { employer, logoUrl, currency, portfolioId } = useEmployer();
   const handedEmployee = useHandedOver('employee');
@@ -35,20 +30,7 @@ export default function PayslipDetailsView() {
     { errorMessage: 'Failed to load payslip' },
   );
 
-  const back = (
-    <Button variant="outline" onClick={() => navigate(-1)}>
-      <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back
-    </Button>
-  );
-  if (!loaded.data) {
-    return (
-      <div className="space-y-4">
-        {back}
-        <h1 className="sr-only">Payslip Details</h1>
-        {loaded.error ? <ErrorBanner message={loaded.error} /> : <p>Loading payslip…</p>}
-      </div>
-    );
-  }
+  if (!loaded.data) return <PayslipPending title="Payslip Details" error={loaded.error} />;
   const { payslip, employee } = loaded.data;
   const person = employee ?? payslip;
   const f = payslipFigures(payslip);
@@ -64,117 +46,90 @@ export default function PayslipDetailsView() {
     .join(', ');
 
   return (
-    <div className="space-y-6 print:space-y-2">
-      <div className="flex items-center justify-between print:hidden">
-        {back}
-        <h1 className="text-xl font-semibold">Payslip Details</h1>
-        <Button onClick={() => window.print()}>
-          <Printer className="h-4 w-4" aria-hidden="true" /> Print
-        </Button>
-      </div>
-      <Card>
-        <CardContent className="space-y-6 pt-6">
-          <EmployerBlock employer={employer} logoUrl={logoUrl}>
-            <Labelled label="Company: " value={employer.name} />
-            {str(employer.trading_name) !== str(employer.name) ? (
-              <Labelled label="Trading As: " value={employer.trading_name} />
+    <PayslipPage title="Payslip Details" onPrint={() => window.print()} printable>
+      <EmployerBlock employer={employer} logoUrl={logoUrl}>
+        <Labelled label="Company: " value={employer.name} />
+        {str(employer.trading_name) !== str(employer.name) ? (
+          <Labelled label="Trading As: " value={employer.trading_name} />
+        ) : null}
+        <Labelled label="Reg No: " value={employer.registration_number} />
+        <Labelled label="Phone: " value={employer.phone_number} />
+        <Labelled label="Email: " value={employer.email} />
+        {address ? <p>{address}</p> : null}
+        <Labelled label="Currency: " value={currency} />
+      </EmployerBlock>
+      <PayslipParties
+        employee={
+          <>
+            <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
+            <Labelled label="ID: " value={person.employee_id ?? person.id ?? payslip.employee_number} />
+            <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
+          </>
+        }
+        payslip={
+          <>
+            <Labelled label="Run #: " value={payslip.run_number} />
+            <Labelled label="Payslip #: " value={payslip.payslip_number ?? payslip.payroll_run_id} />
+            {payslip.period_start && payslip.period_end ? (
+              <p>
+                Period: {shortDate(payslip.period_start)} – {shortDate(payslip.period_end)}
+              </p>
             ) : null}
-            <Labelled label="Reg No: " value={employer.registration_number} />
-            <Labelled label="Phone: " value={employer.phone_number} />
-            <Labelled label="Email: " value={employer.email} />
-            {address ? <p>{address}</p> : null}
-            <Labelled label="Currency: " value={currency} />
-          </EmployerBlock>
-          <div className="grid gap-4 text-sm sm:grid-cols-2">
-            <section className="rounded-md border p-3">
-              <h2 className="font-medium">Employee</h2>
-              <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
-              <Labelled label="ID: " value={person.employee_id ?? person.id ?? payslip.employee_number} />
-              <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
-            </section>
-            <section className="rounded-md border p-3">
-              <h2 className="font-medium">Payslip</h2>
-              <Labelled label="Run #: " value={payslip.run_number} />
-              <Labelled label="Payslip #: " value={payslip.payslip_number ?? payslip.payroll_run_id} />
-              {payslip.period_start && payslip.period_end ? (
-                <p>
-                  Period: {shortDate(payslip.period_start)} – {shortDate(payslip.period_end)}
-                </p>
-              ) : null}
-            </section>
-          </div>
-          <EarningsTable figures={f} currency={currency} />
-          <DeductionsTable figures={f} currency={currency} />
-          <AllowancesTable figures={f} currency={currency} />
-          <table className="w-full text-sm">
-            <caption className="py-2 text-left font-medium">Summary</caption>
-            <tbody>
-              <tr className="border-b">
-                <th className="py-2 text-left font-normal">Gross Earnings</th>
-                <td className="py-2 text-right">{formatMoney(f.gross, currency)}</td>
-              </tr>
-              <tr className="border-b">
-                <th className="py-2 text-left font-normal">Total Deductions</th>
-                <td className="py-2 text-right">{formatMoney(f.totalDeductions, currency)}</td>
-              </tr>
-              <tr className="border-b">
-                <th className="py-2 text-left">Net Pay</th>
-                <td className="py-2 text-right font-semibold" data-testid="net-pay">
-                  {formatMoney(f.net, currency)}
-                </td>
-              </tr>
-              {f.contributions.length > 0 ? (
-                <tr>
-                  <th className="py-2 text-left font-normal">Employer Contributions (Info)</th>
-                  <td className="py-2 text-right">{formatMoney(f.contributionsTotal, currency)}</td>
-                </tr>
-              ) : null}
-            </tbody>
-          </table>
+          </>
+        }
+      />
+      <EarningsTable figures={f} currency={currency} />
+      <DeductionsTable figures={f} currency={currency} />
+      <AllowancesTable figures={f} currency={currency} />
+      <table className="w-full text-sm">
+        <caption className="py-2 text-left font-medium">Summary</caption>
+        <tbody>
+          <tr className="border-b">
+            <th className="py-2 text-left font-normal">Gross Earnings</th>
+            <td className="py-2 text-right">{formatMoney(f.gross, currency)}</td>
+          </tr>
+          <tr className="border-b">
+            <th className="py-2 text-left font-normal">Total Deductions</th>
+            <td className="py-2 text-right">{formatMoney(f.totalDeductions, currency)}</td>
+          </tr>
+          <tr className="border-b">
+            <th className="py-2 text-left">Net Pay</th>
+            <td className="py-2 text-right font-semibold" data-testid="net-pay">
+              {formatMoney(f.net, currency)}
+            </td>
+          </tr>
           {f.contributions.length > 0 ? (
-            <table className="w-full text-sm">
-              <caption className="py-2 text-left font-medium">Employer Contributions (Company Paid)</caption>
-              <thead>
-                <tr className="border-b text-left">
-                  <th className="py-2">Name</th>
-                  <th className="py-2">Basis</th>
-                  <th className="py-2">Configured</th>
-                  <th className="py-2 text-right">Amount</th>
-                </tr>
-              </thead>
-              <tbody>
-                {f.contributions.map((c, i) => (
-                  <tr key={i} className="border-b">
-                    <td className="py-2">{c.name}</td>
-                    <td className="py-2">{c.basis.charAt(0).toUpperCase() + c.basis.slice(1)}</td>
-                    <td className="py-2">{configured(c, currency)}</td>
-                    <td className="py-2 text-right">{formatMoney(c.amount, currency)}</td>
-                  </tr>
-                ))}
-              </tbody>
-              <tfoot>
-                <tr>
-                  <th className="py-2 text-left" colSpan={3}>
-                    Total Employer Contributions
-                  </th>
-                  <td className="py-2 text-right">{formatMoney(f.contributionsTotal, currency)}</td>
-                </tr>
-              </tfoot>
-            </table>
+            <tr>
+              <th className="py-2 text-left font-normal">Employer Contributions (Info)</th>
+              <td className="py-2 text-right">{formatMoney(f.contributionsTotal, currency)}</td>
+            </tr>
           ) : null}
-          {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
-          <footer className="space-y-6 text-xs text-muted-foreground">
-            <p>
-              This payslip is system generated on {new Date().toLocaleDateString('en-ZA')}. Net Pay represents earnings minus
-              deductions. Please report discrepancies within 5 business days.
-            </p>
-            <div className="grid grid-cols-2 gap-8">
-              <p className="border-t pt-2">Employee Signature</p>
-              <p className="border-t pt-2">Authorized Signature</p>
-            </div>
-          </footer>
-        </CardContent>
-      </Card>
-    </div>
+        </tbody>
+      </table>
+      {f.contributions.length > 0 ? (
+        <PayslipTable
+          caption="Employer Contributions (Company Paid)"
+          columns={['Name', 'Basis', 'Configured', 'Amount']}
+          rows={f.contributions.map((c) => [
+            c.name,
+            c.basis.charAt(0).toUpperCase() + c.basis.slice(1),
+            configured(c, currency),
+            formatMoney(c.amount, currency),
+          ])}
+          total={{ label: 'Total Employer Contributions', value: formatMoney(f.contributionsTotal, currency) }}
+        />
+      ) : null}
+      {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
+      <footer className="space-y-6 text-xs text-muted-foreground">
+        <p>
+          This payslip is system generated on {new Date().toLocaleDateString('en-ZA')}. Net Pay represents earnings minus
+          deductions. Please report discrepancies within 5 business days.
+        </p>
+        <div className="grid grid-cols-2 gap-8">
+          <p className="border-t pt-2">Employee Signature</p>
+          <p className="border-t pt-2">Authorized Signature</p>
+        </div>
+      </footer>
+    </PayslipPage>
   );
 }

@@ -1,7 +1,8 @@
 import type { ReactNode } from 'react';
 import type { Json } from '@/core/lib/reply';
 
-const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
+/** A payslip field as text; missing fields read as empty. */
+export const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
 /** Logo, "{name} Payslip", "Payroll Document" and the employer's facts. */
 export function EmployerBlock({ employer, logoUrl, children }: { employer: Json; logoUrl: string; children?: ReactNode }) {

@@ -1,74 +1,95 @@
 // The parts both payslip views show the same way: earnings, deductions and the totals, all
 // from the service's figures.
+import type { ReactNode } from 'react';
 import { formatMoney } from '@/core/lib/money';
 import type { Figures } from './payslipRules';
 import { configured } from './payslipDocument';
 
-export function EarningsTable({ figures, currency }: { figures: Figures; currency: string }) {
+/**
+ * A payslip table: its caption, the headings and rows of cells; the last column (the amount) is
+ * aligned right, and a total row, when given, sums it up.
+ */
+export function PayslipTable({
+  caption,
+  columns,
+  rows,
+  emptyText,
+  total,
+}: {
+  caption: string;
+  columns: string[];
+  rows: ReactNode[][];
+  /** Shown as the only row when there are none; without it the body stays empty. */
+  emptyText?: string;
+  total?: { label: string; value: ReactNode; strong?: boolean };
+}) {
+  const last = columns.length - 1;
+  const right = (i: number, base: string) => (i === last ? `${base} text-right` : base);
   return (
     <table className="w-full text-sm">
-      <caption className="py-2 text-left font-medium">Earnings</caption>
+      <caption className="py-2 text-left font-medium">{caption}</caption>
       <thead>
         <tr className="border-b text-left">
-          <th className="py-2">Description</th>
-          <th className="py-2 text-right">Amount</th>
+          {columns.map((column, i) => (
+            <th key={column} className={right(i, 'py-2')}>
+              {column}
+            </th>
+          ))}
         </tr>
       </thead>
       <tbody>
-        {figures.earnings.map((e, i) => (
-          <tr key={i} className="border-b">
-            <td className="py-2">{e.label}</td>
-            <td className="py-2 text-right">{formatMoney(e.amount, currency)}</td>
+        {rows.length === 0 && emptyText ? (
+          <tr>
+            <td colSpan={columns.length} className="py-2 text-muted-foreground">
+              {emptyText}
+            </td>
           </tr>
-        ))}
+        ) : (
+          rows.map((cells, r) => (
+            <tr key={r} className="border-b">
+              {cells.map((cell, i) => (
+                <td key={i} className={right(i, 'py-2')}>
+                  {cell}
+                </td>
+              ))}
+            </tr>
+          ))
+        )}
       </tbody>
-      <tfoot>
-        <tr>
-          <th className="py-2 text-left">Gross Earnings</th>
-          <td className="py-2 text-right font-medium">{formatMoney(figures.gross, currency)}</td>
-        </tr>
-      </tfoot>
+      {total ? (
+        <tfoot>
+          <tr>
+            <th className="py-2 text-left" colSpan={last > 1 ? last : undefined}>
+              {total.label}
+            </th>
+            <td className={total.strong ? 'py-2 text-right font-medium' : 'py-2 text-right'}>{total.value}</td>
+          </tr>
+        </tfoot>
+      ) : null}
     </table>
+  );
+}
+
+export function EarningsTable({ figures, currency }: { figures: Figures; currency: string }) {
+  return (
+    <PayslipTable
+      caption="Earnings"
+      columns={['Description', 'Amount']}
+      rows={figures.earnings.map((e) => [e.label, formatMoney(e.amount, currency)])}
+      total={{ label: 'Gross Earnings', value: formatMoney(figures.gross, currency), strong: true }}
+    />
   );
 }
 
 export function DeductionsTable({ figures, currency }: { figures: Figures; currency: string }) {
   return (
-    <table className="w-full text-sm">
-      <caption className="py-2 text-left font-medium">Deductions</caption>
-      <thead>
-        <tr className="border-b text-left">
-          <th className="py-2">Description</th>
-          <th className="py-2">Configured</th>
-          <th className="py-2 text-right">Amount</th>
-        </tr>
-      </thead>
-      <tbody>
-        {figures.deductions.length === 0 ? (
-          <tr>
-            <td colSpan={3} className="py-2 text-muted-foreground">
-              No deductions
-            </td>
-          </tr>
-        ) : (
-          figures.deductions.map((d, i) => (
-            <tr key={i} className="border-b">
-              <td className="py-2">{d.name}</td>
-              <td className="py-2">{configured(d, currency)}</td>
-              <td className="py-2 text-right">{formatMoney(d.amount, currency)}</td>
-            </tr>
-          ))
-        )}
-      </tbody>
-      <tfoot>
-        <tr>
-          <th className="py-2 text-left" colSpan={2}>
-            Total Deductions
-          </th>
-          <td className="py-2 text-right font-medium">{formatMoney(figures.totalDeductions, currency)}</td>
-        </tr>
-      </tfoot>
-    </table>
+    <PayslipTable
+      caption="Deductions"
+      columns={['Description', 'Configured', 'Amount']}
+      rows={figures.deductions.map((d) => [d.name, configured(d, currency), formatMoney(d.amount, currency)])}
+      emptyText="No deductions"
+      total={{ label: 'Total Deductions', value: formatMoney(figures.totalDeductions, currency), strong: true }}
+    />
   );
 }
 
@@ -95,28 +116,10 @@ export function TotalBoxes({ figures, currency }: { figures: Figures; currency: 
 export function AllowancesTable({ figures, currency }: { figures: Figures; currency: string }) {
   if (figures.allowances.length === 0) return null;
   return (
-    <table className="w-full text-sm">
-      <caption className="py-2 text-left font-medium">Allowances</caption>
-      <thead>
-        <tr className="border-b text-left">
-          <th className="py-2">Name</th>
-          <th className="py-2">Type</th>
-          <th className="py-2">Basis</th>
-          <th className="py-2">Value</th>
-          <th className="py-2 text-right">Amount</th>
-        </tr>
-      </thead>
-      <tbody>
-        {figures.allowances.map((a, i) => (
-          <tr key={i} className="border-b">
-            <td className="py-2">{a.name}</td>
-            <td className="py-2">{a.type}</td>
-            <td className="py-2">{a.basis}</td>
-            <td className="py-2">{configured(a, currency)}</td>
-            <td className="py-2 text-right">{formatMoney(a.amount, currency)}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
+    <PayslipTable
+      caption="Allowances"
+      columns={['Name', 'Type', 'Basis', 'Value', 'Amount']}
+      rows={figures.allowances.map((a) => [a.name, a.type, a.basis, configured(a, currency), formatMoney(a.amount, currency)])}
+    />
   );
 }

@@ -1,19 +1,14 @@
-import { useNavigate, useParams } from 'react-router';
-import { ArrowLeft, Printer } from 'lucide-react';
+import { useParams } from 'react-router';
 import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent } from '@/core/ui';
-import { ErrorBanner } from '@/core/ui/Feedback';
-import { EmployerBlock, Labelled } from './PayslipHeader';
-import { AllowancesTable, DeductionsTable, EarningsTable, TotalBoxes } from './PayslipTables';
+import { EmployerBlock, Labelled, str } from './PayslipHeader';
+import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
+import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable, TotalBoxes } from './PayslipTables';
 import { payslipDocument, printWhenReady } from './payslipDocument';
 import { formatPeriod, payslipFigures, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipForRun, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
 
-const str = (v: unknown) => (v === undefined || v === null ? '' : String(v));
-
 export default function PayslipView() {
-  const navigate = useNavigate();
   const { employeeId = '', runId = '' } = useParams();
   const { employer, logoUrl, currency, portfolioId } = useEmployer();
   const handedPayslip = useHandedOver('payslip');
@@ -33,20 +28,7 @@ export default function PayslipView() {
     [portfolioId, employeeId, runId],
     { errorMessage: 'Could not load payslip' },
   );
-  const back = (
-    <Button variant="outline" onClick={() => navigate(-1)}>
-      <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back
-    </Button>
-  );
-  if (!loaded.data) {
-    return (
-      <div className="space-y-4">
-        {back}
-        <h1 className="sr-only">Payslip</h1>
-        {loaded.error ? <ErrorBanner message={loaded.error} /> : <p>Loading payslip…</p>}
-      </div>
-    );
-  }
+  if (!loaded.data) return <PayslipPending title="Payslip" error={loaded.error} />;
   const { payslip, employee } = loaded.data;
   const person = employee ?? payslip;
   const f = payslipFigures(payslip);
@@ -66,96 +48,60 @@ export default function PayslipView() {
   };
 
   return (
-    <div className="space-y-6">
-      <div className="flex items-center justify-between">
-        {back}
-        <h1 className="text-xl font-semibold">Payslip</h1>
-        <Button onClick={print}>
-          <Printer className="h-4 w-4" aria-hidden="true" /> Print
-        </Button>
-      </div>
-      <Card>
-        <CardContent className="space-y-6 pt-6">
-          <EmployerBlock employer={employer} logoUrl={logoUrl}>
-            {address ? <p>{address}</p> : null}
-            {industry ? <p>{industry}</p> : null}
-            <Labelled label="Currency: " value={currency} />
-          </EmployerBlock>
-          <div className="grid gap-4 text-sm sm:grid-cols-2">
-            <section className="rounded-md border p-3">
-              <h2 className="font-medium">Employee</h2>
-              <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
-              <Labelled label="ID: " value={person.employee_id ?? person.id} />
-              <Labelled label="Position: " value={person.position} />
-              <Labelled label="Department: " value={person.department} />
-            </section>
-            <section className="rounded-md border p-3">
-              <h2 className="font-medium">Payslip</h2>
-              <Labelled label="Run #: " value={payslip.run_number} />
-              <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
-              <Labelled label="Period: " value={formatPeriod(payslip.period_start, payslip.period_end)} />
-              <Labelled label="Payslip #: " value={payslip.payslip_number ?? payslip.payroll_run_id} />
-            </section>
-          </div>
-          <EarningsTable figures={f} currency={currency} />
-          <DeductionsTable figures={f} currency={currency} />
-          <TotalBoxes figures={f} currency={currency} />
-          <AllowancesTable figures={f} currency={currency} />
-          {f.overtime.length > 0 ? (
-            <table className="w-full text-sm">
-              <caption className="py-2 text-left font-medium">Overtime Details</caption>
-              <thead>
-                <tr className="border-b text-left">
-                  <th className="py-2">Date</th>
-                  <th className="py-2">Hours</th>
-                  <th className="py-2">Rate</th>
-                  <th className="py-2 text-right">Amount</th>
-                </tr>
-              </thead>
-              <tbody>
-                {f.overtime.map((o, i) => (
-                  <tr key={i} className="border-b">
-                    <td className="py-2">{str(o.date).slice(0, 10)}</td>
-                    <td className="py-2">{str(o.hours)}</td>
-                    <td className="py-2">{str(o.rate)}</td>
-                    <td className="py-2 text-right">{formatMoney(o.amount, currency)}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          ) : null}
-          {f.commissions.length > 0 ? (
-            <table className="w-full text-sm">
-              <caption className="py-2 text-left font-medium">Commissions</caption>
-              <thead>
-                <tr className="border-b text-left">
-                  <th className="py-2">ID</th>
-                  <th className="py-2">Description</th>
-                  <th className="py-2">Date</th>
-                  <th className="py-2 text-right">Amount</th>
-                </tr>
-              </thead>
-              <tbody>
-                {f.commissions.map((c, i) => (
-                  <tr key={i} className="border-b">
-                    <td className="py-2">{str(c.id)}</td>
-                    <td className="py-2">{str(c.description) || '—'}</td>
-                    <td className="py-2">{str(c.entry_date) || '—'}</td>
-                    <td className="py-2 text-right">{formatMoney(c.amount, currency)}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          ) : null}
-          {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
-          <section className="text-sm text-muted-foreground">
-            <h2 className="font-medium text-foreground">Metadata</h2>
-            <Labelled label="Notes: " value={payslip.notes} />
-            <Labelled label="Created: " value={payslip.created_at} />
-            <Labelled label="Updated: " value={payslip.updated_at} />
-          </section>
-        </CardContent>
-      </Card>
-    </div>
+    <PayslipPage title="Payslip" onPrint={print}>
+      <EmployerBlock employer={employer} logoUrl={logoUrl}>
+        {address ? <p>{address}</p> : null}
+        {industry ? <p>{industry}</p> : null}
+        <Labelled label="Currency: " value={currency} />
+      </EmployerBlock>
+      <PayslipParties
+        employee={
+          <>
+            <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
+            <Labelled label="ID: " value={person.employee_id ?? person.id} />
+            <Labelled label="Position: " value={person.position} />
+            <Labelled label="Department: " value={person.department} />
+          </>
+        }
+        payslip={
+          <>
+            <Labelled label="Run #: " value={payslip.run_number} />
+            <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
+            <Labelled label="Period: " value={formatPeriod(payslip.period_start, payslip.period_end)} />
+            <Labelled label="Payslip #: " value={payslip.payslip_number ?? payslip.payroll_run_id} />
+          </>
+        }
+      />
+      <EarningsTable figures={f} currency={currency} />
+      <DeductionsTable figures={f} currency={currency} />
+      <TotalBoxes figures={f} currency={currency} />
+      <AllowancesTable figures={f} currency={currency} />
+      {f.overtime.length > 0 ? (
+        <PayslipTable
+          caption="Overtime Details"
+          columns={['Date', 'Hours', 'Rate', 'Amount']}
+          rows={f.overtime.map((o) => [str(o.date).slice(0, 10), str(o.hours), str(o.rate), formatMoney(o.amount, currency)])}
+        />
+      ) : null}
+      {f.commissions.length > 0 ? (
+        <PayslipTable
+          caption="Commissions"
+          columns={['ID', 'Description', 'Date', 'Amount']}
+          rows={f.commissions.map((c) => [
+            str(c.id),
+            str(c.description) || '—',
+            str(c.entry_date) || '—',
+            formatMoney(c.amount, currency),
+          ])}
+        />
+      ) : null}
+      {str(payslip.tax_notice) ? <p className="text-sm text-muted-foreground">{str(payslip.tax_notice)}</p> : null}
+      <section className="text-sm text-muted-foreground">
+        <h2 className="font-medium text-foreground">Metadata</h2>
+        <Labelled label="Notes: " value={payslip.notes} />
+        <Labelled label="Created: " value={payslip.created_at} />
+        <Labelled label="Updated: " value={payslip.updated_at} />
+      </section>
+    </PayslipPage>
   );
 }

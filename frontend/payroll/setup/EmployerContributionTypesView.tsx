@@ -1,6 +1,5 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Pencil, Trash2 } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
@@ -8,7 +7,7 @@ import { pick } from '@/core/lib/reply';
 import { useDebouncedValue } from '@/core/lib/useDebouncedValue';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, Field, Input, Pager, TableHead, Textarea, FormDialog } from '@/core/ui';
+import { Button, Card, CardContent, EditDeleteButtons, Field, FormDialog, Input, Pager, TableHead, Textarea } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -163,18 +162,12 @@ export default function EmployerContributionTypesView() {
                       <td className="px-3 py-2">{formatDate(row.updated_at)}</td>
                       <td className="px-3 py-2">
                         <div className="flex gap-1">
-                          <Button size="icon" variant="ghost" aria-label={`Edit ${row.name}`} onClick={() => open(row)}>
-                            <Pencil className="h-4 w-4" aria-hidden="true" />
-                          </Button>
-                          <Button
-                            size="icon"
-                            variant="ghost"
-                            aria-label={`Delete ${row.name}`}
-                            disabled={removal.pending && deleting?.id === row.id}
-                            onClick={() => setDeleting(row)}
-                          >
-                            <Trash2 className="h-4 w-4" aria-hidden="true" />
-                          </Button>
+                          <EditDeleteButtons
+                            name={row.name}
+                            onEdit={() => open(row)}
+                            onDelete={() => setDeleting(row)}
+                            deleteDisabled={removal.pending && deleting?.id === row.id}
+                          />
                         </div>
                       </td>
                     </tr>

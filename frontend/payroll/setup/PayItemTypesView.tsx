@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
@@ -12,11 +12,12 @@ import {
   CardDescription,
   CardHeader,
   CardTitle,
+  EditDeleteButtons,
   Field,
+  FormDialog,
   Input,
   Spinner,
   TableHead,
-  FormDialog,
 } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -143,12 +144,7 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
                       <td className="px-3 py-2">{row.is_active ? 'Yes' : 'No'}</td>
                       <td className="px-3 py-2">
                         <div className="flex gap-1">
-                          <Button size="icon" variant="ghost" aria-label={`Edit ${row.name}`} onClick={() => open(row)}>
-                            <Pencil className="h-4 w-4" aria-hidden="true" />
-                          </Button>
-                          <Button size="icon" variant="ghost" aria-label={`Delete ${row.name}`} onClick={() => setDeleting(row)}>
-                            <Trash2 className="h-4 w-4" aria-hidden="true" />
-                          </Button>
+                          <EditDeleteButtons name={row.name} onEdit={() => open(row)} onDelete={() => setDeleting(row)} />
                         </div>
                       </td>
                     </tr>

@@ -1,9 +1,20 @@
 import { useMemo, useRef, useState } from 'react';
-import { ChevronDown, ChevronRight, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { ChevronDown, ChevronRight, Plus, X } from 'lucide-react';
 import { errorMessage, rejectRefusal, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState, FilterBar, Pager, TabStrip } from '@/core/ui';
+import {
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  EditDeleteButtons,
+  EmptyState,
+  FilterBar,
+  Pager,
+  TabStrip,
+} from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -291,25 +302,14 @@ export default function ServiceCatalogueView() {
                                   <span className="text-sm text-muted-foreground">{group.description}</span>
                                 ) : null}
                               </button>
-                              <Button
-                                variant="ghost"
-                                size="icon"
-                                aria-label={`Edit ${group.name}`}
-                                onClick={() => setGroupDialog({ group })}
-                              >
-                                <Pencil className="h-4 w-4" aria-hidden="true" />
-                              </Button>
-                              <Button
-                                variant="ghost"
-                                size="icon"
-                                aria-label={`Delete ${group.name}`}
-                                onClick={() => {
+                              <EditDeleteButtons
+                                name={group.name}
+                                onEdit={() => setGroupDialog({ group })}
+                                onDelete={() => {
                                   deletion.reset();
                                   setDeleting({ kind: 'group', group });
                                 }}
-                              >
-                                <Trash2 className="h-4 w-4" aria-hidden="true" />
-                              </Button>
+                              />
                             </div>
                             {expanded ? table(groupEntries) : null}
                           </section>

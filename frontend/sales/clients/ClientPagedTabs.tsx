@@ -19,10 +19,47 @@ const QUOTES_PAGE = 20;
 const PAYMENTS_PAGE = 20;
 const EMAILS_PAGE = 50;
 
-export function ClientQuotesTab({ portfolioId, clientId }: { portfolioId: Id; clientId: Id }) {
-  const navigate = useNavigate();
+/** Page and search of one tab; `restart` searches from the first page again. */
+function usePageAndSearch() {
   const [page, setPage] = useState(1);
   const [search, setSearch] = useState('');
+  const restart = (text: string) => {
+    setSearch(text);
+    setPage(1);
+  };
+  return { page, setPage, search, setSearch, restart };
+}
+
+/** The search box over a paged details table. */
+function SearchedPagedTable({
+  placeholder,
+  search,
+  onSearch,
+  page,
+  onPage,
+  total,
+  pageSize,
+  ...table
+}: Omit<Parameters<typeof DetailsTable>[0], 'pager'> & {
+  placeholder: string;
+  search: string;
+  onSearch: (text: string) => void;
+  page: number;
+  onPage: (page: number) => void;
+  total: number;
+  pageSize: number;
+}) {
+  return (
+    <div className="space-y-3">
+      <SearchBox value={search} onChange={onSearch} placeholder={placeholder} />
+      <DetailsTable {...table} pager={{ page, pages: pageCount(total, pageSize), onPage }} />
+    </div>
+  );
+}
+
+export function ClientQuotesTab({ portfolioId, clientId }: { portfolioId: Id; clientId: Id }) {
+  const navigate = useNavigate();
+  const { page, setPage, search, restart } = usePageAndSearch();
   const loaded = useResource(
     async () =>
       readQuotePage(
@@ -60,33 +97,28 @@ export function ClientQuotesTab({ portfolioId, clientId }: { portfolioId: Id; cl
     );
   });
   return (
-    <div className="space-y-3">
-      <SearchBox
-        value={search}
-        onChange={(text) => {
-          setSearch(text);
-          setPage(1);
-        }}
-        placeholder="Search quotes…"
-      />
-      <DetailsTable
-        columns={['Number', 'Issued', 'Expires', 'Total', 'Status', 'Actions']}
-        rows={rows}
-        loading={loaded.loading}
-        loadingText="Loading quotes…"
-        error={loaded.error}
-        emptyText="No quotes"
-        pager={{ page, pages: pageCount(loaded.data?.total ?? 0, QUOTES_PAGE), onPage: setPage }}
-      />
-    </div>
+    <SearchedPagedTable
+      placeholder="Search quotes…"
+      search={search}
+      onSearch={restart}
+      page={page}
+      onPage={setPage}
+      total={loaded.data?.total ?? 0}
+      pageSize={QUOTES_PAGE}
+      columns={['Number', 'Issued', 'Expires', 'Total', 'Status', 'Actions']}
+      rows={rows}
+      loading={loaded.loading}
+      loadingText="Loading quotes…"
+      error={loaded.error}
+      emptyText="No quotes"
+    />
   );
 }
 
 const PAYMENT_FIELDS = ['invoice_number', 'payment_method', 'payment_date', 'date', 'amount', 'created_at'];
 
 export function ClientPaymentsTab({ portfolioId, clientId, currency }: { portfolioId: Id; clientId: Id; currency: string }) {
-  const [page, setPage] = useState(1);
-  const [search, setSearch] = useState('');
+  const { page, setPage, search, restart } = usePageAndSearch();
   const loaded = useResource(
     async () =>
       readPaged(
@@ -119,34 +151,29 @@ export function ClientPaymentsTab({ portfolioId, clientId, currency }: { portfol
     );
   });
   return (
-    <div className="space-y-3">
-      <SearchBox
-        value={search}
-        onChange={(text) => {
-          setSearch(text);
-          setPage(1);
-        }}
-        placeholder="Search payments…"
-      />
-      <DetailsTable
-        columns={['Reference', 'Status', 'Paid At', 'Amount', 'Currency', 'Description', 'Created At']}
-        rows={rows}
-        loading={loaded.loading}
-        loadingText="Loading payments…"
-        error={loaded.error}
-        emptyText="No payments"
-        pager={{ page, pages: pageCount(loaded.data?.total ?? 0, PAYMENTS_PAGE), onPage: setPage }}
-      />
-    </div>
+    <SearchedPagedTable
+      placeholder="Search payments…"
+      search={search}
+      onSearch={restart}
+      page={page}
+      onPage={setPage}
+      total={loaded.data?.total ?? 0}
+      pageSize={PAYMENTS_PAGE}
+      columns={['Reference', 'Status', 'Paid At', 'Amount', 'Currency', 'Description', 'Created At']}
+      rows={rows}
+      loading={loaded.loading}
+      loadingText="Loading payments…"
+      error={loaded.error}
+      emptyText="No payments"
+    />
   );
 }
 
 const EMAIL_FIELDS = ['subject', 'title', 'to', 'recipient', 'email', 'recipient_email', 'category', 'type', 'status'];
 
 export function ClientEmailsTab({ portfolioId, clientId }: { portfolioId: Id; clientId: Id }) {
-  const [page, setPage] = useState(1);
-  const [search, setSearch] = useState('');
-  useEffect(() => setPage(1), [clientId]);
+  const { page, setPage, search, setSearch } = usePageAndSearch();
+  useEffect(() => setPage(1), [clientId, setPage]);
   const loaded = useResource(
     async () =>
       readPaged(
@@ -181,17 +208,20 @@ export function ClientEmailsTab({ portfolioId, clientId }: { portfolioId: Id; cl
     );
   });
   return (
-    <div className="space-y-3">
-      <SearchBox value={search} onChange={setSearch} placeholder="Search emails…" />
-      <DetailsTable
-        columns={['Date', 'Subject', 'To', 'Category', 'Status']}
-        rows={rows}
-        loading={loaded.loading}
-        loadingText="Loading email notifications…"
-        error={loaded.error}
-        emptyText="No email notifications"
-        pager={{ page, pages: pageCount(loaded.data?.total ?? 0, EMAILS_PAGE), onPage: setPage }}
-      />
-    </div>
+    <SearchedPagedTable
+      placeholder="Search emails…"
+      search={search}
+      onSearch={setSearch}
+      page={page}
+      onPage={setPage}
+      total={loaded.data?.total ?? 0}
+      pageSize={EMAILS_PAGE}
+      columns={['Date', 'Subject', 'To', 'Category', 'Status']}
+      rows={rows}
+      loading={loaded.loading}
+      loadingText="Loading email notifications…"
+      error={loaded.error}
+      emptyText="No email notifications"
+    />
   );
 }

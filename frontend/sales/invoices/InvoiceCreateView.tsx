@@ -5,18 +5,18 @@ import { fieldErrors, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Textarea } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
 import ClientPicker from '@/sales/clients/ClientPicker';
 import TaxRatePicker, { useTaxRateChoice } from '@/sales/tax/TaxRatePicker';
 import { invoicesApi } from './api';
+import { DocumentExtrasCard, DocumentItemsCard } from './DocumentEditorCards';
 import { createWithFreshNumber } from './invoiceCreation';
 import InvoicePreview from './InvoicePreview';
-import { createBody, emptyLine, lineProblems, parsePrice, type CreateForm, type EditorLine } from './invoiceForms';
+import { createBody, emptyLine, lineProblems, type CreateForm } from './invoiceForms';
 import { documentTotals, dueDateAfterIssueChange, newInvoiceNumber, portfolioCurrency } from './invoiceRules';
-import LineItem from './LineItem';
-import { useClientList, useServiceEntries } from './useEditorLists';
+import { useClientList } from './useEditorLists';
 
 function initialForm(currency: string, clientId: string): CreateForm {
   const issue = todayLocal();
@@ -45,7 +45,6 @@ export default function InvoiceCreateView() {
   const [adding, setAdding] = useState(false);
   const [clientListVersion, setClientListVersion] = useState(0);
   const clientList = useClientList(portfolioId);
-  const services = useServiceEntries(portfolioId);
   const tax = useTaxRateChoice(portfolioId, form.tax_rate, (value) => setForm((f) => ({ ...f, tax_rate: value })));
 
   useEffect(() => {
@@ -69,8 +68,6 @@ export default function InvoiceCreateView() {
   );
   const [refused, setRefused] = useState<Record<string, string>>({});
 
-  const setLine = (index: number, line: EditorLine) =>
-    setForm((f) => ({ ...f, lines: f.lines.map((current, i) => (i === index ? line : current)) }));
   const setIssueDate = (issue: string) =>
     setForm((f) => ({ ...f, issue_date: issue, due_date: dueDateAfterIssueChange(issue, f.due_date) }));
 
@@ -130,37 +127,20 @@ export default function InvoiceCreateView() {
             </CardContent>
           </Card>
 
-          <Card>
-            <CardHeader className="flex-row items-center justify-between">
-              <CardTitle>Invoice Items</CardTitle>
-              <Button variant="outline" size="sm" onClick={() => setForm((f) => ({ ...f, lines: [...f.lines, emptyLine()] }))}>
-                <Plus className="h-4 w-4" aria-hidden="true" /> Add Item
-              </Button>
-            </CardHeader>
-            <CardContent className="space-y-3">
-              {form.lines.map((line, index) => (
-                <LineItem
-                  key={line.key}
-                  line={line}
-                  index={index}
-                  currency={currency}
-                  entries={services.entries}
-                  entriesLoading={services.loading}
-                  canRemove={form.lines.length > 1}
-                  error={problem !== null && line.description.trim() === '' && line.unit_price > 0}
-                  onChange={(next) => setLine(index, next)}
-                  onRemove={() => setForm((f) => ({ ...f, lines: f.lines.filter((_, i) => i !== index) }))}
-                  onOpenServices={services.ensure}
-                />
-              ))}
-            </CardContent>
-          </Card>
-
-          <Card>
-            <CardHeader>
-              <CardTitle>Additional Information</CardTitle>
-            </CardHeader>
-            <CardContent className="grid gap-4 md:grid-cols-2">
+          <DocumentItemsCard
+            title="Invoice Items"
+            portfolioId={portfolioId}
+            form={form}
+            setForm={setForm}
+            currency={currency}
+            problem={problem}
+          />
+          <DocumentExtrasCard
+            form={form}
+            setForm={setForm}
+            termsLabel="Payment Terms"
+            idPrefix=""
+            taxField={
               <TaxRatePicker
                 rates={tax.rates}
                 loading={tax.loading}
@@ -171,29 +151,8 @@ export default function InvoiceCreateView() {
                   setForm((f) => ({ ...f, tax_rate: value }));
                 }}
               />
-              <Field label="Discount Amount" htmlFor="discount">
-                <Input
-                  id="discount"
-                  type="number"
-                  min={0}
-                  step="0.01"
-                  value={form.discount_amount}
-                  onChange={(e) => setForm((f) => ({ ...f, discount_amount: parsePrice(e.target.value) }))}
-                />
-              </Field>
-              <Field label="Payment Terms" htmlFor="terms">
-                <Input id="terms" value={form.terms} onChange={(e) => setForm((f) => ({ ...f, terms: e.target.value }))} />
-              </Field>
-              <Field label="Notes" htmlFor="notes">
-                <Textarea
-                  id="notes"
-                  rows={3}
-                  value={form.notes}
-                  onChange={(e) => setForm((f) => ({ ...f, notes: e.target.value }))}
-                />
-              </Field>
-            </CardContent>
-          </Card>
+            }
+          />
 
           <ErrorBanner message={problem} />
           <ErrorBanner message={creation.error ? `Failed to create invoice: ${creation.error}` : null} />

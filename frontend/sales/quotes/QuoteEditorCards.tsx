@@ -1,13 +1,12 @@
 import { useMemo, type Dispatch, type SetStateAction } from 'react';
 import { useNavigate } from 'react-router';
-import { Plus } from 'lucide-react';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Textarea } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import ClientPicker from '@/sales/clients/ClientPicker';
-import { emptyLine, parsePrice, type EditorLine } from '@/sales/invoices/invoiceForms';
+import { DocumentExtrasCard, DocumentItemsCard } from '@/sales/invoices/DocumentEditorCards';
+import { parsePrice } from '@/sales/invoices/invoiceForms';
 import { documentTotals } from '@/sales/invoices/invoiceRules';
 import InvoicePreview from '@/sales/invoices/InvoicePreview';
-import LineItem from '@/sales/invoices/LineItem';
-import { useClientList, useServiceEntries } from '@/sales/invoices/useEditorLists';
+import { useClientList } from '@/sales/invoices/useEditorLists';
 import { expiryAfterIssueChange, type QuoteForm } from './quoteRules';
 
 /** The cards both quote editors share: details, items, additional information and the preview. */
@@ -34,11 +33,8 @@ export default function QuoteEditorCards({
 }) {
   const navigate = useNavigate();
   const clientList = useClientList(portfolioId);
-  const services = useServiceEntries(portfolioId);
   const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount), [form]);
   const client = clientList.clients.find((c) => String(c.id) === form.client_id);
-  const setLine = (index: number, line: EditorLine) =>
-    setForm((f) => ({ ...f, lines: f.lines.map((current, i) => (i === index ? line : current)) }));
   const setIssueDate = (issue: string) =>
     setForm((f) => ({ ...f, issue_date: issue, expiry_date: expiryAfterIssueChange(issue, f.expiry_date) }));
 
@@ -80,37 +76,21 @@ export default function QuoteEditorCards({
             </CardContent>
           </Card>
 
-          <Card>
-            <CardHeader className="flex-row items-center justify-between">
-              <CardTitle>Quote Items</CardTitle>
-              <Button variant="outline" size="sm" onClick={() => setForm((f) => ({ ...f, lines: [...f.lines, emptyLine()] }))}>
-                <Plus className="h-4 w-4" aria-hidden="true" /> Add Item
-              </Button>
-            </CardHeader>
-            <CardContent className="space-y-3">
-              {form.lines.map((line, index) => (
-                <LineItem
-                  key={line.key}
-                  line={line}
-                  index={index}
-                  currency={currency}
-                  entries={services.entries}
-                  entriesLoading={services.loading}
-                  canRemove={form.lines.length > 1}
-                  error={problem !== null && line.description.trim() === '' && line.unit_price > 0}
-                  onChange={(next) => setLine(index, { ...next, service_id: undefined })}
-                  onRemove={() => setForm((f) => ({ ...f, lines: f.lines.filter((_, i) => i !== index) }))}
-                  onOpenServices={services.ensure}
-                />
-              ))}
-            </CardContent>
-          </Card>
-
-          <Card>
-            <CardHeader>
-              <CardTitle>Additional Information</CardTitle>
-            </CardHeader>
-            <CardContent className="grid gap-4 md:grid-cols-2">
+          <DocumentItemsCard
+            title="Quote Items"
+            portfolioId={portfolioId}
+            form={form}
+            setForm={setForm}
+            currency={currency}
+            problem={problem}
+            adjustLine={(line) => ({ ...line, service_id: undefined })}
+          />
+          <DocumentExtrasCard
+            form={form}
+            setForm={setForm}
+            termsLabel="Terms"
+            idPrefix="quote-"
+            taxField={
               <Field label="Tax Rate (%)" htmlFor="quote-tax">
                 <Input
                   id="quote-tax"
@@ -122,29 +102,8 @@ export default function QuoteEditorCards({
                   onChange={(e) => setForm((f) => ({ ...f, tax_rate: Math.min(100, parsePrice(e.target.value)) }))}
                 />
               </Field>
-              <Field label="Discount Amount" htmlFor="quote-discount">
-                <Input
-                  id="quote-discount"
-                  type="number"
-                  min={0}
-                  step="0.01"
-                  value={form.discount_amount}
-                  onChange={(e) => setForm((f) => ({ ...f, discount_amount: parsePrice(e.target.value) }))}
-                />
-              </Field>
-              <Field label="Terms" htmlFor="quote-terms">
-                <Input id="quote-terms" value={form.terms} onChange={(e) => setForm((f) => ({ ...f, terms: e.target.value }))} />
-              </Field>
-              <Field label="Notes" htmlFor="quote-notes">
-                <Textarea
-                  id="quote-notes"
-                  rows={3}
-                  value={form.notes}
-                  onChange={(e) => setForm((f) => ({ ...f, notes: e.target.value }))}
-                />
-              </Field>
-            </CardContent>
-          </Card>
+            }
+          />
         </fieldset>
         {footer}
       </div>
