@@ -145,10 +145,10 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   std::string number = firstSlip["payslip_number"].get<std::string>();
   auto toEmployee = outboxMessagesTo(s, firstSlip["email"].get<std::string>());
   ASSERT_FALSE(toEmployee.empty());
-  std::string pdf;
+  std::string attached;
   for (const auto& m : toEmployee)
-    if (pdf.empty()) pdf = attachment(m, "payslip-" + number + ".pdf");
-  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u) << toEmployee.front().substr(0, 800);
+    if (attached.empty()) attached = attachment(m, "payslip-" + number + ".pdf");
+  EXPECT_EQ(attached.rfind("%PDF-", 0), 0u) << toEmployee.front().substr(0, 800);
   EXPECT_EQ(s.get(b.base() + "/payslips/drafts", b.token).body["data"]["items"].size(), 0u);
 
   auto pdf = s.get(b.base() + "/payslips/" + a["id"].dump() + "/pdf", b.token);
