@@ -3,7 +3,13 @@
 #include <iostream>
 
 #include "app.hpp"
+#include "demo_hr.hpp"
 #include "demo_invoicing.hpp"
+#include "demo_ledger.hpp"
+#include "demo_payroll.hpp"
+#include "demo_projects.hpp"
+#include "demo_quotes.hpp"
+#include "domain/invoices.hpp"
 #include "domain/portfolios.hpp"
 #include "security/crypto.hpp"
 #include "store/rows.hpp"
@@ -29,19 +35,25 @@ void seedDemo(App& app) {
                                      {"phone", "+27210000000"},
                                      {"created_at", now},
                                      {"updated_at", now}});
-    portfolios::create(sql, userId,
-                       {{"name", "Demo Trading (Pty) Ltd"},
-                        {"trading_name", "Demo Trading"},
-                        {"industry", "Professional Services"},
-                        {"registration_number", "2024/000001/07"},
-                        {"email", "accounts@demo.vessra.local"},
-                        {"phone_number", "+27 21 000 0000"},
-                        {"address_street", "1 Long Street"},
-                        {"address_city", "Cape Town"},
-                        {"address_province", "Western Cape"},
-                        {"address_postal_code", "8001"},
-                        {"description", "Bank: Demo Bank, account 000000000, branch 000000"}});
+    auto portfolioId = portfolios::create(sql, userId,
+                                          {{"name", "Demo Trading (Pty) Ltd"},
+                                           {"trading_name", "Demo Trading"},
+                                           {"industry", "Professional Services"},
+                                           {"registration_number", "2024/000001/07"},
+                                           {"email", "accounts@demo.vessra.local"},
+                                           {"phone_number", "+27 21 000 0000"},
+                                           {"address_street", "1 Long Street"},
+                                           {"address_city", "Cape Town"},
+                                           {"address_province", "Western Cape"},
+                                           {"address_postal_code", "8001"},
+                                           {"description", "Bank: Demo Bank, account 000000000, branch 000000"}});
     seedInvoicingDemo(app, sql, userId);
+    std::string today = invoices::localToday();
+    seedQuotesDemo(sql, portfolioId, today);
+    seedLedgerDemo(sql, userId, portfolioId, today);
+    seedPayrollDemo(app, sql, userId, portfolioId, today);
+    seedHrDemo(sql, portfolioId);
+    seedProjectsDemo(sql, userId, portfolioId, today);
     return true;
   });
   if (created && generated)

@@ -1,7 +1,9 @@
 // HR documents over HTTP: bodies cleaned on every write, contracts for the business's own
-// people only, and the signing link's rules (unknown, another contract's, spent).
+// people only, the signing link's rules (unknown, another contract's, spent), and the
+// e-mailed copies carrying their PDF.
 #include "security/crypto.hpp"
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -135,6 +137,28 @@ TEST_F(HrDocumentsTest, ASigningLinkSignsOnceItsOwnContract) {
   EXPECT_EQ(
       s.get("/contracts/" + std::to_string(second) + "/pdf?unsigned=1&portfolio_id=" + b.portfolio, b.token).status,
       200);
+
+  // E-mailing carries the copy asked for as a PDF; the signed copy of an unsigned contract is
+  // refused and nothing is mailed.
+  auto mailPdf = [&](long long id, const std::string& query) {
+    return s.post("/contracts/" + std::to_string(id) + "/email-pdf?portfolio_id=" + b.portfolio + query, json::object(),
+                  b.token);
+  };
+  std::size_t before = outboxMessages(s).size();
+  EXPECT_EQ(mailPdf(second, "").status, 409);
+  EXPECT_EQ(outboxMessages(s).size(), before);
+  auto unsignedCopy = mailPdf(second, "&unsigned=1");
+  EXPECT_EQ(unsignedCopy.status, 200) << unsignedCopy.raw;
+  auto signedCopy = mailPdf(first, "");
+  EXPECT_EQ(signedCopy.status, 200) << signedCopy.raw;
+  int attached = 0;
+  for (const auto& m : outboxMessagesTo(s, "t@example.co.za"))
+    for (long long id : {first, second})
+      if (auto bytes = attachment(m, "contract-" + std::to_string(id) + ".pdf"); !bytes.empty()) {
+        EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+        ++attached;
+      }
+  EXPECT_EQ(attached, 2);
 }
 
 }  // namespace

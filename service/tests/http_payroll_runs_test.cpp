@@ -1,6 +1,6 @@
 // Payroll runs over HTTP: processing works out PAYE, UIF and SDL from the tax tables, takes
 // approved overtime and commissions once, refuses a second processing; payslips are reached
-// only within their business and employee; sending leaves one mail per payslip; a run killed
+// only within their business and employee; sending leaves one mail per payslip, its PDF attached; a run killed
 // while processing is either a draft without payslips or processed with all of them.
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 
 #include "store/bound_query.hpp"
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -139,6 +140,15 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
     EXPECT_EQ(sent.body["success"], true);
   }
   EXPECT_EQ(outboxFiles(s), before + 6);
+  // Each mail carries its employee's payslip PDF, named by the payslip number.
+  const auto& firstSlip = drafts.body["data"]["items"][0];
+  std::string number = firstSlip["payslip_number"].get<std::string>();
+  auto toEmployee = outboxMessagesTo(s, firstSlip["email"].get<std::string>());
+  ASSERT_FALSE(toEmployee.empty());
+  std::string attached;
+  for (const auto& m : toEmployee)
+    if (attached.empty()) attached = attachment(m, "payslip-" + number + ".pdf");
+  EXPECT_EQ(attached.rfind("%PDF-", 0), 0u) << toEmployee.front().substr(0, 800);
   EXPECT_EQ(s.get(b.base() + "/payslips/drafts", b.token).body["data"]["items"].size(), 0u);
 
   auto pdf = s.get(b.base() + "/payslips/" + a["id"].dump() + "/pdf", b.token);

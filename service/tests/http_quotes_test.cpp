@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -167,6 +168,16 @@ TEST_F(QuotesTest, PdfByIdAndByToken) {
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
   EXPECT_EQ(s.get("/quotes/pdf?token=" + q["token"].get<std::string>()).status, 200);
   EXPECT_EQ(s.get("/quotes/pdf?token=x").status, 404);
+
+  // E-mailing the quote attaches its PDF under the download's name.
+  auto mailed = s.post(x.base + "/" + q["id"].dump() + "/email", json::object(), x.token);
+  ASSERT_EQ(mailed.status, 200) << mailed.raw;
+  std::string disposition = pdf.headers.find("Content-Disposition")->second;
+  std::string fileName = disposition.substr(disposition.find("filename=\"") + 10);
+  fileName.pop_back();
+  auto mails = outboxMessagesTo(s, "thandi@example.co.za");
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(attachment(mails[0], fileName).rfind("%PDF-", 0), 0u) << fileName;
 }
 
 TEST_F(QuotesTest, ClientPageFiguresMailsAndCreditNeverBelowZero) {

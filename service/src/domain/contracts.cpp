@@ -234,17 +234,18 @@ MailMessage signingMail(soci::session& sql, const Contract& c, const std::string
           std::chrono::duration_cast<std::chrono::seconds>(kSigningLinkLifetime)};
 }
 
-MailMessage documentMail(soci::session& sql, const Contract& c, const std::string& publicUrl, bool unsigned_) {
-  if (!c.signToken) throw ApiError(409, "Send the signing link first: the e-mail links to the document.");
+MailMessage documentMail(soci::session& sql, const Contract& c, bool unsigned_, std::string pdf) {
   if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
   if (c.personEmail.empty()) throw invalidField("email", "The person has no e-mail address.");
   std::string business = businessName(sql, c.portfolioId);
-  std::string link =
-      publicUrl + "/business-api/contracts/sign/pdf?token=" + *c.signToken + (unsigned_ ? "&unsigned=1" : "");
-  return {c.personEmail, c.title + " from " + business + (unsigned_ ? "" : " (signed)"),
-          "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\nYou can download \"" +
-              c.title + "\" as a PDF here:\n\n" + link + "\n\n" + business + "\n"};
+  MailMessage m{c.personEmail, c.title + " from " + business + (unsigned_ ? "" : " (signed)"),
+                "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\nPlease find \"" +
+                    c.title + "\"" + (unsigned_ ? "" : ", signed,") + " attached as a PDF.\n\n" + business + "\n"};
+  m.attachments.push_back({pdfFileName(c.id), "application/pdf", std::move(pdf)});
+  return m;
 }
+
+std::string pdfFileName(std::int64_t contractId) { return "contract-" + std::to_string(contractId) + ".pdf"; }
 
 std::optional<Contract> findByToken(soci::session& sql, const std::string& token) {
   if (token.empty() || token.size() > 64) return std::nullopt;

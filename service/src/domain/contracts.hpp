@@ -71,8 +71,11 @@ Contract issueSigningLink(soci::session& sql, std::int64_t portfolioId, const Co
 MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl);
 // The PDF's content: unsigned (the employer's signature only) or signed (with the signer's).
 pdf::Document document(soci::session& sql, const Contract& c, bool unsigned_);
-// The document's download link, for the person (needs a signing link already issued: 409).
-MailMessage documentMail(soci::session& sql, const Contract& c, const std::string& publicUrl, bool unsigned_);
+// The e-mail to the person with the document's PDF (rendered from `document`) attached: 409
+// for the signed copy of an unsigned contract, 422 when the person has no e-mail address.
+MailMessage documentMail(soci::session& sql, const Contract& c, bool unsigned_, std::string pdf);
+// "contract-{id}.pdf", the name of the download and of the attachment.
+std::string pdfFileName(std::int64_t contractId);
 
 // The contract of a signing token, signed or not (nullopt for an unknown token).
 std::optional<Contract> findByToken(soci::session& sql, const std::string& token);

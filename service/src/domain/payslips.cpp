@@ -1,5 +1,7 @@
 #include "domain/payslips.hpp"
 
+#include <cctype>
+
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
@@ -142,9 +144,8 @@ json drafts(soci::session& sql, std::int64_t portfolioId) {
   return r;
 }
 
-MailMessage compose(soci::session& sql, const Payslip& p) {
+MailMessage compose(const Payslip& p, const json& portfolio, std::string pdf) {
   if (p.email.empty()) throw invalidField("email", "This employee has no e-mail address.");
-  auto portfolio = portfolios::brief(sql, p.portfolioId, "");
   std::string business = portfolio.value("trading_name", "");
   if (business.empty()) business = portfolio.value("name", "");
   std::string body = "Hello " + p.firstName + ",\n\nYour payslip " + p.payslipNumber + " from " + business + " for " +
@@ -153,8 +154,19 @@ MailMessage compose(soci::session& sql, const Payslip& p) {
                      money::centsText(p.uif) + "\nTotal deductions: R " + money::centsText(p.totalDeductions) +
                      "\nNet pay: R " + money::centsText(p.net) + "\n\n" +
                      (p.taxNotice.empty() ? "" : p.taxNotice + ".\n\n") +
-                     "Please report any discrepancy to your payroll administrator.\n\n" + business + "\n";
-  return {p.email, "Payslip " + p.payslipNumber + " from " + business, body};
+                     "The full payslip is attached as a PDF. Please report any discrepancy to your payroll "
+                     "administrator.\n\n" +
+                     business + "\n";
+  MailMessage m{p.email, "Payslip " + p.payslipNumber + " from " + business, body};
+  m.attachments.push_back({pdfFileName(p), "application/pdf", std::move(pdf)});
+  return m;
+}
+
+std::string pdfFileName(const Payslip& p) {
+  std::string name;
+  for (char c : p.payslipNumber)
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  return "payslip-" + (name.empty() ? std::to_string(p.id) : name) + ".pdf";
 }
 
 void markSent(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {

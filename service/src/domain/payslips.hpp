@@ -38,8 +38,11 @@ json listAll(soci::session& sql, std::int64_t portfolioId);
 // Payslips not yet sent, every one of them (no page limit), oldest run first.
 json drafts(soci::session& sql, std::int64_t portfolioId);
 
-// The e-mail to the employee; 422 when the payslip has no e-mail address.
-MailMessage compose(soci::session& sql, const Payslip& p);
+// The e-mail to the employee with the payslip's PDF attached; 422 when the payslip has no
+// e-mail address. `portfolio` as portfolios::brief gives it.
+MailMessage compose(const Payslip& p, const json& portfolio, std::string pdf);
+// "payslip-{number}.pdf" (the number made safe for a file name), "payslip-{id}.pdf" without one.
+std::string pdfFileName(const Payslip& p);
 void markSent(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId);
 
 // Medical scheme members (the employee and dependants) used for the PAYE credit.

@@ -1,5 +1,6 @@
 #pragma once
-// The e-mail that sends a quote to its client, with the link to the public response page.
+// The e-mail that sends a quote to its client: its PDF attached, and the link to the public
+// response page where the client answers.
 #include "store/soci.hpp"
 
 #include <string>
@@ -13,6 +14,9 @@ namespace vessra::quote_mail {
 std::string responseLink(const std::string& publicUrl, const std::string& token);
 
 // 409 once answered; 422 when the client has no e-mail address.
-MailMessage compose(soci::session& sql, const quotes::Quote& quote, const std::string& publicUrl);
+MailMessage compose(soci::session& sql, const quotes::Quote& quote, const std::string& publicUrl, std::string pdf);
+
+// "{quote number}.pdf", the number made safe for a file name: the download's name and the attachment's.
+std::string pdfFileName(const quotes::Quote& quote);
 
 }  // namespace vessra::quote_mail

@@ -87,7 +87,7 @@ void sendPdf(RequestContext& ctx, const pdf::Document& doc, std::int64_t id) {
   std::string bytes = pdf::documentPdf(doc, ctx.app.config.dataDir);
   ctx.res.status = 200;
   ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
-                                                "; filename=\"contract-" + std::to_string(id) + ".pdf\"");
+                                                "; filename=\"" + contracts::pdfFileName(id) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
   ctx.res.set_content(std::move(bytes), "application/pdf");
 }
@@ -105,7 +105,9 @@ void emailPdf(RequestContext& ctx) {
   auto id = contractParam(ctx);
   bool unsigned_ = ctx.query("unsigned") == "1";
   auto message = ctx.app.store->read([&](soci::session& sql) {
-    return contracts::documentMail(sql, contracts::require(sql, ctx.portfolioId, id), ctx.app.publicUrl(), unsigned_);
+    auto c = contracts::require(sql, ctx.portfolioId, id);
+    return contracts::documentMail(sql, c, unsigned_,
+                                   pdf::documentPdf(contracts::document(sql, c, unsigned_), ctx.app.config.dataDir));
   });
   ctx.app.mailer->send(message);
   ctx.ok(nullptr, "Email sent to " + message.to);

@@ -38,32 +38,32 @@ void processRun(RequestContext& ctx) {
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
 }
 
-void payslipPdf(RequestContext& ctx) {
+std::pair<payslips::Payslip, json> payslipWithPortfolio(RequestContext& ctx) {
   auto id = ctx.idParam("payslip");
-  auto [payslip, portfolio] = ctx.app.store->read([&](soci::session& sql) {
+  return ctx.app.store->read([&](soci::session& sql) {
     return std::make_pair(payslips::require(sql, ctx.portfolioId, id), portfolios::brief(sql, ctx.portfolioId, ""));
   });
+}
+
+void payslipPdf(RequestContext& ctx) {
+  auto [payslip, portfolio] = payslipWithPortfolio(ctx);
   std::string bytes = pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir);
-  std::string name;
-  for (char c : payslip.payslipNumber)
-    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
   ctx.res.status = 200;
-  ctx.res.set_header("Content-Disposition", "attachment; filename=\"payslip-" + name + ".pdf\"");
+  ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + payslips::pdfFileName(payslip) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
   ctx.res.set_content(std::move(bytes), "application/pdf");
 }
 
 void sendPayslip(RequestContext& ctx) {
-  auto id = ctx.idParam("payslip");
-  auto message = ctx.app.store->read(
-      [&](soci::session& sql) { return payslips::compose(sql, payslips::require(sql, ctx.portfolioId, id)); });
+  auto [payslip, portfolio] = payslipWithPortfolio(ctx);
+  auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
   ctx.app.mailer->send(message);
-  auto payslip = ctx.app.store->write([&](soci::session& sql) {
-    payslips::markSent(sql, ctx.portfolioId, id);
-    return payslips::require(sql, ctx.portfolioId, id);
+  auto sent = ctx.app.store->write([&](soci::session& sql) {
+    payslips::markSent(sql, ctx.portfolioId, payslip.id);
+    return payslips::require(sql, ctx.portfolioId, payslip.id);
   });
-  ctx.ok({{"payslip", payslips::toJson(payslip)}}, "Payslip sent");
+  ctx.ok({{"payslip", payslips::toJson(sent)}}, "Payslip sent");
 }
 
 template <class Work>

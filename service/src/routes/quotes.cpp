@@ -1,11 +1,10 @@
 // Quotes: list, create, get, update, delete, mark as sent, e-mail, PDF, convert to invoice.
-#include <cctype>
 
+#include "domain/quotes.hpp"
 #include "app.hpp"
 #include "domain/client_mails.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/quote_mail.hpp"
-#include "domain/quotes.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
@@ -92,13 +91,19 @@ void sendQuote(RequestContext& ctx) {
   ctx.ok({{"quote", quoteJson(quote)}}, "Quote marked as sent");
 }
 
+std::string renderPdf(RequestContext& ctx, const quotes::Quote& quote, const json& portfolio) {
+  return pdf::documentPdf(quotes::asDocument(quote), portfolio, ctx.app.config.dataDir,
+                          {"Quotation", "Quote number", "Quote date", "Valid until"});
+}
+
 void emailQuote(RequestContext& ctx) {
   auto id = ctx.idParam("quote");
   std::optional<std::int64_t> clientId;
   MailMessage message = ctx.app.store->read([&](soci::session& sql) {
     auto q = quotes::require(sql, ctx.portfolioId, id);
     clientId = q.clientId;
-    return quote_mail::compose(sql, q, ctx.app.publicUrl());
+    return quote_mail::compose(sql, q, ctx.app.publicUrl(),
+                               renderPdf(ctx, q, portfolios::brief(sql, ctx.portfolioId, "")));
   });
   // The outbox records the message first: when it refuses, the quote stays as it was.
   ctx.app.mailer->send(message);
@@ -118,14 +123,10 @@ void convertQuote(RequestContext& ctx) {
 }
 
 void sendPdf(RequestContext& ctx, const quotes::Quote& quote, const json& portfolio) {
-  std::string bytes = pdf::documentPdf(quotes::asDocument(quote), portfolio, ctx.app.config.dataDir,
-                                       {"Quotation", "Quote number", "Quote date", "Valid until"});
-  std::string name;
-  for (char c : quote.quoteNumber)
-    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+  std::string bytes = renderPdf(ctx, quote, portfolio);
   ctx.res.status = 200;
   std::string disposition = ctx.query("inline") == "1" ? "inline" : "attachment";
-  ctx.res.set_header("Content-Disposition", disposition + "; filename=\"" + name + ".pdf\"");
+  ctx.res.set_header("Content-Disposition", disposition + "; filename=\"" + quote_mail::pdfFileName(quote) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
   ctx.res.set_content(std::move(bytes), "application/pdf");
 }

@@ -1,0 +1,17 @@
+#pragma once
+// Reads the mail the service under test wrote to DATA/outbox/ (one .eml file per message).
+#include <string>
+#include <vector>
+
+#include "support/service_process.hpp"
+
+namespace vessra::test {
+
+// The full text of every message in the outbox.
+std::vector<std::string> outboxMessages(const ServiceProcess& s);
+// The messages addressed to `to`.
+std::vector<std::string> outboxMessagesTo(const ServiceProcess& s, const std::string& to);
+// The decoded bytes of the attachment named `fileName` in `message`; "" when it has none.
+std::string attachment(const std::string& message, const std::string& fileName);
+
+}  // namespace vessra::test
