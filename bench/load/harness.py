@@ -41,9 +41,9 @@ class Service:
 class Client:
     """One keep-alive connection; every call is timed."""
 
-    def __init__(self, port, timings=None):
+    def __init__(self, port, timings=None, by_route=None):
         self.conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-        self.token, self.timings = None, timings
+        self.token, self.timings, self.by_route = None, timings, by_route
 
     def call(self, method, path, body=None):
         headers = {"Accept": "application/json"}
@@ -55,8 +55,11 @@ class Client:
         self.conn.request(method, "/business-api" + path, None if body is None else json.dumps(body), headers)
         reply = self.conn.getresponse()
         data = reply.read()
+        elapsed = time.perf_counter() - started
         if self.timings is not None:
-            self.timings.append(time.perf_counter() - started)
+            self.timings.append(elapsed)
+        if self.by_route is not None:  # "POST /portfolios/{id}/clients": ids and query left out
+            self.by_route.setdefault(method + " " + re.sub(r"/\d+", "/{id}", path.split("?")[0]), []).append(elapsed)
         return reply.status, (json.loads(data) if data else None)
 
 
@@ -87,8 +90,8 @@ def set_up_books(port, email):
     return pid, ids[0], ids[1]
 
 
-def sign_in(port, email, timings=None):
-    c = Client(port, timings)
+def sign_in(port, email, timings=None, by_route=None):
+    c = Client(port, timings, by_route)
     status, body = c.call("POST", "/auth/login", {"email": email, "password": PASSWORD})
     if status != 200:
         raise RuntimeError(f"sign-in {email}: {status}")

@@ -9,9 +9,9 @@ import os, random, sys, tempfile, threading, time
 from harness import Service, register, set_up_books, sign_in, client_body, invoice_body, posting_body, percentile
 
 
-def user_loop(port, email, books, deadline, timings, errors, rng):
+def user_loop(port, email, books, deadline, timings, by_route, errors, rng):
     pid, bank, sales = books
-    c = sign_in(port, email, timings)
+    c = sign_in(port, email, timings, by_route)
     base = f"/portfolios/{pid}"
     clients, n = [], 0
     while time.monotonic() < deadline:
@@ -37,7 +37,7 @@ def user_loop(port, email, books, deadline, timings, errors, rng):
                 ok = status == 201
         except Exception as e:  # a dropped connection counts as an error, then goes on afresh
             ok, status = False, repr(e)
-            c = sign_in(port, email, timings)
+            c = sign_in(port, email, timings, by_route)
         if not ok:
             errors.append(status)
 
@@ -54,9 +54,9 @@ def main():
             for i, email in enumerate(emails):
                 register(service.port, email, f"Business {i}")
             books = [set_up_books(service.port, e) for e in emails]
-            timings, errors = [], []
+            timings, by_route, errors = [], {}, []
             deadline = time.monotonic() + seconds
-            threads = [threading.Thread(target=user_loop, args=(service.port, e, b, deadline, timings, errors,
+            threads = [threading.Thread(target=user_loop, args=(service.port, e, b, deadline, timings, by_route, errors,
                                                                 random.Random(i)))
                        for i, (e, b) in enumerate(zip(emails, books))]
             started = time.monotonic()
@@ -72,6 +72,10 @@ def main():
     p99 = ms(99)
     print(f"load: {users} users, {elapsed:.1f} s, {len(timings)} requests, {len(timings) / elapsed:.0f} req/s, "
           f"p50 {ms(50):.1f} ms, p95 {ms(95):.1f} ms, p99 {p99:.1f} ms, errors {len(errors)}")
+    for route, values in sorted(by_route.items()):
+        values.sort()
+        print(f"  {route}: {len(values)} requests, p50 {percentile(values, 50) * 1000:.1f} ms, "
+              f"p99 {percentile(values, 99) * 1000:.1f} ms")
     if errors:
         print("  first errors:", errors[:5])
     met = not errors and p99 <= 50

@@ -167,6 +167,38 @@ Store::Lease::Lease(Store& store) : store_(store), position_(store.pool_->lease(
 
 Store::Lease::~Lease() { store_.pool_->give_back(position_); }
 
+void Store::WriterQueue::enter() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t ticket = nextTicket_++;
+  turn_.wait(lock, [&] { return serving_ == ticket; });
+}
+
+void Store::WriterQueue::leave() {
+  {
+    std::lock_guard lock(mutex_);
+    ++serving_;
+  }
+  turn_.notify_all();
+}
+
+namespace {
+thread_local bool holdsWriterTurn = false;
+}
+
+Store::WriterTurn::WriterTurn(Store& store) {
+  // PostgreSQL writers do not exclude each other: only SQLite's single writer queues.
+  if (store.backend_ != Backend::Sqlite || holdsWriterTurn) return;
+  store.writers_.enter();
+  queue_ = &store.writers_;
+  holdsWriterTurn = true;
+}
+
+Store::WriterTurn::~WriterTurn() {
+  if (!queue_) return;
+  holdsWriterTurn = false;
+  queue_->leave();
+}
+
 void Store::begin(soci::session& sql) {
   // IMMEDIATE takes SQLite's write lock up front, so two writers wait on the busy timeout
   // instead of failing when a read lock would have to be upgraded.

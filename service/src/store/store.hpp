@@ -4,9 +4,12 @@
 #include "store/soci.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@ class Store {
   // Runs `fn(session)` in one transaction: committed when it returns, rolled back when it throws.
   template <class Fn>
   auto write(Fn&& fn) {
+    WriterTurn turn(*this);
     Lease lease(*this);
     soci::session& sql = lease.session();
     begin(sql);
@@ -77,6 +81,36 @@ class Store {
     std::size_t position_;
   };
 
+  // SQLite admits one writer at a time and makes the others poll for the lock with growing
+  // sleeps (1, 2, 5, 10 ... 100 ms), which under a steady stream of writes left some waiting
+  // far longer than the transactions ahead of them took. This process's writers queue here
+  // instead, in arrival order, each woken as soon as the one before it has committed; the
+  // busy timeout still covers other processes on the same file.
+  class WriterQueue {
+   public:
+    void enter();
+    void leave();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t serving_ = 0;
+  };
+
+  // This thread's place in the writer queue for one write(); a write nested in another on
+  // the same thread already holds it.
+  class WriterTurn {
+   public:
+    explicit WriterTurn(Store& store);
+    ~WriterTurn();
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+   private:
+    WriterQueue* queue_ = nullptr;
+  };
+
   void begin(soci::session& sql);
   void configure(soci::session& sql, bool first);
   bool connectionLost(soci::session& sql);
@@ -85,6 +119,7 @@ class Store {
   std::size_t poolSize_;
   int statementTimeoutSeconds_;
   std::unique_ptr<soci::connection_pool> pool_;
+  WriterQueue writers_;
 };
 
 // True for a postgresql:// (or postgres://) URL; anything else is a SQLite file path.
