@@ -64,9 +64,12 @@ function documentApi(kind: DocumentKind) {
       requireSuccess(await http.sendJson('POST', `${record(portfolioId, id)}/send`, {}), 'Send failed'),
     pdf: async (portfolioId: Id, id: Id, inline = false): Promise<Blob> => {
       try {
-        return await http.download(withQuery(`/${path}/${seg(id)}/pdf`, { portfolio_id: portfolioId, inline: inline ? 1 : null }), {
-          headers: { Accept: 'application/pdf' },
-        });
+        return await http.download(
+          withQuery(`/${path}/${seg(id)}/pdf`, { portfolio_id: portfolioId, inline: inline ? 1 : null }),
+          {
+            headers: { Accept: 'application/pdf' },
+          },
+        );
       } catch (error) {
         // A refusal keeps the service's own text; an empty failure says what was asked for.
         if (error instanceof ApiError && !error.body) {

@@ -103,7 +103,9 @@ describe('warning and termination forms', () => {
 
   it('defaults a warning to written and sends the termination date as typed', () => {
     expect(warningBody({ ...emptyWarningForm(), employeeId: '3', title: 'x' }).warning_type).toBe('written');
-    expect(terminationBody({ ...emptyTerminationForm(), employeeId: '3', title: 'x', effectiveDate: '2026-02-28' })).toMatchObject({
+    expect(
+      terminationBody({ ...emptyTerminationForm(), employeeId: '3', title: 'x', effectiveDate: '2026-02-28' }),
+    ).toMatchObject({
       employee_id: 3,
       effective_date: '2026-02-28',
     });
