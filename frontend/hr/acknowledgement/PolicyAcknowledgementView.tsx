@@ -78,7 +78,7 @@ export default function PolicyAcknowledgementView() {
               </div>
               {document.acknowledged_at ? (
                 <p role="status" className="rounded border border-green-700 p-4 text-sm">
-                  Thank you. Your acknowledgement was recorded on {formatDate(document.acknowledged_at)}.
+                  {`Thank you. Your acknowledgement was recorded on ${formatDate(document.acknowledged_at)}.`}
                 </p>
               ) : (
                 <section className="space-y-3" aria-label="Acknowledge">
