@@ -1,7 +1,10 @@
 // The tenancy sweep: every portfolio-scoped route in the route table, asked by a member of
 // portfolio A for portfolio B (or for B's records inside A's path), answers 403 or 404 and
-// never data. It reads the table itself, so routes added later are swept too; a route that
-// creates records can declare an `example` body so its item routes are probed with real ids.
+// never data nor mail. It reads the table itself, so routes added later are swept too; a route
+// that creates records can declare an `example` body so its item routes are probed with real
+// ids, which also reach the paths that carry the portfolio in the query.
+#include <filesystem>
+
 #include "http/route_table.hpp"
 #include "routes/routes.hpp"
 #include "support/fixture.hpp"
@@ -63,12 +66,21 @@ TEST_F(TenancyTest, NoPortfolioRouteAnswersAcrossPortfolios) {
     EXPECT_TRUE(!r.body.contains("data") || r.body["data"].is_null()) << route.method << " " << path;
   };
 
+  auto outboxFiles = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox", ec)) n += e.path().extension() == ".eml";
+    return n;
+  };
+  const std::size_t mailsBeforeProbes = outboxFiles();
+
   int swept = 0;
   for (const auto& route : table.routes()) {
     if (route.access != Access::Portfolio) continue;
     ++swept;
     // B's ids wherever a record of B is known; other parameters get a plausible id.
     std::map<std::string, std::string> values = {{"portfolio", portfolioB}};
+    const bool inPath = route.pattern.find("{portfolio}") != std::string::npos;
     bool allKnown = true;
     auto segs = RouteTable::split(route.pattern);
     std::string prefix;
@@ -77,6 +89,9 @@ TEST_F(TenancyTest, NoPortfolioRouteAnswersAcrossPortfolios) {
         auto it = recordOfCollection.find(prefix);
         std::string name = seg.substr(1, seg.size() - 2);
         if (it != recordOfCollection.end()) values[name] = it->second;
+        // A path carrying the portfolio in the query ("/policies/{policy}/pdf") names the
+        // record of the portfolio collection whose items have that parameter.
+        else if (!inPath && recordOfParameter.count(seg)) values[name] = recordOfParameter[seg];
         else allKnown = false;
       }
       prefix += "/" + seg;
@@ -87,9 +102,13 @@ TEST_F(TenancyTest, NoPortfolioRouteAnswersAcrossPortfolios) {
     if (allKnown && values.size() > 1) {
       values["portfolio"] = portfolioA;
       expectRefused(route, withPortfolioQuery(route, RouteTable::fill(route.pattern, values), portfolioA));
+      // No portfolio at all: the record is looked for among A's businesses only.
+      if (route.resolvePortfolio) expectRefused(route, RouteTable::fill(route.pattern, values));
     }
   }
   EXPECT_GT(swept, 0);
+  // None of it sent mail for B's records.
+  EXPECT_EQ(outboxFiles(), mailsBeforeProbes);
 
   // B's business is as it was.
   auto still = s.get("/portfolios/" + portfolioB, tokenB);

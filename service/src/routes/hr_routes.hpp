@@ -6,5 +6,7 @@ namespace vessra {
 
 void registerHrTemplateRoutes(RouteTable& routes);  // templates, employer signatures, drafting
 void registerHrContractRoutes(RouteTable& routes);  // contracts, signing links, PDFs, public signing
+// policies, warnings, terminations, acknowledgement links
+void registerHrDocumentationRoutes(RouteTable& routes);
 
 }  // namespace vessra

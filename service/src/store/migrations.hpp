@@ -34,5 +34,6 @@ std::vector<std::string> workSchema();          // projects, tasks, task collabo
 std::vector<std::string> hrDocumentsSchema();   // document templates, employer signatures, contracts
 std::vector<std::string> statementsSchema();    // financial periods
 std::vector<std::string> reportsSchema();       // indexes behind the dashboard and reports
+std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
 
 }  // namespace vessra

@@ -1,0 +1,97 @@
+#include "domain/hr_documentation_delivery.hpp"
+
+#include "domain/repository.hpp"
+#include "security/crypto.hpp"
+#include "store/store.hpp"
+
+namespace vessra::hr_documentation {
+namespace {
+
+std::string greeting(const Document& d) {
+  return "Hello" + (d.employeeName().empty() ? std::string() : " " + d.employeeName()) + ",\n\n";
+}
+
+void requireEmail(const Document& d) {
+  if (d.employeeEmail.empty()) throw invalidField("employee_id", "This employee has no e-mail address");
+}
+
+std::string warningLabel(const std::string& type) {
+  if (type == "verbal") return "Verbal warning";
+  if (type == "final") return "Final written warning";
+  return "Written warning";
+}
+
+}  // namespace
+
+std::string acknowledgementUrl(const std::string& publicUrl, const std::string& token) {
+  return publicUrl + "/acknowledge?token=" + token;
+}
+
+Document prepareSend(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id) {
+  auto d = require(sql, kind, portfolioId, id);
+  requireEmail(d);
+  return d;
+}
+
+MailMessage acknowledgementMail(soci::session& sql, const Document& d, const std::string& link) {
+  std::string business = businessName(sql, d.portfolioId);
+  return {d.employeeEmail, "Please acknowledge: " + d.title + " from " + business,
+          greeting(d) + business + " has sent you \"" + d.title +
+              "\". Please read it and confirm that you received it:\n\n" + link + "\n\nThe link expires in " +
+              std::to_string(kAcknowledgementLinkLifetime.count() / 24) + " days.\n\n" + business + "\n",
+          std::chrono::duration_cast<std::chrono::seconds>(kAcknowledgementLinkLifetime)};
+}
+
+Document issueLink(soci::session& sql, const Document& prepared, const std::string& token) {
+  const auto& kind = info(prepared.kind);
+  // The document may have gone since the mail was prepared (404, nothing stored).
+  auto d = require(sql, prepared.kind, prepared.portfolioId, prepared.id);
+  execute(sql, "DELETE FROM acknowledgement_links WHERE document_kind = :k AND document_id = :id AND portfolio_id = :p",
+          {std::string(kind.name), d.id, d.portfolioId});
+  insertRecord(sql, "acknowledgement_links",
+               Columns()
+                   .set("portfolio_id", d.portfolioId)
+                   .set("document_kind", std::string(kind.name))
+                   .set("document_id", d.id)
+                   .set("token_hash", crypto::sha256Hex(token))
+                   .set("expires_at", isoAfter(kAcknowledgementLinkLifetime)));
+  if (!d.acknowledged()) {
+    Columns changes;
+    changes.set("status", std::string("sent")).set("sent_at", nowIso());
+    applyPatch(sql, RowRef{kind.table, d.id, d.portfolioId, kind.missing}, changes);
+  }
+  return require(sql, prepared.kind, prepared.portfolioId, prepared.id);
+}
+
+std::string pdfFileName(const Document& d) {
+  return std::string(info(d.kind).name) + "-" + std::to_string(d.id) + ".pdf";
+}
+
+pdf::Document pdfDocument(const Document& d) {
+  pdf::Document doc;
+  doc.title = d.title;
+  doc.bodyHtml = d.displayHtml();
+  std::string issued = d.employeeName().empty() ? "" : "Issued to " + d.employeeName();
+  std::string line;
+  if (d.kind == Kind::Warning) line = warningLabel(d.warningType);
+  else if (d.kind == Kind::Termination) line = "Effective " + d.effectiveDate;
+  if (!issued.empty()) line += (line.empty() ? "" : " - ") + issued;
+  doc.stamp = line;
+  if (d.acknowledged())
+    doc.signatures.push_back({"Acknowledged by", d.acknowledgedByName.value_or(d.employeeName()), "",
+                              d.acknowledgedAt.value_or(""), "", ""});
+  return doc;
+}
+
+MailMessage pdfMail(soci::session& sql, const Document& d, const std::string& pdfBytes) {
+  requireEmail(d);
+  std::string business = businessName(sql, d.portfolioId);
+  MailMessage m;
+  m.to = d.employeeEmail;
+  m.subject = d.title + " from " + business;
+  m.body = greeting(d) + "Please find attached \"" + d.title + "\" from " + business + ".\n\n" + business + "\n";
+  m.attachments.push_back({pdfFileName(d), "application/pdf", pdfBytes});
+  return m;
+}
+
+}  // namespace vessra::hr_documentation

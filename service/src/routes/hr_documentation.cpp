@@ -1,0 +1,171 @@
+// Policies, warnings and terminations: list, create, read, update, delete, the acknowledgement
+// link, the PDF and the PDF by e-mail; and the public acknowledgement by link.
+#include "domain/hr_documentation.hpp"
+#include "app.hpp"
+#include "domain/hr_documentation_acknowledgements.hpp"
+#include "domain/hr_documentation_delivery.hpp"
+#include "http/request.hpp"
+#include "routes/hr_routes.hpp"
+#include "security/crypto.hpp"
+
+namespace vessra {
+namespace {
+
+namespace hrdoc = hr_documentation;
+using hrdoc::Kind;
+
+constexpr std::size_t kMaxBodyHtml = 1024 * 1024;
+constexpr std::size_t kMaxPlainText = 20000;
+
+hrdoc::DocumentFields readFields(FieldReader& f, Kind kind, bool creating) {
+  hrdoc::DocumentFields d;
+  d.employeeId = f.integer("employee_id", creating);
+  d.title = f.text("title", {.required = creating, .maxLength = 255});
+  if (kind == Kind::Policy) {
+    // Unset ids arrive as null or empty text, which clears the template.
+    d.templateId = f.integer("template_id");
+    d.clearTemplate = !d.templateId && f.has("template_id");
+    d.policyType = f.text("policy_type", {.maxLength = 100});
+    d.bodyHtml = f.text("body_html", {.maxLength = kMaxBodyHtml, .multiline = true});
+  } else if (kind == Kind::Warning) {
+    d.warningType = f.oneOf("warning_type", {"verbal", "written", "final"});
+    if (d.warningType && d.warningType->empty()) d.warningType.reset();
+    if (creating && !d.warningType) d.warningType = "written";
+    d.description = f.text("description", {.maxLength = kMaxPlainText, .multiline = true});
+  } else {
+    d.reason = f.text("reason", {.maxLength = kMaxPlainText, .multiline = true});
+    d.effectiveDate = f.date("effective_date", creating);
+    d.letterBodyHtml = f.text("letter_body_html", {.maxLength = kMaxBodyHtml, .multiline = true});
+  }
+  return d;
+}
+
+json one(Kind kind, const hrdoc::Document& d) { return {{hrdoc::info(kind).name, hrdoc::toJson(d)}}; }
+
+std::int64_t documentParam(RequestContext& ctx, Kind kind) { return ctx.idParam(hrdoc::info(kind).name); }
+
+void registerKind(RouteTable& routes, Kind kind, json example) {
+  const auto& k = hrdoc::info(kind);
+  const std::string resource = k.resource;
+  const std::string item = std::string("/{") + k.name + "}";
+  const std::string base = std::string("/portfolios/{portfolio}/") + k.plural;
+  const std::string noun = k.resource;
+
+  routes.portfolio("GET", base, resource + ".view", [kind, noun](RequestContext& ctx) {
+    json data = ctx.app.store->read([&](soci::session& sql) { return hrdoc::list(sql, kind, ctx.portfolioId); });
+    ctx.ok(data, noun + " list retrieved");
+  });
+  routes.portfolio(
+      "POST", base, resource + ".create",
+      [kind, noun](RequestContext& ctx) {
+        FieldReader f(ctx);
+        auto fields = readFields(f, kind, true);
+        f.check();
+        auto d =
+            ctx.app.store->write([&](soci::session& sql) { return hrdoc::create(sql, kind, ctx.portfolioId, fields); });
+        ctx.ok(one(kind, d), noun + " created", 201);
+      },
+      std::move(example));
+  routes.portfolio("GET", base + item, resource + ".view", [kind, noun](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
+    ctx.ok(one(kind, d), noun + " retrieved");
+  });
+  routes.portfolio("PATCH", base + item, resource + ".update", [kind, noun](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    FieldReader f(ctx);
+    auto fields = readFields(f, kind, false);
+    f.check();
+    auto d =
+        ctx.app.store->write([&](soci::session& sql) { return hrdoc::update(sql, kind, ctx.portfolioId, id, fields); });
+    ctx.ok(one(kind, d), noun + " updated");
+  });
+  routes.portfolio("DELETE", base + item, resource + ".delete", [kind, noun](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    ctx.app.store->write([&](soci::session& sql) { hrdoc::remove(sql, kind, ctx.portfolioId, id); });
+    ctx.ok(nullptr, noun + " deleted");
+  });
+  // Mails the link first: when the outbox refuses, the document keeps its earlier link.
+  routes.portfolio("POST", base + item + "/send", resource + ".update", [kind](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    std::string token = crypto::randomToken(32);
+    std::string link = hrdoc::acknowledgementUrl(ctx.app.publicUrl(), token);
+    auto [prepared, message] = ctx.app.store->read([&](soci::session& sql) {
+      auto d = hrdoc::prepareSend(sql, kind, ctx.portfolioId, id);
+      return std::make_pair(d, hrdoc::acknowledgementMail(sql, d, link));
+    });
+    ctx.app.mailer->send(message);
+    auto d = ctx.app.store->write([&](soci::session& sql) { return hrdoc::issueLink(sql, prepared, token); });
+    json data = one(kind, d);
+    data["acknowledgement_url"] = link;
+    ctx.ok(data, "Acknowledgement link sent");
+  });
+
+  // Paths that carry the portfolio in the query: the route table's membership and permission
+  // check runs for that portfolio, and the document must be that portfolio's (404 otherwise).
+  PortfolioResolver byDocument = [kind, name = std::string(k.name)](soci::session& sql, std::int64_t userId,
+                                                                    const std::map<std::string, std::string>& params) {
+    const std::string& id = params.at(name);
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos)
+      return std::vector<std::int64_t>{};
+    return hrdoc::portfoliosOfRecord(sql, kind, userId, std::stoll(id));
+  };
+  const std::string query = std::string("/") + k.plural + item;
+  routes.portfolioOfRecord("GET", query + "/pdf", resource + ".view", byDocument, [kind](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
+    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
+    ctx.res.status = 200;
+    ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
+                                                  "; filename=\"" + hrdoc::pdfFileName(d) + "\"");
+    ctx.res.set_header("Cache-Control", "no-store");
+    ctx.res.set_content(std::move(bytes), "application/pdf");
+  });
+  routes.portfolioOfRecord("POST", query + "/email-pdf", resource + ".update", byDocument, [kind](RequestContext& ctx) {
+    auto id = documentParam(ctx, kind);
+    auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
+    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
+    auto message = ctx.app.store->read([&](soci::session& sql) { return hrdoc::pdfMail(sql, d, bytes); });
+    ctx.app.mailer->send(message);
+    ctx.ok({{"sent_to", message.to}}, "PDF sent to " + message.to);
+  });
+}
+
+void readAcknowledgement(RequestContext& ctx) {
+  auto token = ctx.query("token");
+  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return hrdoc::readByToken(sql, token); }), "Document retrieved");
+}
+
+void recordAcknowledgement(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto token = f.secret("token", true);
+  auto name = f.text("name", {.maxLength = 255});
+  f.check();
+  ctx.ok(ctx.app.store->write(
+             [&](soci::session& sql) { return hrdoc::acknowledge(sql, token.value_or(""), name.value_or("")); }),
+         "Acknowledgement recorded");
+}
+
+}  // namespace
+
+void registerHrDocumentationRoutes(RouteTable& routes) {
+  registerKind(routes, Kind::Policy,
+               {{"employee_id", "{employee}"},
+                {"policy_type", "policy"},
+                {"title", "Leave policy"},
+                {"body_html", "<p>Leave rules</p>"}});
+  registerKind(routes, Kind::Warning,
+               {{"employee_id", "{employee}"},
+                {"warning_type", "written"},
+                {"title", "Late arrival"},
+                {"description", "Late three times"}});
+  registerKind(routes, Kind::Termination,
+               {{"employee_id", "{employee}"},
+                {"title", "Termination"},
+                {"reason", "Restructuring"},
+                {"effective_date", "2026-03-31"}});
+  routes.publicRoute("GET", "/acknowledgements", readAcknowledgement);
+  routes.publicRoute("POST", "/acknowledgements", recordAcknowledgement);
+}
+
+}  // namespace vessra
