@@ -13,7 +13,7 @@ const LOAD_FAILED = 'Failed to load the document';
 export default function PolicyAcknowledgementView() {
   const [params] = useSearchParams();
   const token = params.get('token') ?? '';
-  const [document, setDocument] = useState<AcknowledgementDocument | null>(null);
+  const [issued, setIssued] = useState<AcknowledgementDocument | null>(null);
   const [loadError, setLoadError] = useState<string | null>(token ? null : 'Missing token');
   const [loading, setLoading] = useState(Boolean(token));
   const [name, setName] = useState('');
@@ -29,7 +29,7 @@ export default function PolicyAcknowledgementView() {
         if (!live) return;
         const read = readAcknowledgement(reply);
         if (!read) throw new Error(LOAD_FAILED);
-        setDocument(read);
+        setIssued(read);
         setName(read.employee_name ?? '');
       })
       .catch((caught: unknown) => {
@@ -46,7 +46,7 @@ export default function PolicyAcknowledgementView() {
     setSendError(null);
     try {
       const read = readAcknowledgement(await acknowledgementApi.acknowledge(token, name.trim()));
-      setDocument((current) => ({ ...current, ...read, acknowledged_at: read?.acknowledged_at ?? new Date().toISOString() }));
+      setIssued((current) => ({ ...current, ...read, acknowledged_at: read?.acknowledged_at ?? new Date().toISOString() }));
     } catch (caught) {
       // The form keeps the name so the employee can try again.
       setSendError(errorMessage(caught, 'Acknowledgement failed'));
@@ -59,8 +59,8 @@ export default function PolicyAcknowledgementView() {
     <main className="mx-auto max-w-3xl space-y-4 p-4">
       <Card>
         <CardHeader>
-          {document?.business_name ? <p className="text-sm text-muted-foreground">{document.business_name}</p> : null}
-          <CardTitle>{loading ? 'Loading document...' : document?.title || 'Document'}</CardTitle>
+          {issued?.business_name ? <p className="text-sm text-muted-foreground">{issued.business_name}</p> : null}
+          <CardTitle>{loading ? 'Loading document...' : issued?.title || 'Document'}</CardTitle>
         </CardHeader>
         <CardContent className="space-y-4">
           {loading ? <p>Fetching document…</p> : null}
@@ -70,15 +70,15 @@ export default function PolicyAcknowledgementView() {
               <p className="text-sm">Check that your link is correct or ask your employer for a new one.</p>
             </div>
           ) : null}
-          {document && !loadError ? (
+          {issued && !loadError ? (
             <>
-              {document.employee_name ? <p className="text-sm">Issued to {document.employee_name}</p> : null}
+              {issued.employee_name ? <p className="text-sm">Issued to {issued.employee_name}</p> : null}
               <div className="rounded border border-border p-4">
-                <SafeHtml html={document.body_html} empty="No content" />
+                <SafeHtml html={issued.body_html} empty="No content" />
               </div>
-              {document.acknowledged_at ? (
+              {issued.acknowledged_at ? (
                 <p role="status" className="rounded border border-green-700 p-4 text-sm">
-                  {`Thank you. Your acknowledgement was recorded on ${formatDate(document.acknowledged_at)}.`}
+                  {`Thank you. Your acknowledgement was recorded on ${formatDate(issued.acknowledged_at)}.`}
                 </p>
               ) : (
                 <section className="space-y-3" aria-label="Acknowledge">
