@@ -16,14 +16,19 @@ struct Business {
   long long employee = 0;
 };
 
-Business business(ServiceProcess& s, const std::string& email, const std::string& employeeEmail = "t@example.co.za") {
+Business business(ServiceProcess& s, const std::string& email) {
   json owner = registerUser(s, email, "Co " + email);
   Business b{accessToken(owner), owner["portfolio"]["id"].dump(), ""};
   b.base = "/portfolios/" + b.portfolio;
-  auto e = s.post(
-      b.base + "/employees",
-      {{"first_name", "Thandi"}, {"last_name", "Mokoena"}, {"email", employeeEmail}, {"start_date", "2026-01-05"}},
-      b.token);
+  auto e = s.post(b.base + "/employees",
+                  {{"first_name", "Thandi"},
+                   {"last_name", "Mokoena"},
+                   {"email", "t@example.co.za"},
+                   {"phone", "0821234567"},
+                   {"position", "Clerk"},
+                   {"department", "Ops"},
+                   {"start_date", "2026-01-05"}},
+                  b.token);
   EXPECT_EQ(e.status, 201) << e.raw;
   b.employee = e.body["data"]["employee"]["id"].get<long long>();
   return b;
@@ -262,13 +267,11 @@ TEST_F(HrDocumentationTest, ExpiredLinksAndMissingAddressesAreRefused) {
   }
   EXPECT_EQ(s.get(b.base + "/warnings/" + id, b.token).body["data"]["warning"]["status"], "sent");
 
-  // No address: nothing is sent and the document stays a draft.
+  // No address on record: nothing is sent and the document stays a draft.
   auto mailsBefore = outbox(s).size();
-  auto employee = s.post(b.base + "/employees", {{"first_name", "No"}, {"last_name", "Mail"}}, b.token);
-  ASSERT_EQ(employee.status, 201) << employee.raw;
-  auto json_ = sample("terminations", employee.body["data"]["employee"]["id"].get<long long>());
-  auto t = s.post(b.base + "/terminations", json_, b.token);
+  auto t = s.post(b.base + "/terminations", sample("terminations", b.employee), b.token);
   const std::string tid = t.body["data"]["termination"]["id"].dump();
+  store.write([&](soci::session& sql) { sql << "UPDATE employees SET email = ''"; });
   for (const auto& r :
        {s.post(b.base + "/terminations/" + tid + "/send", json::object(), b.token),
         s.post("/terminations/" + tid + "/email-pdf?portfolio_id=" + b.portfolio, json::object(), b.token)}) {
@@ -315,7 +318,7 @@ TEST_F(HrDocumentationTest, QueryPortfolioPathsServeOnlyTheirOwnBusiness) {
   for (const auto& [plural, name] : kKinds) {
     auto made = s.post(b.base + "/" + plural, sample(plural, b.employee), b.token);
     const std::string id = made.body["data"][name]["id"].dump();
-    for (const std::string query : {"?portfolio_id=" + a.portfolio, "?portfolio_id=" + b.portfolio, std::string()}) {
+    for (const std::string& query : {"?portfolio_id=" + a.portfolio, "?portfolio_id=" + b.portfolio, std::string()}) {
       for (const auto& r : {s.get("/" + plural + "/" + id + "/pdf" + query, a.token),
                             s.post("/" + plural + "/" + id + "/email-pdf" + query, json::object(), a.token)}) {
         EXPECT_EQ(r.status, 404) << plural << query << " " << r.raw.substr(0, 200);

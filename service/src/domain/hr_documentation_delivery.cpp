@@ -46,15 +46,15 @@ Document issueLink(soci::session& sql, const Document& prepared, const std::stri
   const auto& kind = info(prepared.kind);
   // The document may have gone since the mail was prepared (404, nothing stored).
   auto d = require(sql, prepared.kind, prepared.portfolioId, prepared.id);
-  execute(sql, "DELETE FROM acknowledgement_links WHERE document_kind = :k AND document_id = :id AND portfolio_id = :p",
-          {std::string(kind.name), d.id, d.portfolioId});
-  insertRecord(sql, "acknowledgement_links",
-               Columns()
-                   .set("portfolio_id", d.portfolioId)
-                   .set("document_kind", std::string(kind.name))
-                   .set("document_id", d.id)
-                   .set("token_hash", crypto::sha256Hex(token))
-                   .set("expires_at", isoAfter(kAcknowledgementLinkLifetime)));
+  // One link per document: a new one takes the place of the old, also when two sends meet.
+  std::string now = nowIso();
+  execute(sql,
+          "INSERT INTO acknowledgement_links (portfolio_id, document_kind, document_id, token_hash, expires_at, "
+          "created_at, updated_at) VALUES (:p, :k, :id, :h, :e, :c, :u) ON CONFLICT (document_kind, document_id) "
+          "DO UPDATE SET token_hash = excluded.token_hash, expires_at = excluded.expires_at, "
+          "updated_at = excluded.updated_at",
+          {d.portfolioId, std::string(kind.name), d.id, crypto::sha256Hex(token),
+           isoAfter(kAcknowledgementLinkLifetime), now, now});
   if (!d.acknowledged()) {
     Columns changes;
     changes.set("status", std::string("sent")).set("sent_at", nowIso());
@@ -71,15 +71,17 @@ pdf::Document pdfDocument(const Document& d) {
   pdf::Document doc;
   doc.title = d.title;
   doc.bodyHtml = d.displayHtml();
-  std::string issued = d.employeeName().empty() ? "" : "Issued to " + d.employeeName();
+  // One line under the title: what it is, to whom, and whether it was acknowledged.
   std::string line;
-  if (d.kind == Kind::Warning) line = warningLabel(d.warningType);
-  else if (d.kind == Kind::Termination) line = "Effective " + d.effectiveDate;
-  if (!issued.empty()) line += (line.empty() ? "" : " - ") + issued;
-  doc.stamp = line;
+  auto add = [&](const std::string& part) {
+    if (!part.empty()) line += (line.empty() ? "" : " - ") + part;
+  };
+  if (d.kind == Kind::Warning) add(warningLabel(d.warningType));
+  if (d.kind == Kind::Termination) add("Effective " + d.effectiveDate);
+  if (!d.employeeName().empty()) add("Issued to " + d.employeeName());
   if (d.acknowledged())
-    doc.signatures.push_back({"Acknowledged by", d.acknowledgedByName.value_or(d.employeeName()), "",
-                              d.acknowledgedAt.value_or(""), "", ""});
+    add("Acknowledged by " + d.acknowledgedByName.value_or(d.employeeName()) + " on " + *d.acknowledgedAt);
+  doc.stamp = line;
   return doc;
 }
 
