@@ -31,6 +31,16 @@ const fromButton = (button: string, title?: string): DialogToScan => ({
   },
 });
 
+/** A dialog behind a button on another tab of the view, titled like the button. */
+const behindTab = (tab: string, button: string): DialogToScan => ({
+  name: button,
+  open: async (page) => {
+    await page.getByRole('tab', { name: tab }).click();
+    await page.getByRole('button', { name: button }).click();
+    return page.getByRole('dialog', { name: button });
+  },
+});
+
 /** The portfolio deletion dialog with the word typed, so its destructive button is enabled. */
 const portfolioDeletion: DialogToScan = {
   name: 'Delete portfolio',
@@ -55,6 +65,7 @@ const PUBLIC_VIEWS: ViewToScan[] = [
   { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
   { name: 'quote response', path: '/quotes/respond?token=unused', ready: (page) => page.getByRole('button', { name: 'Accept' }) },
   { name: 'contract signing', path: '/contracts/sign?token=unused', ready: (page) => page.getByText('Check that your link is correct or request a new one.') },
+  { name: 'acknowledgement', path: '/acknowledge?token=unused', ready: (page) => page.getByText('Acknowledgement link not found') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
@@ -168,6 +179,16 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     path: '/hr/contracts',
     ready: (page) => page.getByText('No employee contracts'),
     dialogs: [fromButton('New Employee Contract', 'Create Employee Contract - Step 1 of 4')],
+  },
+  {
+    name: 'hr documentation',
+    path: '/hr/documentation',
+    ready: (page) => page.getByText('No documents'),
+    dialogs: [
+      fromButton('New Document', 'Create Document - Step 1 of 4'),
+      behindTab('Warnings', 'New Warning'),
+      behindTab('Terminations', 'New Termination'),
+    ],
   },
 ];
 

@@ -1,6 +1,7 @@
 // HR documents: templates, employer signatures, drafting, contracts and the public signing page.
 import { http, requireSuccess, seg, withQuery, type RequestOptions } from '@/core/api';
 import { isObject, pickArray } from '@/core/lib/reply';
+import type { CompanyFacts } from './shared/documentText';
 
 type Id = string | number;
 
@@ -82,6 +83,8 @@ const contractsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/cont
 
 /** The signer on the public page is nobody's session: no stored token, and a 401 signs nobody out. */
 const ANONYMOUS: RequestOptions = { headers: { Authorization: '' }, noRenewal: true };
+/** The same options for every public HR page (signing, acknowledging). */
+export const PUBLIC_REQUEST = ANONYMOUS;
 
 export const templatesApi = {
   list: (portfolioId: Id, kind: TemplateKind) => http.request(templatesPath(portfolioId, kind)),
@@ -198,4 +201,17 @@ export function readPublicContract(reply: unknown): PublicContract | null {
   if (!isObject(reply)) return null;
   const holder = isObject(reply.data) ? reply.data : reply;
   return isObject(holder) ? (holder as PublicContract) : null;
+}
+
+/** The portfolio reply as placeholder facts: `data.portfolio`, else `data`, else `portfolio`, else the reply. */
+export function readCompanyFacts(reply: unknown): CompanyFacts {
+  const data = isObject(reply) ? reply.data : undefined;
+  const found = isObject(data)
+    ? isObject(data.portfolio)
+      ? data.portfolio
+      : data
+    : isObject(reply) && isObject(reply.portfolio)
+      ? reply.portfolio
+      : reply;
+  return (isObject(found) ? found : {}) as CompanyFacts;
 }

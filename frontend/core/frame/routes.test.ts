@@ -34,6 +34,7 @@ describe('route table', () => {
       '/reset-password',
       '/quotes/respond',
       '/contracts/sign',
+      '/acknowledge',
       '/accept-invite',
       '*',
     ]);

@@ -65,7 +65,8 @@ const LeaveTypesView = lazy(() => import('@/payroll/leave/LeaveTypesView'));
 const EmployerContributionTypesView = lazy(() => import('@/payroll/setup/EmployerContributionTypesView'));
 // HR documents
 const DocumentTemplatesView = lazy(() => import('@/hr/templates/DocumentTemplatesView'));
-const HrDocumentationView = notYetAvailable('Documentation');
+const HrDocumentationView = lazy(() => import('@/hr/documentation/HrDocumentationView'));
+const PolicyAcknowledgementView = lazy(() => import('@/hr/acknowledgement/PolicyAcknowledgementView'));
 const ContractListView = lazy(() => import('@/hr/contracts/ContractListView'));
 const ContractSigningView = lazy(() => import('@/hr/signing/ContractSigningView'));
 // Work management
@@ -171,6 +172,7 @@ export const ROUTES: AppRoute[] = [
   open('/reset-password', ResetPasswordView),
   open('/quotes/respond', QuoteResponseView),
   open('/contracts/sign', ContractSigningView),
+  open('/acknowledge', PolicyAcknowledgementView),
   open('/accept-invite', AcceptInviteView),
   open('*', NotFoundView),
 ];

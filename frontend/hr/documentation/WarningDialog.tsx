@@ -1,0 +1,106 @@
+import { useState } from 'react';
+import { errorMessage } from '@/core/api';
+import { useAuth } from '@/core/auth/AuthState';
+import { toast } from '@/core/lib/toast';
+import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
+import { warningsApi, type Warning } from '../documentationApi';
+import EmployeeSelect, { selectClass } from './EmployeeSelect';
+import {
+  emptyWarningForm,
+  warningBody,
+  warningFormOf,
+  warningProblem,
+  WARNING_TYPES,
+  type Employee,
+  type WarningForm,
+} from './documentRules';
+
+/** Issues a new warning, or edits one (`warning` set); a failed save keeps what was typed. */
+export default function WarningDialog({
+  warning,
+  employees,
+  onClose,
+  onSaved,
+}: {
+  warning: Warning | null;
+  employees: Employee[];
+  onClose: () => void;
+  onSaved: () => void;
+}) {
+  const { currentPortfolio } = useAuth();
+  const portfolioId = currentPortfolio?.id;
+  const [form, setForm] = useState<WarningForm>(() => (warning ? warningFormOf(warning) : emptyWarningForm()));
+  const [busy, setBusy] = useState(false);
+  const update = (change: Partial<WarningForm>) => setForm((current) => ({ ...current, ...change }));
+
+  const save = async () => {
+    const problem = warningProblem(form);
+    if (problem) return toast({ title: problem, variant: 'destructive' });
+    if (portfolioId === undefined) return;
+    setBusy(true);
+    try {
+      if (warning) await warningsApi.update(portfolioId, warning.id, warningBody(form));
+      else await warningsApi.create(portfolioId, warningBody(form));
+      toast({ title: warning ? 'Warning updated' : 'Warning created' });
+      onSaved();
+      onClose();
+    } catch (error) {
+      toast({ title: warning ? 'Update failed' : 'Create failed', description: errorMessage(error, ''), variant: 'destructive' });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog
+      open
+      onOpenChange={(next) => (!next && !busy ? onClose() : undefined)}
+      title={warning ? 'Edit Warning' : 'New Warning'}
+      description="A disciplinary warning issued to one employee"
+    >
+      <div className="space-y-3">
+        <EmployeeSelect
+          id="warning-employee"
+          label="Employee *"
+          value={form.employeeId}
+          onChange={(employeeId) => update({ employeeId })}
+          employees={employees}
+        />
+        <Field label="Warning Type" htmlFor="warning-type">
+          <select
+            id="warning-type"
+            className={selectClass}
+            value={form.warningType}
+            onChange={(e) => update({ warningType: e.target.value })}
+          >
+            {WARNING_TYPES.map(([key, label]) => (
+              <option key={key} value={key}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Field label="Title *" htmlFor="warning-title">
+          <Input id="warning-title" value={form.title} onChange={(e) => update({ title: e.target.value })} />
+        </Field>
+        <Field label="Description" htmlFor="warning-description">
+          <Textarea
+            id="warning-description"
+            rows={5}
+            placeholder="What happened, when, and what is expected from now on"
+            value={form.description}
+            onChange={(e) => update({ description: e.target.value })}
+          />
+        </Field>
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" onClick={onClose} disabled={busy}>
+            Cancel
+          </Button>
+          <Button onClick={save} disabled={busy}>
+            {busy ? 'Saving...' : warning ? 'Save Changes' : 'Create Warning'}
+          </Button>
+        </div>
+      </div>
+    </Dialog>
+  );
+}
