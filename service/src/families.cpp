@@ -48,10 +48,7 @@ const std::vector<Family>& families() {
       {"work", {registerProjectRoutes, registerTaskRoutes}, {{"0013_work", workSchema()}}, {}},
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
       {"backups", {backup::registerBackupRoutes}, {}, {}},
-      {"hr documentation",
-       {registerHrDocumentationRoutes},
-       {{"0016_hr_documentation", hrDocumentationSchema()}},
-       {}},
+      {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
   };
   return list;
 }

@@ -3,12 +3,11 @@ import { Plus } from 'lucide-react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { saveFile } from '@/core/lib/files';
-import { isObject } from '@/core/lib/reply';
 import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import { contractsApi, peopleApi, readContracts, readPeople, type Contract } from '../api';
+import { contractsApi, peopleApi, readCompanyFacts, readContracts, readPeople, type Contract } from '../api';
 import type { CompanyFacts } from '../shared/documentText';
 import ContractCreateDialog from './ContractCreateDialog';
 import ContractDetailsDialog from './ContractDetailsDialog';
@@ -46,18 +45,7 @@ export default function ContractListView() {
   const company = useResource(
     portfolioId === undefined
       ? null
-      : async (): Promise<CompanyFacts> => {
-          const reply = await peopleApi.portfolio(portfolioId).catch(() => ({}));
-          const data = isObject(reply) ? reply.data : undefined;
-          const found = isObject(data)
-            ? isObject(data.portfolio)
-              ? data.portfolio
-              : data
-            : isObject(reply) && isObject(reply.portfolio)
-              ? reply.portfolio
-              : reply;
-          return (isObject(found) ? found : {}) as CompanyFacts;
-        },
+      : async (): Promise<CompanyFacts> => readCompanyFacts(await peopleApi.portfolio(portfolioId).catch(() => ({}))),
     [portfolioId],
   );
   useEffect(() => {
