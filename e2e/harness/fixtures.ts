@@ -27,10 +27,19 @@ function serviceFromEnv(): Service {
 /** Signs in through the sign-in view and waits until it has moved on. */
 export async function signInThroughUi(page: Page, email: string, password: string): Promise<void> {
   if (!/\/login(\?|$)/.test(page.url())) await page.goto('/login');
-  await page.getByPlaceholder('Enter your email address').fill(email);
-  await page.getByPlaceholder('Enter your password').fill(password);
-  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
-  await expect(page).not.toHaveURL(/\/login(\?|$)/);
+  const emailField = page.getByPlaceholder('Enter your email address');
+  const passwordField = page.getByPlaceholder('Enter your password');
+  // Both fields are checked just before submitting: a view mounted again by the frame in the
+  // moment after a sign-out starts empty, and a submit then only says "Please fill in all fields".
+  await expect(async () => {
+    if (!/\/login(\?|$)/.test(page.url())) return;
+    if ((await emailField.inputValue()) !== email) await emailField.fill(email);
+    if ((await passwordField.inputValue()) !== password) await passwordField.fill(password);
+    await expect(emailField).toHaveValue(email, { timeout: 1_000 });
+    await expect(passwordField).toHaveValue(password, { timeout: 1_000 });
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await expect(page).not.toHaveURL(/\/login(\?|$)/, { timeout: 10_000 });
+  }).toPass({ timeout: 45_000 });
 }
 
 export const test = base.extend<

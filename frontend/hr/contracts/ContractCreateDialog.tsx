@@ -2,11 +2,11 @@ import { useState } from 'react';
 import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
-import { Button, Dialog, Field, Input, StepDots, Textarea } from '@/core/ui';
+import { Button, Dialog, Field, Input, StepDots } from '@/core/ui';
 import { contractsApi, draftingApi, readGenerated } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import SafeHtml from '../shared/SafeHtml';
-import TemplatePicker from '../shared/TemplatePicker';
+import GenerationMethodStep, { selectClass } from '../shared/GenerationMethodStep';
 import { boldMarks, fillDocumentPlaceholders, letterTextToHtml, parseDetails, type CompanyFacts } from '../shared/documentText';
 import { CLIENT_CONTRACT_TYPES, EMPLOYEE_CONTRACT_TYPES } from '../shared/documentTypes';
 import {
@@ -26,8 +26,6 @@ const EXAMPLES: Record<string, string> = {
   invoice: 'invoice_number: INV-001\ndue_date: 2025-01-31\ntax_rate: 15\nnotes: ...\nextra_context: ...',
   client: 'project: Website redesign\nduration: 3 months\nrate: 850/hour\ndeliverables: ...\nextra_context: ...',
 };
-
-const selectClass = 'h-10 w-full rounded-md border border-border bg-background px-3 text-sm';
 
 /** The four-step contract dialog: person, method (drafting or template), content, review. */
 export default function ContractCreateDialog({
@@ -155,82 +153,39 @@ export default function ContractCreateDialog({
         </div>
       ) : null}
       {step === 2 ? (
-        <div className="space-y-4">
-          <p className="font-medium">How would you like to create this contract?</p>
-          <p className="text-sm text-muted-foreground">Choose AI generation, template, or start from scratch</p>
-          <div className="grid gap-3 md:grid-cols-2">
-            <div className="space-y-3 rounded-md border border-border p-4">
-              <h3 className="font-semibold">AI Generator</h3>
-              <p className="text-sm text-muted-foreground">Let AI create it for you</p>
-              <Field label="Contract Type" htmlFor="contract-doc-type">
-                <select
-                  id="contract-doc-type"
-                  className={selectClass}
-                  value={docType}
-                  onChange={(e) => setDocType(e.target.value)}
-                >
-                  <option value="">Select type</option>
-                  {types.map(([key, text]) => (
-                    <option key={key} value={key}>
-                      {text}
-                    </option>
-                  ))}
-                </select>
-              </Field>
-              <Field label="Extra Details (Optional)" htmlFor="contract-details">
-                <Textarea
-                  id="contract-details"
-                  className="font-mono"
-                  rows={4}
-                  placeholder={example}
-                  value={details}
-                  onChange={(e) => setDetails(e.target.value)}
-                />
-              </Field>
-              <p className="text-xs text-muted-foreground">
-                💡 Tip: Use <code>extra_context:</code> to add personalized details, achievements, or specific instructions for AI
-                generation.
-              </p>
-              <Button onClick={generate} disabled={!docType || busy}>
-                {busy ? 'Generating...' : 'Generate with AI'}
-              </Button>
-            </div>
-            <div className="space-y-3 rounded-md border border-border p-4">
-              <h3 className="font-semibold">Template or Manual</h3>
-              <p className="text-sm text-muted-foreground">Use existing template or write your own</p>
-              <p className="text-sm font-medium">Template (Optional)</p>
-              <TemplatePicker
-                kind="contract"
-                value={templateId}
-                onChange={(id, template) => {
-                  setTemplateId(id);
-                  if (!title) setTitle(template.title ?? '');
-                  if (!body)
-                    setBody(
-                      boldMarks(
-                        fillDocumentPlaceholders(template.body_html ?? template.body ?? '', {
-                          company: companyFacts,
-                          person: person ? personFacts(type, person) : null,
-                          html: true,
-                        }),
-                      ),
-                    );
-                }}
-              />
-              <Button variant="outline" onClick={() => setStep(3)}>
-                Continue to Editor →
-              </Button>
-            </div>
-          </div>
-          <div className="flex justify-between">
-            <Button variant="outline" onClick={() => setStep(1)}>
-              ← Back
-            </Button>
-            <Button variant="outline" onClick={() => setStep(3)}>
-              Skip to Editor →
-            </Button>
-          </div>
-        </div>
+        <GenerationMethodStep
+          subject="contract"
+          typeLabel="Contract Type"
+          typeId="contract-doc-type"
+          detailsId="contract-details"
+          types={types}
+          docType={docType}
+          details={details}
+          detailsExample={example}
+          tipRest="to add personalized details, achievements, or specific instructions for AI generation."
+          generating={busy}
+          templateKind="contract"
+          templateId={templateId}
+          onDocType={setDocType}
+          onDetails={setDetails}
+          onGenerate={generate}
+          onTemplate={(id, template) => {
+            setTemplateId(id);
+            if (!title) setTitle(template.title ?? '');
+            if (!body)
+              setBody(
+                boldMarks(
+                  fillDocumentPlaceholders(template.body_html ?? template.body ?? '', {
+                    company: companyFacts,
+                    person: person ? personFacts(type, person) : null,
+                    html: true,
+                  }),
+                ),
+              );
+          }}
+          onBack={() => setStep(1)}
+          onEditor={() => setStep(3)}
+        />
       ) : null}
       {step === 3 ? (
         <div className="space-y-4">

@@ -6,8 +6,10 @@ import { Dialog } from '@/core/ui';
 import { draftingApi, readGenerated } from '../api';
 import { policiesApi } from '../documentationApi';
 import { fillDocumentPlaceholders, letterTextToHtml, parseDetails, type CompanyFacts } from '../shared/documentText';
-import { ContentStep, EmployeeStep, MethodStep, ReviewStep } from './DocumentCreateSteps';
+import GenerationMethodStep from '../shared/GenerationMethodStep';
+import { ContentStep, EmployeeStep, ReviewStep } from './DocumentCreateSteps';
 import {
+  DOCUMENT_TYPES,
   draftingEmployee,
   employeeFacts,
   findEmployee,
@@ -18,6 +20,7 @@ import {
   type PolicyForm,
 } from './documentRules';
 
+const DETAILS_EXAMPLE = 'effective_date: 2025-01-01\npolicy_details: Applies to all staff\nextra_context: ...';
 const emptyForm = (): PolicyForm => ({ employeeId: '', templateId: '', policyType: '', title: '', body: '' });
 const DESCRIPTIONS = ['Select employee', 'Choose generation method', 'Edit document content', 'Review and confirm'];
 
@@ -124,11 +127,19 @@ export default function DocumentCreateDialog({
       </ol>
       {step === 1 ? <EmployeeStep form={form} update={update} employees={employees} onNext={() => setStep(2)} /> : null}
       {step === 2 ? (
-        <MethodStep
-          form={form}
+        <GenerationMethodStep
+          subject="document"
+          typeLabel="Document Type"
+          typeId="document-generation-type"
+          detailsId="document-details"
+          types={DOCUMENT_TYPES}
           docType={docType}
           details={details}
+          detailsExample={DETAILS_EXAMPLE}
+          tipRest="to add personalized details, specific incidents, achievements, or instructions for AI generation."
           generating={busy}
+          templateKind="policy"
+          templateId={form.templateId}
           onDocType={(key) => {
             setDocType(key);
             if (key) update({ policyType: key });

@@ -1,15 +1,12 @@
-/** The four steps of the document dialog: employee, method, content, review. */
-import { Button, Field, Input, Textarea } from '@/core/ui';
-import type { DocumentTemplate } from '../api';
+/** The document dialog's own steps: employee, content and review (the method step is shared). */
+import { Button, Field, Input } from '@/core/ui';
 import RichTextEditor from '../shared/RichTextEditor';
 import SafeHtml from '../shared/SafeHtml';
-import TemplatePicker from '../shared/TemplatePicker';
-import EmployeeSelect, { selectClass } from './EmployeeSelect';
-import { DOCUMENT_TYPES, employeeName, type Employee, type PolicyForm } from './documentRules';
+import EmployeeSelect from './EmployeeSelect';
+import { employeeName, type Employee, type PolicyForm } from './documentRules';
 
 type Update = (change: Partial<PolicyForm>) => void;
 const hint = 'text-xs text-muted-foreground';
-const DETAILS_EXAMPLE = 'effective_date: 2025-01-01\npolicy_details: Applies to all staff\nextra_context: ...';
 
 export function EmployeeStep({
   form,
@@ -44,92 +41,6 @@ export function EmployeeStep({
       <div className="flex justify-end">
         <Button onClick={onNext} disabled={!form.employeeId}>
           Next: Choose Method →
-        </Button>
-      </div>
-    </div>
-  );
-}
-
-export function MethodStep({
-  form,
-  docType,
-  details,
-  generating,
-  onDocType,
-  onDetails,
-  onGenerate,
-  onTemplate,
-  onBack,
-  onEditor,
-}: {
-  form: PolicyForm;
-  docType: string;
-  details: string;
-  generating: boolean;
-  onDocType: (key: string) => void;
-  onDetails: (text: string) => void;
-  onGenerate: () => void;
-  onTemplate: (id: string, template: DocumentTemplate) => void;
-  onBack: () => void;
-  onEditor: () => void;
-}) {
-  return (
-    <div className="space-y-4">
-      <p className="font-medium">How would you like to create this document?</p>
-      <p className="text-sm text-muted-foreground">Choose AI generation, template, or start from scratch</p>
-      <div className="grid gap-3 md:grid-cols-2">
-        <div className="space-y-3 rounded-md border border-border p-4">
-          <h3 className="font-semibold">AI Generator</h3>
-          <p className="text-sm text-muted-foreground">Let AI create it for you</p>
-          <Field label="Document Type" htmlFor="document-generation-type">
-            <select
-              id="document-generation-type"
-              className={selectClass}
-              value={docType}
-              onChange={(e) => onDocType(e.target.value)}
-            >
-              <option value="">Select type</option>
-              {DOCUMENT_TYPES.map(([key, label]) => (
-                <option key={key} value={key}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </Field>
-          <Field label="Extra Details (Optional)" htmlFor="document-details">
-            <Textarea
-              id="document-details"
-              className="font-mono"
-              rows={4}
-              placeholder={DETAILS_EXAMPLE}
-              value={details}
-              onChange={(e) => onDetails(e.target.value)}
-            />
-          </Field>
-          <p className={hint}>
-            💡 Tip: Use <code>extra_context:</code> to add personalized details, specific incidents, achievements, or instructions
-            for AI generation.
-          </p>
-          <Button onClick={onGenerate} disabled={!docType || generating}>
-            {generating ? 'Generating...' : 'Generate with AI'}
-          </Button>
-        </div>
-        <div className="space-y-3 rounded-md border border-border p-4">
-          <h3 className="font-semibold">Template or Manual</h3>
-          <p className="text-sm text-muted-foreground">Use existing template or write your own</p>
-          <p className="text-sm font-medium">Template (Optional)</p>
-          <TemplatePicker kind="policy" value={form.templateId} onChange={onTemplate} />
-          <Button variant="outline" onClick={onEditor}>
-            Continue to Editor →
-          </Button>
-        </div>
-      </div>
-      <div className="flex justify-between">
-        <Button variant="outline" onClick={onBack}>
-          ← Back
-        </Button>
-        <Button variant="outline" onClick={onEditor}>
-          Skip to Editor →
         </Button>
       </div>
     </div>

@@ -1,7 +1,6 @@
 import { Field } from '@/core/ui';
+import { selectClass } from '../shared/GenerationMethodStep';
 import { employeeName, type Employee } from './documentRules';
-
-export const selectClass = 'h-10 w-full rounded-md border border-border bg-background px-3 text-sm';
 
 /** The portfolio's employees by record id (the value), shown by name. */
 export default function EmployeeSelect({

@@ -4,7 +4,8 @@ import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { warningsApi, type Warning } from '../documentationApi';
-import EmployeeSelect, { selectClass } from './EmployeeSelect';
+import { selectClass } from '../shared/GenerationMethodStep';
+import EmployeeSelect from './EmployeeSelect';
 import {
   emptyWarningForm,
   warningBody,
