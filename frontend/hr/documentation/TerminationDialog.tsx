@@ -1,11 +1,9 @@
 import { useState } from 'react';
-import { errorMessage } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
-import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { terminationsApi, type Termination } from '../documentationApi';
 import RichTextEditor from '../shared/RichTextEditor';
 import EmployeeSelect from './EmployeeSelect';
+import { useRecordSave } from './useRecordSave';
 import {
   emptyTerminationForm,
   terminationBody,
@@ -27,35 +25,18 @@ export default function TerminationDialog({
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
   const [form, setForm] = useState<TerminationForm>(() =>
     termination ? terminationFormOf(termination) : emptyTerminationForm(),
   );
-  const [busy, setBusy] = useState(false);
   const update = (change: Partial<TerminationForm>) => setForm((current) => ({ ...current, ...change }));
-
-  const save = async () => {
-    const problem = terminationProblem(form);
-    if (problem) return toast({ title: problem, variant: 'destructive' });
-    if (portfolioId === undefined) return;
-    setBusy(true);
-    try {
-      if (termination) await terminationsApi.update(portfolioId, termination.id, terminationBody(form));
-      else await terminationsApi.create(portfolioId, terminationBody(form));
-      toast({ title: termination ? 'Termination updated' : 'Termination created' });
-      onSaved();
-      onClose();
-    } catch (error) {
-      toast({
-        title: termination ? 'Update failed' : 'Create failed',
-        description: errorMessage(error, ''),
-        variant: 'destructive',
-      });
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, save: saveRecord } = useRecordSave({
+    api: terminationsApi,
+    noun: 'Termination',
+    editingId: termination?.id,
+    onSaved,
+    onClose,
+  });
+  const save = () => saveRecord(terminationProblem(form), terminationBody(form));
 
   return (
     <Dialog

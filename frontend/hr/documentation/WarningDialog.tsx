@@ -1,11 +1,9 @@
 import { useState } from 'react';
-import { errorMessage } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
-import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { warningsApi, type Warning } from '../documentationApi';
 import { selectClass } from '../shared/GenerationMethodStep';
 import EmployeeSelect from './EmployeeSelect';
+import { useRecordSave } from './useRecordSave';
 import {
   emptyWarningForm,
   warningBody,
@@ -28,29 +26,16 @@ export default function WarningDialog({
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
   const [form, setForm] = useState<WarningForm>(() => (warning ? warningFormOf(warning) : emptyWarningForm()));
-  const [busy, setBusy] = useState(false);
   const update = (change: Partial<WarningForm>) => setForm((current) => ({ ...current, ...change }));
-
-  const save = async () => {
-    const problem = warningProblem(form);
-    if (problem) return toast({ title: problem, variant: 'destructive' });
-    if (portfolioId === undefined) return;
-    setBusy(true);
-    try {
-      if (warning) await warningsApi.update(portfolioId, warning.id, warningBody(form));
-      else await warningsApi.create(portfolioId, warningBody(form));
-      toast({ title: warning ? 'Warning updated' : 'Warning created' });
-      onSaved();
-      onClose();
-    } catch (error) {
-      toast({ title: warning ? 'Update failed' : 'Create failed', description: errorMessage(error, ''), variant: 'destructive' });
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, save: saveRecord } = useRecordSave({
+    api: warningsApi,
+    noun: 'Warning',
+    editingId: warning?.id,
+    onSaved,
+    onClose,
+  });
+  const save = () => saveRecord(warningProblem(form), warningBody(form));
 
   return (
     <Dialog
