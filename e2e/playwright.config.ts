@@ -1,11 +1,12 @@
 import { defineConfig } from '@playwright/test';
 
 // Debian's Chromium, never a downloaded browser. The service under test is usually an ASan build
-// on a 2-core machine, so timeouts are generous and workers few.
+// on a 2-core machine, so timeouts are generous. Test files run in parallel workers, each with its
+// own service and database (harness/fixtures.ts); VESSRA_E2E_WORKERS sets how many.
 export default defineConfig({
   testDir: './tests',
   globalSetup: './harness/global-setup.ts',
-  workers: Number(process.env.VESSRA_E2E_WORKERS ?? 1),
+  workers: Number(process.env.VESSRA_E2E_WORKERS ?? 2),
   fullyParallel: false,
   retries: 0,
   timeout: 180_000,
@@ -14,7 +15,6 @@ export default defineConfig({
   outputDir: './test-results',
   use: {
     browserName: 'chromium',
-    baseURL: process.env.VESSRA_E2E_BASE_URL,
     actionTimeout: 30_000,
     navigationTimeout: 60_000,
     viewport: { width: 1280, height: 800 },

@@ -2,6 +2,7 @@
 import { test as base, expect, type Page } from '@playwright/test';
 import { ServiceApi, newUser, type SignIn, type TestUser } from './api';
 import { findLink, waitForMail } from './outbox';
+import { startService, type RunningService } from './service-process';
 
 export interface Service {
   baseUrl: string;
@@ -16,13 +17,6 @@ export interface SignedIn {
   session: SignIn;
 }
 
-function serviceFromEnv(): Service {
-  const baseUrl = process.env.VESSRA_E2E_BASE_URL;
-  const dataDir = process.env.VESSRA_E2E_DATA_DIR;
-  const dbFile = process.env.VESSRA_E2E_DB;
-  if (!baseUrl || !dataDir || !dbFile) throw new Error('the global set-up did not start the service');
-  return { baseUrl, dataDir, dbFile, api: new ServiceApi(baseUrl) };
-}
 
 /** Signs in through the sign-in view and waits until it has moved on. */
 export async function signInThroughUi(page: Page, email: string, password: string): Promise<void> {
@@ -48,11 +42,29 @@ export const test = base.extend<
     outbox: { resetLink: (email: string) => Promise<string> };
     registeredUser: { user: TestUser; session: SignIn };
     signedIn: SignedIn;
-  }
+  },
+  { workerService: RunningService }
 >({
-  // The address is only known once the global set-up has started the service.
-  baseURL: async ({}, use) => use(serviceFromEnv().baseUrl),
-  service: async ({}, use) => use(serviceFromEnv()),
+  // One service per worker, started when the worker's first test needs it.
+  workerService: [
+    async ({}, use, workerInfo) => {
+      const running = await startService(`w${workerInfo.workerIndex}`);
+      try {
+        await use(running);
+      } finally {
+        await running.stop();
+      }
+    },
+    { scope: 'worker', timeout: 120_000 },
+  ],
+  baseURL: async ({ workerService }, use) => use(workerService.baseUrl),
+  service: async ({ workerService }, use) =>
+    use({
+      baseUrl: workerService.baseUrl,
+      dataDir: workerService.dataDir,
+      dbFile: workerService.dbFile,
+      api: new ServiceApi(workerService.baseUrl),
+    }),
   outbox: async ({ service }, use) => {
     await use({
       resetLink: async (email) => findLink((await waitForMail(service.dataDir, email)).text, '/reset-password?token='),
