@@ -90,7 +90,8 @@ test('set up an employee with pay items, leave, overtime and commissions', async
     Address: '4 Church Street, Pretoria',
     Position: 'Bookkeeper',
     Department: 'Finance',
-    'Start Date': `${year}-01-05`,
+    // Started last year, so the whole of this year's leave is allocated whatever today's date is.
+    'Start Date': `${year - 1}-01-05`,
     'Monthly Salary': '20000',
     'Employee ID (optional)': 'NM-01',
   };
@@ -157,7 +158,12 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await expect(page.getByRole('dialog')).toBeHidden();
   await page.goto(detailsUrl);
   await page.getByRole('tab', { name: 'Leave' }).click();
-  await expect(page.getByTestId('AL-Allocated')).toHaveText('15');
+  // Annual leave accrues by month: 15 days × the months of this year so far ÷ 12, to the hundredth.
+  const month = Number(
+    new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Johannesburg', month: 'numeric' }).format(new Date()),
+  );
+  const allocatedHundredths = Math.floor((1500 * month + 6) / 12);
+  await expect(page.getByTestId('AL-Allocated')).toHaveText(String(allocatedHundredths / 100));
   await page.getByRole('button', { name: 'New Request' }).click();
   dialog = page.getByRole('dialog');
   const leave = leaveWindow(year);
@@ -173,7 +179,7 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await request.getByRole('button', { name: 'Approve' }).click();
   await expect(request).toContainText('approved');
   await expect(page.getByTestId('AL-Used')).toHaveText(String(leave.days));
-  await expect(page.getByTestId('AL-Available')).toHaveText(String(15 - leave.days));
+  await expect(page.getByTestId('AL-Available')).toHaveText(String((allocatedHundredths - leave.days * 100) / 100));
 
   // Overtime and a commission, each approved.
   await page.getByRole('tab', { name: 'Overtime' }).click();

@@ -28,11 +28,14 @@ test('import a statement, post it, and read the statements', async ({ signedIn, 
   ])
     await service.api.expectOk('POST', `${books}/accounts`, { account_code: code, account_name: name, account_type: type }, token);
 
-  const year = new Date().getFullYear();
+  // Both rows are dated today (the business's Johannesburg date): in this year's statements and
+  // never in the future, on any day of the year. One in day/month/year order, one in ISO order.
+  const today = new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Johannesburg' }).format(new Date());
+  const [year, month, day] = today.split('-');
   const csv = [
     'Date,description,amount,category_account',
-    `15/01/${year},Consulting income,"1,500.00",sales`,
-    `${year}-02-10,Office rent,-400.00,Rent Expense`,
+    `${day}/${month}/${year},Consulting income,"1,500.00",sales`,
+    `${today},Office rent,-400.00,Rent Expense`,
     `${year}-02-30,Impossible day,10.00,Sales`,
   ].join('\r\n');
 
