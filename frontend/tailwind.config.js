@@ -4,7 +4,7 @@ export default {
   content: ['./assets/index.html', './{core,sales,bookkeeping,payroll,hr,work,admin,peripheral}/**/*.{ts,tsx}'],
   theme: {
     extend: {
-      fontFamily: { sans: ['"Stack Sans Headline"', 'system-ui', 'sans-serif'] },
+      fontFamily: { sans: ['"Stack Sans Headline Variable"', 'system-ui', 'sans-serif'] },
       colors: Object.fromEntries(
         [
           'background',

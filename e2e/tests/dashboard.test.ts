@@ -32,7 +32,7 @@ async function seed(api: ServiceApi, token: string, portfolioId: string | number
 
 test('the dashboard shows the portfolio figures the service computes, after a reload too', async ({ signedIn, service }) => {
   const { page, session, user } = signedIn;
-  await expect(page.getByRole('heading', { name: `Welcome Back, ${user.firstName}! 👋` })).toBeVisible();
+  await expect(page.getByRole('heading', { name: `Welcome Back, ${user.firstName}!` })).toBeVisible();
   const { dashboard } = await seed(service.api, session.tokens.access_token, session.portfolio.id);
   const money = (value: unknown) => digits(String(Math.round(Number(value))));
 

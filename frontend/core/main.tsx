@@ -5,6 +5,8 @@ import { AuthProvider } from '@/core/auth/AuthState';
 import { AppRoutes } from '@/core/frame/AppRoutes';
 import { ThemeProvider } from '@/core/frame/ThemeState';
 import { applyAppearance, readStoredDensity, readStoredTheme } from '@/core/frame/theme';
+// The typeface ships with the app (Latin subsets only), so starting never reaches a font host.
+import '@fontsource-variable/stack-sans-headline/wght.css';
 import '../assets/index.css';
 import '@/core/frame/frame.css';
 

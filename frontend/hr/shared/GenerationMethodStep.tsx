@@ -2,6 +2,7 @@
  * The "choose a method" step of the HR document dialogs: draft with the built-in writer from a
  * type and extra details, or pick a template (or go straight to the editor).
  */
+import { Lightbulb } from 'lucide-react';
 import { Button, Field, Textarea } from '@/core/ui';
 import type { DocumentTemplate, TemplateKind } from '../api';
 import TemplatePicker from './TemplatePicker';
@@ -80,7 +81,8 @@ export default function GenerationMethodStep({
             />
           </Field>
           <p className="text-xs text-muted-foreground">
-            💡 Tip: Use <code>extra_context:</code> {tipRest}
+            <Lightbulb className="mr-1 inline h-3 w-3" aria-hidden="true" />
+            Tip: Use <code>extra_context:</code> {tipRest}
           </p>
           <Button onClick={onGenerate} disabled={!docType || generating}>
             {generating ? 'Generating...' : 'Generate with AI'}

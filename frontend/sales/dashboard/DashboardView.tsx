@@ -1,4 +1,4 @@
-import { ArrowDownRight, ArrowUpRight } from 'lucide-react';
+import { ArrowDownRight, ArrowUpRight, Hand } from 'lucide-react';
 import { requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useResource } from '@/core/lib/useResource';
@@ -62,7 +62,11 @@ export default function DashboardView() {
   return (
     <div className="space-y-6">
       <header>
-        <h1 className="text-2xl font-bold">{`Welcome Back, ${user?.first_name || 'User'}! 👋`}</h1>
+        {/* A drawn wave, not the emoji: machines without an emoji font showed a box. */}
+        <h1 className="flex items-center gap-2 text-2xl font-bold">
+          {`Welcome Back, ${user?.first_name || 'User'}!`}
+          <Hand className="h-6 w-6 text-primary" aria-hidden="true" />
+        </h1>
         <p className="text-muted-foreground">{`Here's what's happening with ${currentPortfolio?.name || 'your business'} today.`}</p>
       </header>
       <ErrorBanner message={overview.error} />
