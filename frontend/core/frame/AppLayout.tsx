@@ -1,23 +1,9 @@
-import { Suspense, type ReactNode } from 'react';
-import { Outlet, useLocation } from 'react-router';
+import type { ReactNode } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
-import { Toaster } from '@/core/lib/toast';
-import { Spinner } from '@/core/ui';
 import { Footer } from './Footer';
-import { isBareLayout } from './layoutRules';
-import { PermissionRefusalReporter } from './PermissionRefusalReporter';
 import { SidebarNav } from './SidebarNav';
 import { SidebarProvider } from './SidebarState';
-import { useTheme } from './ThemeState';
 import { TopBar } from './TopBar';
-
-function ViewLoading() {
-  return (
-    <div className="flex justify-center py-16" role="status" aria-label="Loading">
-      <Spinner className="h-6 w-6 text-muted-foreground" />
-    </div>
-  );
-}
 
 /** Sidebar (signed in only), top bar, content and footer around the current view. */
 export function AppLayout({ children }: { children: ReactNode }) {
@@ -43,21 +29,4 @@ export function AppLayout({ children }: { children: ReactNode }) {
   );
 }
 
-/** The route element around every view: the bare pages alone, everything else inside the layout. */
-export function FrameLayout() {
-  const { pathname } = useLocation();
-  const { isAuthenticated } = useAuth();
-  const { theme } = useTheme();
-  const view = (
-    <Suspense fallback={<ViewLoading />}>
-      <Outlet />
-    </Suspense>
-  );
-  return (
-    <>
-      <PermissionRefusalReporter />
-      <Toaster theme={theme} />
-      {isBareLayout(pathname, isAuthenticated) ? view : <AppLayout>{view}</AppLayout>}
-    </>
-  );
-}
+export default AppLayout;

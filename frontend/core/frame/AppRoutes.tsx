@@ -1,5 +1,5 @@
 import { Route, Routes } from 'react-router';
-import { FrameLayout } from './AppLayout';
+import { FrameLayout } from './FrameLayout';
 import { AuthGuard } from './AuthGuard';
 import { ROUTES } from './routes';
 
