@@ -32,6 +32,7 @@ void registerClientDetailsRoutes(RouteTable& routes);  // client details aggrega
 void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earnings, payouts
 void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs and mail, financial periods
 void registerReportRoutes(RouteTable& routes);         // dashboard overview, portfolio reports, tax report
+void registerSearchRoutes(RouteTable& routes);         // one search across a business's records
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
