@@ -156,7 +156,28 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
   { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
   { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
-  { name: 'dashboard', path: '/dashboard', ready: (page) => page.getByText('Revenue Trend') },
+  {
+    name: 'dashboard',
+    path: '/dashboard',
+    ready: (page) => page.getByText('Revenue Trend'),
+    dialogs: [
+      {
+        name: 'Command palette',
+        open: async (page) => {
+          await page.keyboard.press('Control+k');
+          await page.getByRole('combobox', { name: /Go to a view/ }).fill('client');
+          return page.getByRole('dialog', { name: 'Go to or search' });
+        },
+      },
+      {
+        name: 'Keyboard shortcuts',
+        open: async (page) => {
+          await page.locator('body').press('?');
+          return page.getByRole('dialog', { name: 'Keyboard shortcuts' });
+        },
+      },
+    ],
+  },
   { name: 'revenue report', path: '/reports/revenue', ready: (page) => page.getByText('Outstanding Ratio') },
   { name: 'invoices report', path: '/reports/invoices', ready: (page) => page.getByText('Status Breakdown', { exact: true }) },
   { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
 import { Footer } from './Footer';
+import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { SidebarNav } from './SidebarNav';
 import { SidebarProvider } from './SidebarState';
 import { TopBar } from './TopBar';
@@ -12,6 +13,7 @@ export function AppLayout({ children }: { children: ReactNode }) {
     <SidebarProvider>
       <div className="flex min-h-screen w-full">
         {isAuthenticated ? <SidebarNav /> : null}
+        {isAuthenticated ? <KeyboardShortcuts /> : null}
         <div className="flex min-w-0 flex-1 flex-col">
           {isLoading ? (
             <div

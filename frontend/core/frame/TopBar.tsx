@@ -1,22 +1,15 @@
 import { useNavigate } from 'react-router';
-import { Bell, Menu as MenuIcon, Plus, Sparkles } from 'lucide-react';
+import { Bell, Menu as MenuIcon, Plus, Search, Sparkles } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
 import { ASSISTANT_URL } from '@/core/config';
 import { Button } from '@/core/ui';
 import { assistantUrl, storedAccessToken } from './assistantLink';
+import { QUICK_ACTIONS } from './commands';
+import { OPEN_PALETTE_EVENT } from './KeyboardShortcuts';
 import { PortfolioSwitcher } from './PortfolioSwitcher';
 import { useSidebar } from './SidebarState';
 import { ThemeControls } from './ThemeControls';
 import { UserMenu } from './UserMenu';
-
-const QUICK_ACTIONS = [
-  { label: 'Transaction', to: '/bookkeeping/transactions/batch' },
-  { label: 'Invoice', to: '/create-invoice' },
-  { label: 'Quote', to: '/create-quote' },
-  // The client dialog belongs to the client list; the quick action takes the user there.
-  { label: 'Client', to: '/clients' },
-  { label: 'Employee', to: '/payroll/employees/add' },
-];
 
 function openAssistant() {
   let token: string | null = null;
@@ -66,7 +59,20 @@ export function TopBar() {
           </Button>
         ))}
       </div>
-      <div className="ml-auto flex items-center gap-1">
+      <div className="ml-auto flex min-w-0 items-center gap-1">
+        <Button
+          variant="outline"
+          size="sm"
+          aria-keyshortcuts="Control+K"
+          onClick={() => window.dispatchEvent(new Event(OPEN_PALETTE_EVENT))}
+        >
+          <Search className="h-4 w-4" aria-hidden="true" />
+          <span className="hidden xl:inline">Search</span>
+          <kbd className="hidden rounded border border-border px-1 font-mono text-[10px] text-muted-foreground xl:inline">
+            Ctrl K
+          </kbd>
+          <span className="sr-only xl:hidden">Search</span>
+        </Button>
         <PortfolioSwitcher />
         {ASSISTANT_URL ? (
           <Button variant="outline" size="sm" onClick={openAssistant}>

@@ -19,10 +19,24 @@ export function Pager({ page, totalPages, total, onPage, disabled = false }: Pag
         {total !== undefined ? ` • ${total} total` : ''}
       </span>
       <div className="flex gap-2">
-        <Button size="sm" variant="outline" disabled={disabled || page <= 1} onClick={() => onPage(page - 1)}>
+        <Button
+          size="sm"
+          variant="outline"
+          data-shortcut="previous-page"
+          aria-keyshortcuts="Alt+ArrowLeft"
+          disabled={disabled || page <= 1}
+          onClick={() => onPage(page - 1)}
+        >
           Prev
         </Button>
-        <Button size="sm" variant="outline" disabled={disabled || page >= totalPages} onClick={() => onPage(page + 1)}>
+        <Button
+          size="sm"
+          variant="outline"
+          data-shortcut="next-page"
+          aria-keyshortcuts="Alt+ArrowRight"
+          disabled={disabled || page >= totalPages}
+          onClick={() => onPage(page + 1)}
+        >
           Next
         </Button>
       </div>
