@@ -3,8 +3,12 @@ import { Dialog } from '@/core/ui';
 import { CommandPalette } from './CommandPalette';
 import { isTypingTarget, shortcutFor, SHORTCUTS } from './shortcuts';
 
-/** Asks the frame to open the command palette (the top bar's search button does). */
-export const OPEN_PALETTE_EVENT = 'vessra:open-palette';
+const OPEN_PALETTE_EVENT = 'vessra:open-palette';
+
+/** Asks the frame to open the command palette with `query` typed (the top bar's buttons do). */
+export function openPalette(query: string): void {
+  window.dispatchEvent(new CustomEvent<string>(OPEN_PALETTE_EVENT, { detail: query }));
+}
 
 // A visible, enabled control that a view marked for a shortcut (data-shortcut="save" and so on).
 function markedControl(name: string): HTMLElement | null {
@@ -29,7 +33,7 @@ export function KeyboardShortcuts() {
   const [palette, setPalette] = useState<string | null>(null);
   const [help, setHelp] = useState(false);
   useEffect(() => {
-    const openPalette = () => setPalette('');
+    const onOpenPalette = (event: Event) => setPalette(event instanceof CustomEvent ? String(event.detail ?? '') : '');
     const onKeyDown = (event: KeyboardEvent) => {
       const action = shortcutFor({
         key: event.key,
@@ -48,10 +52,10 @@ export function KeyboardShortcuts() {
       else markedControl(action)?.click();
     };
     window.addEventListener('keydown', onKeyDown);
-    window.addEventListener(OPEN_PALETTE_EVENT, openPalette);
+    window.addEventListener(OPEN_PALETTE_EVENT, onOpenPalette);
     return () => {
       window.removeEventListener('keydown', onKeyDown);
-      window.removeEventListener(OPEN_PALETTE_EVENT, openPalette);
+      window.removeEventListener(OPEN_PALETTE_EVENT, onOpenPalette);
     };
   }, []);
   return (

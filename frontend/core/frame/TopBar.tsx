@@ -5,7 +5,7 @@ import { ASSISTANT_URL } from '@/core/config';
 import { Button } from '@/core/ui';
 import { assistantUrl, storedAccessToken } from './assistantLink';
 import { QUICK_ACTIONS } from './commands';
-import { OPEN_PALETTE_EVENT } from './KeyboardShortcuts';
+import { openPalette } from './KeyboardShortcuts';
 import { PortfolioSwitcher } from './PortfolioSwitcher';
 import { useSidebar } from './SidebarState';
 import { ThemeControls } from './ThemeControls';
@@ -51,7 +51,8 @@ export function TopBar() {
           <MenuIcon className="h-5 w-5" aria-hidden="true" />
         </button>
       ) : null}
-      <div className="hidden items-center gap-1 lg:flex" aria-label="Quick actions" role="group">
+      {/* Five buttons fit only on wide windows; narrower, one "New" opens the palette's create actions. */}
+      <div className="hidden items-center gap-1 2xl:flex" aria-label="Quick actions" role="group">
         {QUICK_ACTIONS.map((action) => (
           <Button key={action.label} variant="ghost" size="sm" onClick={() => navigate(action.to)}>
             <Plus className="h-3.5 w-3.5" aria-hidden="true" />
@@ -59,19 +60,17 @@ export function TopBar() {
           </Button>
         ))}
       </div>
+      <Button variant="ghost" size="sm" className="2xl:hidden" aria-keyshortcuts="Alt+N" onClick={() => openPalette('new ')}>
+        <Plus className="h-3.5 w-3.5" aria-hidden="true" />
+        New
+      </Button>
       <div className="ml-auto flex min-w-0 items-center gap-1">
-        <Button
-          variant="outline"
-          size="sm"
-          aria-keyshortcuts="Control+K"
-          onClick={() => window.dispatchEvent(new Event(OPEN_PALETTE_EVENT))}
-        >
+        <Button variant="outline" size="sm" aria-keyshortcuts="Control+K" onClick={() => openPalette('')}>
           <Search className="h-4 w-4" aria-hidden="true" />
-          <span className="hidden xl:inline">Search</span>
-          <kbd className="hidden rounded border border-border px-1 font-mono text-[10px] text-muted-foreground xl:inline">
+          <span>Search</span>
+          <kbd className="hidden rounded border border-border px-1 font-mono text-[10px] text-muted-foreground 2xl:inline">
             Ctrl K
           </kbd>
-          <span className="sr-only xl:hidden">Search</span>
         </Button>
         <PortfolioSwitcher />
         {ASSISTANT_URL ? (
