@@ -231,12 +231,11 @@ pdf::Document document(soci::session& sql, const Contract& c, bool unsigned_) {
   return d;
 }
 
-MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl,
-                        const std::string& token) {
+MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl, const std::string& token) {
   std::string business = businessName(sql, c.portfolioId);
   std::string link = signingUrl(publicUrl, token);
   std::string greeting = "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\n";
-  return {c.personEmail, "Please sign: " + c.title + " from " + business,
+  return {c.personEmail, mailSubject("Please sign a contract from ", business + ": " + c.title),
           greeting + business + " has sent you \"" + c.title + "\" to read and sign electronically:\n\n" + link +
               "\n\nThe link works once and expires on " + c.signTokenExpiresAt.value_or("") + ".\n\n" + business + "\n",
           std::chrono::duration_cast<std::chrono::seconds>(kSigningLinkLifetime)};
@@ -246,7 +245,8 @@ MailMessage documentMail(soci::session& sql, const Contract& c, bool unsigned_, 
   if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
   if (c.personEmail.empty()) throw invalidField("email", "The person has no e-mail address.");
   std::string business = businessName(sql, c.portfolioId);
-  MailMessage m{c.personEmail, c.title + " from " + business + (unsigned_ ? "" : " (signed)"),
+  MailMessage m{c.personEmail,
+                mailSubject(unsigned_ ? "Contract from " : "Signed contract from ", business + ": " + c.title),
                 "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\nPlease find \"" +
                     c.title + "\"" + (unsigned_ ? "" : ", signed,") + " attached as a PDF.\n\n" + business + "\n"};
   m.attachments.push_back({pdfFileName(c.id), "application/pdf", std::move(pdf)});

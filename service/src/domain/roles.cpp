@@ -289,7 +289,8 @@ std::vector<std::string> allowAllByDefault(soci::session& sql, std::int64_t port
   std::vector<std::string> allowed;
   for (const auto& key : keys) {
     if (permissions::ownerOnlyByDefault(key) || permissions::confidentialRead(key) ||
-        !permissions::check(sql, portfolioId, actorId, key).allowed) continue;
+        !permissions::check(sql, portfolioId, actorId, key).allowed)
+      continue;
     store(sql, portfolioId, 0, key, true);
     allowed.push_back(key);
   }

@@ -30,8 +30,7 @@ contracts::ContractFields readFields(FieldReader& f, bool creating) {
 std::int64_t contractParam(RequestContext& ctx) { return ctx.idParam("contract"); }
 
 void listContracts(RequestContext& ctx) {
-  json data = ctx.app.store->read(
-      [&](soci::session& sql) { return contracts::list(sql, ctx.portfolioId); });
+  json data = ctx.app.store->read([&](soci::session& sql) { return contracts::list(sql, ctx.portfolioId); });
   ctx.ok(data, "Contracts retrieved");
 }
 
@@ -77,7 +76,7 @@ void sendSigningLink(RequestContext& ctx) {
     auto c = contracts::prepareSigningLink(sql, ctx.portfolioId, id, signatureId, token);
     return std::make_pair(c, contracts::signingMail(sql, c, ctx.app.publicUrl(), token));
   });
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto c = ctx.app.store->write(
       [&](soci::session& sql) { return contracts::issueSigningLink(sql, ctx.portfolioId, prepared); });
   json j = contracts::issuedJson(c, ctx.app.publicUrl(), token);
@@ -122,7 +121,7 @@ void emailPdf(RequestContext& ctx) {
     return contracts::documentMail(sql, c, unsigned_,
                                    pdf::documentPdf(contracts::document(sql, c, unsigned_), ctx.app.config.dataDir));
   });
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   ctx.ok(nullptr, "Email sent to " + message.to);
 }
 

@@ -94,7 +94,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
       auto d = hrdoc::prepareSend(sql, kind, ctx.portfolioId, id);
       return std::make_pair(d, hrdoc::acknowledgementMail(sql, d, link));
     });
-    ctx.app.mailer->send(message);
+    ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
     auto d = ctx.app.store->write([&](soci::session& sql) { return hrdoc::issueLink(sql, prepared, token); });
     json data = one(kind, d);
     data["acknowledgement_url"] = link;
@@ -126,7 +126,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
     auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
     std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
     auto message = ctx.app.store->read([&](soci::session& sql) { return hrdoc::pdfMail(sql, d, bytes); });
-    ctx.app.mailer->send(message);
+    ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
     ctx.ok({{"sent_to", message.to}}, "PDF sent to " + message.to);
   });
 }

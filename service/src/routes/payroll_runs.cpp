@@ -58,7 +58,7 @@ void sendPayslip(RequestContext& ctx) {
   auto [payslip, portfolio] = payslipWithPortfolio(ctx);
   auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto sent = ctx.app.store->write([&](soci::session& sql) {
     payslips::markSent(sql, ctx.portfolioId, payslip.id);
     return payslips::require(sql, ctx.portfolioId, payslip.id);

@@ -14,12 +14,12 @@ namespace {
 // The old key and its resource's new reading key.
 const std::vector<std::pair<std::string, std::string>>& movedKeys() {
   static const std::vector<std::pair<std::string, std::string>> moves = {
-      {"Employee.view", "Employee.read"},       {"Payroll.view", "Payroll.read"},
-      {"Payslip.view", "Payslip.read"},         {"Payslip.download", "Payslip.read"},
-      {"Overtime.view", "Overtime.read"},       {"Commission.view", "Commission.read"},
-      {"Leave.view", "Leave.read"},             {"Contract.view", "Contract.read"},
-      {"Contract.download", "Contract.read"},   {"Policy.view", "Policy.read"},
-      {"Warning.view", "Warning.read"},         {"Termination.view", "Termination.read"},
+      {"Employee.view", "Employee.read"},     {"Payroll.view", "Payroll.read"},
+      {"Payslip.view", "Payslip.read"},       {"Payslip.download", "Payslip.read"},
+      {"Overtime.view", "Overtime.read"},     {"Commission.view", "Commission.read"},
+      {"Leave.view", "Leave.read"},           {"Contract.view", "Contract.read"},
+      {"Contract.download", "Contract.read"}, {"Policy.view", "Policy.read"},
+      {"Warning.view", "Warning.read"},       {"Termination.view", "Termination.read"},
   };
   return moves;
 }
@@ -45,22 +45,30 @@ std::vector<std::string> accessSchema() {
   for (const auto& [from, to] : movedKeys()) {
     oldKeys.push_back("'" + from + "'");
     // Refusals first, so an allowance below never overrides one (conflicts are skipped).
-    out.push_back("INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) "
-                  "SELECT portfolio_id, role_id, '" + to + "', 0, " + stamp +
-                  " FROM role_permissions WHERE permission_key = '" + from + "' AND allowed = 0 ON CONFLICT DO NOTHING");
-    out.push_back("INSERT INTO permission_grants (portfolio_id, user_id, permission_key, allowed, updated_at) "
-                  "SELECT portfolio_id, user_id, '" + to + "', 0, " + stamp +
-                  " FROM permission_grants WHERE permission_key = '" + from + "' AND allowed = 0 ON CONFLICT DO NOTHING");
+    out.push_back(
+        "INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) "
+        "SELECT portfolio_id, role_id, '" +
+        to + "', 0, " + stamp + " FROM role_permissions WHERE permission_key = '" + from +
+        "' AND allowed = 0 ON CONFLICT DO NOTHING");
+    out.push_back(
+        "INSERT INTO permission_grants (portfolio_id, user_id, permission_key, allowed, updated_at) "
+        "SELECT portfolio_id, user_id, '" +
+        to + "', 0, " + stamp + " FROM permission_grants WHERE permission_key = '" + from +
+        "' AND allowed = 0 ON CONFLICT DO NOTHING");
     // Editors and admins read by default; a viewer-based role reads what it manages.
-    out.push_back("INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) "
-                  "SELECT DISTINCT rp.portfolio_id, rp.role_id, '" + to + "', 1, " + stamp +
-                  " FROM role_permissions rp JOIN roles r ON r.id = rp.role_id WHERE r.base_role = 'viewer' AND "
-                  "rp.allowed = 1 AND " + managesResource("rp.permission_key", to) + " ON CONFLICT DO NOTHING");
+    out.push_back(
+        "INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) "
+        "SELECT DISTINCT rp.portfolio_id, rp.role_id, '" +
+        to + "', 1, " + stamp +
+        " FROM role_permissions rp JOIN roles r ON r.id = rp.role_id WHERE r.base_role = 'viewer' AND "
+        "rp.allowed = 1 AND " +
+        managesResource("rp.permission_key", to) + " ON CONFLICT DO NOTHING");
     // A member's own allowance to manage it.
-    out.push_back("INSERT INTO permission_grants (portfolio_id, user_id, permission_key, allowed, updated_at) "
-                  "SELECT DISTINCT portfolio_id, user_id, '" + to + "', 1, " + stamp +
-                  " FROM permission_grants WHERE user_id <> 0 AND allowed = 1 AND " +
-                  managesResource("permission_key", to) + " ON CONFLICT DO NOTHING");
+    out.push_back(
+        "INSERT INTO permission_grants (portfolio_id, user_id, permission_key, allowed, updated_at) "
+        "SELECT DISTINCT portfolio_id, user_id, '" +
+        to + "', 1, " + stamp + " FROM permission_grants WHERE user_id <> 0 AND allowed = 1 AND " +
+        managesResource("permission_key", to) + " ON CONFLICT DO NOTHING");
   }
   std::string list;
   for (const auto& k : oldKeys) list += (list.empty() ? "" : ", ") + k;
