@@ -38,4 +38,9 @@ test('a viewer editing a portfolio gets "Insufficient permissions" naming the mi
   // Nothing changed on the service.
   const check = await service.api.expectOk('GET', `/portfolios/${owner.session.portfolio.id}`, undefined, owner.session.tokens.access_token);
   expect(JSON.stringify(check)).not.toContain('(renamed)');
+
+  // Pay and HR records are not a viewer's to read: the contracts view is refused.
+  await page.goto('/hr/contracts');
+  const refused = page.locator('[data-sonner-toast]').filter({ hasText: 'Insufficient permissions' });
+  await expect(refused).toContainText(/Missing permission: (Contract|Employee)\.read/);
 });
