@@ -100,11 +100,29 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   await choice.getByRole('button', { name: 'Send Link' }).click();
   await expect(page.getByText('Signing link sent')).toBeVisible();
   await expect(row).toContainText('sent');
-  const link = findLink((await waitForMail(service.dataDir, employeeEmail)).text, '/contracts/sign?token=');
+  const mailed = findLink((await waitForMail(service.dataDir, employeeEmail)).text, '/contracts/sign?token=');
+  const mailedToken = String(new URL(mailed).searchParams.get('token'));
+
+  // Once the page is reloaded the link is nobody's to read; "Copy Link" mints a fresh one and
+  // the mailed one stops working.
+  await page.reload();
+  await row.getByRole('button', { name: 'View details' }).click();
+  const details = page.getByRole('dialog', { name: /Contract #/ });
+  await expect(details).toContainText('A signing link was sent.');
+  await expect(details).not.toContainText(mailedToken);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await details.getByRole('button', { name: 'Copy Link' }).click();
+  await expect(page.getByText('This is a new link; the one sent earlier no longer works.')).toBeVisible();
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  expect(link).toContain('/contracts/sign?token=');
+  expect(link).not.toContain(mailedToken);
+  await details.getByRole('button', { name: 'Close' }).last().click();
 
   // Signed out, in another browser.
   const stranger = await browser.newContext();
   const signer = await stranger.newPage();
+  await signer.goto(mailed);
+  await expect(signer.getByText('Failed to load contract (404)')).toBeVisible();
   await signer.goto(link);
   await expect(signer.getByText('Dear Thandi Mokoena, you start on 1 April 2026 as Bookkeeper.')).toBeVisible();
   const acknowledge = signer.getByRole('button', {

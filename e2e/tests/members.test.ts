@@ -147,3 +147,62 @@ test('a revoked invitation link is refused on the public page', async ({ browser
   await expect(page.getByText('Invitation revoked by admin.')).toBeVisible();
   await context.close();
 });
+
+test('an invitation sent without touching the role makes a Viewer; an owner invitation asks first', async ({
+  browser,
+  signedIn,
+  service,
+}) => {
+  const owner = signedIn.page;
+  const invitee = newUser('default-role');
+  await owner.goto('/settings/users');
+  await owner.getByRole('tab', { name: /^Invitations/ }).click();
+  const role = owner.getByLabel('Role', { exact: true });
+  // The chooser starts on the role marked default, not on the first in the list (Owner).
+  await expect(role.locator('option:checked')).toHaveText('Viewer');
+
+  // Choosing Owner asks before sending; cancelling sends nothing.
+  await owner.getByLabel('Email', { exact: true }).fill(invitee.email);
+  await role.selectOption({ label: 'Owner' });
+  await owner.getByRole('button', { name: 'Send Invite' }).click();
+  const confirm = owner.getByRole('dialog', { name: 'Invite as owner?' });
+  await expect(confirm).toContainText('deleting this business');
+  await confirm.getByRole('button', { name: 'Cancel' }).click();
+  await expect(owner.getByTestId(`invitation-${invitee.email}`)).toHaveCount(0);
+
+  // Sent with the chooser as it started: a Viewer invitation.
+  await owner.reload();
+  await owner.getByRole('tab', { name: /^Invitations/ }).click();
+  await owner.getByLabel('Email', { exact: true }).fill(invitee.email);
+  await owner.getByRole('button', { name: 'Send Invite' }).click();
+  await expect(owner.getByText('Invitation sent')).toBeVisible();
+  await expect(owner.getByTestId(`invitation-${invitee.email}`)).toContainText('Viewer');
+
+  const link = findLink((await waitForMail(service.dataDir, invitee.email)).text, '/accept-invite?token=');
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(link);
+  await page.getByRole('button', { name: 'Accept Invitation' }).click();
+  await page.getByLabel('First Name').fill(invitee.firstName);
+  await page.getByLabel('Last Name').fill(invitee.lastName);
+  await page.getByLabel('Password', { exact: true }).fill(invitee.password);
+  await page.getByRole('button', { name: 'Create & Accept' }).click();
+  await expect(page.getByText('Invitation accepted! Redirecting...')).toBeVisible();
+  await context.close();
+
+  // The new member holds Viewer, and the owner is still the only owner.
+  await owner.reload();
+  const row = owner.getByRole('row', { name: new RegExp(invitee.email) });
+  await expect(row.getByRole('combobox').locator('option:checked')).toHaveText('Viewer');
+  const users = await service.api.expectOk(
+    'GET',
+    `/portfolios/${signedIn.session.portfolio.id}/users`,
+    undefined,
+    signedIn.session.tokens.access_token,
+  );
+  const roles = (users.data as { users: { email: string; portfolio_role: string }[] }).users.map(
+    (u) => `${u.email}:${u.portfolio_role}`,
+  );
+  expect(roles).toContain(`${invitee.email}:viewer`);
+  expect(roles.filter((r) => r.endsWith(':owner'))).toHaveLength(1);
+});

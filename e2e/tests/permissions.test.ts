@@ -38,4 +38,12 @@ test('a viewer editing a portfolio gets "Insufficient permissions" naming the mi
   // Nothing changed on the service.
   const check = await service.api.expectOk('GET', `/portfolios/${owner.session.portfolio.id}`, undefined, owner.session.tokens.access_token);
   expect(JSON.stringify(check)).not.toContain('(renamed)');
+
+  // Pay and HR records are not a viewer's to read: the contracts view is refused (the frame's
+  // toast or the view's own, whichever answer comes last, names the refusal).
+  await page.goto('/hr/contracts');
+  await expect(page.locator('[data-sonner-toast]').filter({ hasText: 'Insufficient permissions' })).toBeVisible();
+  const contracts = await service.api.call('GET', `/portfolios/${owner.session.portfolio.id}/contracts`, undefined, viewerSession.tokens.access_token);
+  expect(contracts.status).toBe(403);
+  expect(JSON.stringify(contracts.json)).toContain('Contract.read');
 });

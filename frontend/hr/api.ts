@@ -41,9 +41,12 @@ export interface Contract {
   updated_at?: string;
   signed_at?: string | null;
   signed_by_name?: string | null;
+  /** Only in the reply to the member who just sent or minted the link; never listed. */
   sign_token?: string | null;
   sign_token_expires_at?: string | null;
   sign_url?: string | null;
+  /** A link was issued (the service keeps only its hash). */
+  has_signing_link?: boolean;
   [key: string]: unknown;
 }
 
@@ -119,6 +122,9 @@ export const contractsApi = {
       ),
       'Send failed',
     ),
+  /** A fresh signing link to copy, without mail; the link sent before stops working. */
+  mintSigningLink: async (portfolioId: Id, id: Id) =>
+    requireSuccess(await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/signing-link`, {}), 'New link failed'),
   pdf: (portfolioId: Id, id: Id, unsigned: boolean, inline = false) =>
     http.download(
       withQuery(`/contracts/${seg(id)}/pdf`, {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 namespace vessra {
 namespace {
@@ -77,6 +78,10 @@ Environment:
   VESSRA_SIGNIN_ADDRESS_LIMIT   failed sign-ins per client address in the window (default 20)
   VESSRA_RESET_MAIL_COOLDOWN    seconds before another reset mail goes to one account
                          (default 120)
+  VESSRA_MAIL_USER_LIMIT, VESSRA_MAIL_USER_WINDOW   e-mails one user may have sent in
+                         the window of seconds (default 30 in 600); then 429
+  VESSRA_MAIL_BUSINESS_LIMIT, VESSRA_MAIL_BUSINESS_WINDOW   the same per business
+                         (default 200 in 3600)
   VESSRA_GOOGLE_CLIENT_ID  accepted audience(s) of Google ID tokens, comma-separated
   VESSRA_GOOGLE_JWKS     URL or file path of Google's signing keys
                          (default https://www.googleapis.com/oauth2/v3/certs)
@@ -183,6 +188,19 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_SIGNIN_ADDRESS_LIMIT must be 1-100000");
   if (auto t = env("VESSRA_RESET_MAIL_COOLDOWN"); !t.empty() && !parseInt(t, 0, 86400, c.resetMailCooldownSeconds))
     return fail("VESSRA_RESET_MAIL_COOLDOWN must be 0-86400 seconds");
+  for (auto [name, limit, window] : {std::tuple{"USER", &c.mailLimits.perUser, &c.mailLimits.userWindow},
+                                     std::tuple{"BUSINESS", &c.mailLimits.perBusiness, &c.mailLimits.businessWindow}}) {
+    int value = 0;
+    std::string prefix = std::string("VESSRA_MAIL_") + name;
+    if (auto t = env((prefix + "_LIMIT").c_str()); !t.empty()) {
+      if (!parseInt(t, 1, 1000000, value)) return fail(prefix + "_LIMIT must be 1-1000000");
+      *limit = static_cast<std::size_t>(value);
+    }
+    if (auto t = env((prefix + "_WINDOW").c_str()); !t.empty()) {
+      if (!parseInt(t, 1, 7 * 86400, value)) return fail(prefix + "_WINDOW must be 1-604800 seconds");
+      *window = std::chrono::seconds(value);
+    }
+  }
   c.demoPassword = env("VESSRA_DEMO_PASSWORD");
   c.smtpUrl = env("VESSRA_SMTP_URL");
   c.smtpUser = env("VESSRA_SMTP_USER");

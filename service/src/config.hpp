@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mail/mailer_limits.hpp"
+
 namespace vessra {
 
 struct Config {
@@ -37,6 +39,8 @@ struct Config {
   int signInFailuresPerAddress = 20;
   // A reset link asked for again this soon is not sent again; the earlier one stays valid.
   int resetMailCooldownSeconds = 120;
+  // Mail sent on a member's behalf, per user and per business in sliding windows; then 429.
+  MailLimitSettings mailLimits;
   std::string demoPassword;
   std::string smtpUrl, smtpUser, smtpPassword, mailFrom;
   // Clear-text SMTP to another machine (credentials and links readable on the way).

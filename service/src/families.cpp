@@ -1,6 +1,7 @@
 #include "families.hpp"
 
 #include "domain/clients.hpp"
+#include "domain/contracts.hpp"
 #include "domain/invoices.hpp"
 #include "ops/backup.hpp"
 #include "routes/hr_routes.hpp"
@@ -49,6 +50,8 @@ const std::vector<Family>& families() {
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
       {"backups", {backup::registerBackupRoutes}, {}, {}},
       {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
+      // Confidential reading keys of pay and HR records; contract signing tokens kept hashed.
+      {"access", {}, {{"0018_access", accessSchema(), contracts::hashStoredSigningTokens}}, {}},
       {"search", {registerSearchRoutes}, {}, {}},
   };
   return list;

@@ -6,6 +6,7 @@
 
 #include "store/rows.hpp"
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -138,8 +139,16 @@ TEST_F(MembersTest, TheLastOwnerStays) {
   EXPECT_EQ(s.patch(self, {{"role_id", adminRole}}, accessToken(admin)).status, 403);
   EXPECT_EQ(s.patch(b.base + "/users/" + std::to_string(adminId), {{"role_id", ownerRole}}, accessToken(admin)).status,
             403);
-  // With a second owner the first may step down; the second is then the last.
+  EXPECT_EQ(
+      s.post(b.base + "/invite", {{"email", "boss@example.com"}, {"role_id", ownerRole}}, accessToken(admin)).status,
+      403);
+  // A second owner (say one invited by mistake) can neither demote nor remove the founder.
   ASSERT_EQ(s.patch(b.base + "/users/" + std::to_string(adminId), {{"role_id", ownerRole}}, b.token).status, 200);
+  for (const auto& r : {s.patch(self, {{"role_id", adminRole}}, accessToken(admin)), s.del(self, accessToken(admin)),
+                        s.post(b.base + "/roles/clear", {{"user_id", ownerId}}, accessToken(admin))}) {
+    EXPECT_EQ(r.status, 403) << r.raw;
+  }
+  // The first may step down by their own hand; the second is then the last.
   EXPECT_EQ(s.patch(self, {{"role_id", adminRole}}, b.token).status, 200);
   auto last = s.del(b.base + "/users/" + std::to_string(adminId), accessToken(admin));
   EXPECT_EQ(last.status, 409) << last.raw;
@@ -148,6 +157,26 @@ TEST_F(MembersTest, TheLastOwnerStays) {
   int owners = 0;
   for (const auto& u : users) owners += u["portfolio_role"] == "owner";
   EXPECT_EQ(owners, 1);
+}
+
+TEST_F(MembersTest, AnInvitationWithoutARoleMakesAViewer) {
+  ServiceProcess s;
+  Business b = business(s);
+  ASSERT_EQ(s.post(b.base + "/invite", {{"email", "new@example.com"}}, b.token).status, 201);
+  auto joined = s.post("/portfolios/invitations/accept", {{"token", invitationToken(s, "new@example.com")},
+                                                          {"first_name", "Lerato"},
+                                                          {"last_name", "Khumalo"},
+                                                          {"password", "Str0ng-pass!"}});
+  ASSERT_EQ(joined.status, 200) << joined.raw;
+  json users = s.get(b.base + "/users", b.token).body["data"]["users"];
+  for (const auto& u : users)
+    if (u["email"] == "new@example.com") {
+      EXPECT_EQ(u["portfolio_role"], "viewer");
+      EXPECT_EQ(u["role_name"], "Viewer");
+    }
+  // The roles list marks the same role as the default the invitation form preselects.
+  json roles = s.get(b.base + "/roles", b.token).body["data"]["roles"];
+  for (const auto& r : roles) EXPECT_EQ(r["is_default"], r["name"] == "Viewer") << r["name"];
 }
 
 TEST_F(MembersTest, InvitationLinksRefuseInTheWordsThePageMatches) {
@@ -297,6 +326,90 @@ TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   EXPECT_TRUE(clientCreate);
   std::string ownerPerms = b.base + "/roles/" + std::to_string(roleIdNamed(s, b, "Owner")) + "/permissions";
   EXPECT_EQ(s.post(ownerPerms, {{"permission_key", "Client.create"}, {"allowed", false}}, b.token).status, 422);
+}
+
+// A member whose only power is managing roles cannot reach more through the role it holds:
+// not by a new base role, not by a default role it made, not by deleting its own role.
+TEST_F(MembersTest, ManagingRolesDoesNotWidenTheRoleYouHold) {
+  ServiceProcess s;
+  Business b = business(s);
+  json clerk = joinByInvitation(s, b, "clerk@example.com", "Viewer");
+  std::string token = accessToken(clerk);
+  auto made = s.post(b.base + "/roles", {{"name", "Role clerk"}}, b.token);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  std::string own = b.base + "/roles/" + made.body["data"]["role"]["id"].dump();
+  for (const char* key : {"Role.manage", "Role.view"})
+    ASSERT_EQ(s.post(own + "/permissions", {{"permission_key", key}, {"allowed", true}}, b.token).status, 200);
+  ASSERT_EQ(s.post(b.base + "/roles/assign",
+                   {{"user_id", clerk["user"]["id"]}, {"role_id", made.body["data"]["role"]["id"]}}, b.token)
+                .status,
+            200);
+
+  auto expectRefused = [](const Reply& r, const char* what) {
+    EXPECT_EQ(r.status, 403) << what << ": " << r.raw;
+    EXPECT_TRUE(r.body["errors"].contains("required_permissions")) << what;
+  };
+  expectRefused(s.patch(own, {{"base_role", "admin"}}, token), "own role to admin");
+  expectRefused(s.post(b.base + "/roles", {{"name", "All"}, {"base_role", "admin"}, {"is_default", true}}, token),
+                "admin-based default");
+  auto strong = s.post(b.base + "/roles", {{"name", "Strong"}, {"base_role", "admin"}}, token);
+  ASSERT_EQ(strong.status, 201) << strong.raw;  // making it hands nothing out
+  std::string strongPath = b.base + "/roles/" + strong.body["data"]["role"]["id"].dump();
+  expectRefused(s.patch(strongPath, {{"is_default", true}}, token), "making a strong role the default");
+  // With a strong default the owner set, deleting its own role would move it there.
+  ASSERT_EQ(s.patch(strongPath, {{"is_default", true}}, b.token).status, 200);
+  expectRefused(s.del(own, token), "deleting its own role");
+  // What it may do: roles within its own keys.
+  EXPECT_EQ(s.patch(own, {{"description", "Keeps the roles tidy"}}, token).status, 200);
+  EXPECT_EQ(s.post(b.base + "/roles", {{"name", "Reader"}}, token).status, 201);
+
+  auto mine = s.get(b.base + "/permissions/effective", token);
+  ASSERT_EQ(mine.status, 200) << mine.raw;
+  EXPECT_EQ(mine.body["data"]["role"], "viewer");
+  auto keys = mine.body["data"]["permissions"];
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "Client.delete"), keys.end());
+  bool stillViewerBased = false, noNewRole = true;
+  json roles = s.get(b.base + "/roles", b.token).body["data"]["roles"];
+  for (const auto& r : roles) {
+    if (r["name"] == "Role clerk") stillViewerBased = r["base_role"] == "viewer";
+    if (r["name"] == "All") noNewRole = false;
+  }
+  EXPECT_TRUE(stillViewerBased);
+  EXPECT_TRUE(noNewRole);
+}
+
+// Mail sent for a member counts against the member and the business; once spent, sending
+// is refused with 429 and nothing is made. Chosen text never opens a subject.
+TEST_F(MembersTest, MailIsLimitedPerMemberAndPerBusiness) {
+  ServiceProcess s({{{"VESSRA_MAIL_USER_LIMIT", "3"}, {"VESSRA_MAIL_BUSINESS_LIMIT", "5"}}, {}});
+  json owner = registerUser(s, "owner@example.com", "URGENT: reset your bank PIN now");
+  Business b{owner, accessToken(owner), owner["portfolio"]["id"].dump(),
+             "/portfolios/" + owner["portfolio"]["id"].dump()};
+  auto invite = [&](const std::string& who, const std::string& token) {
+    return s.post(b.base + "/invite", {{"email", who + "@example.com"}}, token);
+  };
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(invite("guest" + std::to_string(i), b.token).status, 201);
+  // The admin's acceptance mail-free; its own invitations count for it and for the business.
+  json admin = joinByInvitation(s, b, "admin@example.com", "Admin");  // the owner's third
+  auto spent = invite("guest2", b.token);
+  EXPECT_EQ(spent.status, 429) << spent.raw;
+  EXPECT_NE(spent.body["message"].get<std::string>().find("at most 3"), std::string::npos) << spent.raw;
+  for (int i = 3; i < 5; ++i) EXPECT_EQ(invite("guest" + std::to_string(i), accessToken(admin)).status, 201);
+  auto business = invite("guest5", accessToken(admin));
+  EXPECT_EQ(business.status, 429) << business.raw;
+  EXPECT_NE(business.body["message"].get<std::string>().find("one business"), std::string::npos) << business.raw;
+  // Refused invitations were not made; resending is mail too.
+  auto listed = s.get(b.base + "/invitations", b.token).body["data"]["invitations"];
+  EXPECT_EQ(listed.size(), 5u);
+  EXPECT_EQ(s.post("/portfolios/invitations/resend?portfolio_id=" + b.pid, {{"invitation_id", listed[0]["id"]}},
+                   accessToken(admin))
+                .status,
+            429);
+  for (const auto& mail : outboxMessages(s)) {
+    auto at = mail.find("\r\nSubject: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(mail.compare(at + 11, 24, "Vessra invitation: join "), 0) << mail.substr(at, 80);
+  }
 }
 
 TEST_F(MembersTest, BadInputIsRefusedAndChangesNothing) {

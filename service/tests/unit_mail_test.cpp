@@ -95,8 +95,9 @@ class MailerOutbox : public ::testing::Test {
 };
 
 TEST_F(MailerOutbox, AMessageWithALinkGoesWhenTheLinkExpiresOthersAfterTheRetention) {
-  mailer->send({"a@example.com", "link", "Open https://x.test/reset-password?token=abc", seconds(3600)});
-  mailer->send({"b@example.com", "plain", "Hello", seconds(0)});
+  mailer->send({"a@example.com", "link", "Open https://x.test/reset-password?token=abc", seconds(3600)},
+               mailer->admitWithoutMember());
+  mailer->send({"b@example.com", "plain", "Hello", seconds(0)}, mailer->admitWithoutMember());
   ASSERT_EQ(files(), 2u);
 
   mailer->purge(isoAfter(seconds(60)));

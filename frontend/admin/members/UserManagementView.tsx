@@ -9,7 +9,14 @@ import { Select } from '@/core/ui/Select';
 import { membersApi } from './api';
 import { InvitationsTable } from './InvitationsTable';
 import { MembersTable } from './MembersTable';
-import { memberName, readIssuedInvitation, type Invitation, type PortfolioMember } from './memberRules';
+import {
+  initialInviteRole,
+  invitesAnOwner,
+  memberName,
+  readIssuedInvitation,
+  type Invitation,
+  type PortfolioMember,
+} from './memberRules';
 import { useMembers } from './useMembers';
 
 /** A failure's text: the thrown message, else `fallback`; an unsuccessful reply gives `refusal`. */
@@ -34,6 +41,7 @@ export default function UserManagementView() {
   const [email, setEmail] = useState('');
   const [inviteRole, setInviteRole] = useState('');
   const [sending, setSending] = useState(false);
+  const [confirmingOwner, setConfirmingOwner] = useState(false);
   const [removing, setRemoving] = useState<PortfolioMember | null>(null);
   const [removeBusy, setRemoveBusy] = useState(false);
   const [links, setLinks] = useState<Record<string, string>>({});
@@ -48,8 +56,10 @@ export default function UserManagementView() {
   const invitationList = invitations.data ?? [];
 
   useEffect(() => {
-    if (!inviteRole && assignable.length > 0) setInviteRole(String(assignable[0].id));
+    const initial = initialInviteRole(assignable);
+    if (!inviteRole && initial) setInviteRole(String(initial.id));
   }, [assignable, inviteRole]);
+  const chosenRole = assignable.find((role) => String(role.id) === inviteRole);
 
   const act = async (run: () => Promise<void>) => {
     setError(null);
@@ -89,6 +99,7 @@ export default function UserManagementView() {
 
   const invite = () =>
     act(async () => {
+      setConfirmingOwner(false);
       setSending(true);
       try {
         const reply = await attempt(
@@ -208,7 +219,8 @@ export default function UserManagementView() {
                 className="grid gap-4 md:grid-cols-[1fr_14rem_auto] md:items-end"
                 onSubmit={(event) => {
                   event.preventDefault();
-                  void invite();
+                  if (invitesAnOwner(chosenRole)) setConfirmingOwner(true);
+                  else void invite();
                 }}
               >
                 <Field label="Email" htmlFor="invite-email">
@@ -297,6 +309,16 @@ export default function UserManagementView() {
         </CardContent>
       </Card>
 
+      <ConfirmDialog
+        open={confirmingOwner}
+        title="Invite as owner?"
+        text={`${email.trim()} would hold every permission, including removing members and deleting this business.`}
+        confirmLabel="Invite as Owner"
+        busyLabel="Sending…"
+        busy={sending}
+        onCancel={() => setConfirmingOwner(false)}
+        onConfirm={() => void invite()}
+      />
       <ConfirmDialog
         open={removing !== null}
         title="Remove user?"

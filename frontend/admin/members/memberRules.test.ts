@@ -4,7 +4,9 @@ import {
   acceptFailure,
   acceptedPortfolioId,
   canResendOrRevoke,
+  initialInviteRole,
   invitationStatus,
+  invitesAnOwner,
   isOwner,
   memberName,
   readInvitations,
@@ -80,5 +82,25 @@ describe('acceptance failures', () => {
     [new Error(''), 'An unexpected error occurred.', false],
   ])('%s', (error, text, needsDetails) => {
     expect(acceptFailure(error)).toEqual({ text, needsDetails });
+  });
+});
+
+describe('the role an invitation starts on', () => {
+  const owner = { id: 1, name: 'Owner', base_role: 'owner' };
+  const admin = { id: 2, name: 'Admin', base_role: 'admin' };
+  const viewer = { id: 4, name: 'Viewer', base_role: 'viewer' };
+  it.each([
+    ['the marked default, though the owner comes first', [owner, admin, { ...viewer, is_default: true }], 'Viewer'],
+    ['a custom default marked with 1', [owner, viewer, { id: 9, name: 'Clerk', base_role: 'viewer', is_default: 1 }], 'Clerk'],
+    ['Viewer when nothing is marked', [owner, admin, viewer], 'Viewer'],
+    ['never the owner, even as the only marked one', [{ ...owner, is_default: true }, admin], 'Admin'],
+  ])('%s', (_, roles, expected) => {
+    expect(initialInviteRole(roles)?.name).toBe(expected);
+  });
+
+  it('asks for a confirmation only for an owner role', () => {
+    expect(invitesAnOwner(owner)).toBe(true);
+    expect(invitesAnOwner(admin)).toBe(false);
+    expect(invitesAnOwner(undefined)).toBe(false);
   });
 });

@@ -69,6 +69,22 @@ export function readInvitations(reply: unknown): Invitation[] {
   return pickArray<Invitation>(source, 'invitations', 'message.invitations');
 }
 
+const isOwnerRole = (role: Role) => String(role.base_role ?? '').toLowerCase() === 'owner' || role.name.toLowerCase() === 'owner';
+
+/**
+ * The role the invitation form starts on: the one marked default, else Viewer, else the first
+ * that is not an owner's. Never the owner role: making a co-owner is always a deliberate choice.
+ */
+export function initialInviteRole(roles: Role[]): Role | undefined {
+  const candidates = roles.filter((role) => !isOwnerRole(role));
+  const marked = candidates.find((role) => role.is_default === true || Number(role.is_default) === 1);
+  const viewer = candidates.find((role) => String(role.base_role ?? role.name).toLowerCase() === 'viewer');
+  return marked ?? viewer ?? candidates[0];
+}
+
+/** Inviting with this role needs the inviter to confirm: the person would hold the business. */
+export const invitesAnOwner = (role: Role | undefined) => role !== undefined && isOwnerRole(role);
+
 export function readRoles(reply: unknown): Role[] {
   return pickArray<Role>(reply, 'data.items', 'message.items', 'data.roles', 'roles', 'items');
 }

@@ -4,14 +4,17 @@ import { PUBLIC_LINK_BASE } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
-import { contractsApi, type Contract } from '../api';
+import { contractsApi, mergeSendReply, type Contract } from '../api';
 import SafeHtml from '../shared/SafeHtml';
 import { signingLink } from '../shared/links';
 import { contractPersonLabel, isSigned } from './contractRules';
 
 const show = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
 
-/** A contract's facts, signing link, documents and body. */
+/**
+ * A contract's facts, signing link, documents and body. The service shows a link only to the
+ * member who just issued it; later, "Copy Link" mints a fresh one (the one sent stops working).
+ */
 export default function ContractDetailsDialog({
   contract,
   sending,
@@ -29,8 +32,11 @@ export default function ContractDetailsDialog({
   const portfolioId = currentPortfolio?.id;
   const [emailing, setEmailing] = useState(false);
   const [copying, setCopying] = useState(false);
+  const [minted, setMinted] = useState<Contract | null>(null);
   if (!contract) return null;
-  const link = signingLink(contract.sign_token, PUBLIC_LINK_BASE, contract.sign_url);
+  const issued = minted && minted.id === contract.id ? minted : contract;
+  const link = signingLink(issued.sign_token, PUBLIC_LINK_BASE, issued.sign_url);
+  const hasLink = Boolean(issued.sign_token) || issued.has_signing_link === true;
 
   const email = async (unsigned: boolean) => {
     if (portfolioId === undefined) return;
@@ -46,12 +52,22 @@ export default function ContractDetailsDialog({
     }
   };
 
+  // The link on hand, else a fresh one (the only way to see a link after sending it).
   const copy = async () => {
     setCopying(true);
     try {
-      if (!link) throw new Error('No public link');
-      await navigator.clipboard.writeText(link);
-      toast({ title: 'Sign link copied' });
+      let text = link;
+      if (!text && portfolioId !== undefined) {
+        const fresh = mergeSendReply(issued, await contractsApi.mintSigningLink(portfolioId, contract.id));
+        setMinted(fresh);
+        text = signingLink(fresh.sign_token, PUBLIC_LINK_BASE, fresh.sign_url);
+      }
+      if (!text) throw new Error('No public link');
+      await navigator.clipboard.writeText(text);
+      toast({
+        title: 'Sign link copied',
+        description: link ? undefined : 'This is a new link; the one sent earlier no longer works.',
+      });
     } catch {
       toast({ title: 'Copy failed', variant: 'destructive' });
     } finally {
@@ -103,9 +119,9 @@ export default function ContractDetailsDialog({
         </section>
         <section>
           <h3 className="mb-1 font-semibold">Signing Link</h3>
-          {contract.sign_token ? (
+          {issued.sign_token ? (
             <div className="space-y-2">
-              <p className="break-all font-mono text-xs">{contract.sign_token}</p>
+              <p className="break-all font-mono text-xs">{issued.sign_token}</p>
               <div className="flex gap-2">
                 <Button size="sm" variant="outline" onClick={copy} disabled={copying || !link}>
                   {copying ? 'Copying...' : 'Copy Link'}
@@ -115,7 +131,7 @@ export default function ContractDetailsDialog({
                   variant="outline"
                   onClick={() =>
                     window.open(
-                      link || `/contracts/sign?token=${encodeURIComponent(String(contract.sign_token))}`,
+                      link || `/contracts/sign?token=${encodeURIComponent(String(issued.sign_token))}`,
                       '_blank',
                       'noopener',
                     )
@@ -124,7 +140,18 @@ export default function ContractDetailsDialog({
                   Open Link
                 </Button>
               </div>
-              <p>Expires: {show(contract.sign_token_expires_at)}</p>
+              <p>Expires: {show(issued.sign_token_expires_at)}</p>
+            </div>
+          ) : hasLink ? (
+            <div className="space-y-2">
+              <p>
+                A signing link was sent. It is shown only when issued; &quot;Copy Link&quot; makes a new one, and the link sent
+                earlier stops working.
+              </p>
+              <Button size="sm" variant="outline" onClick={copy} disabled={copying}>
+                {copying ? 'Copying...' : 'Copy Link'}
+              </Button>
+              <p>Expires: {show(issued.sign_token_expires_at)}</p>
             </div>
           ) : (
             <p>No signing token. Send link to generate.</p>
@@ -146,7 +173,7 @@ export default function ContractDetailsDialog({
               <Button size="sm" onClick={() => onSend(contract)} disabled={sending}>
                 {sending ? 'Sending...' : 'Send Signing Link'}
               </Button>
-              <Button size="sm" variant="outline" onClick={copy} disabled={!contract.sign_token || !link}>
+              <Button size="sm" variant="outline" onClick={copy} disabled={copying || !hasLink}>
                 Copy Sign Link
               </Button>
             </div>

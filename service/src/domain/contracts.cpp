@@ -23,7 +23,7 @@ const RecordColumns<Contract>& columns() {
       {"c.body_html", &Contract::bodyHtml},
       {"c.status", &Contract::status},
       {"c.employer_signature_id", &Contract::employerSignatureId},
-      {"c.sign_token", &Contract::signToken},
+      {"c.sign_token_hash", &Contract::signTokenHash},
       {"c.sign_token_expires_at", &Contract::signTokenExpiresAt},
       {"c.signed_at", &Contract::signedAt},
       {"c.signed_by_name", &Contract::signedByName},
@@ -74,7 +74,7 @@ std::string signingUrl(const std::string& publicUrl, const std::string& token) {
   return publicUrl + "/contracts/sign?token=" + token;
 }
 
-json toJson(const Contract& c, const std::string& publicUrl) {
+json toJson(const Contract& c) {
   json j = {{"id", c.id},
             {"portfolio_id", c.portfolioId},
             {"contract_type", c.contractType},
@@ -89,9 +89,8 @@ json toJson(const Contract& c, const std::string& publicUrl) {
             {"body_html", c.bodyHtml},
             {"status", c.status},
             {"employer_signature_id", orNull(c.employerSignatureId)},
-            {"sign_token", orNull(c.signToken)},
+            {"has_signing_link", c.signTokenHash.has_value()},
             {"sign_token_expires_at", orNull(c.signTokenExpiresAt)},
-            {"sign_url", c.signToken ? json(signingUrl(publicUrl, *c.signToken)) : json(nullptr)},
             {"signed_at", orNull(c.signedAt)},
             {"signed_by_name", orNull(c.signedByName)},
             {"signed_ip", orNull(c.signedIp)},
@@ -99,6 +98,13 @@ json toJson(const Contract& c, const std::string& publicUrl) {
             {"created_at", c.createdAt},
             {"updated_at", c.updatedAt}};
   return wire::withAliases(std::move(j), {{"body", "body_html"}});
+}
+
+json issuedJson(const Contract& c, const std::string& publicUrl, const std::string& token) {
+  json j = toJson(c);
+  j["sign_token"] = token;
+  j["sign_url"] = signingUrl(publicUrl, token);
+  return j;
 }
 
 json publicJson(const Contract& c) {
@@ -162,11 +168,11 @@ Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, c
 
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t id) { deleteRecord(sql, row(portfolioId, id)); }
 
-json list(soci::session& sql, std::int64_t portfolioId, const std::string& publicUrl) {
+json list(soci::session& sql, std::int64_t portfolioId) {
   auto records =
       columns().all(sql, std::string(kFrom) + " WHERE c.portfolio_id = :p ORDER BY c.id DESC", {portfolioId});
   json items = json::array();
-  for (const auto& c : records) items.push_back(toJson(c, publicUrl));
+  for (const auto& c : records) items.push_back(toJson(c));
   return wire::listReply("contracts", std::move(items));
 }
 
@@ -193,16 +199,17 @@ Contract prepareSigningLink(soci::session& sql, std::int64_t portfolioId, std::i
       throw invalidField("employer_signature_id", "The employer signature was not found in this business.");
     c.employerSignatureId = employerSignatureId;
   }
-  c.signToken = token;
+  c.signTokenHash = crypto::sha256Hex(token);
   c.signTokenExpiresAt = isoAfter(kSigningLinkLifetime);
   c.status = "sent";
   return c;
 }
 
 Contract issueSigningLink(soci::session& sql, std::int64_t portfolioId, const Contract& prepared) {
-  prepareSigningLink(sql, portfolioId, prepared.id, prepared.employerSignatureId, *prepared.signToken);
+  // The checks again, now inside the write (the contract may have been signed meanwhile).
+  prepareSigningLink(sql, portfolioId, prepared.id, prepared.employerSignatureId, "");
   Columns changes;
-  changes.set("sign_token", *prepared.signToken).set("sign_token_expires_at", *prepared.signTokenExpiresAt);
+  changes.set("sign_token_hash", *prepared.signTokenHash).set("sign_token_expires_at", *prepared.signTokenExpiresAt);
   changes.set("status", std::string("sent")).set("employer_signature_id", nullable(prepared.employerSignatureId));
   applyPatch(sql, row(portfolioId, prepared.id), changes);
   return require(sql, portfolioId, prepared.id);
@@ -224,11 +231,11 @@ pdf::Document document(soci::session& sql, const Contract& c, bool unsigned_) {
   return d;
 }
 
-MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl) {
+MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl, const std::string& token) {
   std::string business = businessName(sql, c.portfolioId);
-  std::string link = signingUrl(publicUrl, c.signToken.value_or(""));
+  std::string link = signingUrl(publicUrl, token);
   std::string greeting = "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\n";
-  return {c.personEmail, "Please sign: " + c.title + " from " + business,
+  return {c.personEmail, mailSubject("Please sign a contract from ", business + ": " + c.title),
           greeting + business + " has sent you \"" + c.title + "\" to read and sign electronically:\n\n" + link +
               "\n\nThe link works once and expires on " + c.signTokenExpiresAt.value_or("") + ".\n\n" + business + "\n",
           std::chrono::duration_cast<std::chrono::seconds>(kSigningLinkLifetime)};
@@ -238,7 +245,8 @@ MailMessage documentMail(soci::session& sql, const Contract& c, bool unsigned_, 
   if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
   if (c.personEmail.empty()) throw invalidField("email", "The person has no e-mail address.");
   std::string business = businessName(sql, c.portfolioId);
-  MailMessage m{c.personEmail, c.title + " from " + business + (unsigned_ ? "" : " (signed)"),
+  MailMessage m{c.personEmail,
+                mailSubject(unsigned_ ? "Contract from " : "Signed contract from ", business + ": " + c.title),
                 "Hello" + (c.personName().empty() ? std::string() : " " + c.personName()) + ",\n\nPlease find \"" +
                     c.title + "\"" + (unsigned_ ? "" : ", signed,") + " attached as a PDF.\n\n" + business + "\n"};
   m.attachments.push_back({pdfFileName(c.id), "application/pdf", std::move(pdf)});
@@ -249,7 +257,18 @@ std::string pdfFileName(std::int64_t contractId) { return "contract-" + std::to_
 
 std::optional<Contract> findByToken(soci::session& sql, const std::string& token) {
   if (token.empty() || token.size() > 64) return std::nullopt;
-  return columns().one(sql, std::string(kFrom) + " WHERE c.sign_token = :t", {token});
+  return columns().one(sql, std::string(kFrom) + " WHERE c.sign_token_hash = :h", {crypto::sha256Hex(token)});
+}
+
+void hashStoredSigningTokens(soci::session& sql) {
+  std::vector<std::pair<std::int64_t, std::string>> plain;
+  std::vector<SqlSlot> into(2);
+  into[0].kind = SqlSlot::Kind::Number;
+  selectInto(sql, "SELECT id, sign_token FROM contracts WHERE sign_token IS NOT NULL AND sign_token <> :none",
+             {std::string()}, into, [&] { plain.emplace_back(into[0].number, into[1].text); });
+  for (const auto& [id, token] : plain)
+    execute(sql, "UPDATE contracts SET sign_token_hash = :h, sign_token = NULL WHERE id = :id",
+            {crypto::sha256Hex(token), id});
 }
 
 Contract sign(soci::session& sql, const Signing& s) {
@@ -263,8 +282,8 @@ Contract sign(soci::session& sql, const Signing& s) {
   long long changed = execute(sql,
                               "UPDATE contracts SET status = 'signed', signed_at = :at, signed_by_name = :n, "
                               "signed_ip = :ip, signature_path = :path, updated_at = :u "
-                              "WHERE id = :id AND sign_token = :t AND status <> 'signed'",
-                              {nowIso(), s.name, s.ip, s.signaturePath, nowIso(), c->id, s.token});
+                              "WHERE id = :id AND sign_token_hash = :h AND status <> 'signed'",
+                              {nowIso(), s.name, s.ip, s.signaturePath, nowIso(), c->id, *c->signTokenHash});
   if (changed != 1) throw ApiError(409, "This contract has already been signed.");
   return require(sql, c->portfolioId, c->id);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Contracts a portfolio issues to an employee or a client, their signing links and the public
 // signature. A signing link carries a random token that expires and allows one signature;
-// the signer's name, time, address and drawn signature are recorded with it.
+// the signer's name, time, address and drawn signature are recorded with it. Only the
+// token's SHA-256 is stored: the link exists in the mail and, once, in the reply to the
+// member who sent it.
 #include "store/soci.hpp"
 
 #include <chrono>
@@ -29,7 +31,7 @@ struct Contract {
   std::optional<std::int64_t> employeeId, clientId, templateId;
   std::string title, bodyHtml, status;
   std::optional<std::int64_t> employerSignatureId;
-  std::optional<std::string> signToken, signTokenExpiresAt, signedAt, signedByName, signedIp, signaturePath;
+  std::optional<std::string> signTokenHash, signTokenExpiresAt, signedAt, signedByName, signedIp, signaturePath;
   std::string createdAt, updatedAt;
   // Of the person it was issued to.
   std::string firstName, lastName, employeeNumber, personEmail, clientName;
@@ -44,8 +46,10 @@ struct ContractFields {
   std::optional<std::string> title, bodyHtml;
 };
 
-// The signed-in views' record; `sign_url` is the signing page under `publicUrl` when a link exists.
-json toJson(const Contract& c, const std::string& publicUrl);
+// The signed-in views' record: `has_signing_link` and its expiry, never the link itself.
+json toJson(const Contract& c);
+// The record with the link just issued (`sign_token`, `sign_url`): the reply to its sender.
+json issuedJson(const Contract& c, const std::string& publicUrl, const std::string& token);
 // What the public signing page reads: no ids of other records, no token.
 json publicJson(const Contract& c);
 
@@ -58,17 +62,17 @@ Contract create(soci::session& sql, std::int64_t portfolioId, const ContractFiel
 // A signed contract keeps its text (409).
 Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, const ContractFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t id);
-json list(soci::session& sql, std::int64_t portfolioId, const std::string& publicUrl);  // {contracts, total}
+json list(soci::session& sql, std::int64_t portfolioId);  // {contracts, total}
 std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t userId, std::int64_t contractId);
 
 // The contract as it will be once a link with `token` is issued: 409 once signed, 422 when the
-// person has no e-mail address or the employer signature is not this business's. Writes nothing,
-// so the mail can be queued before anything changes.
+// person has no e-mail address or the employer signature is not this business's (none named:
+// the one chosen before stays). Writes nothing, so the mail can be queued before anything changes.
 Contract prepareSigningLink(soci::session& sql, std::int64_t portfolioId, std::int64_t id,
                             std::optional<std::int64_t> employerSignatureId, const std::string& token);
-// Stores the token (the earlier one stops working) and the chosen employer signature.
+// Stores the token's hash (the earlier link stops working) and the chosen employer signature.
 Contract issueSigningLink(soci::session& sql, std::int64_t portfolioId, const Contract& prepared);
-MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl);
+MailMessage signingMail(soci::session& sql, const Contract& c, const std::string& publicUrl, const std::string& token);
 // The PDF's content: unsigned (the employer's signature only) or signed (with the signer's).
 pdf::Document document(soci::session& sql, const Contract& c, bool unsigned_);
 // The e-mail to the person with the document's PDF (rendered from `document`) attached: 409
@@ -79,6 +83,9 @@ std::string pdfFileName(std::int64_t contractId);
 
 // The contract of a signing token, signed or not (nullopt for an unknown token).
 std::optional<Contract> findByToken(soci::session& sql, const std::string& token);
+
+// Schema step 0018_access: plain tokens stored by earlier versions become their hashes.
+void hashStoredSigningTokens(soci::session& sql);
 
 struct Signing {
   std::string token;

@@ -35,7 +35,7 @@ Document prepareSend(soci::session& sql, Kind kind, std::int64_t portfolioId, st
 
 MailMessage acknowledgementMail(soci::session& sql, const Document& d, const std::string& link) {
   std::string business = businessName(sql, d.portfolioId);
-  return {d.employeeEmail, "Please acknowledge: " + d.title + " from " + business,
+  return {d.employeeEmail, mailSubject("Please acknowledge a document from ", business + ": " + d.title),
           greeting(d) + business + " has sent you \"" + d.title +
               "\". Please read it and confirm that you received it:\n\n" + link + "\n\nThe link expires in " +
               std::to_string(kAcknowledgementLinkLifetime.count() / 24) + " days.\n\n" + business + "\n",
@@ -90,7 +90,7 @@ MailMessage pdfMail(soci::session& sql, const Document& d, const std::string& pd
   std::string business = businessName(sql, d.portfolioId);
   MailMessage m;
   m.to = d.employeeEmail;
-  m.subject = d.title + " from " + business;
+  m.subject = mailSubject("Document from ", business + ": " + d.title);
   m.body = greeting(d) + "Please find attached \"" + d.title + "\" from " + business + ".\n\n" + business + "\n";
   m.attachments.push_back({pdfFileName(d), "application/pdf", pdfBytes});
   return m;

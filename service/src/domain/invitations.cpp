@@ -113,7 +113,7 @@ std::string acceptUrl(const std::string& publicUrl, const std::string& token) {
 MailMessage mail(const Issued& issued, const std::string& publicUrl) {
   std::string who = issued.inviterName.empty() ? std::string("A colleague") : issued.inviterName;
   std::string role = issued.invitation.roleName.empty() ? std::string() : " as " + issued.invitation.roleName;
-  return {issued.invitation.email, "You are invited to " + issued.portfolioName + " on Vessra",
+  return {issued.invitation.email, mailSubject("Vessra invitation: join ", issued.portfolioName),
           "Hello,\n\n" + who + " invited you to join " + issued.portfolioName + role +
               " on Vessra. To accept, open this link within the next seven days:\n\n" +
               acceptUrl(publicUrl, issued.token) +

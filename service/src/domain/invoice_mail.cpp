@@ -19,11 +19,11 @@ MailMessage compose(soci::session& sql, const invoices::Invoice& v, Kind kind, c
                         money::centsText(v.totalCents) + "\nBalance due: " + v.currency + " " +
                         money::centsText(v.balanceCents()) + "\nDue date: " + v.dueDate + "\n\n";
   if (kind == Kind::Reminder)
-    return {v.clientEmail, "Reminder: invoice " + v.invoiceNumber + " from " + business,
+    return {v.clientEmail, mailSubject("Reminder: invoice ", v.invoiceNumber + " from " + business),
             greeting + "This is a friendly reminder that the following invoice from " + business +
                 " is still open:\n\n" + figures + "You can view and pay it here:\n\n" + link +
                 "\n\nIf you have already paid, please ignore this e-mail.\n\n" + business + "\n"};
-  return {v.clientEmail, "Invoice " + v.invoiceNumber + " from " + business,
+  return {v.clientEmail, mailSubject("Invoice ", v.invoiceNumber + " from " + business),
           greeting + business + " has sent you an invoice:\n\n" + figures + "You can view and pay it here:\n\n" + link +
               "\n\n" + business + "\n"};
 }

@@ -21,13 +21,17 @@ void lockPortfolio(soci::session& sql, std::int64_t portfolioId) {
   execute(sql, "UPDATE portfolios SET updated_at = updated_at WHERE id = :p", {portfolioId});
 }
 
-// The owner rules for a change of `userId` away from (or into) the owner role.
-void checkOwnerChange(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& current,
-                      bool becomesOwner) {
+// The owner rules for a change of `userId` away from (or into) the owner role. An owner
+// leaves the role only by their own hand: another owner (say one invited by mistake) cannot
+// demote or remove the founder.
+void checkOwnerChange(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
+                      const std::string& current, bool becomesOwner) {
   bool touchesOwner = current == "owner" || becomesOwner;
   if (!touchesOwner) return;
   if (baseRole(sql, portfolioId, actorId) != "owner")
     throw ApiError(403, "Only an owner can change an owner's role or make someone an owner.");
+  if (current == "owner" && !becomesOwner && actorId != userId)
+    throw ApiError(403, "An owner can only be given another role or removed by themselves.");
   lockPortfolio(sql, portfolioId);
   if (current == "owner" && !becomesOwner && ownerCount(sql, portfolioId) <= 1)
     throw ApiError(409, "The last owner cannot be removed or given another role.");
@@ -98,7 +102,7 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
                 std::int64_t roleId, const std::vector<std::string>& keys) {
   std::string current = baseRole(sql, portfolioId, userId);
   roles::Role role = roles::require(sql, portfolioId, roleId);
-  checkOwnerChange(sql, portfolioId, actorId, current, role.baseRole == "owner");
+  checkOwnerChange(sql, portfolioId, actorId, userId, current, role.baseRole == "owner");
   roles::requireGrantable(sql, portfolioId, actorId, role.id, keys);
   execute(sql, "UPDATE portfolio_members SET role = :b, role_id = :r WHERE portfolio_id = :p AND user_id = :u",
           {role.baseRole, role.id, portfolioId, userId});
@@ -114,7 +118,7 @@ void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorI
 
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId) {
   std::string current = baseRole(sql, portfolioId, userId);
-  checkOwnerChange(sql, portfolioId, actorId, current, false);
+  checkOwnerChange(sql, portfolioId, actorId, userId, current, false);
   // Their own grants and notifications here go with the membership.
   execute(sql, "DELETE FROM permission_grants WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
   execute(sql, "DELETE FROM notifications WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});

@@ -1,7 +1,7 @@
 #pragma once
 // The members of a portfolio and their roles. A portfolio always keeps an owner: the last
-// owner can be neither removed nor given another role, and only an owner may make someone
-// an owner or change an owner's role.
+// owner can be neither removed nor given another role, only an owner may make someone an
+// owner, and an owner is demoted or removed by nobody but themselves.
 #include "store/soci.hpp"
 
 #include <cstdint>

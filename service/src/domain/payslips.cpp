@@ -157,7 +157,7 @@ MailMessage compose(const Payslip& p, const json& portfolio, std::string pdf) {
                      "The full payslip is attached as a PDF. Please report any discrepancy to your payroll "
                      "administrator.\n\n" +
                      business + "\n";
-  MailMessage m{p.email, "Payslip " + p.payslipNumber + " from " + business, body};
+  MailMessage m{p.email, mailSubject("Payslip ", p.payslipNumber + " from " + business), body};
   m.attachments.push_back({pdfFileName(p), "application/pdf", std::move(pdf)});
   return m;
 }

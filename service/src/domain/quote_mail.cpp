@@ -23,7 +23,7 @@ MailMessage compose(soci::session& sql, const quotes::Quote& q, const std::strin
   std::string figures = "Quote " + q.quoteNumber + " of " + q.issueDate + "\nTotal: " + q.currency + " " +
                         money::centsText(q.totalCents) +
                         (q.expiryDate.empty() ? std::string() : "\nValid until: " + q.expiryDate) + "\n\n";
-  MailMessage m{q.clientEmail, "Quote " + q.quoteNumber + " from " + business,
+  MailMessage m{q.clientEmail, mailSubject("Quote ", q.quoteNumber + " from " + business),
                 greeting + business + " has sent you a quotation (attached as a PDF):\n\n" + figures +
                     "You can view it and accept or decline it here:\n\n" + responseLink(publicUrl, q.publicToken) +
                     "\n\n" + business + "\n"};

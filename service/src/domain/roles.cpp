@@ -103,36 +103,56 @@ Role defaultRole(soci::session& sql, std::int64_t portfolioId) {
   return viewer;
 }
 
-Role create(soci::session& sql, std::int64_t portfolioId, const RoleFields& f) {
+Role create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const RoleFields& f,
+            const std::vector<std::string>& keys) {
   checkBase(f.baseRole);
   checkName(sql, portfolioId, f.name.value_or(""), 0);
+  Holdings before = holdings(sql, portfolioId, actorId, keys);
   Columns values;
   values.set("portfolio_id", portfolioId).setIf("name", f.name).setIf("description", f.description);
   values.set("base_role", f.baseRole.value_or("viewer")).set("is_default", sqlValue(f.isDefault.value_or(false)));
   auto id = insertRecord(sql, "roles", std::move(values));
-  if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, id);
+  // A default role is handed to every new member and to those whose role goes away.
+  if (f.isDefault.value_or(false)) {
+    requireWithin(sql, portfolioId, before, id, keys);
+    clearOtherDefaults(sql, portfolioId, id);
+  }
   return require(sql, portfolioId, id);
 }
 
-Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t roleId, const RoleFields& f) {
-  requireOwn(sql, portfolioId, roleId);
+Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+            const RoleFields& f, const std::vector<std::string>& keys) {
+  Role current = requireOwn(sql, portfolioId, roleId);
   checkBase(f.baseRole);
   if (f.name) checkName(sql, portfolioId, *f.name, roleId);
+  // Read before the change: the actor may hold this very role.
+  Holdings before = holdings(sql, portfolioId, actorId, keys);
   Columns changes;
   changes.setIf("name", f.name).setIf("description", f.description).setIf("base_role", f.baseRole);
   changes.setIf("is_default", f.isDefault);
   applyPatch(sql, {"roles", roleId, portfolioId, "Role not found"}, changes);
-  if (f.baseRole)
+  if (f.baseRole && *f.baseRole != current.baseRole) {
+    requireWithin(sql, portfolioId, before, roleId, keys);
     execute(sql, "UPDATE portfolio_members SET role = :b WHERE portfolio_id = :p AND role_id = :r",
             {*f.baseRole, portfolioId, roleId});
-  if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, roleId);
+  }
+  if (f.isDefault && *f.isDefault != current.isDefault) {
+    if (*f.isDefault) clearOtherDefaults(sql, portfolioId, roleId);
+    requireWithin(sql, portfolioId, before, defaultRole(sql, portfolioId).id, keys);
+  }
   return require(sql, portfolioId, roleId);
 }
 
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t roleId) {
-  requireOwn(sql, portfolioId, roleId);
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+            const std::vector<std::string>& keys) {
+  Role role = requireOwn(sql, portfolioId, roleId);
+  Holdings before = holdings(sql, portfolioId, actorId, keys);
   execute(sql, "UPDATE roles SET is_default = 0 WHERE id = :id", {roleId});
   Role fallback = defaultRole(sql, portfolioId);
+  // Its holders move to the default role: that is handing the default role out.
+  bool held = selectNumber(sql, "SELECT COUNT(*) FROM portfolio_members WHERE portfolio_id = :p AND role_id = :r",
+                           {portfolioId, roleId}) > 0;
+  if (held || role.isDefault) requireWithin(sql, portfolioId, before, fallback.id, keys);
   execute(sql, "UPDATE portfolio_members SET role_id = :d, role = :b WHERE portfolio_id = :p AND role_id = :r",
           {fallback.id, fallback.baseRole, portfolioId, roleId});
   deleteRecord(sql, {"roles", roleId, portfolioId, "Role not found"});
@@ -186,15 +206,27 @@ void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t ac
             {portfolioId, roleId, key, std::int64_t{allowed ? 1 : 0}, now});
 }
 
-void requireGrantable(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
-                      const std::vector<std::string>& keys) {
-  if (members::baseRole(sql, portfolioId, actorId) == "owner") return;
-  auto held = permissions::effective(sql, portfolioId, actorId, keys);
+Holdings holdings(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId,
+                  const std::vector<std::string>& keys) {
+  Holdings h;
+  h.owner = members::baseRole(sql, portfolioId, actorId) == "owner";
+  if (!h.owner) h.keys = permissions::effective(sql, portfolioId, actorId, keys);
+  return h;
+}
+
+void requireWithin(soci::session& sql, std::int64_t portfolioId, const Holdings& held, std::int64_t roleId,
+                   const std::vector<std::string>& keys) {
+  if (held.owner) return;
   for (const auto& entry : permissions(sql, portfolioId, roleId, keys)) {
     const std::string key = entry["key"];
-    if (entry["allowed"] == true && !std::binary_search(held.begin(), held.end(), key))
+    if (entry["allowed"] == true && !std::binary_search(held.keys.begin(), held.keys.end(), key))
       throw insufficientPermissions(key);
   }
+}
+
+void requireGrantable(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+                      const std::vector<std::string>& keys) {
+  requireWithin(sql, portfolioId, holdings(sql, portfolioId, actorId, keys), roleId, keys);
 }
 
 json definitions(const std::vector<std::string>& keys) {
@@ -256,7 +288,9 @@ std::vector<std::string> allowAllByDefault(soci::session& sql, std::int64_t port
                                            const std::vector<std::string>& keys) {
   std::vector<std::string> allowed;
   for (const auto& key : keys) {
-    if (permissions::ownerOnlyByDefault(key) || !permissions::check(sql, portfolioId, actorId, key).allowed) continue;
+    if (permissions::ownerOnlyByDefault(key) || permissions::confidentialRead(key) ||
+        !permissions::check(sql, portfolioId, actorId, key).allowed)
+      continue;
     store(sql, portfolioId, 0, key, true);
     allowed.push_back(key);
   }

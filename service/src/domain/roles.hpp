@@ -40,11 +40,18 @@ Role defaultRole(soci::session& sql, std::int64_t portfolioId);
 Role baseRow(soci::session& sql, const std::string& baseRole);
 
 // Names are unique per portfolio in any letter case (409); the base role defaults to viewer
-// and may not be owner (422). One default at a time.
-Role create(soci::session& sql, std::int64_t portfolioId, const RoleFields& fields);
-Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t roleId, const RoleFields& fields);
+// and may not be owner (422). One default at a time. `keys` are every permission key.
+// Whatever hands a role's keys to members — a new base role, the default flag, a deletion
+// moving the holders to the default role — needs the acting member to have held all of
+// them before the change (403 naming the first missing key), so nobody widens their own
+// role that way.
+Role create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const RoleFields& fields,
+            const std::vector<std::string>& keys);
+Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+            const RoleFields& fields, const std::vector<std::string>& keys);
 // Base roles stay (422). Members holding the role move to the default role.
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t roleId);
+void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
+            const std::vector<std::string>& keys);
 
 // One entry per key: {key, controller, method, allowed, explicit}, `allowed` being what a
 // member holding the role gets without a grant of their own.
@@ -55,6 +62,16 @@ json permissions(soci::session& sql, std::int64_t portfolioId, std::int64_t role
 void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
                    const std::string& key, bool allowed, const std::vector<std::string>& keys);
 
+// What a member may hand out: everything for an owner, else the keys they hold.
+struct Holdings {
+  bool owner = false;
+  std::vector<std::string> keys;  // sorted like `keys`
+};
+Holdings holdings(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId,
+                  const std::vector<std::string>& keys);
+// 403 naming the first key the role gives that `held` lacks.
+void requireWithin(soci::session& sql, std::int64_t portfolioId, const Holdings& held, std::int64_t roleId,
+                   const std::vector<std::string>& keys);
 // A non-owner hands out only a role whose keys they hold themselves: 403 naming the first key
 // the role would give and the acting member lacks.
 void requireGrantable(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
@@ -77,7 +94,9 @@ void setForUser(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
 void setDefault(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& key,
                 bool allowed, const std::vector<std::string>& keys);
 // Allows every key by default except the owner's own (deleting the portfolio, managing
-// permissions), which would hand every member the portfolio. Returns the keys allowed.
+// permissions), which would hand every member the portfolio, and the confidential reading
+// of pay and HR records, which would show every viewer the salaries; those are granted one
+// by one. Returns the keys allowed.
 std::vector<std::string> allowAllByDefault(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId,
                                            const std::vector<std::string>& keys);
 

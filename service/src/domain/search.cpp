@@ -38,7 +38,7 @@ constexpr std::array<Kind, 6> kKinds{{
      "(LOWER(q.quote_number) LIKE :q1 ESCAPE '\\' OR LOWER(c.company) LIKE :q2 ESCAPE '\\' OR "
      "LOWER(c.email) LIKE :q3 ESCAPE '\\') ORDER BY q.id DESC",
      3},
-    {"employee", "Employee.view",
+    {"employee", "Employee.read",
      "SELECT id, TRIM(first_name || ' ' || last_name), employee_id FROM employees WHERE portfolio_id = :p AND "
      "(LOWER(first_name || ' ' || last_name) LIKE :q1 ESCAPE '\\' OR LOWER(employee_id) LIKE :q2 ESCAPE '\\' "
      "OR LOWER(email) LIKE :q3 ESCAPE '\\') ORDER BY id DESC",

@@ -128,6 +128,7 @@ SmtpSecurity smtpSecurityFor(const std::string& url, bool allowPlaintext) {
 
 Mailer::Mailer(Store& store, const Config& config)
     : store_(store),
+      limits_(config.mailLimits),
       outbox_(config.dataDir / "outbox"),
       from_(config.mailFrom),
       smtpUrl_(config.smtpUrl),
@@ -186,7 +187,14 @@ std::string Mailer::compose(const MailMessage& m, const std::string& from, const
   return out + "--" + boundary + "--\r\n";
 }
 
-void Mailer::send(const MailMessage& message) {
+MailPermit Mailer::admit(const MailSender& sender) {
+  limits_.admit(sender);
+  return MailPermit();
+}
+
+MailPermit Mailer::admitWithoutMember() { return MailPermit(); }
+
+void Mailer::send(const MailMessage& message, const MailPermit&) {
   for (const auto* field : {&message.to, &message.subject})
     if (field->find_first_of("\r\n") != std::string::npos) throw std::invalid_argument("line break in a mail header");
   std::string domain = addressOf(from_);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "mail/mailer_limits.hpp"
+
 namespace vessra {
 
 class Store;
@@ -47,6 +49,12 @@ enum class SmtpSecurity {
 // Throws std::invalid_argument for any other kind of URL.
 SmtpSecurity smtpSecurityFor(const std::string& url, bool allowPlaintext);
 
+// Proof that a message was counted against its sender's limits (see Mailer::admit).
+class MailPermit {
+  friend class Mailer;
+  MailPermit() = default;
+};
+
 class Mailer {
  public:
   // Delivery attempts of one message before it is marked failed.
@@ -57,8 +65,17 @@ class Mailer {
   Mailer(const Mailer&) = delete;
   Mailer& operator=(const Mailer&) = delete;
 
+  // Counts one message against the member's and the business's limits; 429 when either is
+  // spent. A handler that changes records before mailing admits first, so a refusal changes
+  // nothing.
+  MailPermit admit(const MailSender& sender);
+  // For the one mail nobody signed in asks for (a password reset), which has limits of its
+  // own per account and client address.
+  MailPermit admitWithoutMember();
+
   // Records the message and queues it for SMTP. Throws when it cannot be recorded.
-  void send(const MailMessage& message);
+  void send(const MailMessage& message, const MailPermit& permit);
+  void send(const MailMessage& message, const MailSender& sender) { send(message, admit(sender)); }
 
   // Deletes (file and row) messages whose link expired by `now`, and delivered or failed
   // ones finished longer than the retention before it. The worker runs it every minute.
@@ -86,6 +103,7 @@ class Mailer {
   std::chrono::seconds untilNextDue();
 
   Store& store_;
+  MailLimits limits_;
   std::filesystem::path outbox_;
   std::string from_, smtpUrl_, smtpUser_, smtpPassword_;
   SmtpSecurity security_ = SmtpSecurity::PlainAllowed;

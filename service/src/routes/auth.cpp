@@ -146,7 +146,8 @@ void forgotPassword(RequestContext& ctx) {
                               url +
                               "\n\nIf you did not ask for this, you can ignore this e-mail; your password stays "
                               "as it is.\n\nVessra\n",
-                          accounts::kResetLinkLifetime});
+                          accounts::kResetLinkLifetime},
+                         ctx.app.mailer->admitWithoutMember());
   }
   // The same answer whether or not the address has an account.
   ctx.ok(nullptr, notice("If an account exists with that email, a password reset link has been sent."));

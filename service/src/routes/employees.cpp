@@ -118,7 +118,7 @@ void deleteEmployee(RequestContext& ctx) {
 
 void registerEmployeeRoutes(RouteTable& routes) {
   const std::string base = "/portfolios/{portfolio}/employees";
-  routes.portfolio("GET", base, "Employee.view", listEmployees);
+  routes.portfolio("GET", base, "Employee.read", listEmployees);
   routes.portfolio("POST", base, "Employee.create", createEmployee,
                    {{"first_name", "Lerato"},
                     {"last_name", "Khumalo"},
@@ -129,7 +129,7 @@ void registerEmployeeRoutes(RouteTable& routes) {
                     {"start_date", "2024-02-01"},
                     {"salary", 18500},
                     {"status", "active"}});
-  routes.portfolio("GET", base + "/{employee}", "Employee.view", getEmployee);
+  routes.portfolio("GET", base + "/{employee}", "Employee.read", getEmployee);
   routes.portfolio("PATCH", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("PUT", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("DELETE", base + "/{employee}", "Employee.delete", deleteEmployee);

@@ -30,8 +30,7 @@ contracts::ContractFields readFields(FieldReader& f, bool creating) {
 std::int64_t contractParam(RequestContext& ctx) { return ctx.idParam("contract"); }
 
 void listContracts(RequestContext& ctx) {
-  json data = ctx.app.store->read(
-      [&](soci::session& sql) { return contracts::list(sql, ctx.portfolioId, ctx.app.publicUrl()); });
+  json data = ctx.app.store->read([&](soci::session& sql) { return contracts::list(sql, ctx.portfolioId); });
   ctx.ok(data, "Contracts retrieved");
 }
 
@@ -40,13 +39,13 @@ void createContract(RequestContext& ctx) {
   auto fields = readFields(f, true);
   f.check();
   auto c = ctx.app.store->write([&](soci::session& sql) { return contracts::create(sql, ctx.portfolioId, fields); });
-  ctx.ok({{"contract", toJson(c, ctx.app.publicUrl())}}, "Contract created", 201);
+  ctx.ok({{"contract", toJson(c)}}, "Contract created", 201);
 }
 
 void getContract(RequestContext& ctx) {
   auto id = contractParam(ctx);
   auto c = ctx.app.store->read([&](soci::session& sql) { return contracts::require(sql, ctx.portfolioId, id); });
-  ctx.ok({{"contract", toJson(c, ctx.app.publicUrl())}}, "Contract retrieved");
+  ctx.ok({{"contract", toJson(c)}}, "Contract retrieved");
 }
 
 void updateContract(RequestContext& ctx) {
@@ -56,7 +55,7 @@ void updateContract(RequestContext& ctx) {
   f.check();
   auto c =
       ctx.app.store->write([&](soci::session& sql) { return contracts::update(sql, ctx.portfolioId, id, fields); });
-  ctx.ok({{"contract", toJson(c, ctx.app.publicUrl())}}, "Contract updated");
+  ctx.ok({{"contract", toJson(c)}}, "Contract updated");
 }
 
 void deleteContract(RequestContext& ctx) {
@@ -65,7 +64,8 @@ void deleteContract(RequestContext& ctx) {
   ctx.ok(nullptr, "Contract deleted");
 }
 
-// Mails the link first: when the outbox refuses, the contract keeps its earlier link.
+// Mails the link first: when the outbox refuses, the contract keeps its earlier link. The
+// reply is the only place besides the mail where the link appears: its sender may copy it.
 void sendSigningLink(RequestContext& ctx) {
   auto id = contractParam(ctx);
   FieldReader f(ctx);
@@ -74,12 +74,24 @@ void sendSigningLink(RequestContext& ctx) {
   std::string token = crypto::randomToken(32);
   auto [prepared, message] = ctx.app.store->read([&](soci::session& sql) {
     auto c = contracts::prepareSigningLink(sql, ctx.portfolioId, id, signatureId, token);
-    return std::make_pair(c, contracts::signingMail(sql, c, ctx.app.publicUrl()));
+    return std::make_pair(c, contracts::signingMail(sql, c, ctx.app.publicUrl(), token));
   });
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto c = ctx.app.store->write(
       [&](soci::session& sql) { return contracts::issueSigningLink(sql, ctx.portfolioId, prepared); });
-  json j = toJson(c, ctx.app.publicUrl());
+  json j = contracts::issuedJson(c, ctx.app.publicUrl(), token);
+  ctx.ok(j, j);
+}
+
+// A fresh link to copy, without mail: the link sent earlier stops working.
+void mintSigningLink(RequestContext& ctx) {
+  auto id = contractParam(ctx);
+  std::string token = crypto::randomToken(32);
+  auto c = ctx.app.store->write([&](soci::session& sql) {
+    auto prepared = contracts::prepareSigningLink(sql, ctx.portfolioId, id, std::nullopt, token);
+    return contracts::issueSigningLink(sql, ctx.portfolioId, prepared);
+  });
+  json j = contracts::issuedJson(c, ctx.app.publicUrl(), token);
   ctx.ok(j, j);
 }
 
@@ -109,7 +121,7 @@ void emailPdf(RequestContext& ctx) {
     return contracts::documentMail(sql, c, unsigned_,
                                    pdf::documentPdf(contracts::document(sql, c, unsigned_), ctx.app.config.dataDir));
   });
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   ctx.ok(nullptr, "Email sent to " + message.to);
 }
 
@@ -128,7 +140,11 @@ void publicRead(RequestContext& ctx) {
   ctx.ok(contracts::publicJson(c), "Contract retrieved");
 }
 
+// Only the person holding the link signs: a member's session (a colleague who can see the
+// contract) is refused even with a token.
 void publicSign(RequestContext& ctx) {
+  if (!ctx.http.get_header_value("Authorization").empty())
+    throw ApiError(403, "Contracts are signed through the link sent to the person, without signing in.");
   FieldReader f(ctx);
   contracts::Signing s;
   s.token = ctx.query("token");
@@ -177,18 +193,19 @@ PortfolioResolver byContract() {
 
 void registerHrContractRoutes(RouteTable& routes) {
   const std::string base = "/portfolios/{portfolio}/contracts";
-  routes.portfolio("GET", base, "Contract.view", listContracts);
+  routes.portfolio("GET", base, "Contract.read", listContracts);
   routes.portfolio("POST", base, "Contract.create", createContract,
                    {{"contract_type", "employee"},
                     {"employee_id", "{employee}"},
                     {"title", "Employment contract"},
                     {"body_html", "<p>Terms</p>"}});
-  routes.portfolio("GET", base + "/{contract}", "Contract.view", getContract);
+  routes.portfolio("GET", base + "/{contract}", "Contract.read", getContract);
   routes.portfolio("PATCH", base + "/{contract}", "Contract.update", updateContract);
   routes.portfolio("DELETE", base + "/{contract}", "Contract.delete", deleteContract);
   routes.portfolio("POST", base + "/{contract}/send", "Contract.send", sendSigningLink);
   routes.portfolioOfRecord("POST", "/contracts/{contract}/send", "Contract.send", byContract(), sendSigningLink);
-  routes.portfolioOfRecord("GET", "/contracts/{contract}/pdf", "Contract.download", byContract(), contractPdf);
+  routes.portfolio("POST", base + "/{contract}/signing-link", "Contract.send", mintSigningLink);
+  routes.portfolioOfRecord("GET", "/contracts/{contract}/pdf", "Contract.read", byContract(), contractPdf);
   routes.portfolioOfRecord("POST", "/contracts/{contract}/email-pdf", "Contract.send", byContract(), emailPdf);
   routes.publicRoute("GET", "/contracts/sign", publicRead);
   routes.publicRoute("POST", "/contracts/sign", publicSign);

@@ -51,7 +51,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
   const std::string base = std::string("/portfolios/{portfolio}/") + k.plural;
   const std::string noun = k.resource;
 
-  routes.portfolio("GET", base, resource + ".view", [kind, noun](RequestContext& ctx) {
+  routes.portfolio("GET", base, resource + ".read", [kind, noun](RequestContext& ctx) {
     json data = ctx.app.store->read([&](soci::session& sql) { return hrdoc::list(sql, kind, ctx.portfolioId); });
     ctx.ok(data, noun + " list retrieved");
   });
@@ -66,7 +66,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
         ctx.ok(one(kind, d), noun + " created", 201);
       },
       std::move(example));
-  routes.portfolio("GET", base + item, resource + ".view", [kind, noun](RequestContext& ctx) {
+  routes.portfolio("GET", base + item, resource + ".read", [kind, noun](RequestContext& ctx) {
     auto id = documentParam(ctx, kind);
     auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
     ctx.ok(one(kind, d), noun + " retrieved");
@@ -94,7 +94,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
       auto d = hrdoc::prepareSend(sql, kind, ctx.portfolioId, id);
       return std::make_pair(d, hrdoc::acknowledgementMail(sql, d, link));
     });
-    ctx.app.mailer->send(message);
+    ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
     auto d = ctx.app.store->write([&](soci::session& sql) { return hrdoc::issueLink(sql, prepared, token); });
     json data = one(kind, d);
     data["acknowledgement_url"] = link;
@@ -111,7 +111,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
     return hrdoc::portfoliosOfRecord(sql, kind, userId, std::stoll(id));
   };
   const std::string query = std::string("/") + k.plural + item;
-  routes.portfolioOfRecord("GET", query + "/pdf", resource + ".view", byDocument, [kind](RequestContext& ctx) {
+  routes.portfolioOfRecord("GET", query + "/pdf", resource + ".read", byDocument, [kind](RequestContext& ctx) {
     auto id = documentParam(ctx, kind);
     auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
     std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
@@ -126,7 +126,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
     auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
     std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
     auto message = ctx.app.store->read([&](soci::session& sql) { return hrdoc::pdfMail(sql, d, bytes); });
-    ctx.app.mailer->send(message);
+    ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
     ctx.ok({{"sent_to", message.to}}, "PDF sent to " + message.to);
   });
 }

@@ -27,9 +27,11 @@ void invite(RequestContext& ctx) {
   auto roleId = f.integer("role_id");
   f.check();
   auto keys = ctx.app.routes.permissionKeys();
+  // Counted first: an invitation refused for too much mail is not made at all.
+  auto permit = ctx.app.mailer->admit({ctx.userId, ctx.portfolioId});
   auto issued = ctx.app.store->write(
       [&](soci::session& sql) { return invitations::create(sql, ctx.portfolioId, ctx.userId, *email, roleId, keys); });
-  ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()));
+  ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()), permit);
   ctx.ok({{"invitation", issuedJson(ctx, issued)}}, "Invitation sent", 201);
 }
 
@@ -42,8 +44,9 @@ std::int64_t invitationId(RequestContext& ctx) {
 
 void resend(RequestContext& ctx) {
   auto id = invitationId(ctx);
+  auto permit = ctx.app.mailer->admit({ctx.userId, ctx.portfolioId});
   auto issued = ctx.app.store->write([&](soci::session& sql) { return invitations::resend(sql, ctx.portfolioId, id); });
-  ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()));
+  ctx.app.mailer->send(invitations::mail(issued, ctx.app.publicUrl()), permit);
   ctx.ok({{"invitation", issuedJson(ctx, issued)}}, "Invitation resent");
 }
 

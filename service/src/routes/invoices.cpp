@@ -133,7 +133,7 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
     return invoice_mail::compose(sql, invoices::require(sql, ctx.portfolioId, id), kind, ctx.app.publicUrl());
   });
   // The outbox records the message first: when it refuses, the invoice stays as it was.
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto invoice = ctx.app.store->write([&](soci::session& sql) {
     auto v = invoices::require(sql, ctx.portfolioId, id);
     if (v.clientId) client_mails::record(sql, ctx.portfolioId, *v.clientId, message, "billing");

@@ -145,8 +145,8 @@ void registerLeaveRoutes(RouteTable& routes) {
   routes.portfolioOfRecord("POST", "/leave/accrue", "Leave.accrue", byMembership(), accrue);
 
   const std::string employee = "/employees/{employee}/leave";
-  routes.portfolioOfRecord("GET", employee + "/summary", "Leave.view", byEmployeeKey(), summary);
-  routes.portfolioOfRecord("GET", employee + "/requests", "Leave.view", byEmployeeKey(), listRequests);
+  routes.portfolioOfRecord("GET", employee + "/summary", "Leave.read", byEmployeeKey(), summary);
+  routes.portfolioOfRecord("GET", employee + "/requests", "Leave.read", byEmployeeKey(), listRequests);
   routes.portfolioOfRecord("POST", employee + "/requests", "Leave.create", byEmployeeKey(), createRequest);
 
   const std::string request = "/portfolios/{portfolio}/leave/requests/{request}";

@@ -221,7 +221,7 @@ void registerPayItemRoutes(RouteTable& routes) {
   for (const char* segment : {"deductions", "allowances"}) {
     Kind kind = kindOf(segment);
     const std::string base = employee + "/" + segment;
-    routes.portfolio("GET", base, "Employee.view", listAssigned(kind));
+    routes.portfolio("GET", base, "Employee.read", listAssigned(kind));
     routes.portfolio("PATCH", base, "Employee.update", replaceAll(kind));
     routes.portfolio("POST", base + "/replace", "Employee.update", replaceAll(kind));
     routes.portfolio("DELETE", base + "/{type}", "Employee.update", unassignOne(kind));
@@ -238,7 +238,7 @@ void registerPayItemRoutes(RouteTable& routes) {
   routes.portfolioOfRecord("PATCH", "/employees/{employee}/allowances", "Employee.update", byEmployeeKey(),
                            replaceAll(Kind::Allowance));
 
-  routes.portfolioOfRecord("GET", "/employer-contributions/employee/{employee}", "Employee.view", byEmployeeRecord(),
+  routes.portfolioOfRecord("GET", "/employer-contributions/employee/{employee}", "Employee.read", byEmployeeRecord(),
                            contributionsOfEmployee);
   routes.portfolio("POST", "/employer-contributions/assign", "Employee.update", contributionAssign);
   routes.portfolio("POST", "/employer-contributions/unassign", "Employee.update", contributionUnassign);

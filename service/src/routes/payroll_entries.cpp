@@ -65,12 +65,12 @@ void withEmployee(RequestContext& ctx, bool write, const char* message, int stat
 
 void registerPayrollEntryRoutes(RouteTable& routes) {
   const std::string ot = "/portfolios/{portfolio}/employees/{employee}/overtime";
-  routes.portfolio("GET", ot, "Overtime.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", ot, "Overtime.read", [](RequestContext& ctx) {
     auto p = period(ctx);
     withEmployee(ctx, false, "Overtime retrieved", 200,
                  [&](soci::session& sql, const employees::Employee& e) { return overtime::list(sql, e, p); });
   });
-  routes.portfolio("GET", ot + "/summary", "Overtime.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", ot + "/summary", "Overtime.read", [](RequestContext& ctx) {
     auto p = period(ctx);
     withEmployee(ctx, false, "Overtime summary retrieved", 200,
                  [&](soci::session& sql, const employees::Employee& e) { return overtime::summary(sql, e, p); });
@@ -118,12 +118,12 @@ void registerPayrollEntryRoutes(RouteTable& routes) {
   });
 
   const std::string cm = "/portfolios/{portfolio}/employees/{employee}/commissions";
-  routes.portfolio("GET", cm, "Commission.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", cm, "Commission.read", [](RequestContext& ctx) {
     auto c = filter(ctx);
     withEmployee(ctx, false, "Commissions retrieved", 200,
                  [&](soci::session& sql, const employees::Employee& e) { return commissions::list(sql, e, c); });
   });
-  routes.portfolio("GET", cm + "/summary", "Commission.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", cm + "/summary", "Commission.read", [](RequestContext& ctx) {
     auto c = filter(ctx);
     withEmployee(ctx, false, "Commission summary retrieved", 200,
                  [&](soci::session& sql, const employees::Employee& e) { return commissions::summary(sql, e, c); });

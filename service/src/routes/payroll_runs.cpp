@@ -58,7 +58,7 @@ void sendPayslip(RequestContext& ctx) {
   auto [payslip, portfolio] = payslipWithPortfolio(ctx);
   auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto sent = ctx.app.store->write([&](soci::session& sql) {
     payslips::markSent(sql, ctx.portfolioId, payslip.id);
     return payslips::require(sql, ctx.portfolioId, payslip.id);
@@ -77,14 +77,14 @@ void withEmployee(RequestContext& ctx, bool write, const char* message, Work wor
 
 void registerPayrollRunRoutes(RouteTable& routes) {
   const std::string runs = "/portfolios/{portfolio}/payroll/runs";
-  routes.portfolio("GET", runs, "Payroll.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", runs, "Payroll.read", [](RequestContext& ctx) {
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::list(sql, ctx.portfolioId); });
     ctx.ok(reply, reply);
   });
   routes.portfolio(
       "POST", runs, "Payroll.create", createRun,
       {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}});
-  routes.portfolio("GET", runs + "/{run}", "Payroll.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", runs + "/{run}", "Payroll.read", [](RequestContext& ctx) {
     auto id = ctx.idParam("run");
     auto run = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::require(sql, ctx.portfolioId, id); });
     ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run retrieved");
@@ -92,29 +92,29 @@ void registerPayrollRunRoutes(RouteTable& routes) {
   routes.portfolio("POST", runs + "/{run}/process", "Payroll.process", processRun);
 
   const std::string slips = "/portfolios/{portfolio}/payslips";
-  routes.portfolio("GET", slips, "Payslip.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", slips, "Payslip.read", [](RequestContext& ctx) {
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payslips::listAll(sql, ctx.portfolioId); });
     ctx.ok(reply, reply);
   });
-  routes.portfolio("GET", slips + "/drafts", "Payslip.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", slips + "/drafts", "Payslip.read", [](RequestContext& ctx) {
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payslips::drafts(sql, ctx.portfolioId); });
     ctx.ok(reply, reply);
   });
-  routes.portfolio("GET", slips + "/{payslip}", "Payslip.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", slips + "/{payslip}", "Payslip.read", [](RequestContext& ctx) {
     auto id = ctx.idParam("payslip");
     auto p = ctx.app.store->read([&](soci::session& sql) { return payslips::require(sql, ctx.portfolioId, id); });
     json body = {{"payslip", payslips::toJson(p)}};
     ctx.ok(body, body);
   });
-  routes.portfolio("GET", slips + "/{payslip}/pdf", "Payslip.download", payslipPdf);
+  routes.portfolio("GET", slips + "/{payslip}/pdf", "Payslip.read", payslipPdf);
   routes.portfolio("POST", slips + "/{payslip}/send", "Payslip.send", sendPayslip);
 
   const std::string employee = "/portfolios/{portfolio}/employees/{employee}";
-  routes.portfolio("GET", employee + "/payslips", "Payslip.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", employee + "/payslips", "Payslip.read", [](RequestContext& ctx) {
     withEmployee(ctx, false, "Payslips retrieved",
                  [](soci::session& sql, const employees::Employee& e) { return payslips::listForEmployee(sql, e); });
   });
-  routes.portfolio("GET", employee + "/tax-profile", "Employee.view", [](RequestContext& ctx) {
+  routes.portfolio("GET", employee + "/tax-profile", "Employee.read", [](RequestContext& ctx) {
     withEmployee(ctx, false, "Tax profile retrieved",
                  [](soci::session& sql, const employees::Employee& e) { return payslips::taxProfile(sql, e); });
   });

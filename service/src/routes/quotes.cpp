@@ -106,7 +106,7 @@ void emailQuote(RequestContext& ctx) {
                                renderPdf(ctx, q, portfolios::brief(sql, ctx.portfolioId, "")));
   });
   // The outbox records the message first: when it refuses, the quote stays as it was.
-  ctx.app.mailer->send(message);
+  ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto quote = ctx.app.store->write([&](soci::session& sql) {
     if (clientId) client_mails::record(sql, ctx.portfolioId, *clientId, message, "billing");
     return quotes::markSent(sql, ctx.portfolioId, id);

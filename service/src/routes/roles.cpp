@@ -37,7 +37,9 @@ void createRole(RequestContext& ctx) {
   auto fields = readRole(f);
   if (!fields.name || fields.name->empty()) f.fail("name", "The name field is required.");
   f.check();
-  auto role = ctx.app.store->write([&](soci::session& sql) { return roles::create(sql, ctx.portfolioId, fields); });
+  auto keys = ctx.app.routes.permissionKeys();
+  auto role = ctx.app.store->write(
+      [&](soci::session& sql) { return roles::create(sql, ctx.portfolioId, ctx.userId, fields, keys); });
   ctx.ok({{"role", toJson(role)}}, "Role created", 201);
 }
 
@@ -53,14 +55,16 @@ void updateRole(RequestContext& ctx) {
   FieldReader f(ctx);
   auto fields = readRole(f);
   f.check();
-  auto role =
-      ctx.app.store->write([&](soci::session& sql) { return roles::update(sql, ctx.portfolioId, roleId, fields); });
+  auto keys = ctx.app.routes.permissionKeys();
+  auto role = ctx.app.store->write(
+      [&](soci::session& sql) { return roles::update(sql, ctx.portfolioId, ctx.userId, roleId, fields, keys); });
   ctx.ok({{"role", toJson(role)}}, "Role updated");
 }
 
 void deleteRole(RequestContext& ctx) {
   auto roleId = ctx.idParam("role");
-  ctx.app.store->write([&](soci::session& sql) { roles::remove(sql, ctx.portfolioId, roleId); });
+  auto keys = ctx.app.routes.permissionKeys();
+  ctx.app.store->write([&](soci::session& sql) { roles::remove(sql, ctx.portfolioId, ctx.userId, roleId, keys); });
   ctx.ok(nullptr, "Role deleted");
 }
 

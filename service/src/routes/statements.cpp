@@ -114,7 +114,8 @@ void emailPdf(RequestContext& ctx, Kind kind) {
   f.check();
   std::string business;
   auto statement = render(ctx, kind, withDefaults(p), business);
-  ctx.app.mailer->send(statements::composeMail(statement, business, *to, name.value_or("")));
+  ctx.app.mailer->send(statements::composeMail(statement, business, *to, name.value_or("")),
+                       MailSender{ctx.userId, ctx.portfolioId});
   ctx.ok({{"to_email", *to}, {"file_name", statement.fileName}}, statement.title + " sent to " + *to);
 }
 

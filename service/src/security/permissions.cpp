@@ -18,6 +18,8 @@ int rank(const std::string& role) {
 }
 
 // The least role that holds a key by default.
+constexpr const char* kConfidentialRead = "read";
+
 int minimumRole(const std::string& key) {
   // Keys that guard the portfolio itself and who may do what in it.
   static const std::map<std::string, int> explicitKeys = {
@@ -27,6 +29,9 @@ int minimumRole(const std::string& key) {
   if (auto it = explicitKeys.find(key); it != explicitKeys.end()) return it->second;
   auto action = key.substr(key.rfind('.') + 1);
   if (action == "view" || action == "list" || action == "export" || action == "download") return 1;
+  // Reading pay and HR records (salaries, ID and tax numbers, warnings, terminations) is
+  // confidential: those who run payroll and HR hold it, a viewer does not.
+  if (action == kConfidentialRead) return 2;
   if (action == "delete") return 3;
   return 2;  // create, update, send, upload and other everyday writes
 }
@@ -51,6 +56,8 @@ bool roleAllows(const std::string& role, const std::string& key) {
 }
 
 bool ownerOnlyByDefault(const std::string& key) { return minimumRole(key) >= 4; }
+
+bool confidentialRead(const std::string& key) { return key.substr(key.rfind('.') + 1) == kConfidentialRead; }
 
 bool decide(const std::string& baseRole, const Grants& grants, const std::string& key) {
   if (baseRole == "owner") return true;

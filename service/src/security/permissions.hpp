@@ -22,6 +22,10 @@ bool isBaseRole(const std::string& role);
 bool roleAllows(const std::string& role, const std::string& key);
 // Keys only the owner holds by default (deleting the portfolio, managing permissions).
 bool ownerOnlyByDefault(const std::string& key);
+// "Resource.read": reading confidential pay and HR records (employees, payroll runs,
+// payslips, leave, overtime, commissions, contracts, policies, warnings, terminations).
+// Editors and up hold it by default; a viewer does not.
+bool confidentialRead(const std::string& key);
 
 // The stored answers for one key; absent where no row says anything.
 struct Grants {

@@ -11,6 +11,9 @@ namespace vessra {
 struct Migration {
   std::string name;                // recorded in schema_migrations; never rename a shipped step
   std::vector<std::string> steps;  // SQL statements, applied in one transaction
+  // Work no SQL statement of both databases can do (hashing stored values), run after the
+  // steps in the same transaction; none for most steps.
+  void (*after)(soci::session&) = nullptr;
 };
 
 // The full ordered list: every family's steps, in the order of families() (families.cpp).
@@ -35,5 +38,6 @@ std::vector<std::string> hrDocumentsSchema();      // document templates, employ
 std::vector<std::string> statementsSchema();       // financial periods
 std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
 std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
+std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 
 }  // namespace vessra

@@ -226,6 +226,7 @@ void Store::migrate() {
       if (count > 0) continue;
       try {
         for (const auto& step : m.steps) sql << adaptSql(step, backend_);
+        if (m.after) m.after(sql);
         std::string now = nowIso();
         sql << "INSERT INTO schema_migrations (name, applied_at) VALUES (:n, :t)", soci::use(m.name), soci::use(now);
       } catch (const std::exception& e) {
