@@ -12,8 +12,10 @@ const std::vector<OperatorCommand>& operatorCommands() {
   static const std::vector<OperatorCommand> list = {
       {"charge", "record a charge against an account (credits its referrer's commission)", runChargeCommand},
       {"payouts", "list affiliate payout requests, or mark one paid or rejected", runPayoutsCommand},
-      {"backup", "backup --to FILE: write a backup of the database and uploads", backup::backupCommand},
-      {"restore", "restore --from FILE: replace the data with a backup (service stopped)", backup::restoreCommand},
+      {"backup", "backup --to FILE [--passphrase-file P]: write a backup of the database, uploads and key",
+       backup::backupCommand},
+      {"restore", "restore --from FILE [--passphrase-file P]: replace the data with a backup (service stopped)",
+       backup::restoreCommand},
   };
   return list;
 }

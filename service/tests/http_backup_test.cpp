@@ -144,6 +144,100 @@ TEST_F(BackupTest, DamagedForeignOrCutShortArchivesAreRefusedAndChangeNothing) {
   fs::remove_all(work);
 }
 
+// The plain archive holds the credentials key in clear; an encrypted one holds nothing readable,
+// opens only with its passphrase and refuses any altered byte before anything changes.
+TEST_F(BackupTest, EncryptedArchivesRoundTripAndRefuseAWrongPassphraseOrTampering) {
+  fs::path work = makeTempDir("vessra-backup");
+  fs::path sealed = work / "sealed.vbak", data = work / "live", passphrase = work / "passphrase";
+  std::ofstream(passphrase) << "correct horse battery staple\n";
+  std::ofstream(work / "wrong") << "correct horse battery stapler\n";
+  {
+    ServiceProcess s(onFolder(data));
+    registerUser(s, "owner@example.com", "Owner Co");
+    auto made = runServiceCommand(
+        {"backup", "--to", sealed.string(), "--passphrase-file", passphrase.string(), "--data", data.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+  }
+  std::string bytes = readFile(sealed);
+  ASSERT_EQ(bytes.rfind("VESSRA-SEALED\n1\n", 0), 0u);
+  EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+  std::string key = readFile(data / "secrets" / "credentials.key");
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(bytes.find(key.substr(0, 16)), std::string::npos);
+
+  // Where the last chunk begins: after the 72-byte prologue, each chunk is a 4-byte length and its bytes.
+  std::size_t lastChunk = 72;
+  for (std::size_t at = 72; at + 4 <= bytes.size();) {
+    lastChunk = at;
+    std::size_t length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    at += 4 + length;
+  }
+  ASSERT_GT(lastChunk, 72u) << "the archive should span several chunks";
+  std::string flipped = bytes, header = bytes;
+  flipped[flipped.size() / 2] ^= 0x01;
+  header[20] ^= 0x01;  // in the salt
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* passphraseFile;
+    const char* says;
+  } cases[] = {
+      {"a wrong passphrase", bytes, "wrong", "passphrase is wrong"},
+      {"no passphrase", bytes, nullptr, "is encrypted"},
+      {"one bit changed in the middle", flipped, "passphrase", "damaged"},
+      {"one bit changed in the header", header, "passphrase",
+       "passphrase is wrong, or the encrypted archive is damaged"},
+      {"cut short", bytes.substr(0, bytes.size() - 7), "passphrase", "cut short"},
+      {"the last chunk dropped whole", bytes.substr(0, lastChunk), "passphrase", "cut short"},
+  };
+  fs::path target = work / "target";
+  {
+    ServiceProcess s(onFolder(target));
+    registerUser(s, "someone@example.com", "Someone Co");
+  }
+  auto before = snapshot(target);
+  before.erase("service.lock");
+  for (const auto& c : cases) {
+    fs::path archive = work / "bad.vbak";
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << c.content;
+    std::vector<std::string> args = {"restore", "--from", archive.string(), "--data", target.string()};
+    if (c.passphraseFile) args.insert(args.end(), {"--passphrase-file", (work / c.passphraseFile).string()});
+    auto r = runServiceCommand(args);
+    EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
+    auto after = snapshot(target);
+    after.erase("service.lock");
+    EXPECT_EQ(after, before) << c.name;
+  }
+
+  auto restored = runServiceCommand(
+      {"restore", "--from", sealed.string(), "--passphrase-file", passphrase.string(), "--data", target.string()});
+  ASSERT_EQ(restored.exitCode, 0) << restored.output;
+  EXPECT_EQ(readFile(target / "secrets" / "credentials.key"), key);
+  ServiceProcess s(onFolder(target));
+  signIn(s, "owner@example.com");
+  fs::remove_all(work);
+}
+
+// With VESSRA_BACKUP_PASSPHRASE set, the service's rolling backups (the daily one and the
+// download) are encrypted.
+TEST_F(BackupTest, TheServicesBackupsAreEncryptedWhenThePassphraseIsSet) {
+  fs::path work = makeTempDir("vessra-backup");
+  auto options = onFolder(work / "live");
+  options.env["VESSRA_BACKUP_PASSPHRASE"] = "a long shared secret";
+  ServiceProcess s(options);
+  std::string token = accessToken(registerUser(s, "owner@example.com", "Owner Co"));
+  EXPECT_EQ(s.get("/backups", token).body["data"]["backup"]["encrypted"], true);
+  auto download = s.post("/backups", json::object(), token);
+  ASSERT_EQ(download.status, 200) << download.raw.substr(0, 200);
+  EXPECT_EQ(download.raw.rfind("VESSRA-SEALED\n1\n", 0), 0u);
+  for (const auto& e : fs::directory_iterator(work / "live" / "backups"))
+    EXPECT_EQ(readFile(e.path()).rfind("VESSRA-SEALED\n1\n", 0), 0u) << e.path();
+  fs::remove_all(work);
+}
+
 TEST_F(BackupTest, OnlyTheOwnerOfEveryBusinessDownloadsTheArchive) {
   ServiceProcess s;
   json owner = registerUser(s, "owner@example.com", "Owner Co");
@@ -153,6 +247,7 @@ TEST_F(BackupTest, OnlyTheOwnerOfEveryBusinessDownloadsTheArchive) {
   EXPECT_EQ(none.body["data"]["backup"]["allowed"], true);
   EXPECT_TRUE(none.body["data"]["backup"]["last_backup_at"].is_null());
   EXPECT_EQ(none.body["data"]["backup"]["keep"], 7);
+  EXPECT_EQ(none.body["data"]["backup"]["encrypted"], false);
 
   auto download = s.post("/backups", json::object(), token);
   ASSERT_EQ(download.status, 200) << download.raw;

@@ -11,8 +11,8 @@ namespace {
 
 class HrDocumentsTest : public ServiceTest {};
 
-std::string pngDataUrl() {
-  std::string b64 = crypto::base64UrlEncode(pngBytes());
+std::string pngDataUrl(const std::string& png = pngBytes()) {
+  std::string b64 = crypto::base64UrlEncode(png);
   for (char& c : b64) c = c == '-' ? '+' : c == '_' ? '/' : c;
   while (b64.size() % 4) b64 += '=';
   return "data:image/png;base64," + b64;
@@ -61,6 +61,28 @@ TEST_F(HrDocumentsTest, BodiesAreCleanedOnWrite) {
                   b.token);
   ASSERT_EQ(c.status, 201) << c.raw;
   EXPECT_EQ(c.body["data"]["contract"]["body_html"], body);
+}
+
+TEST_F(HrDocumentsTest, ImagesInBodiesKeepToTheUploadLimits) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  const std::string base = "/portfolios/" + b.portfolio + "/contracts";
+  // A 20 000 x 20 000 image is a few kilobytes as a PNG and 1.6 GB once decoded.
+  const std::string huge = "<p>Terms</p><p><img src=\"" + pngDataUrl(pngBytes(20'000, 20'000)) + "\"></p>";
+  const std::string small = "<p>Terms</p><p><img src=\"" + pngDataUrl(pngBytes()) + "\"></p>";
+  auto t = s.post(base + "/templates", {{"title", "T"}, {"body_html", small}}, b.token);
+  ASSERT_EQ(t.status, 201) << t.raw;
+  auto c = s.post(base, {{"employee_id", b.employee}, {"title", "C"}, {"body_html", small}}, b.token);
+  ASSERT_EQ(c.status, 201) << c.raw;
+  for (const auto& r : {s.post(base + "/templates", {{"title", "T"}, {"body_html", huge}}, b.token),
+                        s.post(base, {{"employee_id", b.employee}, {"title", "C"}, {"body_html", huge}}, b.token),
+                        s.send("PATCH", base + "/" + c.body["data"]["contract"]["id"].dump(),
+                               json({{"body_html", huge}}).dump(), b.token)}) {
+    EXPECT_EQ(r.status, 422) << r.raw;
+    EXPECT_NE(r.raw.find("An image in the text has too many pixels"), std::string::npos) << r.raw;
+  }
+  auto kept = s.get(base + "/" + c.body["data"]["contract"]["id"].dump(), b.token);
+  EXPECT_EQ(kept.body["data"]["contract"]["body_html"], c.body["data"]["contract"]["body_html"]);
 }
 
 TEST_F(HrDocumentsTest, ContractsNameTheBusinesssOwnPeople) {

@@ -189,6 +189,8 @@ TEST_F(LedgerTest, RefusedPostingsChangeNothing) {
       {"both sides", json::array({Books::line(rent, 5, 5), Books::line(bank, 0, 0)}), 422},
       {"below zero", json::array({Books::line(rent, -5, 0), Books::line(bank, 0, -5)}), 422},
       {"three decimals", json::array({Books::line(rent, 99.995, 0), Books::line(bank, 0, 99.995)}), 422},
+      {"over R 1 000 000 000.00",
+       json::array({Books::line(rent, "1000000000.01", 0), Books::line(bank, 0, "1000000000.01")}), 422},
       {"another portfolio's account", json::array({Books::line(rent, 5, 0), Books::line(theirs, 0, 5)}), 422},
       {"inactive account", json::array({Books::line(rent, 5, 0), Books::line(closed, 0, 5)}), 422},
       {"amount as an object", json::array({Books::line(rent, json::object(), 0), Books::line(bank, 0, 5)}), 422},

@@ -242,5 +242,80 @@ TEST_F(PayrollSetupTest, OvertimeAndCommissionsNeedPositiveFiguresAndFreezeWhenP
   EXPECT_EQ(s.patch(commissionPath, {{"status", "pending"}}, a.token).status, 409);
 }
 
+TEST_F(PayrollSetupTest, PayrollFiguresStayWithinBoundsWithClearMessages) {
+  ServiceProcess s;
+  Business a = business(s, "bounds@example.com", "Bounds Co");
+  createEmployee(s, a, employeeBody("B1", "Bongani"));
+  const std::string ot = a.base() + "/employees/B1/overtime";
+  json huge = employeeBody("B2", "Busi");
+  huge["salary"] = "100000000.01";
+  struct Case {
+    const char* why;
+    std::string method, path;
+    json body;
+    const char* field;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a multiplier of a million",
+       "POST",
+       ot,
+       {{"date", "2025-03-03"}, {"hours", 2}, {"rate_value", 1000000}},
+       "rate_value",
+       "between 1 and 3"},
+      {"a multiplier below 1",
+       "POST",
+       ot,
+       {{"date", "2025-03-03"}, {"hours", 2}, {"rate_value", 0.5}},
+       "rate_value",
+       "between 1 and 3"},
+      {"a fixed rate over R 100 000 000",
+       "POST",
+       ot,
+       {{"date", "2025-03-03"}, {"hours", 2}, {"rate_mode", "fixed"}, {"rate_value", "100000000.01"}},
+       "rate_value",
+       "at most"},
+      {"a commission over R 100 000 000",
+       "POST",
+       a.base() + "/employees/B1/commissions",
+       {{"date", "2025-03-03"}, {"amount", "100000000.01"}},
+       "amount",
+       "at most R 100 000 000.00"},
+      {"a salary over R 100 000 000", "POST", a.base() + "/employees", huge, "salary",
+       "between 0 and R 100 000 000.00"},
+      {"a fixed allowance over R 100 000 000",
+       "POST",
+       a.base() + "/allowances/types",
+       {{"name", "Huge"}, {"type", "fixed"}, {"value", "100000000.01"}},
+       "value",
+       "between 0 and 100 000 000.00"},
+      {"a percentage over 100",
+       "POST",
+       a.base() + "/deductions/types",
+       {{"name", "Most"}, {"type", "percent"}, {"value", 100.01}},
+       "value",
+       "between 0 and 100"},
+  };
+  for (const auto& c : cases) {
+    auto r = s.send(c.method, c.path, c.body.dump(), a.token);
+    EXPECT_EQ(r.status, 422) << c.why << ": " << r.raw;
+    EXPECT_NE(r.body["errors"][c.field].dump().find(c.message), std::string::npos) << c.why << ": " << r.raw;
+  }
+
+  // The ends of the ranges are accepted; a stored multiplier entry keeps to its range when edited.
+  auto top = s.post(ot, {{"date", "2025-03-01"}, {"hours", 24}, {"rate_value", 3}}, a.token);
+  ASSERT_EQ(top.status, 201) << top.raw;
+  EXPECT_EQ(s.patch(ot + "/" + top.body["data"]["entry"]["id"].dump(), {{"rate_value", 5}}, a.token).status, 422);
+  // 31 days of 24 hours fill March; one more hour is refused.
+  for (int day = 2; day <= 31; ++day) {
+    std::string date = "2025-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    ASSERT_EQ(s.post(ot, {{"date", date}, {"hours", 24}}, a.token).status, 201) << date;
+  }
+  auto over = s.post(ot, {{"date", "2025-03-31"}, {"hours", 1}}, a.token);
+  EXPECT_EQ(over.status, 422) << over.raw;
+  EXPECT_NE(over.raw.find("744 hours in a month"), std::string::npos) << over.raw;
+  EXPECT_EQ(s.post(ot, {{"date", "2025-04-01"}, {"hours", 1}}, a.token).status, 201);
+}
+
 }  // namespace
 }  // namespace vessra::test

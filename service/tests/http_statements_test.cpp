@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "store/bound_query.hpp"
 #include "support/fixture.hpp"
 
 namespace vessra::test {
@@ -99,6 +100,44 @@ TEST_F(StatementsTest, StatementsPdfsAndMailFollowThePostings) {
   EXPECT_NE(sent->find("Content-Type: multipart/mixed"), std::string::npos);
   EXPECT_NE(sent->find("filename=\"balance-sheet_2025-02-28.pdf\""), std::string::npos);
   EXPECT_NE(sent->find("JVBERi0"), std::string::npos);  // "%PDF-" in base64
+}
+
+// Books written before lines were bounded may sum beyond 64 bits: every statement still answers.
+TEST_F(StatementsTest, BooksSummingBeyondSixtyFourBitsStillGiveEveryStatement) {
+  ServiceProcess s;
+  Books b = openBooks(s, "huge@example.com");
+  auto bank = b.account("1100", "Bank Account", "asset");
+  auto sales = b.account("4000", "Sales", "revenue");
+  b.post("2025-01-15", bank, sales, "100.00");
+  {
+    // 200 postings of R 900 000 000 000 000 a side: 1.8 x 10^19 cents, beyond the 64-bit range.
+    Store store(s.database(), 1);
+    store.write([&](soci::session& sql) {
+      auto tx = selectNumber(sql, "SELECT MAX(id) FROM ledger_transactions", {});
+      auto portfolio = selectNumber(sql, "SELECT portfolio_id FROM ledger_transactions WHERE id = :t", {tx});
+      for (int i = 0; i < 200; ++i)
+        for (auto [account, debit, credit] :
+             {std::tuple{bank, 90'000'000'000'000'000LL, 0LL}, std::tuple{sales, 0LL, 90'000'000'000'000'000LL}})
+          execute(sql,
+                  "INSERT INTO ledger_lines (portfolio_id, transaction_id, account_id, line_no, debit_cents, "
+                  "credit_cents, created_at, updated_at) VALUES (:p, :t, :a, :n, :d, :c, 'x', 'x')",
+                  {portfolio, tx, account, 10 + i, debit, credit});
+    });
+  }
+  const std::string q = "portfolio_id=" + b.portfolio;
+  for (const std::string path : {"/trial-balance?as_of_date=2025-02-28", "/balance-sheet?as_of_date=2025-02-28",
+                                 "/profit-loss?start_date=2025-01-01&end_date=2025-02-28", "/accounts", "/balances",
+                                 "/trial-balance/pdf?as_of_date=2025-02-28", "/balance-sheet/pdf?as_of_date=2025-02-28",
+                                 "/profit-loss/pdf?start_date=2025-01-01&end_date=2025-02-28&breakdown=monthly"}) {
+    auto r = s.get(b.base + path + (path.find('?') == std::string::npos ? "?" : "&") + q, b.token);
+    EXPECT_EQ(r.status, 200) << path << ": " << r.raw.substr(0, 300);
+  }
+  // The figures stop at the largest one 64 bits hold rather than wrapping round to a negative.
+  auto tb = s.get(b.base + "/trial-balance?as_of_date=2025-02-28", b.token).body["data"];
+  EXPECT_GT(tb["totals"]["total_debits"].get<double>(), 9.2e16);
+  EXPECT_EQ(tb["totals"]["difference"], 0);
+  EXPECT_GT(s.get(b.base + "/balance-sheet?as_of_date=2025-02-28", b.token).body["data"]["net_income"].get<double>(),
+            9.2e16);
 }
 
 TEST_F(StatementsTest, BadInputIsRefusedAndChangesNothing) {

@@ -144,3 +144,55 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   EXPECT_DOUBLE_EQ(lines["allowances"][0]["amount"].get<double>(), 2000.0);
   EXPECT_DOUBLE_EQ(lines["deductions"][0]["amount"].get<double>(), 2274.08);
 }
+
+#include "http/api_error.hpp"
+
+// Figures far beyond what the forms accept (stored before they were bounded, or written to the
+// database by hand) are refused with a clear error, never wrapped round into a wrong payslip.
+TEST(PayslipCompute, FiguresBeyondTheBoundsAreRefusedRatherThanWrappedRound) {
+  using vessra::payslips::PayInput;
+  struct Case {
+    const char* why;
+    PayInput in;
+  };
+  PayInput base;
+  base.salaryType = "monthly";
+  base.salaryCents = 2'000'000;  // R 20 000.00
+  base.periodStart = "2025-06-01";
+  base.periodEnd = "2025-06-30";
+  base.payDate = "2025-06-25";
+  std::vector<Case> cases;
+  {
+    PayInput in = base;  // x1 000 000 on a R 1 000 000 000.00 salary: 10^11 x 12 / 2340 x 10^8 x 2400
+    in.salaryCents = 100'000'000'000;
+    in.overtime.push_back({1, "2025-06-10", "multiplier", 2'400, 100'000'000});
+    cases.push_back({"an overtime multiplier of a million", in});
+  }
+  {
+    PayInput in = base;
+    in.salaryCents = 4'000'000'000'000'000'000;
+    in.allowances.push_back({"Housing", "fixed", "basic", 4'000'000'000'000'000'000});
+    cases.push_back({"allowances that overflow the gross", in});
+  }
+  {
+    PayInput in = base;
+    in.salaryCents = 400'000'000'000'000'000;  // x 12 periods overflows the annual figure
+    cases.push_back({"an annual figure beyond 64 bits", in});
+  }
+  for (const auto& c : cases) {
+    try {
+      auto computed = vessra::payslips::compute(year2025(), c.in);
+      ADD_FAILURE() << c.why << ": computed a gross of " << computed.gross << " and PAYE of " << computed.paye;
+    } catch (const vessra::ApiError& e) {
+      EXPECT_EQ(e.status, 422) << c.why;
+      EXPECT_NE(std::string(e.what()).find("too large to compute"), std::string::npos) << c.why;
+    }
+  }
+  // Within the bounds, the largest salary and multiplier still compute.
+  PayInput top = base;
+  top.salaryCents = 10'000'000'000;
+  top.overtime.push_back({1, "2025-06-10", "multiplier", 2'400, 300});
+  auto c = vessra::payslips::compute(year2025(), top);
+  EXPECT_GT(c.paye, 0);
+  EXPECT_GT(c.net, 0);
+}

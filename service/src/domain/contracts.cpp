@@ -3,6 +3,7 @@
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
+#include "files/embedded_images.hpp"
 #include "security/crypto.hpp"
 #include "security/html_sanitizer.hpp"
 #include "store/record.hpp"
@@ -136,7 +137,9 @@ Contract create(soci::session& sql, std::int64_t portfolioId, const ContractFiel
   if (!f.title || f.title->empty()) throw invalidField("title", "Title required");
   Columns values;
   values.set("portfolio_id", portfolioId).set("contract_type", type).set("title", *f.title);
-  values.set("body_html", html::sanitize(f.bodyHtml.value_or("")));
+  std::string body = html::sanitize(f.bodyHtml.value_or(""));
+  images::checkEmbeddedImages(body, "body_html");
+  values.set("body_html", body);
   // The person is named by record id and must belong to this business.
   if (type == "employee") {
     if (!ownsRecord(sql, "employees", portfolioId, *f.employeeId))
@@ -161,7 +164,11 @@ Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, c
   if (f.title && f.title->empty()) throw invalidField("title", "Title required");
   Columns changes;
   changes.setIf("title", f.title);
-  if (f.bodyHtml) changes.set("body_html", html::sanitize(*f.bodyHtml));
+  if (f.bodyHtml) {
+    std::string body = html::sanitize(*f.bodyHtml);
+    images::checkEmbeddedImages(body, "body_html");
+    changes.set("body_html", body);
+  }
   applyPatch(sql, row(portfolioId, id), changes);
   return require(sql, portfolioId, id);
 }

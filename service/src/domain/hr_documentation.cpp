@@ -3,6 +3,7 @@
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
+#include "files/embedded_images.hpp"
 #include "security/html_sanitizer.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
@@ -142,12 +143,20 @@ std::string paragraphs(const std::string& text) {
 void setKindFields(Kind kind, const DocumentFields& f, Columns& values) {
   if (kind == Kind::Policy) {
     values.setIf("policy_type", f.policyType);
-    if (f.bodyHtml) values.set("body_html", html::sanitize(*f.bodyHtml));
+    if (f.bodyHtml) {
+      std::string body = html::sanitize(*f.bodyHtml);
+      images::checkEmbeddedImages(body, "body_html");
+      values.set("body_html", body);
+    }
   } else if (kind == Kind::Warning) {
     values.setIf("warning_type", f.warningType).setIf("description", f.description);
   } else {
     values.setIf("reason", f.reason).setIf("effective_date", f.effectiveDate);
-    if (f.letterBodyHtml) values.set("letter_body_html", html::sanitize(*f.letterBodyHtml));
+    if (f.letterBodyHtml) {
+      std::string body = html::sanitize(*f.letterBodyHtml);
+      images::checkEmbeddedImages(body, "letter_body_html");
+      values.set("letter_body_html", body);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/ledger_sums.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -21,12 +22,21 @@ const RecordColumns<Account>& columns() {
       {"parent_account_id", &Account::parentId},
       {"description", &Account::description},
       {"is_active", &Account::isActive},
-      {"(SELECT CAST(COALESCE(SUM(l.debit_cents - l.credit_cents), 0) AS BIGINT) FROM ledger_lines l "
+      {"(SELECT CAST(COALESCE(SUM((l.debit_cents - l.credit_cents) / 1000000000), 0) AS BIGINT) FROM ledger_lines l "
+       "WHERE l.account_id = ledger_accounts.id)",
+       &Account::balanceBillions},
+      {"(SELECT CAST(COALESCE(SUM((l.debit_cents - l.credit_cents) % 1000000000), 0) AS BIGINT) FROM ledger_lines l "
        "WHERE l.account_id = ledger_accounts.id)",
        &Account::balanceCents},
       {"created_at", &Account::createdAt},
       {"updated_at", &Account::updatedAt}};
   return c;
+}
+
+Account joinBalance(Account a) {
+  a.balanceCents = joinSplitSum(a.balanceBillions, a.balanceCents);
+  a.balanceBillions = 0;
+  return a;
 }
 
 RowRef row(std::int64_t portfolioId, std::int64_t accountId) {
@@ -85,13 +95,16 @@ json toJson(const Account& a) {
 }
 
 Account requireAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId) {
-  return requireRow(
+  return joinBalance(requireRow(
       columns().one(sql, " FROM ledger_accounts WHERE id = :id AND portfolio_id = :p", {accountId, portfolioId}),
-      "Account not found");
+      "Account not found"));
 }
 
 std::vector<Account> listAccounts(soci::session& sql, std::int64_t portfolioId) {
-  return columns().all(sql, " FROM ledger_accounts WHERE portfolio_id = :p ORDER BY account_code, id", {portfolioId});
+  auto accounts =
+      columns().all(sql, " FROM ledger_accounts WHERE portfolio_id = :p ORDER BY account_code, id", {portfolioId});
+  for (auto& a : accounts) a = joinBalance(std::move(a));
+  return accounts;
 }
 
 Account createAccount(soci::session& sql, std::int64_t portfolioId, const AccountFields& fields) {
@@ -131,25 +144,31 @@ json accountsReply(const std::vector<Account>& accounts) {
 json balancesByType(soci::session& sql, std::int64_t portfolioId) {
   json balances = json::object();
   for (const auto& type : accountTypes()) balances[type] = money::centsText(0);
-  std::vector<SqlSlot> into(2);
+  std::vector<SqlSlot> into(3);
   into[0].kind = SqlSlot::Kind::Text;
   into[1].kind = SqlSlot::Kind::Number;
+  into[2].kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT a.account_type, CAST(COALESCE(SUM(l.debit_cents - l.credit_cents), 0) AS BIGINT) "
-             "FROM ledger_accounts a JOIN ledger_lines l ON l.account_id = a.id "
-             "WHERE a.portfolio_id = :p GROUP BY a.account_type",
-             {portfolioId}, into, [&] { balances[into[0].text] = money::centsText(into[1].number); });
-  std::int64_t debits = selectNumber(
-      sql, "SELECT CAST(COALESCE(SUM(debit_cents), 0) AS BIGINT) FROM ledger_lines WHERE portfolio_id = :p",
-      {portfolioId});
-  std::int64_t credits = selectNumber(
-      sql, "SELECT CAST(COALESCE(SUM(credit_cents), 0) AS BIGINT) FROM ledger_lines WHERE portfolio_id = :p",
-      {portfolioId});
+             "SELECT a.account_type, " + splitSumColumns("l.debit_cents - l.credit_cents") +
+                 " FROM ledger_accounts a JOIN ledger_lines l ON l.account_id = a.id "
+                 "WHERE a.portfolio_id = :p GROUP BY a.account_type",
+             {portfolioId}, into,
+             [&] { balances[into[0].text] = money::centsText(joinSplitSum(into[1].number, into[2].number)); });
+  std::int64_t debits = 0, credits = 0;
+  std::vector<SqlSlot> totals(4, SqlSlot{});
+  for (auto& slot : totals) slot.kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT " + splitSumColumns("debit_cents") + ", " + splitSumColumns("credit_cents") +
+                 " FROM ledger_lines WHERE portfolio_id = :p",
+             {portfolioId}, totals, [&] {
+               debits = joinSplitSum(totals[0].number, totals[1].number);
+               credits = joinSplitSum(totals[2].number, totals[3].number);
+             });
   return {{"balances", balances},
           {"trial_balance",
            {{"total_debits", money::centsText(debits)},
             {"total_credits", money::centsText(credits)},
-            {"difference", money::centsText(debits - credits)},
+            {"difference", money::centsText(clampedSub(debits, credits))},
             {"is_balanced", debits == credits}}}};
 }
 

@@ -25,6 +25,9 @@ struct Account {
   std::string description;
   bool isActive = true;
   std::int64_t balanceCents = 0;  // Σ debits − Σ credits of its postings
+  // The store reads the balance as two sums that cannot overflow (domain/ledger_sums.hpp), the
+  // whole billions here and the rest in balanceCents, and joins them into balanceCents.
+  std::int64_t balanceBillions = 0;
   std::string createdAt, updatedAt;
 };
 

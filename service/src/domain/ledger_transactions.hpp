@@ -17,7 +17,7 @@ namespace vessra::ledger {
 using nlohmann::json;
 
 // Bounds that keep every sum far inside 64 bits.
-inline constexpr std::int64_t kMaxLineCents = 100'000'000'000'000;  // R 1 000 000 000 000.00
+inline constexpr std::int64_t kMaxLineCents = 100'000'000'000;  // R 1 000 000 000.00
 inline constexpr std::size_t kMaxLines = 1000;
 
 struct Line {

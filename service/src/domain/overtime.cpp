@@ -1,8 +1,10 @@
 #include "domain/overtime.hpp"
 
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
+#include "store/bound_query.hpp"
 #include "store/record.hpp"
 
 namespace vessra::overtime {
@@ -66,10 +68,26 @@ Entry requireUnpaid(soci::session& sql, const employees::Employee& e, std::int64
   return entry;
 }
 
-void check(const Fields& f) {
-  if (f.hours && (*f.hours <= 0 || *f.hours > 2400))
+// The entry as it will be stored: hours more than 0 and at most 24, at most 744 in its month
+// with the employee's other entries, a multiplier of 1 to 3 or a fixed rate of at most
+// R 100 000 000.00 an hour.
+void check(soci::session& sql, const employees::Employee& e, std::int64_t entryId, const std::string& date,
+           std::int64_t hours, const std::string& mode, std::int64_t rate) {
+  using namespace pay_bounds;
+  if (hours <= 0 || hours > kMaxEntryHours)
     throw invalidField("hours", "Enter the hours worked: more than 0 and at most 24.");
-  if (f.rate && *f.rate <= 0) throw invalidField("rate_value", "The rate must be above zero.");
+  if (mode == "multiplier" && (rate < kMinMultiplier || rate > kMaxMultiplier))
+    throw invalidField("rate_value", "The multiplier must be between 1 and 3.");
+  if (mode == "fixed" && (rate <= 0 || rate > kMaxAmountCents))
+    throw invalidField("rate_value", "The rate must be above zero and at most R 100 000 000.00 an hour.");
+  auto others = selectNumber(sql,
+                             "SELECT CAST(COALESCE(SUM(hours_hundredths), 0) AS BIGINT) FROM employee_overtime "
+                             "WHERE portfolio_id = :p AND employee_id = :e AND id <> :id "
+                             "AND SUBSTR(entry_date, 1, 7) = :m",
+                             {e.portfolioId, e.id, entryId, date.substr(0, 7)});
+  if (others + hours > kMaxMonthHours)
+    throw invalidField("hours", "An employee's overtime may come to at most 744 hours in a month (" +
+                                    money::formatScaled(others, 2) + " are already recorded).");
 }
 
 std::vector<Entry> entries(soci::session& sql, const employees::Employee& e, const Period& period) {
@@ -96,8 +114,8 @@ json list(soci::session& sql, const employees::Employee& e, const Period& period
 json create(soci::session& sql, const employees::Employee& e, const Fields& f) {
   if (!f.date || f.date->empty()) throw invalidField("date", "The date field is required.");
   if (!f.hours) throw invalidField("hours", "Enter the hours worked: more than 0 and at most 24.");
-  check(f);
   std::string mode = f.rateMode.value_or("multiplier");
+  check(sql, e, 0, *f.date, *f.hours, mode, f.rate.value_or(150));
   Columns c;
   c.set("portfolio_id", e.portfolioId).set("employee_id", e.id).set("entry_date", *f.date);
   c.set("hours_hundredths", *f.hours).set("rate_mode", mode).set("rate_hundredths", f.rate.value_or(150));
@@ -106,9 +124,10 @@ json create(soci::session& sql, const employees::Employee& e, const Fields& f) {
 }
 
 json update(soci::session& sql, const employees::Employee& e, std::int64_t id, const Fields& f) {
-  requireUnpaid(sql, e, id);
+  Entry before = requireUnpaid(sql, e, id);
   if (f.date && f.date->empty()) throw invalidField("date", "The date field is required.");
-  check(f);
+  check(sql, e, id, f.date.value_or(before.date), f.hours.value_or(before.hours), f.rateMode.value_or(before.rateMode),
+        f.rate.value_or(before.rate));
   Columns c;
   c.setIf("entry_date", f.date).setIf("hours_hundredths", f.hours).setIf("rate_mode", f.rateMode);
   c.setIf("rate_hundredths", f.rate).setIf("description", f.description).setIf("approved", f.approved);
@@ -129,15 +148,17 @@ void remove(soci::session& sql, const employees::Employee& e, std::int64_t id) {
 
 json summary(soci::session& sql, const employees::Employee& e, const Period& period) {
   // 52 weeks of 45 ordinary hours: 2 340 hours a year.
-  std::int64_t hourlyCents = e.salaryType == "hourly" ? e.hourlyRateCents.value_or(0) : e.salaryCents * 12 / 2340;
+  std::int64_t hourlyCents =
+      e.salaryType == "hourly" ? e.hourlyRateCents.value_or(0) : pay_bounds::times(e.salaryCents, 12) / 2340;
   std::int64_t total = 0, approved = 0, amountCents = 0, count = 0;
   for (const auto& entry : entries(sql, e, period)) {
     ++count;
     total += entry.hours;
     if (!entry.approved) continue;
     approved += entry.hours;
-    std::int64_t perHour = entry.rateMode == "fixed" ? entry.rate : (hourlyCents * entry.rate + 50) / 100;
-    amountCents += (perHour * entry.hours + 50) / 100;
+    std::int64_t perHour =
+        entry.rateMode == "fixed" ? entry.rate : pay_bounds::plus(pay_bounds::times(hourlyCents, entry.rate), 50) / 100;
+    amountCents = pay_bounds::plus(amountCents, pay_bounds::plus(pay_bounds::times(perHour, entry.hours), 50) / 100);
   }
   return {{"total_hours", money::scaledNumber(total, 2)},
           {"approved_hours", money::scaledNumber(approved, 2)},

@@ -1,6 +1,7 @@
 #include "domain/pay_items.hpp"
 
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
@@ -64,7 +65,7 @@ std::vector<Assigned> assigned(soci::session& sql, const employees::Employee& e,
 // A percentage of a basis, rounded half up to the cent.
 std::int64_t amountOf(const std::string& type, std::int64_t value, std::int64_t basisCents) {
   if (type != "percent") return value;
-  return (basisCents * value + 5000) / 10000;
+  return pay_bounds::plus(pay_bounds::times(basisCents, value), 5000) / 10000;
 }
 
 // The figures the bases stand for: basic is the monthly salary; allowances are the active

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "domain/holidays.hpp"
+#include "domain/pay_bounds.hpp"
 
 namespace vessra::paye {
 namespace {
@@ -46,7 +47,9 @@ const nlohmann::json& part(const nlohmann::json& j, const char* key) {
 }
 
 // Half up to the cent: value × bp ÷ 10 000 for non-negative values.
-std::int64_t ofBp(std::int64_t cents, std::int64_t bp) { return (cents * bp + 5000) / 10000; }
+std::int64_t ofBp(std::int64_t cents, std::int64_t bp) {
+  return pay_bounds::plus(pay_bounds::times(cents, bp), 5000) / 10000;
+}
 
 std::int64_t divideHalfUp(std::int64_t value, std::int64_t by) { return (value + by / 2) / by; }
 
@@ -169,9 +172,9 @@ std::int64_t taxOnIncome(const TaxTable& t, std::int64_t annualCents) {
 Paye payeFor(const TaxTable& t, const Employee& e) {
   Paye p;
   std::int64_t periods = e.periodsPerYear > 0 ? e.periodsPerYear : 12;
-  std::int64_t annualPay = e.remunerationCents * periods;
-  std::int64_t retirement =
-      std::min({e.retirementCents * periods, ofBp(annualPay, t.retirementCapBp), t.retirementCapCents});
+  std::int64_t annualPay = pay_bounds::times(e.remunerationCents, periods);
+  std::int64_t retirement = std::min(
+      {pay_bounds::times(e.retirementCents, periods), ofBp(annualPay, t.retirementCapBp), t.retirementCapCents});
   p.annualEquivalentCents = std::max<std::int64_t>(0, annualPay - std::max<std::int64_t>(0, retirement));
   std::int64_t threshold = e.age >= 75   ? t.threshold75Cents
                            : e.age >= 65 ? t.threshold65Cents

@@ -5,6 +5,7 @@
 
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 #include "domain/payslips_compute.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -250,10 +251,10 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
   std::int64_t runGross = 0;
   for (const auto& s : staff) {
     computed.push_back(payslips::compute(table, inputs[s.id]));
-    runGross += computed.back().gross;
+    runGross = pay_bounds::plus(runGross, computed.back().gross);
   }
   // The year's payroll is expected from this run's.
-  std::int64_t annualPayroll = runGross * payslips::periodsPerYear(run.periodStart, run.periodEnd);
+  std::int64_t annualPayroll = pay_bounds::times(runGross, payslips::periodsPerYear(run.periodStart, run.periodEnd));
   std::int64_t totalDeductions = 0, totalNet = 0, totalEmployer = 0;
   for (std::size_t i = 0; i < staff.size(); ++i) {
     const auto& s = staff[i];

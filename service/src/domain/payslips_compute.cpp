@@ -4,13 +4,14 @@
 
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 
 namespace vessra::payslips {
 namespace {
 
 std::int64_t amountOf(const PayItem& item, std::int64_t basisCents) {
   if (item.calcType != "percent") return item.value;
-  return (basisCents * item.value + 5000) / 10000;
+  return pay_bounds::plus(pay_bounds::times(basisCents, item.value), 5000) / 10000;
 }
 
 bool containsAny(std::string name, std::initializer_list<const char*> words) {
@@ -52,31 +53,32 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
   bool hourly = in.salaryType == "hourly";
   if (hourly) {
     c.hoursWorked = ordinaryHours(in.periodStart, in.periodEnd);
-    c.basic = (in.hourlyRateCents * c.hoursWorked + 50) / 100;
+    c.basic = pay_bounds::plus(pay_bounds::times(in.hourlyRateCents, c.hoursWorked), 50) / 100;
   } else {
     c.basic = in.salaryCents;
   }
   // Allowance percentages are of the basic salary, as the set-up shows them.
   for (const auto& a : in.allowances) {
     Line l{a.name, a.calcType, "basic", a.value, amountOf(a, c.basic)};
-    c.allowances += l.amountCents;
+    c.allowances = pay_bounds::plus(c.allowances, l.amountCents);
     c.allowanceLines.push_back(l);
   }
   // 52 weeks of 45 ordinary hours: 2 340 hours a year.
-  std::int64_t hourlyCents = hourly ? in.hourlyRateCents : in.salaryCents * 12 / 2340;
+  std::int64_t hourlyCents = hourly ? in.hourlyRateCents : pay_bounds::times(in.salaryCents, 12) / 2340;
   for (const auto& o : in.overtime) {
-    std::int64_t perHour = o.rateMode == "fixed" ? o.rate : (hourlyCents * o.rate + 50) / 100;
-    std::int64_t amount = (perHour * o.hours + 50) / 100;
-    c.overtime += amount;
-    c.overtimeHours += o.hours;
+    std::int64_t perHour =
+        o.rateMode == "fixed" ? o.rate : pay_bounds::plus(pay_bounds::times(hourlyCents, o.rate), 50) / 100;
+    std::int64_t amount = pay_bounds::plus(pay_bounds::times(perHour, o.hours), 50) / 100;
+    c.overtime = pay_bounds::plus(c.overtime, amount);
+    c.overtimeHours = pay_bounds::plus(c.overtimeHours, o.hours);
     c.overtimeTaken.push_back(o);
     c.overtimeAmounts.push_back(amount);
   }
   for (const auto& k : in.commissions) {
-    c.commissions += k.amountCents;
+    c.commissions = pay_bounds::plus(c.commissions, k.amountCents);
     c.commissionsTaken.push_back(k);
   }
-  c.gross = c.basic + c.allowances + c.overtime + c.commissions;
+  c.gross = pay_bounds::plus(pay_bounds::plus(c.basic, c.allowances), pay_bounds::plus(c.overtime, c.commissions));
 
   std::int64_t retirement = 0;
   std::vector<Line> own;
@@ -84,12 +86,12 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
     std::string basis = d.basis == "gross" ? "gross" : "basic";
     Line l{d.name, d.calcType, basis, d.value, amountOf(d, basis == "gross" ? c.gross : c.basic)};
     if (isRetirementItem(d.name)) {
-      c.pension += l.amountCents;
-      retirement += l.amountCents;
+      c.pension = pay_bounds::plus(c.pension, l.amountCents);
+      retirement = pay_bounds::plus(retirement, l.amountCents);
     } else if (isMedicalItem(d.name)) {
-      c.medicalAid += l.amountCents;
+      c.medicalAid = pay_bounds::plus(c.medicalAid, l.amountCents);
     } else {
-      c.other += l.amountCents;
+      c.other = pay_bounds::plus(c.other, l.amountCents);
     }
     own.push_back(l);
   }
@@ -110,7 +112,8 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
   c.deductionLines.push_back({"PAYE", "fixed", "gross", c.paye, c.paye});
   c.deductionLines.push_back({"UIF", "fixed", "gross", c.uif, c.uif});
   for (auto& l : own) c.deductionLines.push_back(l);
-  c.totalDeductions = c.paye + c.uif + c.pension + c.medicalAid + c.other;
+  c.totalDeductions = pay_bounds::plus(pay_bounds::plus(pay_bounds::plus(c.paye, c.uif), c.pension),
+                                       pay_bounds::plus(c.medicalAid, c.other));
   c.net = c.gross - c.totalDeductions;
 
   for (const auto& k : in.contributions) {
@@ -120,7 +123,7 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
                         : k.basis == "all"         ? c.gross
                                                    : c.basic;
     Line l{k.name, k.calcType, k.basis, k.value, amountOf(k, base)};
-    c.employerTotal += l.amountCents;
+    c.employerTotal = pay_bounds::plus(c.employerTotal, l.amountCents);
     c.contributionLines.push_back(l);
   }
   c.contributionLines.push_back({"UIF (employer)", "fixed", "gross", c.uifEmployer, c.uifEmployer});

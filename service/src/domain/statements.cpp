@@ -4,6 +4,7 @@
 #include <map>
 
 #include "domain/financial_periods.hpp"
+#include "domain/ledger_sums.hpp"
 #include "domain/money.hpp"
 #include "http/api_error.hpp"
 #include "store/bound_query.hpp"
@@ -14,19 +15,22 @@ namespace {
 // Net debit (debits − credits) per account over postings dated within [from, to].
 std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& from,
                                         const std::string& to) {
-  std::vector<SqlSlot> into(5);
+  std::vector<SqlSlot> into(6);
   into[0].kind = SqlSlot::Kind::Number;
   into[4].kind = SqlSlot::Kind::Number;
+  into[5].kind = SqlSlot::Kind::Number;
   std::vector<AccountAmount> rows;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, "
-             "CAST(SUM(l.debit_cents - l.credit_cents) AS BIGINT) "
-             "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-             "JOIN ledger_accounts a ON a.id = l.account_id "
-             "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-             "GROUP BY a.id, a.account_code, a.account_name, a.account_type ORDER BY a.account_code, a.id",
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, " +
+                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
+                 " "
+                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
+                 "JOIN ledger_accounts a ON a.id = l.account_id "
+                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
+                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type ORDER BY a.account_code, a.id",
              {portfolioId, from, to}, into, [&] {
-               rows.push_back({into[0].number, into[1].text, into[2].text, into[3].text, into[4].number});
+               rows.push_back({into[0].number, into[1].text, into[2].text, into[3].text,
+                               ledger::joinSplitSum(into[4].number, into[5].number)});
              });
   return rows;
 }
@@ -35,9 +39,9 @@ bool creditNatured(const std::string& type) { return type == "liability" || type
 bool incomeType(const std::string& type) { return type == "revenue" || type == "cost_of_sales" || type == "expense"; }
 
 void add(Section& section, AccountAmount row) {
-  if (creditNatured(row.type)) row.cents = -row.cents;
+  if (creditNatured(row.type)) row.cents = ledger::clampedSub(0, row.cents);
   if (row.cents == 0) return;
-  section.totalCents += row.cents;
+  section.totalCents = ledger::clampedAdd(section.totalCents, row.cents);
   section.accounts.push_back(std::move(row));
 }
 
@@ -88,9 +92,14 @@ TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const st
   t.asOf = asOf;
   for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
     if (a.cents == 0) continue;
-    TrialBalanceRow row{*a.accountId, a.code, a.name, a.type, a.cents > 0 ? a.cents : 0, a.cents < 0 ? -a.cents : 0};
-    t.totalDebitCents += row.debitCents;
-    t.totalCreditCents += row.creditCents;
+    TrialBalanceRow row{*a.accountId,
+                        a.code,
+                        a.name,
+                        a.type,
+                        a.cents > 0 ? a.cents : 0,
+                        a.cents < 0 ? ledger::clampedSub(0, a.cents) : 0};
+    t.totalDebitCents = ledger::clampedAdd(t.totalDebitCents, row.debitCents);
+    t.totalCreditCents = ledger::clampedAdd(t.totalCreditCents, row.creditCents);
     t.rows.push_back(std::move(row));
   }
   return t;
@@ -110,14 +119,14 @@ BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const st
     else if (a.type == "equity") add(b.equity, std::move(a));
   }
   for (const auto& a : netByAccount(sql, portfolioId, kEarliest, dayBefore(b.yearStart)))
-    if (incomeType(a.type)) earlierEarnings -= a.cents;
+    if (incomeType(a.type)) earlierEarnings = ledger::clampedSub(earlierEarnings, a.cents);
   for (const auto& a : netByAccount(sql, portfolioId, b.yearStart, asOf))
-    if (incomeType(a.type)) b.netIncomeCents -= a.cents;
+    if (incomeType(a.type)) b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, a.cents);
   // Earlier years' results are equity; the books carry no closing entries, so they are shown
   // as one computed row rather than left out of the equation.
   if (earlierEarnings != 0) {
     b.equity.accounts.push_back({std::nullopt, "", "Retained Earnings (prior years)", "equity", earlierEarnings});
-    b.equity.totalCents += earlierEarnings;
+    b.equity.totalCents = ledger::clampedAdd(b.equity.totalCents, earlierEarnings);
   }
   return b;
 }
@@ -136,21 +145,24 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
     index[month] = p.months.size();
     p.months.push_back({month, {}, {}, {}});
   }
-  std::vector<SqlSlot> into(6);
+  std::vector<SqlSlot> into(7);
   into[0].kind = SqlSlot::Kind::Number;
   into[5].kind = SqlSlot::Kind::Number;
+  into[6].kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), "
-             "CAST(SUM(l.debit_cents - l.credit_cents) AS BIGINT) "
-             "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-             "JOIN ledger_accounts a ON a.id = l.account_id "
-             "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-             "AND a.account_type IN ('revenue', 'cost_of_sales', 'expense') "
-             "GROUP BY a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7) "
-             "ORDER BY a.account_code, a.id",
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), " +
+                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
+                 " "
+                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
+                 "JOIN ledger_accounts a ON a.id = l.account_id "
+                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
+                 "AND a.account_type IN ('revenue', 'cost_of_sales', 'expense') "
+                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7) "
+                 "ORDER BY a.account_code, a.id",
              {portfolioId, startDate, endDate}, into, [&] {
                auto& month = p.months[index.at(into[4].text)];
-               AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text, into[5].number};
+               AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text,
+                                 ledger::joinSplitSum(into[5].number, into[6].number)};
                // Choose the section before handing the row over: the argument may be moved first.
                Section& section = row.type == "revenue"   ? month.revenue
                                   : row.type == "expense" ? month.expenses
@@ -174,7 +186,7 @@ json toJson(const TrialBalance& t) {
           {"totals",
            {{"total_debits", money::scaledNumber(t.totalDebitCents, 2)},
             {"total_credits", money::scaledNumber(t.totalCreditCents, 2)},
-            {"difference", money::scaledNumber(t.totalDebitCents - t.totalCreditCents, 2)}}}};
+            {"difference", money::scaledNumber(ledger::clampedSub(t.totalDebitCents, t.totalCreditCents), 2)}}}};
 }
 
 json toJson(const BalanceSheet& b) {
@@ -197,18 +209,18 @@ json toJson(const ProfitLoss& p) {
                       {"cost_of_sales", toJson(m.costOfSales)},
                       {"expenses", toJson(m.expenses)},
                       {"net_income", money::scaledNumber(m.netIncomeCents(), 2)}});
-    revenue += m.revenue.totalCents;
-    cost += m.costOfSales.totalCents;
-    expenses += m.expenses.totalCents;
+    revenue = ledger::clampedAdd(revenue, m.revenue.totalCents);
+    cost = ledger::clampedAdd(cost, m.costOfSales.totalCents);
+    expenses = ledger::clampedAdd(expenses, m.expenses.totalCents);
   }
   return {{"start_date", p.startDate},
           {"end_date", p.endDate},
           {"months", months},
           {"revenue", money::scaledNumber(revenue, 2)},
           {"cost_of_sales", money::scaledNumber(cost, 2)},
-          {"expenses", money::scaledNumber(cost + expenses, 2)},
-          {"gross_profit", money::scaledNumber(revenue - cost, 2)},
-          {"net_income", money::scaledNumber(revenue - cost - expenses, 2)}};
+          {"expenses", money::scaledNumber(ledger::clampedAdd(cost, expenses), 2)},
+          {"gross_profit", money::scaledNumber(ledger::clampedSub(revenue, cost), 2)},
+          {"net_income", money::scaledNumber(ledger::clampedSub(ledger::clampedSub(revenue, cost), expenses), 2)}};
 }
 
 }  // namespace vessra::statements

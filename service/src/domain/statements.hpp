@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/ledger_sums.hpp"
+
 namespace vessra::statements {
 
 using nlohmann::json;
@@ -43,13 +45,17 @@ struct BalanceSheet {
   std::string asOf, yearStart;
   Section assets, liabilities, equity;
   std::int64_t netIncomeCents = 0;  // revenue − cost of sales − expenses from yearStart to asOf
-  std::int64_t liabilitiesAndEquityCents() const { return liabilities.totalCents + equity.totalCents + netIncomeCents; }
+  std::int64_t liabilitiesAndEquityCents() const {
+    return ledger::clampedAdd(ledger::clampedAdd(liabilities.totalCents, equity.totalCents), netIncomeCents);
+  }
 };
 
 struct ProfitLossMonth {
   std::string month;  // YYYY-MM
   Section revenue, costOfSales, expenses;
-  std::int64_t netIncomeCents() const { return revenue.totalCents - costOfSales.totalCents - expenses.totalCents; }
+  std::int64_t netIncomeCents() const {
+    return ledger::clampedSub(ledger::clampedSub(revenue.totalCents, costOfSales.totalCents), expenses.totalCents);
+  }
 };
 
 struct ProfitLoss {

@@ -2,6 +2,7 @@
 
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
+#include "files/embedded_images.hpp"
 #include "security/html_sanitizer.hpp"
 #include "store/record.hpp"
 
@@ -25,6 +26,7 @@ Columns changedColumns(const TemplateFields& f) {
   Columns c;
   std::optional<std::string> body;
   if (f.bodyHtml) body = html::sanitize(*f.bodyHtml);
+  if (body) images::checkEmbeddedImages(*body, "body_html");
   c.setIf("title", f.title).setIf("body_html", body).setIf("policy_type", f.policyType);
   c.setIf("default_orientation", f.defaultOrientation);
   return c;

@@ -96,15 +96,21 @@ std::string mimeForExtension(const std::string& ext) {
   return "application/octet-stream";
 }
 
+std::optional<std::string> limitProblem(const std::string& bytes, const std::string& what) {
+  if (bytes.size() > kMaxBytes) return what + " may not be greater than 5 MB.";
+  auto info = sniff(bytes);
+  if (!info) return what + " must be a PNG, JPEG, GIF or WebP image.";
+  if (info->width == 0 || info->height == 0 || info->width > kMaxSide || info->height > kMaxSide ||
+      static_cast<std::uint64_t>(info->width) * info->height > kMaxPixels)
+    return what + " has too many pixels (at most 12 000 a side and 40 million in all).";
+  return std::nullopt;
+}
+
 std::string store(const std::filesystem::path& dataDir, const std::string& kind, const std::string& bytes,
                   const std::string& field) {
   if (!isUploadKind(kind)) throw std::logic_error("unknown upload kind " + kind);
-  if (bytes.size() > kMaxBytes) throw invalidField(field, "The " + field + " may not be greater than 5 MB.");
+  if (auto problem = limitProblem(bytes, "The " + field)) throw invalidField(field, *problem);
   auto info = sniff(bytes);
-  if (!info) throw invalidField(field, "The " + field + " must be a PNG, JPEG, GIF or WebP image.");
-  if (info->width == 0 || info->height == 0 || info->width > kMaxSide || info->height > kMaxSide ||
-      static_cast<std::uint64_t>(info->width) * info->height > kMaxPixels)
-    throw invalidField(field, "The " + field + " has too many pixels.");
   auto dir = dataDir / "uploads" / kind;
   std::filesystem::create_directories(dir);
   std::string name = crypto::randomHex(16) + "." + info->extension;

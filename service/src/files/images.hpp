@@ -23,6 +23,11 @@ struct ImageInfo {
 // Recognises PNG, JPEG, GIF and WebP and reads their dimensions; nullopt otherwise.
 std::optional<ImageInfo> sniff(const std::string& bytes);
 
+// Why `bytes` may not be stored or drawn (more than kMaxBytes, not a recognised image, or more
+// pixels or a longer side than allowed), worded for `what` ("The logo ..."); nullopt when it may.
+// Only the header is read: nothing is decoded.
+std::optional<std::string> limitProblem(const std::string& bytes, const std::string& what);
+
 // Folders that may hold public uploads.
 bool isUploadKind(const std::string& kind);  // "avatars", "logos", "employer_signatures", "contract_signatures"
 

@@ -16,6 +16,7 @@
 
 #include "config.hpp"
 #include "ops/backup_archive.hpp"
+#include "ops/backup_sealing.hpp"
 #include "ops/backup_sqlite.hpp"
 #include "security/crypto.hpp"
 #include "store/migrations.hpp"
@@ -85,7 +86,7 @@ struct Moves {
 
 }  // namespace
 
-void makeBackup(const Config& config, const fs::path& target) {
+void makeBackup(const Config& config, const fs::path& target, const std::optional<std::string>& passphrase) {
   requireSqlite(config);
   if (!fs::exists(config.database)) throw std::runtime_error("there is no database at " + config.database);
   fs::create_directories(config.dataDir);
@@ -112,15 +113,32 @@ void makeBackup(const Config& config, const fs::path& target) {
   fs::path key = config.dataDir / kKeyEntry;
   if (fs::is_regular_file(key)) files.push_back({kKeyEntry, key});
   if (!target.parent_path().empty()) fs::create_directories(target.parent_path());
-  writeArchive(target, files);
+  if (!passphrase) {
+    writeArchive(target, files);
+    return;
+  }
+  fs::path plain = scratch.path / "plain.vbak";
+  writeArchive(plain, files);
+  seal(plain, target, *passphrase);
 }
 
-fs::path restoreBackup(const Config& config, const fs::path& archive) {
+fs::path restoreBackup(const Config& config, const fs::path& archive, const std::optional<std::string>& passphrase) {
   requireSqlite(config);
   if (!fs::is_regular_file(archive)) throw std::runtime_error("there is no archive at " + archive.string());
   fs::create_directories(config.dataDir);
   Scratch staging(config.dataDir, ".restore-");
-  auto paths = readArchive(archive, staging.path);
+  // An encrypted archive is opened into a scratch folder first; only a whole, checked plain
+  // archive goes on to be unpacked.
+  Scratch opened(config.dataDir, ".unseal-");
+  fs::path plain = archive;
+  if (isSealed(archive)) {
+    if (!passphrase)
+      throw std::runtime_error(archive.string() +
+                               " is encrypted: give --passphrase-file FILE or set VESSRA_BACKUP_PASSPHRASE");
+    plain = opened.path / "plain.vbak";
+    unseal(archive, plain, *passphrase);
+  }
+  auto paths = readArchive(plain, staging.path);
   if (std::find(paths.begin(), paths.end(), kDatabaseEntry) == paths.end() ||
       std::find(paths.begin(), paths.end(), kManifestEntry) == paths.end())
     throw std::runtime_error(archive.string() + " is not a Vessra backup (no database or manifest in it)");
@@ -171,7 +189,7 @@ fs::path makeRollingBackup(const Config& config) {
   fs::path target = backupFolder(config) / ("vessra-" + stamp(std::time(nullptr)) + ".vbak");
   for (int n = 2; fs::exists(target); ++n)
     target = backupFolder(config) / ("vessra-" + stamp(std::time(nullptr)) + "-" + std::to_string(n) + ".vbak");
-  makeBackup(config, target);
+  makeBackup(config, target, passphraseFromEnvironment());
   auto all = rollingBackups(config);
   std::size_t keep = std::max(1, keepCount());
   for (std::size_t i = 0; i + keep < all.size(); ++i) fs::remove(all[i]);

@@ -11,6 +11,7 @@
 #include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "ops/backup.hpp"
+#include "ops/backup_sealing.hpp"
 #include "store/bound_query.hpp"
 
 namespace vessra::backup {
@@ -48,7 +49,8 @@ void showStatus(RequestContext& ctx) {
   ctx.ok({{"backup",
            {{"allowed", true},
             {"last_backup_at", last ? json(isoFromTime(*last)) : json(nullptr)},
-            {"keep", keepCount()}}}});
+            {"keep", keepCount()},
+            {"encrypted", passphraseFromEnvironment().has_value()}}}});
 }
 
 // Makes a fresh rolling backup (so "last backup" moves too) and sends that file.

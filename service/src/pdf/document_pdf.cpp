@@ -11,14 +11,18 @@
 #include <optional>
 #include <stdexcept>
 
-#include "domain/signatures.hpp"
+#include "files/embedded_images.hpp"
 #include "files/images.hpp"
+#include "pdf/bounded_png.hpp"
+#include "pdf/text_breaks.hpp"
 #include "security/html_sanitizer.hpp"
 
 namespace vessra::pdf {
 namespace {
 
 constexpr double kMargin = 50;
+// Text beyond this much markup is left out, with a note: it bounds the time and size of a PDF.
+constexpr std::size_t kMaxTextChars = 300'000;
 
 struct Block {
   enum class Kind { Text, Rule, Table, Image } kind = Kind::Text;
@@ -206,35 +210,19 @@ class Walker {
   }
 };
 
-cairo_status_t readString(void* closure, unsigned char* data, unsigned int length) {
-  auto* source = static_cast<std::pair<const std::string*, std::size_t>*>(closure);
-  if (source->second + length > source->first->size()) return CAIRO_STATUS_READ_ERROR;
-  std::copy_n(source->first->data() + source->second, length, data);
-  source->second += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // A PNG the document may show: a stored upload of this service or a PNG data address.
-cairo_surface_t* loadPng(const std::string& src, const std::filesystem::path& dataDir) {
+BoundedPng loadPng(const std::string& src, const std::filesystem::path& dataDir) {
   std::string path = src.rfind("/public/uploads/", 0) == 0 ? src.substr(7) : src;
   if (path.rfind("/uploads/", 0) == 0) {
     std::string rest = path.substr(9);
     auto slash = rest.find('/');
-    if (slash == std::string::npos) return nullptr;
+    if (slash == std::string::npos) return {};
     auto file = images::resolvePublic(dataDir, rest.substr(0, slash), rest.substr(slash + 1));
-    if (!file || file->extension() != ".png") return nullptr;
-    return cairo_image_surface_create_from_png(file->c_str());
+    if (!file || file->extension() != ".png") return {};
+    return loadBoundedPng(*file);
   }
-  if (src.rfind("data:image/png;base64,", 0) == 0) {
-    try {
-      std::string bytes = signatures::decodePngDataUrl(src, "src");
-      std::pair<const std::string*, std::size_t> source{&bytes, 0};
-      return cairo_image_surface_create_from_png_stream(readString, &source);
-    } catch (const std::exception&) {
-      return nullptr;
-    }
-  }
-  return nullptr;
+  if (auto bytes = images::decodeDataAddress(src)) return decodeBoundedPng(*bytes);
+  return {};
 }
 
 class Writer {
@@ -286,6 +274,11 @@ class Writer {
   void paragraph(const std::string& markup, double size, bool bold, double indent, double after = 6) {
     double w = contentWidth() - indent;
     double h = measure(markup, w, size, bold);
+    if (h > height_ - 2 * kMargin) {
+      linesAcrossPages(kMargin + indent);
+      y_ += after;
+      return;
+    }
     room(h);
     draw(markup, kMargin + indent, y_, w, size, bold);
     y_ += h + after;
@@ -325,9 +318,16 @@ class Writer {
     y_ += 8;
   }
 
-  // Draws a PNG scaled into the box; false when the source is not a usable PNG.
+  // Draws a PNG scaled into the box, or a placeholder for one beyond the image limits; false
+  // when the source is not a usable PNG.
   bool image(const std::string& src, double maxWidth, double maxHeight, double indent = 0) {
-    cairo_surface_t* img = loadPng(src, dataDir_);
+    BoundedPng png = loadPng(src, dataDir_);
+    if (png.overLimit) {
+      paragraph("<span foreground=\"#777777\">[Image left out: it is larger than a document may show]</span>", 9, false,
+                indent);
+      return false;
+    }
+    cairo_surface_t* img = png.surface;
     if (!img) return false;
     bool ok = cairo_surface_status(img) == CAIRO_STATUS_SUCCESS;
     if (ok) {
@@ -355,6 +355,31 @@ class Writer {
   }
 
  private:
+  // The layout set up last, taller than a page, drawn a line at a time onto as many pages as it needs.
+  void linesAcrossPages(double x) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    double shift = 0;  // the layout's y where the current page began
+    do {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      double top = static_cast<double>(logical.y) / PANGO_SCALE - shift;
+      double lineHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+      if (y_ + top + lineHeight > height_ - kMargin) {
+        cairo_show_page(cr_);
+        shift += top + (y_ - kMargin);
+        y_ = kMargin;
+        top = 0;
+      }
+      double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE - shift;
+      cairo_move_to(cr_, x, y_ + baseline);
+      pango_cairo_show_layout_line(cr_, pango_layout_iter_get_line_readonly(iter));
+    } while (pango_layout_iter_next_line(iter));
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    y_ += static_cast<double>(logical.y + logical.height) / PANGO_SCALE - shift;
+    pango_layout_iter_free(iter);
+  }
+
   void setup(const std::string& markup, double width, double size, bool bold) {
     std::string font = std::string("DejaVu Sans ") + (bold ? "Bold " : "") + std::to_string(size);
     PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
@@ -362,7 +387,7 @@ class Writer {
     pango_font_description_free(desc);
     pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_markup(layout_, markup.c_str(), -1);
+    pango_layout_set_markup(layout_, breakLongRuns(markup).c_str(), -1);
   }
 
   double width_, height_, y_ = 0;
@@ -395,7 +420,18 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
   if (!doc.stamp.empty())
     w.paragraph("<span foreground=\"#555555\">" + escapeMarkup(doc.stamp) + "</span>", 8.5, false, 0);
   w.space(8);
+  std::size_t textLeft = kMaxTextChars;
   for (const auto& b : layoutBlocks(doc.bodyHtml)) {
+    std::size_t length = b.markup.size();
+    for (const auto& r : b.rows)
+      for (const auto& cell : r) length += cell.size();
+    if (length > textLeft) {
+      w.paragraph("<i>The rest of this document is left out: a PDF shows at most " +
+                      std::to_string(kMaxTextChars / 1000) + " 000 characters of text.</i>",
+                  10, false, 0);
+      break;
+    }
+    textLeft -= length;
     switch (b.kind) {
       case Block::Kind::Text: w.paragraph(b.markup, b.size, b.bold, b.indent, b.bold ? 4 : 6); break;
       case Block::Kind::Rule: w.rule(); break;

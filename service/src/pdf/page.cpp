@@ -7,6 +7,8 @@
 
 #include "domain/money.hpp"
 #include "files/images.hpp"
+#include "pdf/bounded_png.hpp"
+#include "pdf/text_breaks.hpp"
 
 namespace vessra::pdf {
 
@@ -67,7 +69,7 @@ double Page::write(const std::string& s, double x, double y, double width, doubl
   pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
   pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_alignment(layout_, align);
-  pango_layout_set_text(layout_, s.c_str(), -1);
+  pango_layout_set_text(layout_, breakLongRunsInText(s).c_str(), -1);
   cairo_move_to(cr_, x, y);
   pango_cairo_show_layout(cr_, layout_);
   int w = 0, h = 0;
@@ -81,7 +83,7 @@ double Page::measure(const std::string& s, double width, double size) {
   pango_layout_set_font_description(layout_, desc);
   pango_font_description_free(desc);
   pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
-  pango_layout_set_text(layout_, s.c_str(), -1);
+  pango_layout_set_text(layout_, breakLongRunsInText(s).c_str(), -1);
   int w = 0, h = 0;
   pango_layout_get_size(layout_, &w, &h);
   return static_cast<double>(h) / PANGO_SCALE;
@@ -97,7 +99,8 @@ void Page::rule(double y, double grey) {
 }
 
 double Page::logo(const std::filesystem::path& file, double maxWidth, double maxHeight) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+  cairo_surface_t* image = loadBoundedPng(file).surface;
+  if (!image) return 0;
   double drawn = 0;
   if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
     double w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);

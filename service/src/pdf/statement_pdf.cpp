@@ -142,9 +142,10 @@ std::string trialBalancePdf(const statements::TrialBalance& t, const std::string
                          r.creditCents ? std::optional(r.creditCents) : std::nullopt},
                         Style::Normal});
   doc.rows.push_back({"Totals", {t.totalDebitCents, t.totalCreditCents}, Style::Total});
-  doc.footer = t.totalDebitCents == t.totalCreditCents
-                   ? "Balanced (Debits = Credits)"
-                   : "Out of Balance: difference " + randText(t.totalDebitCents - t.totalCreditCents);
+  doc.footer =
+      t.totalDebitCents == t.totalCreditCents
+          ? "Balanced (Debits = Credits)"
+          : "Out of Balance: difference " + randText(ledger::clampedSub(t.totalDebitCents, t.totalCreditCents));
   return render(doc);
 }
 
@@ -157,7 +158,8 @@ std::string balanceSheetPdf(const statements::BalanceSheet& b, const std::string
   doc.rows.push_back({"Total Liabilities + Equity + Net Income", {b.liabilitiesAndEquityCents()}, Style::Total});
   doc.footer = b.assets.totalCents == b.liabilitiesAndEquityCents()
                    ? "Balanced: Assets = Liabilities + Equity + Net Income"
-                   : "Out of Balance: difference " + randText(b.assets.totalCents - b.liabilitiesAndEquityCents());
+                   : "Out of Balance: difference " +
+                         randText(ledger::clampedSub(b.assets.totalCents, b.liabilitiesAndEquityCents()));
   return render(doc);
 }
 
@@ -181,15 +183,15 @@ std::string profitLossPdf(const statements::ProfitLoss& p, const std::string& bu
         auto it = std::find_if(accounts.begin(), accounts.end(), [&](const auto& e) { return e.first == name; });
         if (it == accounts.end())
           it = accounts.insert(accounts.end(), {name, std::vector<std::int64_t>(p.months.size())});
-        it->second[i] += a.cents;
-        totals[i] += a.cents;
+        it->second[i] = ledger::clampedAdd(it->second[i], a.cents);
+        totals[i] = ledger::clampedAdd(totals[i], a.cents);
       }
     auto cells = [&](const std::vector<std::int64_t>& perMonth) {
       std::vector<std::optional<std::int64_t>> out;
       std::int64_t sum = 0;
       for (auto v : perMonth) {
         if (monthly) out.emplace_back(v);
-        sum += v;
+        sum = ledger::clampedAdd(sum, v);
       }
       out.emplace_back(sum);
       return out;
@@ -201,20 +203,20 @@ std::string profitLossPdf(const statements::ProfitLoss& p, const std::string& bu
   auto revenue = block("Revenue", "Total Revenue", &statements::ProfitLossMonth::revenue);
   auto cost = block("Cost of Sales", "Total Cost of Sales", &statements::ProfitLossMonth::costOfSales);
   std::vector<std::int64_t> gross(p.months.size()), net(p.months.size());
-  for (std::size_t i = 0; i < p.months.size(); ++i) gross[i] = revenue[i] - cost[i];
+  for (std::size_t i = 0; i < p.months.size(); ++i) gross[i] = ledger::clampedSub(revenue[i], cost[i]);
   auto grossRow = [&](const std::string& label, const std::vector<std::int64_t>& v) {
     Row row{label, {}, Style::Total};
     std::int64_t sum = 0;
     for (auto c : v) {
       if (monthly) row.cents.emplace_back(c);
-      sum += c;
+      sum = ledger::clampedAdd(sum, c);
     }
     row.cents.emplace_back(sum);
     doc.rows.push_back(std::move(row));
   };
   grossRow("Gross Profit", gross);
   auto expenses = block("Expenses", "Total Expenses", &statements::ProfitLossMonth::expenses);
-  for (std::size_t i = 0; i < p.months.size(); ++i) net[i] = gross[i] - expenses[i];
+  for (std::size_t i = 0; i < p.months.size(); ++i) net[i] = ledger::clampedSub(gross[i], expenses[i]);
   grossRow("Net Income", net);
   return render(doc);
 }

@@ -1,6 +1,7 @@
 // Employees: list, create, get, update, delete; and the key rules of per-employee paths.
 #include "app.hpp"
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 
@@ -36,7 +37,7 @@ std::optional<std::int64_t> readHundredths(RequestContext& ctx, FieldReader& f, 
 
 namespace {
 
-constexpr std::int64_t kMaxCents = 100'000'000'000;  // R1 000 000 000.00
+constexpr std::int64_t kMaxCents = pay_bounds::kMaxAmountCents;  // R 100 000 000.00
 
 // Employee numbers travel in paths: letters, digits, dot, hyphen and underscore, starting
 // with a letter or digit.
@@ -64,9 +65,10 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
   if (f.isNull("end_date")) e.endDate = "";
   e.salaryType = f.oneOf("salary_type", {"monthly", "hourly"});
   const std::string salaryKey = f.has("salary") ? "salary" : "base_salary";
-  e.salaryCents = readHundredths(ctx, f, salaryKey, 0, kMaxCents, "Salary must be a valid non-negative number");
+  e.salaryCents = readHundredths(ctx, f, salaryKey, 0, kMaxCents, "The salary must be between 0 and R 100 000 000.00.");
   if (f.has("hourly_rate")) {
-    auto rate = readHundredths(ctx, f, "hourly_rate", 0, kMaxCents, "The hourly rate cannot be negative.");
+    auto rate =
+        readHundredths(ctx, f, "hourly_rate", 0, kMaxCents, "The hourly rate must be between 0 and R 100 000 000.00.");
     e.hourlyRateCents = rate;
   }
   e.status = f.oneOf("status", {"active", "on_leave", "inactive", "terminated"});

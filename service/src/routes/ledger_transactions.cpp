@@ -35,7 +35,7 @@ std::int64_t readCents(const json& line, const std::string& key, const std::stri
     return 0;
   }
   if (*cents < 0 || *cents > ledger::kMaxLineCents) {
-    f.fail(at + "." + key, "The " + label(key) + " must be between 0 and 1000000000000.");
+    f.fail(at + "." + key, "The " + label(key) + " must be between 0 and 1000000000.00.");
     return 0;
   }
   return *cents;

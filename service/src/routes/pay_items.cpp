@@ -2,6 +2,7 @@
 #include "domain/pay_items.hpp"
 #include "app.hpp"
 #include "domain/money.hpp"
+#include "domain/pay_bounds.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 
@@ -10,7 +11,7 @@ namespace {
 
 using pay_items::Kind;
 
-constexpr std::int64_t kMaxValue = 100'000'000'000;
+constexpr std::int64_t kMaxValue = pay_bounds::kMaxAmountCents;  // R 100 000 000.00 (percentages: domain)
 
 pay_items::TypeFields readType(RequestContext& ctx, FieldReader& f, Kind kind) {
   pay_items::TypeFields t;
@@ -20,7 +21,7 @@ pay_items::TypeFields readType(RequestContext& ctx, FieldReader& f, Kind kind) {
   if (kind == Kind::Contribution) t.basis = f.oneOf("basis", {"basic", "gross", "allowances", "commissions", "all"});
   else t.basis = f.oneOf("basis", {"basic", "gross"});
   // The range of a percentage is checked with the type it ends up with (domain).
-  t.valueHundredths = readHundredths(ctx, f, "value", 0, kMaxValue, "The value cannot be negative.");
+  t.valueHundredths = readHundredths(ctx, f, "value", 0, kMaxValue, "The value must be between 0 and 100 000 000.00.");
   t.isActive = f.boolean("is_active");
   return t;
 }
@@ -32,7 +33,8 @@ pay_items::Assignment readAssignment(RequestContext& ctx, FieldReader& f, const 
   a.typeId = typeId.value_or(0);
   auto overrideType = f.oneOf(overrideTypeKey, {"fixed", "percent", ""});
   if (overrideType && !overrideType->empty()) a.overrideType = overrideType;
-  a.overrideHundredths = readHundredths(ctx, f, valueKey, 0, kMaxValue, "The value cannot be negative.");
+  a.overrideHundredths =
+      readHundredths(ctx, f, valueKey, 0, kMaxValue, "The value must be between 0 and 100 000 000.00.");
   a.isActive = f.boolean("is_active");
   return a;
 }

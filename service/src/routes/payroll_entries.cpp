@@ -3,6 +3,7 @@
 #include "domain/commissions.hpp"
 #include "domain/holidays.hpp"
 #include "domain/overtime.hpp"
+#include "domain/pay_bounds.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 
@@ -28,7 +29,9 @@ overtime::Fields readOvertime(RequestContext& ctx, FieldReader& f) {
   o.date = f.date(f.has("date") ? "date" : "entry_date");
   o.hours = readHundredths(ctx, f, "hours", 1, 2400, "Enter the hours worked: more than 0 and at most 24.");
   o.rateMode = f.oneOf("rate_mode", {"fixed", "multiplier"});
-  o.rate = readHundredths(ctx, f, "rate_value", 1, 100'000'000, "The rate must be above zero.");
+  // The multiplier's narrower range is checked with the mode the entry ends up with (domain).
+  o.rate = readHundredths(ctx, f, "rate_value", 1, pay_bounds::kMaxAmountCents,
+                          "The rate must be above zero and at most 100 000 000.00.");
   o.description = f.text("description", {.maxLength = 2000, .multiline = true});
   o.approved = f.boolean("approved");
   return o;
@@ -48,7 +51,8 @@ commissions::Filter filter(RequestContext& ctx) {
 commissions::Fields readCommission(RequestContext& ctx, FieldReader& f) {
   commissions::Fields c;
   c.date = f.date(f.has("date") ? "date" : "entry_date");
-  c.amountCents = readHundredths(ctx, f, "amount", 1, 100'000'000'000, "The amount must be above zero.");
+  c.amountCents = readHundredths(ctx, f, "amount", 1, pay_bounds::kMaxAmountCents,
+                                 "The amount must be above zero and at most R 100 000 000.00.");
   c.description = f.text("description", {.maxLength = 2000, .multiline = true});
   c.status = f.oneOf("status", {"pending", "approved"});
   return c;
