@@ -8,6 +8,7 @@
 #include "shell.h"
 #include "shell_page.h"
 #include "termination_signals.h"
+#include "window/single_instance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,18 +50,27 @@ int main(int argc, char** argv) {
     registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title ("Vessra Beta 1.0 — Vessra").
     QApplication::setApplicationName(QStringLiteral("Vessra"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vessra"));
     QApplication::setOrganizationName(QStringLiteral("io.vessra.desktop"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.vessra.desktop"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vessra/icons/icon.png")));
     vessra::shell::quitOnTerminationSignals(app);
 
+    // One program per user: a second start brings the window forward, passes its link on and ends.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    vessra::shell::SingleInstance instance(vessra::shell::singleInstanceKey());
+    if (instance.handOver(arguments)) return 0;
+    if (!instance.listen() && instance.handOver(arguments)) return 0;
+
     vessra::shell::SystemBrowserLauncher browser;
     vessra::shell::ShellOptions options;
     options.apiBaseUrl = qEnvironmentVariable("VESSRA_API_BASE_URL");
     options.interactive = hasRealDisplay();
+    for (const QString& argument : arguments) {
+      if (argument.startsWith(QLatin1String("vessra:"), Qt::CaseInsensitive)) options.startupLink = argument;
+    }
     auto shell = std::make_unique<vessra::shell::Shell>(vessra::assets::embeddedAssetTable(), options, browser);
 
     vessra::shell::Shell* shellPtr = shell.get();
@@ -71,6 +81,8 @@ int main(int argc, char** argv) {
                                                            }});
 
     shell->showMainWindow();
+    QObject::connect(&instance, &vessra::shell::SingleInstance::activationRequested, shellPtr,
+                     [shellPtr](const QStringList& forwarded) { shellPtr->activate(forwarded); });
 
     if (const QString folder = qEnvironmentVariable("VESSRA_SELF_TEST"); !folder.isEmpty()) {
       (new vessra::shell::SelfTest(*shell, folder))->start();

@@ -85,6 +85,13 @@ void SelfTest::start() {
             QTimer::singleShot(1000, this, [this] {
               const QString path = QDir(outputFolder_).filePath(QStringLiteral("shell-smoke.png"));
               const QPixmap shot = shell_.mainWindow()->grab();
+              const QRect frame = shell_.mainFrame()->geometry();
+              report_.insert(QStringLiteral("window"),
+                             QJsonObject{{QStringLiteral("title"), shell_.mainFrame()->windowTitle()},
+                                         {QStringLiteral("width"), frame.width()},
+                                         {QStringLiteral("height"), frame.height()},
+                                         {QStringLiteral("viewWidth"), shell_.mainWindow()->width()},
+                                         {QStringLiteral("viewHeight"), shell_.mainWindow()->height()}});
               report_.insert(QStringLiteral("screenshot"), QJsonObject{{QStringLiteral("path"), path},
                                                                        {QStringLiteral("saved"), shot.save(path)},
                                                                        {QStringLiteral("width"), shot.width()},
@@ -97,16 +104,48 @@ void SelfTest::start() {
     shell_.mainPage()->load(QUrl(QStringLiteral("app://localhost/clients/42")));
   };
 
-  const auto print = [this, deepLink] {
+  // Each way the app prints: the main view, and a document written into a window of its own and
+  // printed at once (the payslip) or from its load handler (the transactions export).
+  const auto printStep = [this](const QString& name, const QString& script, Step next) {
     connect(
         &shell_, &Shell::printedToPdf, this,
-        [this, deepLink](const QString& path, bool ok) {
-          report_.insert(QStringLiteral("print"),
-                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
-          deepLink();
+        [this, name, next](const QString& path, bool ok) {
+          report_.insert(name, QJsonObject{{QStringLiteral("path"), path},
+                                           {QStringLiteral("ok"), ok},
+                                           {QStringLiteral("windows"), shell_.openWindowCount()}});
+          // Let a closing print window go before the next step.
+          QTimer::singleShot(300, this, next);
         },
         Qt::SingleShotConnection);
-    run(QStringLiteral("setTimeout(() => window.print(), 0)"), [] {});
+    run(script, [] {});
+  };
+  const auto printExport = [printStep, deepLink] {
+    printStep(QStringLiteral("printExport"), QStringLiteral(R"JS(
+      setTimeout(() => {
+        const win = window.open('', '_blank');
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
+          '<table><tr><td>Opening balance</td><td>R 100.00</td></tr></table>' +
+          '<script>window.onload=function(){window.print()}</' + 'script></body></html>');
+        win.document.close();
+      }, 0);
+    )JS"),
+              deepLink);
+  };
+  const auto printPopup = [printStep, printExport] {
+    printStep(QStringLiteral("printPopup"), QStringLiteral(R"JS(
+      setTimeout(() => {
+        const win = window.open('', '_blank');
+        win.document.open();
+        win.document.write('<!doctype html><html><head><title>Payslip</title></head><body><h1>Payslip</h1></body></html>');
+        win.document.close();
+        win.focus();
+        win.print();
+      }, 0);
+    )JS"),
+              printExport);
+  };
+  const auto print = [printStep, printPopup] {
+    printStep(QStringLiteral("print"), QStringLiteral("setTimeout(() => window.print(), 0)"), printPopup);
   };
 
   const auto outside = [this, print] {

@@ -144,11 +144,19 @@ def main() -> int:
         check(set(urls) == {"https://example.com/outside?from=link", "https://example.com/outside?from=popup"},
               f"outside addresses opened in the browser: {urls}")
 
-        printed = report.get("print", {})
-        check(printed.get("ok"), f"print produced a PDF: {printed}")
-        if printed.get("ok"):
-            with open(printed["path"], "rb") as f:
-                check(f.read(5) == b"%PDF-", "printout is a PDF")
+        # The main view, and documents written into windows of their own (which used to crash the engine):
+        # each gives a PDF, and a print window closes once its document is printed.
+        for name in ("print", "printPopup", "printExport"):
+            printed = report.get(name, {})
+            check(printed.get("ok"), f"{name} produced a PDF: {printed}")
+            if printed.get("ok"):
+                with open(printed["path"], "rb") as f:
+                    check(f.read(5) == b"%PDF-", f"{name} printout is a PDF")
+        check(report.get("printExport", {}).get("windows") in (1, 2) and report.get("deepLink") is not None,
+              "the program lived through the print windows")
+
+        window = report.get("window", {})
+        check(window.get("title") == "Vessra Beta 1.0", f"window title: {window.get('title')!r}")
 
         deep = report.get("deepLink", {})
         # The router may then move on (a signed-out user goes to /login); what matters is that the deep link
@@ -163,7 +171,8 @@ def main() -> int:
             with open(shot["path"], "rb") as f:
                 header = f.read(24)
             width, height = struct.unpack(">II", header[16:24])
-            check(header[:8] == b"\x89PNG\r\n\x1a\n" and (width, height) == (1200, 800), f"screenshot {width}x{height}")
+            check(header[:8] == b"\x89PNG\r\n\x1a\n"
+                  and (width, height) == (window.get("viewWidth"), window.get("viewHeight")), f"screenshot {width}x{height}")
 
     if failures:
         print(output[-6000:])
