@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QScreen>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
@@ -92,8 +93,15 @@ int main(int argc, char** argv) {
       vessra::shell::ShellPage* page = shell->mainPage();
       QObject::connect(
           page, &QWebEnginePage::loadFinished, &app,
-          [&sinceStart, page](bool ok) {
+          [&sinceStart, page, shellPtr](bool ok) {
             std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
+            const QRect frame = shellPtr->mainFrame()->frameGeometry();
+            const QScreen* screen = shellPtr->mainFrame()->screen();
+            const QRect available = screen->availableGeometry();
+            std::printf("window %d %d %d %d available %d %d %d %d ratio %.2f title %s\n", frame.x(), frame.y(),
+                        frame.width(), frame.height(), available.x(), available.y(), available.width(),
+                        available.height(), screen->devicePixelRatio(),
+                        shellPtr->mainFrame()->windowTitle().toUtf8().constData());
             std::fflush(stdout);
             page->runJavaScript(QStringLiteral("document.getElementById('root')?.childElementCount ?? -1"),
                                 [](const QVariant& count) {

@@ -198,6 +198,8 @@ void Shell::activate(const QStringList& arguments) {
   mainFrame_->show();
   mainFrame_->raise();
   mainFrame_->activateWindow();
+  qCInfo(lcShell) << "brought the window forward; focused:"
+                  << (QGuiApplication::focusWindow() == mainFrame_->windowHandle());
   for (const QString& argument : arguments) {
     if (!argument.startsWith(QLatin1String("vessra:"), Qt::CaseInsensitive)) continue;
     deliverLink(argument);
@@ -209,6 +211,7 @@ void Shell::deliverLink(const QString& link) {
   if (page == nullptr) return;
   // The sign-in view listens for "handshake-code" (the link of the first start is a page global).
   page->bridge()->emitEvent(QStringLiteral("handshake-code"), link);
+  qCInfo(lcShell) << "handed a link to the page";
   emit linkDelivered(link);
 }
 

@@ -55,6 +55,7 @@ bool SingleInstance::listen() {
       return false;
     }
   }
+  qCInfo(lcInstance) << "this is the running instance";
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
       connect(client, &QLocalSocket::readyRead, this, [this, client] {

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""How the real program behaves as a desktop program, offscreen.
+
+    desktop_behaviour_test.py <vessra executable>
+
+- The window fits a 1366 x 768 screen (less a 40 px task bar) at 1x and at 1.5x, and is titled exactly
+  "Vessra Beta 1.0".
+- A second start hands its vessra: link to the running program, which brings its window forward and
+  passes the link to the page; the second start ends at once without a window of its own.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def base_env(home):
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "GOOGLE_CLIENT_ID", "VESSRA_API_BASE_URL")}
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_RUNTIME_DIR": runtime,
+        "TMPDIR": home,
+        "QT_QPA_PLATFORM": "offscreen",
+        "ASAN_OPTIONS": "detect_leaks=0:new_delete_type_mismatch=0",
+    })
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    return env
+
+
+def window_on_screen(program, ratio):
+    """Starts the program on one offscreen 1366 x 768 screen (task bar 40 px) at the given scale."""
+    with tempfile.TemporaryDirectory(prefix="vessra-fit-") as home:
+        config = os.path.join(home, "screens.json")
+        # The screen in device pixels; the scale is Qt's own (as a desktop's 150 % setting gives). The
+        # platform has no task bar, so the check uses the available area it reports.
+        with open(config, "w") as f:
+            json.dump({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                                    "logicalDpi": 96, "logicalBaseDpi": 96}]}, f)
+        env = base_env(home)
+        env["QT_QPA_PLATFORM"] = f"offscreen:configfile={config}"
+        env["QT_SCALE_FACTOR"] = str(ratio)
+        env["VESSRA_BENCH_EXIT_ON_LOAD"] = "1"
+        done = subprocess.run([program], env=env, capture_output=True, text=True, timeout=120)
+        match = re.search(r"^window (-?\d+) (-?\d+) (\d+) (\d+) available (-?\d+) (-?\d+) (\d+) (\d+) ratio ([\d.]+) "
+                          r"title (.*)$", done.stdout, re.M)
+        if not match:
+            return None, done.stdout + done.stderr
+        numbers = [int(v) for v in match.groups()[:8]]
+        return {"frame": numbers[:4], "available": numbers[4:8], "ratio": float(match.group(9)),
+                "title": match.group(10)}, ""
+
+
+def wait_for_line(path, pattern, process, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open(path, errors="replace") as f:
+            if re.search(pattern, f.read()):
+                return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.1)
+    return False
+
+
+def main() -> int:
+    program = sys.argv[1]
+    failures = []
+
+    def check(condition, message):
+        print(("ok   " if condition else "FAIL ") + message)
+        if not condition:
+            failures.append(message)
+
+    for ratio in (1, 1.5):
+        seen, output = window_on_screen(program, ratio)
+        if seen is None:
+            print(output[-4000:])
+            check(False, f"window report at {ratio}x")
+            continue
+        x, y, w, h = seen["frame"]
+        ax, ay, aw, ah = seen["available"]
+        check(abs(aw - round(1366 / ratio)) <= 1, f"{ratio}x: the screen is {aw} logical pixels wide")
+        check(ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah,
+              f"{ratio}x: the window {w}x{h}+{x}+{y} lies inside the available area {aw}x{ah}+{ax}+{ay}")
+        check(seen["title"] == "Vessra Beta 1.0", f"{ratio}x: title {seen['title']!r}")
+
+    with tempfile.TemporaryDirectory(prefix="vessra-instance-") as home:
+        env = base_env(home)
+        first_log = os.path.join(home, "first.log")
+        with open(first_log, "w") as log:
+            first = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            check(wait_for_line(first_log, r"this is the running instance", first, 60), "the first start listens")
+            started = time.monotonic()
+            second = subprocess.run([program, "vessra://sign-in?code=from-browser"], env=env, capture_output=True,
+                                    text=True, timeout=60)
+            took = time.monotonic() - started
+            check(second.returncode == 0, f"the second start ends with status 0 (got {second.returncode})")
+            check(took < 10, f"the second start ends at once ({took:.1f} s)")
+            check(wait_for_line(first_log, r"another start asked for the window vessra://sign-in\?code=from-browser",
+                                first, 10), "the running program got the link")
+            check(wait_for_line(first_log, r"brought the window forward; focused: true", first, 10),
+                  "the running program focused its window")
+            check(wait_for_line(first_log, r"handed a link to the page", first, 10), "the link reached the page")
+            check(first.poll() is None, "the first program is still running")
+        finally:
+            first.terminate()
+            try:
+                first.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                first.kill()
+        if failures:
+            with open(first_log, errors="replace") as f:
+                print(f.read()[-4000:])
+
+    if failures:
+        return 1
+    print("desktop behaviour test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
