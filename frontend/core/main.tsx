@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { AuthProvider } from '@/core/auth/AuthState';
 import { AppRoutes } from '@/core/frame/AppRoutes';
+import { ServiceStatusBanner } from '@/core/frame/ServiceStatusBanner';
 import { ThemeProvider } from '@/core/frame/ThemeState';
 import { applyAppearance, readStoredDensity, readStoredTheme } from '@/core/frame/theme';
 import '../assets/index.css';
@@ -16,6 +17,7 @@ createRoot(document.getElementById('root')!).render(
     <BrowserRouter>
       <AuthProvider>
         <ThemeProvider>
+          <ServiceStatusBanner />
           <AppRoutes />
         </ThemeProvider>
       </AuthProvider>
