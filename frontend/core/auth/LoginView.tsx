@@ -101,15 +101,7 @@ export default function LoginView() {
       </div>
       <Card>
         <CardContent className="space-y-5 pt-6">
-          <GoogleSignIn
-            from={from}
-            disabled={submitting}
-            desktopNote={
-              <p className="text-xs text-muted-foreground">
-                Or sign in from the browser and click "Open in Desktop" — this app will pick up the handshake automatically.
-              </p>
-            }
-          />
+          <GoogleSignIn from={from} disabled={submitting} />
           {desktop && HANDOFF_ENABLED ? (
             <Button variant="secondary" className="w-full" onClick={onHandoff} disabled={handoffBusy}>
               {handoffBusy ? <Spinner /> : null}

@@ -36,7 +36,10 @@ describe('ServiceStatusBanner', () => {
 
   it('"Retry now" checks at once; an error status counts as unreachable', async () => {
     const replies = [new Response('', { status: 503 }), new Response('{}', { status: 200 })];
-    vi.stubGlobal('fetch', vi.fn(async () => replies.shift()!));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => replies.shift()!),
+    );
     render(<ServiceStatusBanner base="http://svc.test/api" />);
     await flush();
     fireEvent.click(screen.getByRole('button', { name: 'Retry now' }));
