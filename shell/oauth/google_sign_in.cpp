@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
-#include <memory>
 
 namespace vessra::shell {
 namespace {
@@ -146,11 +146,11 @@ void registerGoogleSignInCommands(CommandRegistry& registry, GoogleSignInDeps de
                });
 
   // The page's "Cancel": the waiting attempt ends with kCancelledText and its loopback port is freed.
-  registry.add(QStringLiteral("cancel_google_sign_in"), [weak = std::weak_ptr(workers)](const QJsonObject&,
-                                                                                          CommandReply reply) {
-    const auto alive = weak.lock();
-    reply.resolve(QJsonObject{{QStringLiteral("cancelled"), alive ? alive->cancelAll() : 0}});
-  });
+  registry.add(QStringLiteral("cancel_google_sign_in"),
+               [weak = std::weak_ptr(workers)](const QJsonObject&, CommandReply reply) {
+                 const auto alive = weak.lock();
+                 reply.resolve(QJsonObject{{QStringLiteral("cancelled"), alive ? alive->cancelAll() : 0}});
+               });
   // "Open the browser again": the same authorization address, for a tab the user closed.
   registry.add(QStringLiteral("reopen_google_sign_in"),
                [weak = std::weak_ptr(workers), browser = deps.browser](const QJsonObject&, CommandReply reply) {

@@ -20,10 +20,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
@@ -309,7 +309,8 @@ void Shell::printToPdfAndOpen(QWebEngineView* view) {
   // system's viewer prints; the window has done its work and closes.
   QString folder;
   if (options_.interactive) {
-    folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("vessra-print"));
+    folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("vessra-print"));
   } else {
     folder = downloadFolder();
   }

@@ -27,8 +27,8 @@ struct Case {
 // The same screen at 1.5x: 911 x 485 logical (1366 / 1.5, 728 / 1.5 rounded), room 895 x 445.
 // Centring uses QRect::center(), which rounds toward zero: (8 + 1357) / 2 = 682, left 682 - 599 = 83.
 const Case kCases[] = {
-    {"a 1366 x 768 screen at 1x: full width, height cut to the room, centred", QRect(0, 0, 1366, 728),
-     std::nullopt, QRect(83, 32, 1200, 688)},
+    {"a 1366 x 768 screen at 1x: full width, height cut to the room, centred", QRect(0, 0, 1366, 728), std::nullopt,
+     QRect(83, 32, 1200, 688)},
     {"the same screen at 1.5x: both sides cut to the room", QRect(0, 0, 911, 485), std::nullopt,
      QRect(8, 32, 895, 445)},
     {"a large screen: the preferred 1200 x 800, centred", QRect(0, 0, 1920, 1040), std::nullopt,

@@ -94,8 +94,7 @@ void MainWindow::buildMenus() {
   QAction* reload = viewMenu->addAction(tr("&Reload"), this, [this] { view_->reload(); });
   reload->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
   viewMenu->addSeparator();
-  QAction* zoomIn =
-      viewMenu->addAction(tr("Zoom &in"), this, [this] { applyZoom(nextZoom(view_->zoomFactor(), +1)); });
+  QAction* zoomIn = viewMenu->addAction(tr("Zoom &in"), this, [this] { applyZoom(nextZoom(view_->zoomFactor(), +1)); });
   zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   QAction* zoomOut =
       viewMenu->addAction(tr("Zoom &out"), this, [this] { applyZoom(nextZoom(view_->zoomFactor(), -1)); });
@@ -104,8 +103,7 @@ void MainWindow::buildMenus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(tr("&About Vessra"), this,
-                  [this] { QMessageBox::about(this, tr("About Vessra"), aboutText()); });
+  help->addAction(tr("&About Vessra"), this, [this] { QMessageBox::about(this, tr("About Vessra"), aboutText()); });
 }
 
 void MainWindow::buildFindBar() {

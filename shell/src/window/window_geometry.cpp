@@ -6,7 +6,8 @@ namespace vessra::shell {
 namespace {
 
 QSize fitted(QSize wanted, QSize room) {
-  const int width = std::max(std::min(wanted.width(), room.width()), std::min(kMinimumWindowSize.width(), room.width()));
+  const int width =
+      std::max(std::min(wanted.width(), room.width()), std::min(kMinimumWindowSize.width(), room.width()));
   const int height =
       std::max(std::min(wanted.height(), room.height()), std::min(kMinimumWindowSize.height(), room.height()));
   return {std::max(width, 1), std::max(height, 1)};
