@@ -1,24 +1,14 @@
 // The sign-in path inside the real desktop shell (offscreen), driven over its remote-debugging port.
-import fs from "node:fs";
-import http from "node:http";
-import os from "node:os";
-import path from "node:path";
-import { CdpPage, find } from "../harness/cdp";
-import { expect, test } from "../harness/fixtures";
-import { shellExe } from "../harness/paths";
-import {
-  freePort,
-  logTail,
-  startLogged,
-  stop,
-  waitForHttp,
-  type Started,
-} from "../harness/process";
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { CdpPage, find } from '../harness/cdp';
+import { expect, test } from '../harness/fixtures';
+import { shellExe } from '../harness/paths';
+import { freePort, logTail, startLogged, stop, waitForHttp, type Started } from '../harness/process';
 
-test.skip(
-  !fs.existsSync(shellExe),
-  `desktop shell not built (${shellExe} is absent)`,
-);
+test.skip(!fs.existsSync(shellExe), `desktop shell not built (${shellExe} is absent)`);
 
 interface ShellRun {
   page: CdpPage;
@@ -26,13 +16,9 @@ interface ShellRun {
 }
 
 /** Starts the shell offscreen in a fresh profile, runs the body against its page, and cleans up. */
-async function withShell(
-  apiBase: string,
-  extraEnv: NodeJS.ProcessEnv,
-  body: (run: ShellRun) => Promise<void>,
-) {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), "vessra-shell-e2e-"));
-  const runtime = path.join(root, "runtime");
+async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (run: ShellRun) => Promise<void>) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-shell-e2e-'));
+  const runtime = path.join(root, 'runtime');
   fs.mkdirSync(runtime, { mode: 0o700 });
   const debugPort = await freePort();
   const debugBase = `http://127.0.0.1:${debugPort}`;
@@ -40,97 +26,75 @@ async function withShell(
     ...process.env,
     // A fresh profile: the shell keeps local storage under the user's data folders.
     HOME: root,
-    XDG_DATA_HOME: path.join(root, "data"),
-    XDG_CONFIG_HOME: path.join(root, "config"),
-    XDG_CACHE_HOME: path.join(root, "cache"),
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CACHE_HOME: path.join(root, 'cache'),
     XDG_RUNTIME_DIR: runtime,
     TMPDIR: root,
-    QT_QPA_PLATFORM: "offscreen",
+    QT_QPA_PLATFORM: 'offscreen',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
     VESSRA_API_BASE_URL: apiBase,
-    ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0",
+    ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
     ...extraEnv,
   };
-  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
 
   let shell: Started | undefined;
   let page: CdpPage | undefined;
   try {
-    shell = startLogged(shellExe, [], env, path.join(root, "shell.log"));
+    shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
     await waitForHttp(`${debugBase}/json/version`, shell, 90_000);
-    page = await CdpPage.attach(debugBase, "app://localhost", 60_000);
+    page = await CdpPage.attach(debugBase, 'app://localhost', 60_000);
     await body({ page, shell });
   } catch (error) {
-    const seen = await page
-      ?.evaluate(
-        `location.href + '\\n' + document.body.innerText.slice(0, 800)`,
-      )
-      .catch(() => "");
+    const seen = await page?.evaluate(`location.href + '\\n' + document.body.innerText.slice(0, 800)`).catch(() => '');
     console.log(`page when it failed: ${seen}`);
     if (shell) console.log(`shell log tail:\n${logTail(shell.logFile)}`);
     throw error;
   } finally {
     page?.close();
     if (shell) await stop(shell);
-    if (!process.env.VESSRA_E2E_KEEP)
-      fs.rmSync(root, { recursive: true, force: true });
+    if (!process.env.VESSRA_E2E_KEEP) fs.rmSync(root, { recursive: true, force: true });
   }
 }
 
-test("sign in inside the desktop shell", async ({
-  service,
-  registeredUser,
-}) => {
-  await withShell(service.api.apiBase, {}, async ({ page }) => {
+test('sign in inside the desktop shell', async ({ service, registeredUser }) => {
+  // A 1366 x 900 screen: the window opens 1200 wide, where the top bar used to push the frame wider.
+  const screens = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-screen-')), 'screens.json');
+  fs.writeFileSync(
+    screens,
+    JSON.stringify({ screens: [{ name: 'laptop', x: 0, y: 0, width: 1366, height: 900, logicalDpi: 96, logicalBaseDpi: 96 }] }),
+  );
+  await withShell(service.api.apiBase, { QT_QPA_PLATFORM: `offscreen:configfile=${screens}` }, async ({ page }) => {
     // Signed out, the guard sends the start page to the sign-in view.
-    await page.waitFor(
-      `location.href === 'app://localhost/login'`,
-      "the sign-in view",
-      60_000,
-    );
+    await page.waitFor(`location.href === 'app://localhost/login'`, 'the sign-in view', 60_000);
     // Inside the shell: the bridge is there and the page talks to the address the shell injected.
-    expect(
-      await page.evaluate(
-        `[typeof window.__VESSRA__?.invoke, window.__VESSRA_CONFIG__?.apiBaseUrl]`,
-      ),
-    ).toEqual(["function", service.api.apiBase]);
-    await page.waitForElement(
-      find.button("Continue with Google (Desktop)"),
-      "the desktop Google button",
-    );
+    expect(await page.evaluate(`[typeof window.__VESSRA__?.invoke, window.__VESSRA_CONFIG__?.apiBaseUrl]`)).toEqual([
+      'function',
+      service.api.apiBase,
+    ]);
+    await page.waitForElement(find.button('Continue with Google (Desktop)'), 'the desktop Google button');
 
-    await page.type(
-      find.placeholder("Enter your email address"),
-      registeredUser.user.email,
-      "the e-mail field",
-    );
-    await page.type(
-      find.placeholder("Enter your password"),
-      registeredUser.user.password,
-      "the password field",
-    );
-    await page.click(find.button("Sign in"), 'the "Sign in" button');
+    await page.type(find.placeholder('Enter your email address'), registeredUser.user.email, 'the e-mail field');
+    await page.type(find.placeholder('Enter your password'), registeredUser.user.password, 'the password field');
+    await page.click(find.button('Sign in'), 'the "Sign in" button');
 
     // Back where the guard came from: the start page "/", the dashboard.
-    await page.waitFor(
-      `location.href === 'app://localhost/'`,
-      "the dashboard after signing in",
-    );
+    await page.waitFor(`location.href === 'app://localhost/'`, 'the dashboard after signing in');
     await page.waitFor(
       `document.querySelector('[data-testid="portfolio-switcher"]')?.textContent.includes(${JSON.stringify(registeredUser.user.companyName)})`,
-      "the business in the top bar",
+      'the business in the top bar',
     );
-    expect(
-      await page.evaluate(
-        `Boolean(JSON.parse(localStorage.getItem('tokens') ?? '{}').access_token)`,
-      ),
-    ).toBe(true);
+    expect(await page.evaluate(`Boolean(JSON.parse(localStorage.getItem('tokens') ?? '{}').access_token)`)).toBe(true);
+    // The signed-in frame fits the 1200 px window: nothing sticks out sideways.
+    const widths = await page.evaluate<{ scroll: number; inner: number }>(
+      `({ scroll: document.documentElement.scrollWidth, inner: document.documentElement.clientWidth })`,
+    );
+    expect(widths.scroll).toBeLessThanOrEqual(widths.inner);
   });
 });
 
-test("a stopped service shows a banner until it starts; desktop Google sign-in can be cancelled", async ({
-  service,
-}) => {
+test('a stopped service shows a banner until it starts; desktop Google sign-in can be cancelled', async ({ service }) => {
   // The shell talks to a port where nothing listens yet; later a relay to the real service starts there.
   const relayPort = await freePort();
   const target = new URL(service.api.apiBase);
@@ -149,56 +113,29 @@ test("a stopped service shows a banner until it starts; desktop Google sign-in c
         answer.pipe(response);
       },
     );
-    upstream.on("error", () => response.destroy());
+    upstream.on('error', () => response.destroy());
     request.pipe(upstream);
   });
   // The "system browser" does nothing: the user abandoned the tab.
   const env = {
-    GOOGLE_CLIENT_ID: "e2e-client.apps",
-    VESSRA_BROWSER: "/bin/true",
+    GOOGLE_CLIENT_ID: 'e2e-client.apps',
+    VESSRA_BROWSER: '/bin/true',
   };
   try {
     await withShell(apiBase, env, async ({ page }) => {
       const banner = `document.querySelector('[data-testid="service-status-banner"]')`;
-      await page.waitFor(
-        `location.pathname === '/login'`,
-        "the sign-in view",
-        60_000,
-      );
-      await page.waitFor(
-        `${banner}?.textContent.includes('cannot reach its service')`,
-        "the banner",
-        30_000,
-      );
+      await page.waitFor(`location.pathname === '/login'`, 'the sign-in view', 60_000);
+      await page.waitFor(`${banner}?.textContent.includes('cannot reach its service')`, 'the banner', 30_000);
 
       // Cancel while the browser is open: the button comes back.
-      await page.click(
-        find.button("Continue with Google (Desktop)"),
-        "the desktop Google button",
-      );
-      await page.waitForElement(
-        find.button("Opening browser…"),
-        "the waiting button",
-      );
-      await page.click(find.button("Cancel"), "Cancel");
-      await page.waitFor(
-        `${find.button("Continue with Google (Desktop)")}?.disabled === false`,
-        "the button restored",
-      );
-      expect(
-        await page.evaluate(
-          `document.querySelector('[role="alert"]:not([data-testid])')?.textContent ?? ''`,
-        ),
-      ).toBe("");
+      await page.click(find.button('Continue with Google (Desktop)'), 'the desktop Google button');
+      await page.waitForElement(find.button('Opening browser…'), 'the waiting button');
+      await page.click(find.button('Cancel'), 'Cancel');
+      await page.waitFor(`${find.button('Continue with Google (Desktop)')}?.disabled === false`, 'the button restored');
+      expect(await page.evaluate(`document.querySelector('[role="alert"]:not([data-testid])')?.textContent ?? ''`)).toBe('');
 
-      await new Promise<void>((resolve) =>
-        relay.listen(relayPort, "127.0.0.1", resolve),
-      );
-      await page.waitFor(
-        `!${banner}`,
-        "the banner to clear once the service answers",
-        30_000,
-      );
+      await new Promise<void>((resolve) => relay.listen(relayPort, '127.0.0.1', resolve));
+      await page.waitFor(`!${banner}`, 'the banner to clear once the service answers', 30_000);
     });
   } finally {
     relay.close();

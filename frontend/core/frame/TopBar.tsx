@@ -58,7 +58,7 @@ export function TopBar() {
           <MenuIcon className="h-5 w-5" aria-hidden="true" />
         </button>
       ) : null}
-      <div className="hidden items-center gap-1 lg:flex" aria-label="Quick actions" role="group">
+      <div className="hidden items-center gap-1 xl:flex" aria-label="Quick actions" role="group">
         {QUICK_ACTIONS.map((action) => (
           <Button key={action.label} variant="ghost" size="sm" onClick={() => navigate(action.to)}>
             <Plus className="h-3.5 w-3.5" aria-hidden="true" />
@@ -66,7 +66,7 @@ export function TopBar() {
           </Button>
         ))}
       </div>
-      <div className="ml-auto flex items-center gap-1">
+      <div className="ml-auto flex min-w-0 items-center gap-1">
         <PortfolioSwitcher />
         {ASSISTANT_URL ? (
           <Button variant="outline" size="sm" onClick={openAssistant}>
