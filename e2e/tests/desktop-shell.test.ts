@@ -1,18 +1,20 @@
 // The sign-in path inside the real desktop shell (offscreen), driven over its remote-debugging port.
 import fs from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { CdpPage, find } from '../harness/cdp';
 import { expect, test } from '../harness/fixtures';
 import { shellExe } from '../harness/paths';
-import { freePort, logTail, startLogged, stop, waitForHttp, type Started } from '../harness/process';
+import { freePort, logTail, sleep, startLogged, stop, waitForHttp, type Started } from '../harness/process';
 
 test.skip(!fs.existsSync(shellExe), `desktop shell not built (${shellExe} is absent)`);
 
 interface ShellRun {
   page: CdpPage;
   shell: Started;
+  root: string; // also the shell's TMPDIR
 }
 
 /** Starts the shell offscreen in a fresh profile, runs the body against its page, and cleans up. */
@@ -45,7 +47,7 @@ async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (ru
     shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
     await waitForHttp(`${debugBase}/json/version`, shell, 90_000);
     page = await CdpPage.attach(debugBase, 'app://localhost', 60_000);
-    await body({ page, shell });
+    await body({ page, shell, root });
   } catch (error) {
     const seen = await page?.evaluate(`location.href + '\\n' + document.body.innerText.slice(0, 800)`).catch(() => '');
     console.log(`page when it failed: ${seen}`);
@@ -139,5 +141,48 @@ test('a stopped service shows a banner until it starts; desktop Google sign-in c
     });
   } finally {
     relay.close();
+  }
+});
+
+const hasXvfb = spawnSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' }).status === 0;
+
+test('documents written into their own window print under a real display', async () => {
+  test.skip(!hasXvfb, 'Xvfb is not installed');
+  // With a display the shell prints through dialogs; a document in a window of its own (the payslip,
+  // the transactions export) is rendered to a PDF for the system's viewer instead, which used to crash.
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-viewer-'));
+  const opened = path.join(bin, 'opened.txt');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" >> ${JSON.stringify(opened)}\n`, { mode: 0o755 });
+  const display = `:${90 + Math.floor(Math.random() * 9)}`;
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  const env = {
+    DISPLAY: display,
+    QT_QPA_PLATFORM: 'xcb',
+    PATH: `${bin}:${process.env.PATH}`,
+    ASAN_OPTIONS: 'detect_leaks=0:new_delete_type_mismatch=0',
+  };
+  const openedFiles = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').trim().split('\n') : []);
+  try {
+    await sleep(500);
+    await withShell('http://127.0.0.1:9/business-api', env, async ({ page, root }) => {
+      await page.waitFor(`document.getElementById('root')?.childElementCount > 0`, 'the front end', 60_000);
+      await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank'); win.document.open();
+        win.document.write('<!doctype html><title>Payslip</title><h1>Payslip</h1>'); win.document.close();
+        win.focus(); win.print(); }, 0)`);
+      await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(1);
+      await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank');
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
+          '<script>window.onload = function () { window.print(); }</' + 'script></body></html>');
+        win.document.close(); }, 0)`);
+      await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(2);
+      const folder = path.join(root, 'vessra-print');
+      expect(openedFiles()).toEqual([`file://${folder}/Payslip.pdf`, `file://${folder}/Transactions.pdf`]);
+      expect(fs.readFileSync(path.join(folder, 'Transactions.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
+      // The program lives on.
+      expect(await page.evaluate('document.visibilityState')).toBe('visible');
+    });
+  } finally {
+    xvfb.kill();
+    fs.rmSync(bin, { recursive: true, force: true });
   }
 });
