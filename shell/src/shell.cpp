@@ -165,6 +165,10 @@ QWebEngineView* Shell::showMainWindow() {
   auto* page = new ShellPage(*this, nullptr);
   mainWindow_ = newWindow(page, QStringLiteral("main"), mainFrame_->view());
   connect(mainFrame_, &MainWindow::printRequestedByMenu, this, [this] { print(mainWindow_); });
+  // Quitting (Ctrl+Q, a signal, the session ending) closes no window: remember the place then too.
+  connect(qApp, &QCoreApplication::aboutToQuit, mainFrame_, [this] {
+    if (mainFrame_ && mainFrame_->isVisible()) mainFrame_->rememberPlace();
+  });
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);

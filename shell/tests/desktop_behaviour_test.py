@@ -3,8 +3,8 @@
 
     desktop_behaviour_test.py <vessra executable>
 
-- The window fits a 1366 x 768 screen (less a 40 px task bar) at 1x and at 1.5x, and is titled exactly
-  "Vessra Beta 1.0".
+- The window fits a 1366 x 768 screen at 1x and at 1.5x, is titled exactly "Vessra Beta 1.0", and its
+  place is remembered across restarts.
 - A second start hands its vessra: link to the running program, which brings its window forward and
   passes the link to the page; the second start ends at once without a window of its own.
 """
@@ -36,9 +36,16 @@ def base_env(home):
     return env
 
 
-def window_on_screen(program, ratio):
-    """Starts the program on one offscreen 1366 x 768 screen (task bar 40 px) at the given scale."""
+def window_on_screen(program, ratio, remembered=None):
+    """Starts the program on one offscreen 1366 x 768 screen at the given scale, optionally with a
+    remembered window place; answers what it reported and the settings it left."""
     with tempfile.TemporaryDirectory(prefix="vessra-fit-") as home:
+        settings = os.path.join(home, ".config", "vessra", "shell.ini")
+        if remembered:
+            os.makedirs(os.path.dirname(settings))
+            x, y, w, h = remembered
+            with open(settings, "w") as f:
+                f.write(f"[window]\ngeometry=@Rect({x} {y} {w} {h})\nmaximized=false\n")
         config = os.path.join(home, "screens.json")
         # The screen in device pixels; the scale is Qt's own (as a desktop's 150 % setting gives). The
         # platform has no task bar, so the check uses the available area it reports.
@@ -55,8 +62,9 @@ def window_on_screen(program, ratio):
         if not match:
             return None, done.stdout + done.stderr
         numbers = [int(v) for v in match.groups()[:8]]
+        saved = open(settings).read() if os.path.exists(settings) else ""
         return {"frame": numbers[:4], "available": numbers[4:8], "ratio": float(match.group(9)),
-                "title": match.group(10)}, ""
+                "title": match.group(10), "saved": saved}, ""
 
 
 def wait_for_line(path, pattern, process, seconds):
@@ -92,6 +100,15 @@ def main() -> int:
         check(ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah,
               f"{ratio}x: the window {w}x{h}+{x}+{y} lies inside the available area {aw}x{ah}+{ax}+{ay}")
         check(seen["title"] == "Vessra Beta 1.0", f"{ratio}x: title {seen['title']!r}")
+        check("geometry=@Rect(" in seen["saved"], f"{ratio}x: the place is stored on quitting")
+
+    # A remembered place on the screen is used again; one on a monitor no longer there is not.
+    kept, _ = window_on_screen(program, 1, remembered=(100, 60, 900, 600))
+    check(kept is not None and kept["frame"][2:] == [904, 604] and kept["frame"][0] in range(96, 101),
+          f"the remembered place is used again: {kept and kept['frame']}")
+    lost, _ = window_on_screen(program, 1, remembered=(3000, 60, 900, 600))
+    check(lost is not None and lost["frame"][0] + lost["frame"][2] <= 1366,
+          f"a place off every screen is not: {lost and lost['frame']}")
 
     with tempfile.TemporaryDirectory(prefix="vessra-instance-") as home:
         env = base_env(home)

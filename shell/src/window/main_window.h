@@ -26,6 +26,8 @@ class MainWindow : public QMainWindow {
   // "Saved {name}" with Open and Show in folder, for a finished download.
   void showSavedNotice(const QString& path);
   void showFindBar();
+  // Stores size, position and maximised state (on close and when the program quits).
+  void rememberPlace();
   QString findText() const;
 
  signals:
@@ -38,7 +40,6 @@ class MainWindow : public QMainWindow {
   void buildMenus();
   void buildFindBar();
   void buildNotice();
-  void rememberPlace();
 
   ShellSettings& settings_;
   AppView* view_ = nullptr;
