@@ -124,7 +124,13 @@ describe('password sign-in', () => {
       () => json({ success: false, message: 'Too many attempts. Please try again in 15 minutes.' }, 429),
       'Too many attempts. Please try again in 15 minutes.',
     ],
-    ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), 'Login failed. Please try again.'],
+    // A stopped service is not a failed sign-in: the message says the service cannot be reached.
+    [
+      'a network failure',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      'Vessra cannot reach its service. Try again in a moment.',
+    ],
+    ['a 500 reply', () => new Response('oops', { status: 500 }), 'Login failed. Please try again.'],
     [
       'an answer without tokens',
       () => json({ success: true, data: { user: { id: 1 }, portfolio: { id: 1 } } }),
