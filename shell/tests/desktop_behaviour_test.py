@@ -5,16 +5,27 @@
 
 - The window fits a 1366 x 768 screen at 1x and at 1.5x, is titled exactly "Vessra Beta 1.0", and its
   place is remembered across restarts.
+- With the service stopped at start, the page shows its banner, which clears once the service answers;
+  cancelling the desktop Google sign-in on the sign-in view frees the loopback port and restores the
+  button.
 - A second start hands its vessra: link to the running program, which brings its window forward and
   passes the link to the page; the second start ends at once without a window of its own.
 """
 import json
 import os
 import re
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oauth", "tests"))
+from shell_sign_in_test import Page, free_port, main_page_socket, wait_for  # noqa: E402  (the CDP client)
 
 
 def base_env(home):
@@ -79,6 +90,81 @@ def wait_for_line(path, pattern, process, seconds):
     return False
 
 
+class Health(BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200 if self.path.endswith("/health") else 404)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.end_headers()
+        self.wfile.write(b'{"success":true}')
+
+    def log_message(self, *args):
+        pass
+
+
+def port_open(port):
+    with socket.socket() as probe:
+        probe.settimeout(1)
+        return probe.connect_ex(("127.0.0.1", port)) == 0
+
+
+BUTTON = "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === %s)"
+BANNER = "document.querySelector('[data-testid=\"service-status-banner\"]')"
+
+
+def banner_and_cancel(program, check):
+    """The service is stopped at start, then starts; a desktop Google sign-in is cancelled meanwhile."""
+    with tempfile.TemporaryDirectory(prefix="vessra-banner-") as home:
+        env = base_env(home)
+        service_port, debug_port = free_port(), free_port()
+        opened = os.path.join(home, "browser.txt")
+        browser = os.path.join(home, "browser.sh")
+        with open(browser, "w") as f:  # the user never finishes in the browser
+            f.write('#!/bin/sh\nprintf "%s\\n" "$1" >> "' + opened + '"\n')
+        os.chmod(browser, stat.S_IRWXU)
+        env.update({"VESSRA_API_BASE_URL": f"http://127.0.0.1:{service_port}/business-api",
+                    "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{debug_port}",
+                    "GOOGLE_CLIENT_ID": "behaviour-test.apps", "VESSRA_BROWSER": browser})
+        log_path = os.path.join(home, "shell.log")
+        service = None
+        with open(log_path, "w") as log:
+            shell = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            page = Page(wait_for("the page", lambda: main_page_socket(debug_port), 90))
+            shown = wait_for("the banner", lambda: page.evaluate(f"{BANNER}?.textContent ?? ''"), 60)
+            check("cannot reach its service" in shown, "the banner shows while the service is stopped")
+
+            wait_for("the sign-in view", lambda: page.evaluate(f"Boolean({BUTTON % json.dumps('Continue with Google (Desktop)')})"), 60)
+            page.evaluate(f"{BUTTON % json.dumps('Continue with Google (Desktop)')}.click()")
+            address = wait_for("the browser", lambda: open(opened).read().split()[0] if os.path.exists(opened) else "", 30)
+            redirect = urllib.parse.parse_qs(urllib.parse.urlsplit(address).query)["redirect_uri"][0]
+            port = urllib.parse.urlsplit(redirect).port
+            check(port_open(port), "the loopback port listens while the browser is open")
+            page.evaluate(f"{BUTTON % json.dumps('Cancel')}.click()")
+            restored = wait_for("the button", lambda: page.evaluate(
+                f"{BUTTON % json.dumps('Continue with Google (Desktop)')}?.disabled === false"), 30)
+            check(restored, "Cancel restores the button")
+            check(wait_for("the port to close", lambda: not port_open(port), 10), "Cancel frees the loopback port")
+
+            service = ThreadingHTTPServer(("127.0.0.1", service_port), Health)
+            threading.Thread(target=service.serve_forever, daemon=True).start()
+            cleared = wait_for("the banner to clear", lambda: page.evaluate(f"{BANNER} === null"), 40)
+            check(cleared, "the banner clears by itself once the service answers")
+            page.ws.sock.close()
+        except RuntimeError as error:
+            check(False, str(error))
+            with open(log_path, errors="replace") as f:
+                print(f.read()[-4000:])
+        finally:
+            if service:
+                service.shutdown()
+            shell.terminate()
+            try:
+                shell.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                shell.kill()
+
+
 def main() -> int:
     program = sys.argv[1]
     failures = []
@@ -109,6 +195,8 @@ def main() -> int:
     lost, _ = window_on_screen(program, 1, remembered=(3000, 60, 900, 600))
     check(lost is not None and lost["frame"][0] + lost["frame"][2] <= 1366,
           f"a place off every screen is not: {lost and lost['frame']}")
+
+    banner_and_cancel(program, check)
 
     with tempfile.TemporaryDirectory(prefix="vessra-instance-") as home:
         env = base_env(home)
