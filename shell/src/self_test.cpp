@@ -165,7 +165,9 @@ void SelfTest::start() {
         &shell_, &Shell::downloadFinished, this,
         [this, outside](const QString& path, bool ok) {
           report_.insert(QStringLiteral("download"),
-                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+                         QJsonObject{{QStringLiteral("path"), path},
+                                     {QStringLiteral("ok"), ok},
+                                     {QStringLiteral("notice"), shell_.mainFrame()->savedNoticeText()}});
           outside();
         },
         Qt::SingleShotConnection);

@@ -128,6 +128,7 @@ def main() -> int:
         download = report.get("download", {})
         check(download.get("ok") and os.path.dirname(download.get("path", "")) == os.path.join(home, "Downloads"),
               f"download saved to Downloads: {download}")
+        check(download.get("notice") == "Saved self-test.txt", f"the saved notice: {download.get('notice')!r}")
         if download.get("ok"):
             with open(download["path"]) as f:
                 check(f.read() == "saved by the self-test", "downloaded content")

@@ -161,6 +161,8 @@ void MainWindow::showSavedNotice(const QString& path) {
   noticeTimer_->start(kNoticeMs);
 }
 
+QString MainWindow::savedNoticeText() const { return notice_->isVisible() ? noticeText_->text() : QString(); }
+
 void MainWindow::applyZoom(double factor) {
   view_->setZoomFactor(factor);
   settings_.saveZoom(factor);

@@ -25,6 +25,7 @@ class MainWindow : public QMainWindow {
   void applyZoom(double factor);
   // "Saved {name}" with Open and Show in folder, for a finished download.
   void showSavedNotice(const QString& path);
+  QString savedNoticeText() const;  // empty while no notice shows
   void showFindBar();
   // Stores size, position and maximised state (on close and when the program quits).
   void rememberPlace();
