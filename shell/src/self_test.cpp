@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWebEngineScriptCollection>
@@ -96,7 +99,7 @@ void SelfTest::start() {
                                                                        {QStringLiteral("saved"), shot.save(path)},
                                                                        {QStringLiteral("width"), shot.width()},
                                                                        {QStringLiteral("height"), shot.height()}});
-              finish();
+              contextMenu();
             });
           });
         },
@@ -203,6 +206,47 @@ void SelfTest::start() {
   connect(
       shell_.mainPage(), &QWebEnginePage::loadFinished, this,
       [this, bridge](bool) { waitFor(QStringLiteral("boot"), kBootState, bridge); }, Qt::SingleShotConnection);
+}
+
+void SelfTest::contextMenu() {
+  // Right clicks into a text field and onto the plain page of the sign-in view: the menus the user gets.
+  contextMenuAt(QStringLiteral("input"), QStringLiteral("contextMenuField"), [this] {
+    contextMenuAt(QStringLiteral("h1"), QStringLiteral("contextMenuPage"), [this] { finish(); });
+  });
+}
+
+void SelfTest::contextMenuAt(const QString& selector, const QString& name, Step next) {
+  const QString centre = QStringLiteral(R"JS(
+    (() => { const element = document.querySelector('%1'); if (!element) return '';
+      if (element.focus) element.focus(); const r = element.getBoundingClientRect();
+      return JSON.stringify({ x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }); })()
+  )JS")
+                             .arg(selector);
+  const QString at = name + QStringLiteral("At");
+  waitFor(at, centre, [this, at, name, next] {
+    const QJsonObject where = report_.value(at).toObject();
+    QWebEngineView* view = shell_.mainWindow();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    const QPointF point(where.value(QStringLiteral("x")).toInt() * view->zoomFactor(),
+                        where.value(QStringLiteral("y")).toInt() * view->zoomFactor());
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    QTimer::singleShot(1500, this, [this, view, name, next] {
+      QJsonArray items;
+      for (QMenu* menu : view->findChildren<QMenu*>()) {
+        if (!menu->isVisible()) continue;
+        for (QAction* action : menu->actions()) {
+          if (!action->isSeparator()) items.append(action->text());
+        }
+        menu->close();
+      }
+      report_.insert(name, items);
+      next();
+    });
+  });
 }
 
 void SelfTest::finish(const QString& error) {

@@ -166,6 +166,14 @@ def main() -> int:
               and deep.get("rootChildren", 0) > 0 and deep.get("origin") == "app://localhost",
               f"deep link shows the boot page: {deep}")
 
+        # An app's context menus: editing entries in a text field, copy and select all on the page, and none
+        # of a browser's entries anywhere.
+        browser_entries = {"Back", "Forward", "Reload", "Save page", "View page source"}
+        field_menu, page_menu = report.get("contextMenuField", []), report.get("contextMenuPage", [])
+        check({"Cut", "Copy", "Paste", "Select all"} <= set(field_menu) and not browser_entries & set(field_menu),
+              f"context menu in a text field: {field_menu}")
+        check(set(page_menu) == {"Copy", "Select all"}, f"context menu on the page: {page_menu}")
+
         shot = report.get("screenshot", {})
         check(shot.get("saved"), "screenshot saved")
         if shot.get("saved"):
