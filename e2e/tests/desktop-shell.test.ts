@@ -144,10 +144,10 @@ test('a stopped service shows a banner until it starts; desktop Google sign-in c
   }
 });
 
-const hasXvfb = spawnSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' }).status === 0;
+const hasXvfb = spawnSync('sh', ['-c', 'command -v Xvfb && command -v xwininfo'], { stdio: 'ignore' }).status === 0;
 
-test('documents written into their own window print under a real display', async () => {
-  test.skip(!hasXvfb, 'Xvfb is not installed');
+test('under a real display: the exact window title, and documents in their own window print', async () => {
+  test.skip(!hasXvfb, 'Xvfb or xwininfo is not installed');
   // With a display the shell prints through dialogs; a document in a window of its own (the payslip,
   // the transactions export) is rendered to a PDF for the system's viewer instead, which used to crash.
   const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-viewer-'));
@@ -166,6 +166,10 @@ test('documents written into their own window print under a real display', async
     await sleep(500);
     await withShell('http://127.0.0.1:9/business-api', env, async ({ page, root }) => {
       await page.waitFor(`document.getElementById('root')?.childElementCount > 0`, 'the front end', 60_000);
+      // The window manager sees the title exactly, without the application name Qt can append.
+      const windows = spawnSync('xwininfo', ['-root', '-tree', '-display', display], { encoding: 'utf8' }).stdout ?? '';
+      expect(windows.match(/"Vessra Beta 1\.0[^"]*"/g) ?? []).toContain('"Vessra Beta 1.0"');
+      expect(windows).not.toMatch(/"Vessra Beta 1\.0 \S+ Vessra"/);
       await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank'); win.document.open();
         win.document.write('<!doctype html><title>Payslip</title><h1>Payslip</h1>'); win.document.close();
         win.focus(); win.print(); }, 0)`);
