@@ -170,9 +170,12 @@ QWebEngineView* Shell::showMainWindow() {
     if (mainFrame_ && mainFrame_->isVisible()) mainFrame_->rememberPlace();
   });
 
-  const QScreen* screen = QGuiApplication::primaryScreen();
+  // The screen the window was left on, while it is still there; otherwise the primary one.
+  const std::optional<QRect> remembered = settings_.windowGeometry();
+  const QScreen* screen = remembered ? QGuiApplication::screenAt(remembered->center()) : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
-  const QRect place = initialWindowGeometry(available, settings_.windowGeometry());
+  const QRect place = initialWindowGeometry(available, remembered);
   mainFrame_->setGeometry(place);
   mainWindow_->setZoomFactor(settings_.zoom());
   connect(page, &QWebEnginePage::loadFinished, mainFrame_, [this] {
