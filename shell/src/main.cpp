@@ -60,8 +60,13 @@ int main(int argc, char** argv) {
     vessra::shell::quitOnTerminationSignals(app);
 
     // One program per user: a second start brings the window forward, passes its link on and ends.
-    const QStringList arguments = QApplication::arguments().mid(1);
+    QStringList arguments = QApplication::arguments().mid(1);
     vessra::shell::SingleInstance instance(vessra::shell::singleInstanceKey());
+    // "--hand-over": only pass the arguments to a running program (status 0), or say there is none
+    // (status 3); the Debian launcher asks before it starts a service of its own.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--hand-over")) {
+      return instance.handOver(arguments.mid(1)) ? 0 : 3;
+    }
     if (instance.handOver(arguments)) return 0;
     if (!instance.listen() && instance.handOver(arguments)) return 0;
 

@@ -217,12 +217,17 @@ def main() -> int:
                   "the running program focused its window")
             check(wait_for_line(first_log, r"handed a link to the page", first, 10), "the link reached the page")
             check(first.poll() is None, "the first program is still running")
+            # The launcher's question before it starts a service: is a program running? (0 yes, 3 no)
+            asked = subprocess.run([program, "--hand-over"], env=env, capture_output=True, timeout=60)
+            check(asked.returncode == 0, f"--hand-over finds the running program ({asked.returncode})")
         finally:
             first.terminate()
             try:
                 first.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 first.kill()
+        alone = subprocess.run([program, "--hand-over"], env=env, capture_output=True, timeout=60)
+        check(alone.returncode == 3, f"--hand-over without a running program ends with 3 ({alone.returncode})")
         if failures:
             with open(first_log, errors="replace") as f:
                 print(f.read()[-4000:])
