@@ -6,6 +6,11 @@ set -eu
 here=$(dirname "$(readlink -f "$0")")
 lib="$here/../lib/vessra"
 data="${VESSRA_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/vessra}"
+
+# Vessra is already running: hand it the arguments (a vessra: link) and start nothing else.
+if "$lib/vessra-window" --hand-over "$@" 2>/dev/null; then
+  exit 0
+fi
 mkdir -p "$data"
 chmod 700 "$data"
 log="$data/service.log"

@@ -1,15 +1,24 @@
 // The sign-in path inside the real desktop shell (offscreen), driven over its remote-debugging port.
 import fs from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { CdpPage, find } from '../harness/cdp';
 import { expect, test } from '../harness/fixtures';
 import { shellExe } from '../harness/paths';
-import { freePort, logTail, startLogged, stop, waitForHttp, type Started } from '../harness/process';
+import { freePort, logTail, sleep, startLogged, stop, waitForHttp, type Started } from '../harness/process';
 
 test.skip(!fs.existsSync(shellExe), `desktop shell not built (${shellExe} is absent)`);
 
-test('sign in inside the desktop shell', async ({ service, registeredUser }) => {
+interface ShellRun {
+  page: CdpPage;
+  shell: Started;
+  root: string; // also the shell's TMPDIR
+}
+
+/** Starts the shell offscreen in a fresh profile, runs the body against its page, and cleans up. */
+async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (run: ShellRun) => Promise<void>) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-shell-e2e-'));
   const runtime = path.join(root, 'runtime');
   fs.mkdirSync(runtime, { mode: 0o700 });
@@ -23,10 +32,12 @@ test('sign in inside the desktop shell', async ({ service, registeredUser }) => 
     XDG_CONFIG_HOME: path.join(root, 'config'),
     XDG_CACHE_HOME: path.join(root, 'cache'),
     XDG_RUNTIME_DIR: runtime,
+    TMPDIR: root,
     QT_QPA_PLATFORM: 'offscreen',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
-    VESSRA_API_BASE_URL: service.api.apiBase,
+    VESSRA_API_BASE_URL: apiBase,
     ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
+    ...extraEnv,
   };
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
 
@@ -36,12 +47,34 @@ test('sign in inside the desktop shell', async ({ service, registeredUser }) => 
     shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
     await waitForHttp(`${debugBase}/json/version`, shell, 90_000);
     page = await CdpPage.attach(debugBase, 'app://localhost', 60_000);
+    await body({ page, shell, root });
+  } catch (error) {
+    const seen = await page?.evaluate(`location.href + '\\n' + document.body.innerText.slice(0, 800)`).catch(() => '');
+    console.log(`page when it failed: ${seen}`);
+    if (shell) console.log(`shell log tail:\n${logTail(shell.logFile)}`);
+    throw error;
+  } finally {
+    page?.close();
+    if (shell) await stop(shell);
+    if (!process.env.VESSRA_E2E_KEEP) fs.rmSync(root, { recursive: true, force: true });
+  }
+}
 
+test('sign in inside the desktop shell', async ({ service, registeredUser }) => {
+  // A 1366 x 900 screen: the window opens 1200 wide, where the top bar used to push the frame wider.
+  const screens = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-screen-')), 'screens.json');
+  fs.writeFileSync(
+    screens,
+    JSON.stringify({ screens: [{ name: 'laptop', x: 0, y: 0, width: 1366, height: 900, logicalDpi: 96, logicalBaseDpi: 96 }] }),
+  );
+  await withShell(service.api.apiBase, { QT_QPA_PLATFORM: `offscreen:configfile=${screens}` }, async ({ page }) => {
     // Signed out, the guard sends the start page to the sign-in view.
     await page.waitFor(`location.href === 'app://localhost/login'`, 'the sign-in view', 60_000);
     // Inside the shell: the bridge is there and the page talks to the address the shell injected.
-    expect(await page.evaluate(`[typeof window.__VESSRA__?.invoke, window.__VESSRA_CONFIG__?.apiBaseUrl]`))
-      .toEqual(['function', service.api.apiBase]);
+    expect(await page.evaluate(`[typeof window.__VESSRA__?.invoke, window.__VESSRA_CONFIG__?.apiBaseUrl]`)).toEqual([
+      'function',
+      service.api.apiBase,
+    ]);
     await page.waitForElement(find.button('Continue with Google (Desktop)'), 'the desktop Google button');
 
     await page.type(find.placeholder('Enter your email address'), registeredUser.user.email, 'the e-mail field');
@@ -55,14 +88,105 @@ test('sign in inside the desktop shell', async ({ service, registeredUser }) => 
       'the business in the top bar',
     );
     expect(await page.evaluate(`Boolean(JSON.parse(localStorage.getItem('tokens') ?? '{}').access_token)`)).toBe(true);
-  } catch (error) {
-    const seen = await page?.evaluate(`location.href + '\\n' + document.body.innerText.slice(0, 800)`).catch(() => '');
-    console.log(`page when it failed: ${seen}`);
-    if (shell) console.log(`shell log tail:\n${logTail(shell.logFile)}`);
-    throw error;
+    // The signed-in frame fits the 1200 px window: nothing sticks out sideways.
+    const widths = await page.evaluate<{ scroll: number; inner: number }>(
+      `({ scroll: document.documentElement.scrollWidth, inner: document.documentElement.clientWidth })`,
+    );
+    expect(widths.scroll).toBeLessThanOrEqual(widths.inner);
+  });
+});
+
+test('a stopped service shows a banner until it starts; desktop Google sign-in can be cancelled', async ({ service }) => {
+  // The shell talks to a port where nothing listens yet; later a relay to the real service starts there.
+  const relayPort = await freePort();
+  const target = new URL(service.api.apiBase);
+  const apiBase = `http://127.0.0.1:${relayPort}${target.pathname}`;
+  const relay = http.createServer((request, response) => {
+    const upstream = http.request(
+      {
+        host: target.hostname,
+        port: target.port,
+        path: request.url,
+        method: request.method,
+        headers: request.headers,
+      },
+      (answer) => {
+        response.writeHead(answer.statusCode ?? 502, answer.headers);
+        answer.pipe(response);
+      },
+    );
+    upstream.on('error', () => response.destroy());
+    request.pipe(upstream);
+  });
+  // The "system browser" does nothing: the user abandoned the tab.
+  const env = {
+    GOOGLE_CLIENT_ID: 'e2e-client.apps',
+    VESSRA_BROWSER: '/bin/true',
+  };
+  try {
+    await withShell(apiBase, env, async ({ page }) => {
+      const banner = `document.querySelector('[data-testid="service-status-banner"]')`;
+      await page.waitFor(`location.pathname === '/login'`, 'the sign-in view', 60_000);
+      await page.waitFor(`${banner}?.textContent.includes('cannot reach its service')`, 'the banner', 30_000);
+
+      // Cancel while the browser is open: the button comes back.
+      await page.click(find.button('Continue with Google (Desktop)'), 'the desktop Google button');
+      await page.waitForElement(find.button('Opening browser…'), 'the waiting button');
+      await page.click(find.button('Cancel'), 'Cancel');
+      await page.waitFor(`${find.button('Continue with Google (Desktop)')}?.disabled === false`, 'the button restored');
+      expect(await page.evaluate(`document.querySelector('[role="alert"]:not([data-testid])')?.textContent ?? ''`)).toBe('');
+
+      await new Promise<void>((resolve) => relay.listen(relayPort, '127.0.0.1', resolve));
+      await page.waitFor(`!${banner}`, 'the banner to clear once the service answers', 30_000);
+    });
   } finally {
-    page?.close();
-    if (shell) await stop(shell);
-    if (!process.env.VESSRA_E2E_KEEP) fs.rmSync(root, { recursive: true, force: true });
+    relay.close();
+  }
+});
+
+const hasXvfb = spawnSync('sh', ['-c', 'command -v Xvfb && command -v xwininfo'], { stdio: 'ignore' }).status === 0;
+
+test('under a real display: the exact window title, and documents in their own window print', async () => {
+  test.skip(!hasXvfb, 'Xvfb or xwininfo is not installed');
+  // With a display the shell prints through dialogs; a document in a window of its own (the payslip,
+  // the transactions export) is rendered to a PDF for the system's viewer instead, which used to crash.
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-viewer-'));
+  const opened = path.join(bin, 'opened.txt');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\necho "$1" >> ${JSON.stringify(opened)}\n`, { mode: 0o755 });
+  const display = `:${90 + Math.floor(Math.random() * 9)}`;
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1366x768x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  const env = {
+    DISPLAY: display,
+    QT_QPA_PLATFORM: 'xcb',
+    PATH: `${bin}:${process.env.PATH}`,
+    ASAN_OPTIONS: 'detect_leaks=0:new_delete_type_mismatch=0',
+  };
+  const openedFiles = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').trim().split('\n') : []);
+  try {
+    await sleep(500);
+    await withShell('http://127.0.0.1:9/business-api', env, async ({ page, root }) => {
+      await page.waitFor(`document.getElementById('root')?.childElementCount > 0`, 'the front end', 60_000);
+      // The window manager sees the title exactly, without the application name Qt can append.
+      const windows = spawnSync('xwininfo', ['-root', '-tree', '-display', display], { encoding: 'utf8' }).stdout ?? '';
+      expect(windows.match(/"Vessra Beta 1\.0[^"]*"/g) ?? []).toContain('"Vessra Beta 1.0"');
+      expect(windows).not.toMatch(/"Vessra Beta 1\.0 \S+ Vessra"/);
+      await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank'); win.document.open();
+        win.document.write('<!doctype html><title>Payslip</title><h1>Payslip</h1>'); win.document.close();
+        win.focus(); win.print(); }, 0)`);
+      await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(1);
+      await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank');
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
+          '<script>window.onload = function () { window.print(); }</' + 'script></body></html>');
+        win.document.close(); }, 0)`);
+      await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(2);
+      const folder = path.join(root, 'vessra-print');
+      expect(openedFiles()).toEqual([`file://${folder}/Payslip.pdf`, `file://${folder}/Transactions.pdf`]);
+      expect(fs.readFileSync(path.join(folder, 'Transactions.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
+      // The program lives on.
+      expect(await page.evaluate('document.visibilityState')).toBe('visible');
+    });
+  } finally {
+    xvfb.kill();
+    fs.rmSync(bin, { recursive: true, force: true });
   }
 });

@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { AuthProvider } from '@/core/auth/AuthState';
 import { AppRoutes } from '@/core/frame/AppRoutes';
+import { ServiceStatusBanner } from '@/core/frame/ServiceStatusBanner';
 import { ThemeProvider } from '@/core/frame/ThemeState';
 import { applyAppearance, readStoredDensity, readStoredTheme } from '@/core/frame/theme';
 // The typeface ships with the app (Latin subsets only), so starting never reaches a font host.
@@ -18,6 +19,7 @@ createRoot(document.getElementById('root')!).render(
     <BrowserRouter>
       <AuthProvider>
         <ThemeProvider>
+          <ServiceStatusBanner />
           <AppRoutes />
         </ThemeProvider>
       </AuthProvider>

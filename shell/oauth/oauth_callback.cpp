@@ -96,6 +96,7 @@ std::optional<CallbackParameters> parseCallbackRequest(const QByteArray& request
     const QString value = equals < 0 ? QString() : decodeFormComponent(QByteArrayView(pair).sliced(equals + 1));
     if (key == QLatin1String("code")) parameters.code = value;
     if (key == QLatin1String("state")) parameters.state = value;
+    if (key == QLatin1String("error")) parameters.error = value;
   }
   return parameters;
 }
@@ -151,6 +152,8 @@ CallbackOutcome awaitOAuthCallback(QTcpServer& listener, const CallbackWaitLimit
     if (parameters->code && parameters->state) {
       outcome.code = *parameters->code;
       outcome.state = *parameters->state;
+    } else if (parameters->error && !parameters->error->isEmpty()) {
+      outcome.error = QString::fromLatin1(kGoogleAnsweredText) + parameters->error->left(64);
     } else {
       outcome.error = QString::fromLatin1(kNoCodeStateText);
     }

@@ -16,6 +16,7 @@ namespace vessra::shell {
 struct CallbackParameters {
   std::optional<QString> code;
   std::optional<QString> state;
+  std::optional<QString> error;  // Google's refusal, e.g. "access_denied" when the user cancelled
 };
 
 // Parses what the browser sent on one connection (the bytes of a single read). Answers nullopt
@@ -46,6 +47,8 @@ struct CallbackOutcome {
 inline constexpr char kTimedOutText[] = "Timed out waiting for Google sign-in";
 inline constexpr char kCancelledText[] = "Google sign-in was cancelled";
 inline constexpr char kNoCodeStateText[] = "No code/state received";
+// Followed by Google's error code, so the page can tell a cancel in the browser from a failure.
+inline constexpr char kGoogleAnsweredText[] = "No code/state received: Google answered ";
 
 // Blocks on the calling (worker) thread until a "/callback?" request has been answered, the
 // deadline passes or the wait is cancelled. Other paths, failed accepts, empty reads and read

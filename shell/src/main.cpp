@@ -8,10 +8,12 @@
 #include "shell.h"
 #include "shell_page.h"
 #include "termination_signals.h"
+#include "window/single_instance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QScreen>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
@@ -49,18 +51,32 @@ int main(int argc, char** argv) {
     registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title ("Vessra Beta 1.0 — Vessra").
     QApplication::setApplicationName(QStringLiteral("Vessra"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vessra"));
     QApplication::setOrganizationName(QStringLiteral("io.vessra.desktop"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.vessra.desktop"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vessra/icons/icon.png")));
     vessra::shell::quitOnTerminationSignals(app);
 
+    // One program per user: a second start brings the window forward, passes its link on and ends.
+    QStringList arguments = QApplication::arguments().mid(1);
+    vessra::shell::SingleInstance instance(vessra::shell::singleInstanceKey());
+    // "--hand-over": only pass the arguments to a running program (status 0), or say there is none
+    // (status 3); the Debian launcher asks before it starts a service of its own.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--hand-over")) {
+      return instance.handOver(arguments.mid(1)) ? 0 : 3;
+    }
+    if (instance.handOver(arguments)) return 0;
+    if (!instance.listen() && instance.handOver(arguments)) return 0;
+
     vessra::shell::SystemBrowserLauncher browser;
     vessra::shell::ShellOptions options;
     options.apiBaseUrl = qEnvironmentVariable("VESSRA_API_BASE_URL");
     options.interactive = hasRealDisplay();
+    for (const QString& argument : arguments) {
+      if (argument.startsWith(QLatin1String("vessra:"), Qt::CaseInsensitive)) options.startupLink = argument;
+    }
     auto shell = std::make_unique<vessra::shell::Shell>(vessra::assets::embeddedAssetTable(), options, browser);
 
     vessra::shell::Shell* shellPtr = shell.get();
@@ -71,6 +87,8 @@ int main(int argc, char** argv) {
                                                            }});
 
     shell->showMainWindow();
+    QObject::connect(&instance, &vessra::shell::SingleInstance::activationRequested, shellPtr,
+                     [shellPtr](const QStringList& forwarded) { shellPtr->activate(forwarded); });
 
     if (const QString folder = qEnvironmentVariable("VESSRA_SELF_TEST"); !folder.isEmpty()) {
       (new vessra::shell::SelfTest(*shell, folder))->start();
@@ -80,8 +98,15 @@ int main(int argc, char** argv) {
       vessra::shell::ShellPage* page = shell->mainPage();
       QObject::connect(
           page, &QWebEnginePage::loadFinished, &app,
-          [&sinceStart, page](bool ok) {
+          [&sinceStart, page, shellPtr](bool ok) {
             std::printf("loaded %s %lld ms\n", ok ? "ok" : "failed", static_cast<long long>(sinceStart.elapsed()));
+            const QRect frame = shellPtr->mainFrame()->frameGeometry();
+            const QScreen* screen = shellPtr->mainFrame()->screen();
+            const QRect available = screen->availableGeometry();
+            std::printf("window %d %d %d %d available %d %d %d %d ratio %.2f title %s\n", frame.x(), frame.y(),
+                        frame.width(), frame.height(), available.x(), available.y(), available.width(),
+                        available.height(), screen->devicePixelRatio(),
+                        shellPtr->mainFrame()->windowTitle().toUtf8().constData());
             std::fflush(stdout);
             page->runJavaScript(QStringLiteral("document.getElementById('root')?.childElementCount ?? -1"),
                                 [](const QVariant& count) {

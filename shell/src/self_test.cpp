@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWebEngineScriptCollection>
@@ -85,11 +88,18 @@ void SelfTest::start() {
             QTimer::singleShot(1000, this, [this] {
               const QString path = QDir(outputFolder_).filePath(QStringLiteral("shell-smoke.png"));
               const QPixmap shot = shell_.mainWindow()->grab();
+              const QRect frame = shell_.mainFrame()->geometry();
+              report_.insert(QStringLiteral("window"),
+                             QJsonObject{{QStringLiteral("title"), shell_.mainFrame()->windowTitle()},
+                                         {QStringLiteral("width"), frame.width()},
+                                         {QStringLiteral("height"), frame.height()},
+                                         {QStringLiteral("viewWidth"), shell_.mainWindow()->width()},
+                                         {QStringLiteral("viewHeight"), shell_.mainWindow()->height()}});
               report_.insert(QStringLiteral("screenshot"), QJsonObject{{QStringLiteral("path"), path},
                                                                        {QStringLiteral("saved"), shot.save(path)},
                                                                        {QStringLiteral("width"), shot.width()},
                                                                        {QStringLiteral("height"), shot.height()}});
-              finish();
+              contextMenu();
             });
           });
         },
@@ -97,16 +107,48 @@ void SelfTest::start() {
     shell_.mainPage()->load(QUrl(QStringLiteral("app://localhost/clients/42")));
   };
 
-  const auto print = [this, deepLink] {
+  // Each way the app prints: the main view, and a document written into a window of its own and
+  // printed at once (the payslip) or from its load handler (the transactions export).
+  const auto printStep = [this](const QString& name, const QString& script, Step next) {
     connect(
         &shell_, &Shell::printedToPdf, this,
-        [this, deepLink](const QString& path, bool ok) {
-          report_.insert(QStringLiteral("print"),
-                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
-          deepLink();
+        [this, name, next](const QString& path, bool ok) {
+          report_.insert(name, QJsonObject{{QStringLiteral("path"), path},
+                                           {QStringLiteral("ok"), ok},
+                                           {QStringLiteral("windows"), shell_.openWindowCount()}});
+          // Let a closing print window go before the next step.
+          QTimer::singleShot(300, this, next);
         },
         Qt::SingleShotConnection);
-    run(QStringLiteral("setTimeout(() => window.print(), 0)"), [] {});
+    run(script, [] {});
+  };
+  const auto printExport = [printStep, deepLink] {
+    printStep(QStringLiteral("printExport"), QStringLiteral(R"JS(
+      setTimeout(() => {
+        const win = window.open('', '_blank');
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
+          '<table><tr><td>Opening balance</td><td>R 100.00</td></tr></table>' +
+          '<script>window.onload=function(){window.print()}</' + 'script></body></html>');
+        win.document.close();
+      }, 0);
+    )JS"),
+              deepLink);
+  };
+  const auto printPopup = [printStep, printExport] {
+    printStep(QStringLiteral("printPopup"), QStringLiteral(R"JS(
+      setTimeout(() => {
+        const win = window.open('', '_blank');
+        win.document.open();
+        win.document.write('<!doctype html><html><head><title>Payslip</title></head><body><h1>Payslip</h1></body></html>');
+        win.document.close();
+        win.focus();
+        win.print();
+      }, 0);
+    )JS"),
+              printExport);
+  };
+  const auto print = [printStep, printPopup] {
+    printStep(QStringLiteral("print"), QStringLiteral("setTimeout(() => window.print(), 0)"), printPopup);
   };
 
   const auto outside = [this, print] {
@@ -126,7 +168,9 @@ void SelfTest::start() {
         &shell_, &Shell::downloadFinished, this,
         [this, outside](const QString& path, bool ok) {
           report_.insert(QStringLiteral("download"),
-                         QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("ok"), ok}});
+                         QJsonObject{{QStringLiteral("path"), path},
+                                     {QStringLiteral("ok"), ok},
+                                     {QStringLiteral("notice"), shell_.mainFrame()->savedNoticeText()}});
           outside();
         },
         Qt::SingleShotConnection);
@@ -162,6 +206,47 @@ void SelfTest::start() {
   connect(
       shell_.mainPage(), &QWebEnginePage::loadFinished, this,
       [this, bridge](bool) { waitFor(QStringLiteral("boot"), kBootState, bridge); }, Qt::SingleShotConnection);
+}
+
+void SelfTest::contextMenu() {
+  // Right clicks into a text field and onto the plain page of the sign-in view: the menus the user gets.
+  contextMenuAt(QStringLiteral("input"), QStringLiteral("contextMenuField"), [this] {
+    contextMenuAt(QStringLiteral("h1"), QStringLiteral("contextMenuPage"), [this] { finish(); });
+  });
+}
+
+void SelfTest::contextMenuAt(const QString& selector, const QString& name, Step next) {
+  const QString centre = QStringLiteral(R"JS(
+    (() => { const element = document.querySelector('%1'); if (!element) return '';
+      if (element.focus) element.focus(); const r = element.getBoundingClientRect();
+      return JSON.stringify({ x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }); })()
+  )JS")
+                             .arg(selector);
+  const QString at = name + QStringLiteral("At");
+  waitFor(at, centre, [this, at, name, next] {
+    const QJsonObject where = report_.value(at).toObject();
+    QWebEngineView* view = shell_.mainWindow();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    const QPointF point(where.value(QStringLiteral("x")).toInt() * view->zoomFactor(),
+                        where.value(QStringLiteral("y")).toInt() * view->zoomFactor());
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    QTimer::singleShot(1500, this, [this, view, name, next] {
+      QJsonArray items;
+      for (QMenu* menu : view->findChildren<QMenu*>()) {
+        if (!menu->isVisible()) continue;
+        for (QAction* action : menu->actions()) {
+          if (!action->isSeparator()) items.append(action->text());
+        }
+        menu->close();
+      }
+      report_.insert(name, items);
+      next();
+    });
+  });
 }
 
 void SelfTest::finish(const QString& error) {

@@ -25,6 +25,8 @@ class SelfTest : public QObject {
   // JSON) under name and runs next.
   void waitFor(const QString& name, const QString& expression, Step next);
   void run(const QString& script, Step next);
+  void contextMenu();
+  void contextMenuAt(const QString& selector, const QString& name, Step next);
   void finish(const QString& error = {});
 
   Shell& shell_;

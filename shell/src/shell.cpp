@@ -2,8 +2,14 @@
 
 #include "app_origin.h"
 #include "app_scheme_handler.h"
+#include "bridge/shell_bridge.h"
 #include "shell_page.h"
+#include "window/app_view.h"
+#include "window/main_window.h"
+#include "window/window_geometry.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,8 +19,13 @@
 #include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -25,6 +36,8 @@ Q_LOGGING_CATEGORY(lcShell, "vessra.shell", QtInfoMsg)
 
 namespace vessra::shell {
 namespace {
+
+const QString kMainTitle = QStringLiteral("Vessra Beta 1.0");
 
 QString readResource(const QString& path) {
   QFile file(path);
@@ -82,6 +95,9 @@ Shell::Shell(const assets::EmbeddedAssetTable& table, ShellOptions options, Brow
   schemeHandler_ = new AppSchemeHandler(store_, this);
   profile_->installUrlSchemeHandler(kAppScheme.toUtf8(), schemeHandler_);
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::handleDownload);
+  profile_->setSpellCheckEnabled(true);
+  profile_->setSpellCheckLanguages({QStringLiteral("en-ZA"), QStringLiteral("en-GB"), QStringLiteral("en-US")});
+  presentNotifications();
 
   if (!options_.apiBaseUrl.isEmpty()) {
     const QByteArray config =
@@ -89,6 +105,17 @@ Shell::Shell(const assets::EmbeddedAssetTable& table, ShellOptions options, Brow
     pageScripts_.append(documentCreationScript(
         QStringLiteral("vessra-config"),
         QStringLiteral("window.__VESSRA_CONFIG__ = Object.freeze(%1);").arg(QString::fromUtf8(config))));
+  }
+  if (!options_.startupLink.isEmpty()) {
+    // Read once per session, so a reload does not exchange the same single-use code again.
+    const QString link = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("link"), options_.startupLink}}).toJson(QJsonDocument::Compact));
+    pageScripts_.append(documentCreationScript(
+        QStringLiteral("vessra-start-link"),
+        QStringLiteral("try { if (!sessionStorage.getItem('vessra.startLinkRead')) {"
+                       " sessionStorage.setItem('vessra.startLinkRead', '1'); window.__HANDSHAKE_URI__ = %1.link; } }"
+                       " catch (_) {}")
+            .arg(link)));
   }
   const QString channelScript = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   const QString bridgeScript = readResource(QStringLiteral(":/vessra/bridge.js"));
@@ -101,23 +128,27 @@ Shell::~Shell() {
   // Pages must go before their profile, or the profile cannot flush its storage.
   for (const QPointer<QWebEngineView>& window : windows_) delete window.data();
   windows_.clear();
+  delete mainFrame_.data();
   delete profile_;
 }
 
-QWebEngineView* Shell::newWindow(QWebEnginePage* page, const QString& label) {
-  auto* view = new QWebEngineView();
+QWebEngineView* Shell::newWindow(QWebEnginePage* page, const QString& label, QWebEngineView* view) {
+  if (view == nullptr) view = new AppView();
   view->setObjectName(label);
   view->setPage(page);
   page->setParent(view);
   if (!windows_.isEmpty()) view->setAttribute(Qt::WA_DeleteOnClose);  // only the main window is kept
   windows_.append(view);
-  connect(view, &QWebEngineView::titleChanged, view, [view](const QString& title) {
-    if (view->objectName() != QLatin1String("main") && !title.isEmpty()) view->setWindowTitle(title);
-  });
+  // Windows the page opened take its document's title; the main and sign-in windows keep theirs.
+  if (label.startsWith(QLatin1String("window-"))) {
+    connect(view, &QWebEngineView::titleChanged, view, [view](const QString& title) {
+      if (!title.isEmpty()) view->setWindowTitle(title);
+    });
+  }
   connect(page, &QWebEnginePage::windowCloseRequested, view, [this, view] {
     if (view != mainWindow_) view->close();
   });
-  connect(view, &QWebEngineView::printRequested, view, [this, view] { handlePrint(view); });
+  connect(view, &QWebEngineView::printRequested, view, [this, view] { print(view); });
   connect(page, &QWebEnginePage::renderProcessTerminated, view,
           [view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
             if (status == QWebEnginePage::NormalTerminationStatus) return;
@@ -128,10 +159,29 @@ QWebEngineView* Shell::newWindow(QWebEnginePage* page, const QString& label) {
 }
 
 QWebEngineView* Shell::showMainWindow() {
+  mainFrame_ = new MainWindow(settings_);
+  mainFrame_->setObjectName(QStringLiteral("main-window"));
+  mainFrame_->setWindowTitle(kMainTitle);
   auto* page = new ShellPage(*this, nullptr);
-  mainWindow_ = newWindow(page, QStringLiteral("main"));
-  mainWindow_->setWindowTitle(QStringLiteral("Vessra Beta 1.0"));
-  mainWindow_->resize(1200, 800);
+  mainWindow_ = newWindow(page, QStringLiteral("main"), mainFrame_->view());
+  connect(mainFrame_, &MainWindow::printRequestedByMenu, this, [this] { print(mainWindow_); });
+  // Quitting (Ctrl+Q, a signal, the session ending) closes no window: remember the place then too.
+  connect(qApp, &QCoreApplication::aboutToQuit, mainFrame_, [this] {
+    if (mainFrame_ && mainFrame_->isVisible()) mainFrame_->rememberPlace();
+  });
+
+  // The screen the window was left on, while it is still there; otherwise the primary one.
+  const std::optional<QRect> remembered = settings_.windowGeometry();
+  const QScreen* screen = remembered ? QGuiApplication::screenAt(remembered->center()) : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
+  const QRect place = initialWindowGeometry(available, remembered);
+  mainFrame_->setGeometry(place);
+  mainWindow_->setZoomFactor(settings_.zoom());
+  connect(page, &QWebEnginePage::loadFinished, mainFrame_, [this] {
+    // The engine may reset the zoom when a new document starts.
+    if (mainWindow_) mainWindow_->setZoomFactor(settings_.zoom());
+  });
   connect(
       page, &QWebEnginePage::loadFinished, this,
       [](bool ok) {
@@ -140,9 +190,36 @@ QWebEngineView* Shell::showMainWindow() {
       Qt::SingleShotConnection);
   // "/" is answered with the boot page index.html, and the front end's router starts at its home route.
   page->load(appUrl(QStringLiteral("/")));
-  mainWindow_->show();
-  mainWindow_->activateWindow();
+  if (settings_.windowMaximized()) {
+    mainFrame_->showMaximized();
+  } else {
+    mainFrame_->show();
+  }
+  mainFrame_->activateWindow();
   return mainWindow_;
+}
+
+void Shell::activate(const QStringList& arguments) {
+  if (!mainFrame_) return;
+  if (mainFrame_->isMinimized()) mainFrame_->setWindowState(mainFrame_->windowState() & ~Qt::WindowMinimized);
+  mainFrame_->show();
+  mainFrame_->raise();
+  mainFrame_->activateWindow();
+  qCInfo(lcShell) << "brought the window forward; focused:"
+                  << (QGuiApplication::focusWindow() == mainFrame_->windowHandle());
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(QLatin1String("vessra:"), Qt::CaseInsensitive)) continue;
+    deliverLink(argument);
+  }
+}
+
+void Shell::deliverLink(const QString& link) {
+  ShellPage* page = mainPage();
+  if (page == nullptr) return;
+  // The sign-in view listens for "handshake-code" (the link of the first start is a page global).
+  page->bridge()->emitEvent(QStringLiteral("handshake-code"), link);
+  qCInfo(lcShell) << "handed a link to the page";
+  emit linkDelivered(link);
 }
 
 ShellPage* Shell::mainPage() const { return mainWindow_ ? qobject_cast<ShellPage*>(mainWindow_->page()) : nullptr; }
@@ -151,7 +228,7 @@ QWebEnginePage* Shell::openAppWindow() {
   auto* page = new ShellPage(*this, nullptr);
   QWebEngineView* view = newWindow(page, QStringLiteral("window-%1").arg(windows_.size()));
   if (mainWindow_) view->resize(mainWindow_->size());
-  view->setWindowTitle(QStringLiteral("Vessra"));
+  view->setWindowTitle(kMainTitle);
   view->show();
   return page;
 }
@@ -180,6 +257,14 @@ QWidget* Shell::windowOf(const QWebEnginePage* page) const {
   return nullptr;
 }
 
+int Shell::openWindowCount() const {
+  int count = 0;
+  for (const QPointer<QWebEngineView>& window : windows_) {
+    if (window && window->window()->isVisible()) ++count;
+  }
+  return count;
+}
+
 QString Shell::downloadFolder() const {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
@@ -187,7 +272,8 @@ QString Shell::downloadFolder() const {
 }
 
 void Shell::handleDownload(QWebEngineDownloadRequest* download) {
-  const QString folder = downloadFolder();
+  const QString remembered = settings_.downloadFolder();
+  const QString folder = remembered.isEmpty() || !QFileInfo(remembered).isDir() ? downloadFolder() : remembered;
   QString path;
   if (options_.interactive) {
     QWidget* parent = download->page() ? windowOf(download->page()) : mainWindow_.data();
@@ -197,6 +283,7 @@ void Shell::handleDownload(QWebEngineDownloadRequest* download) {
       download->cancel();
       return;
     }
+    settings_.saveDownloadFolder(QFileInfo(path).absolutePath());
   } else {
     QDir().mkpath(folder);
     path = QDir(folder).filePath(freeFileName(folder, download->suggestedFileName()));
@@ -208,12 +295,51 @@ void Shell::handleDownload(QWebEngineDownloadRequest* download) {
     if (!download->isFinished()) return;
     const bool ok = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
     if (!ok) qCWarning(lcShell).noquote() << "download failed:" << download->interruptReasonString();
+    if (ok && mainFrame_) mainFrame_->showSavedNotice(path);
     emit downloadFinished(path, ok);
   });
   download->accept();
 }
 
-void Shell::handlePrint(QWebEngineView* view) {
+void Shell::print(QWebEngineView* view) {
+  if (view == nullptr) return;
+  if (view == mainWindow_) {
+    printMainView(view);
+  } else {
+    printToPdfAndOpen(view);
+  }
+}
+
+void Shell::printToPdfAndOpen(QWebEngineView* view) {
+  // A document the page wrote into a window of its own: printing that window through the print
+  // dialog brought the whole engine down. The engine renders it to a PDF instead, which the
+  // system's viewer prints; the window has done its work and closes.
+  QString folder;
+  if (options_.interactive) {
+    folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("vessra-print"));
+  } else {
+    folder = downloadFolder();
+  }
+  QDir().mkpath(folder);
+  const QString title = view->title().trimmed();
+  QString name = title.isEmpty() || title.startsWith(QLatin1String("about:")) ? QStringLiteral("print") : title;
+  name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\s]+)")), QStringLiteral("-"));
+  const QString path = QDir(folder).filePath(freeFileName(folder, name.left(80) + QStringLiteral(".pdf")));
+  QPointer<QWebEngineView> window(view);
+  connect(
+      view->page(), &QWebEnginePage::pdfPrintingFinished, this,
+      [this, window](const QString& file, bool ok) {
+        if (!ok) qCWarning(lcShell).noquote() << "could not render the document to" << file;
+        if (ok && options_.interactive) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        emit printedToPdf(file, ok);
+        if (window) QTimer::singleShot(0, window, &QWidget::close);
+      },
+      Qt::SingleShotConnection);
+  view->page()->printToPdf(path);
+}
+
+void Shell::printMainView(QWebEngineView* view) {
   if (!options_.interactive) {
     // Without a display there is no printer dialog: keep the printout as a PDF in Downloads.
     const QString folder = downloadFolder();
@@ -239,6 +365,22 @@ void Shell::handlePrint(QWebEngineView* view) {
       },
       Qt::SingleShotConnection);
   view->print(printer);
+}
+
+void Shell::presentNotifications() {
+  // The page's notifications (the time tracker's alerts, new notifications) as the system's own,
+  // shown while the window is in the background; in front, the page shows them itself.
+  profile_->setNotificationPresenter([this](std::unique_ptr<QWebEngineNotification> notification) {
+    const bool inFront = mainFrame_ && mainFrame_->isActiveWindow() && !mainFrame_->isMinimized();
+    if (inFront || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (tray_ == nullptr) {
+      tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+      connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] { activate({}); });
+    }
+    tray_->show();
+    tray_->showMessage(notification->title(), notification->message(), QSystemTrayIcon::Information);
+    notification->show();
+  });
 }
 
 }  // namespace vessra::shell

@@ -128,6 +128,7 @@ def main() -> int:
         download = report.get("download", {})
         check(download.get("ok") and os.path.dirname(download.get("path", "")) == os.path.join(home, "Downloads"),
               f"download saved to Downloads: {download}")
+        check(download.get("notice") == "Saved self-test.txt", f"the saved notice: {download.get('notice')!r}")
         if download.get("ok"):
             with open(download["path"]) as f:
                 check(f.read() == "saved by the self-test", "downloaded content")
@@ -144,11 +145,19 @@ def main() -> int:
         check(set(urls) == {"https://example.com/outside?from=link", "https://example.com/outside?from=popup"},
               f"outside addresses opened in the browser: {urls}")
 
-        printed = report.get("print", {})
-        check(printed.get("ok"), f"print produced a PDF: {printed}")
-        if printed.get("ok"):
-            with open(printed["path"], "rb") as f:
-                check(f.read(5) == b"%PDF-", "printout is a PDF")
+        # The main view, and documents written into windows of their own (which used to crash the engine):
+        # each gives a PDF, and a print window closes once its document is printed.
+        for name in ("print", "printPopup", "printExport"):
+            printed = report.get(name, {})
+            check(printed.get("ok"), f"{name} produced a PDF: {printed}")
+            if printed.get("ok"):
+                with open(printed["path"], "rb") as f:
+                    check(f.read(5) == b"%PDF-", f"{name} printout is a PDF")
+        check(report.get("printExport", {}).get("windows") in (1, 2) and report.get("deepLink") is not None,
+              "the program lived through the print windows")
+
+        window = report.get("window", {})
+        check(window.get("title") == "Vessra Beta 1.0", f"window title: {window.get('title')!r}")
 
         deep = report.get("deepLink", {})
         # The router may then move on (a signed-out user goes to /login); what matters is that the deep link
@@ -157,13 +166,22 @@ def main() -> int:
               and deep.get("rootChildren", 0) > 0 and deep.get("origin") == "app://localhost",
               f"deep link shows the boot page: {deep}")
 
+        # An app's context menus: editing entries in a text field, copy and select all on the page, and none
+        # of a browser's entries anywhere.
+        browser_entries = {"Back", "Forward", "Reload", "Save page", "View page source"}
+        field_menu, page_menu = report.get("contextMenuField", []), report.get("contextMenuPage", [])
+        check({"Cut", "Copy", "Paste", "Select all"} <= set(field_menu) and not browser_entries & set(field_menu),
+              f"context menu in a text field: {field_menu}")
+        check(set(page_menu) == {"Copy", "Select all"}, f"context menu on the page: {page_menu}")
+
         shot = report.get("screenshot", {})
         check(shot.get("saved"), "screenshot saved")
         if shot.get("saved"):
             with open(shot["path"], "rb") as f:
                 header = f.read(24)
             width, height = struct.unpack(">II", header[16:24])
-            check(header[:8] == b"\x89PNG\r\n\x1a\n" and (width, height) == (1200, 800), f"screenshot {width}x{height}")
+            check(header[:8] == b"\x89PNG\r\n\x1a\n"
+                  and (width, height) == (window.get("viewWidth"), window.get("viewHeight")), f"screenshot {width}x{height}")
 
     if failures:
         print(output[-6000:])

@@ -1,9 +1,16 @@
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import { session, errorMessage } from '@/core/api';
 import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
 import { Button, Spinner } from '@/core/ui';
 import { useAuth } from './AuthState';
-import { desktopGoogleToken, hasDesktopBridge } from './desktopBridge';
+import {
+  CANCEL_GOOGLE_SIGN_IN,
+  DesktopSignInError,
+  REOPEN_GOOGLE_SIGN_IN,
+  bridgeInvoke,
+  desktopGoogleToken,
+  hasDesktopBridge,
+} from './desktopBridge';
 import { GoogleWebButton } from './GoogleWebButton';
 import { decodeJwtPayload } from './jwt';
 
@@ -60,18 +67,47 @@ export function GoogleSignIn({
     }
   };
 
+  // Each desktop attempt gets a number; a cancelled one's late answer is ignored.
+  const desktopAttempt = useRef(0);
+  const [waitingForBrowser, setWaitingForBrowser] = useState(false);
+
   const onDesktop = async () => {
+    const attempt = ++desktopAttempt.current;
     setError('');
     setBusy(true);
+    setWaitingForBrowser(true);
     try {
       const answer = await desktopGoogleToken();
+      if (attempt !== desktopAttempt.current) return;
+      setWaitingForBrowser(false);
       await signInWithIdToken(answer.id_token, answer.profile_image);
     } catch (caught) {
+      if (attempt !== desktopAttempt.current) return;
+      // The technical detail stays in the diagnostics; the view says what happened plainly.
       console.error('Desktop Google OAuth error:', caught);
-      setError(errorMessage(caught, 'Desktop Google Sign-In failed.'));
+      if (caught instanceof DesktopSignInError) setError(caught.userMessage ?? '');
+      else setError(errorMessage(caught, 'Desktop Google Sign-In failed.'));
     } finally {
-      setBusy(false);
+      if (attempt === desktopAttempt.current) {
+        setBusy(false);
+        setWaitingForBrowser(false);
+      }
     }
+  };
+
+  const onCancelDesktop = () => {
+    desktopAttempt.current += 1; // the button comes back now, whatever the shell answers later
+    setBusy(false);
+    setWaitingForBrowser(false);
+    setError('');
+    bridgeInvoke()?.(CANCEL_GOOGLE_SIGN_IN).catch((caught: unknown) => console.error('Cancelling Google sign-in:', caught));
+  };
+
+  const onReopenBrowser = () => {
+    bridgeInvoke()?.(REOPEN_GOOGLE_SIGN_IN).catch((caught: unknown) => {
+      console.error('Opening the browser again:', caught);
+      setError('Vessra could not open your browser. Try again.');
+    });
   };
 
   if (!googleSignInAvailable()) return null;
@@ -83,6 +119,17 @@ export function GoogleSignIn({
             {busy ? <Spinner /> : <GoogleMark />}
             {busy ? 'Opening browser…' : 'Continue with Google (Desktop)'}
           </Button>
+          {waitingForBrowser ? (
+            <div className="flex flex-wrap items-center justify-center gap-2 text-sm text-muted-foreground" role="status">
+              <span>Finish signing in in your browser.</span>
+              <Button variant="ghost" size="sm" onClick={onReopenBrowser}>
+                Open the browser again
+              </Button>
+              <Button variant="ghost" size="sm" onClick={onCancelDesktop}>
+                Cancel
+              </Button>
+            </div>
+          ) : null}
           {desktopNote}
         </>
       ) : (

@@ -124,7 +124,13 @@ describe('password sign-in', () => {
       () => json({ success: false, message: 'Too many attempts. Please try again in 15 minutes.' }, 429),
       'Too many attempts. Please try again in 15 minutes.',
     ],
-    ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), 'Login failed. Please try again.'],
+    // A stopped service is not a failed sign-in: the message says the service cannot be reached.
+    [
+      'a network failure',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      'Vessra cannot reach its service. Try again in a moment.',
+    ],
+    ['a 500 reply', () => new Response('oops', { status: 500 }), 'Login failed. Please try again.'],
     [
       'an answer without tokens',
       () => json({ success: true, data: { user: { id: 1 }, portfolio: { id: 1 } } }),
@@ -166,5 +172,46 @@ describe('restore at page load', () => {
     renderAt('/login');
     await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/dashboard in'));
     expect(localStorage.getItem('tokens')).not.toBeNull();
+  });
+});
+
+describe('desktop Google sign-in', () => {
+  it('can be cancelled while the browser is open, and says plainly when the browser refused', async () => {
+    let rejectWaiting: ((error: Error) => void) | undefined;
+    const invoke = vi.fn((command: string) => {
+      if (command === 'oauth_google_desktop') {
+        return new Promise((_, reject) => {
+          rejectWaiting = reject;
+        });
+      }
+      if (command === 'cancel_google_sign_in') {
+        rejectWaiting?.(new Error('Google sign-in was cancelled'));
+        return Promise.resolve({ cancelled: 1 });
+      }
+      if (command === 'reopen_google_sign_in') return Promise.resolve(null);
+      return Promise.reject(new Error(`Unknown command: ${command}`));
+    });
+    vi.stubGlobal('__VESSRA__', { invoke, listen: vi.fn(async () => () => {}) });
+    renderAt('/login');
+
+    fireEvent.click(await screen.findByRole('button', { name: 'Continue with Google (Desktop)' }));
+    expect(await screen.findByRole('button', { name: 'Opening browser…' })).toHaveProperty('disabled', true);
+    fireEvent.click(screen.getByRole('button', { name: 'Open the browser again' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(await screen.findByRole('button', { name: 'Continue with Google (Desktop)' })).toHaveProperty('disabled', false);
+    expect(invoke.mock.calls.map(([command]) => command)).toEqual([
+      'oauth_google_desktop',
+      'reopen_google_sign_in',
+      'cancel_google_sign_in',
+    ]);
+    await act(async () => {});
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    // The user pressed "Cancel" on Google's page instead.
+    fireEvent.click(screen.getByRole('button', { name: 'Continue with Google (Desktop)' }));
+    await screen.findByRole('button', { name: 'Opening browser…' });
+    await act(async () => rejectWaiting?.(new Error('No code/state received: Google answered access_denied')));
+    expect((await screen.findByRole('alert')).textContent).toBe('Sign-in was cancelled in the browser.');
+    expect(screen.getByRole('button', { name: 'Continue with Google (Desktop)' })).toHaveProperty('disabled', false);
   });
 });

@@ -15,6 +15,8 @@ export function loginErrorMessage(error: unknown): string {
   const status = error instanceof ApiError ? error.status : undefined;
   // Too many attempts: the reply says how long to wait.
   if (status === 429) return errorMessage(error, 'Too many attempts. Please try again later.');
+  // fetch() itself failed: the service is stopped or unreachable, not the password wrong.
+  if (error instanceof TypeError && status === undefined) return 'Vessra cannot reach its service. Try again in a moment.';
   if (status === 401 || text.includes('401')) return 'Invalid email or password';
   if (status === 422 || text.includes('422')) return 'Please check your input and try again.';
   return 'Login failed. Please try again.';
@@ -101,15 +103,7 @@ export default function LoginView() {
       </div>
       <Card>
         <CardContent className="space-y-5 pt-6">
-          <GoogleSignIn
-            from={from}
-            disabled={submitting}
-            desktopNote={
-              <p className="text-xs text-muted-foreground">
-                Or sign in from the browser and click "Open in Desktop" — this app will pick up the handshake automatically.
-              </p>
-            }
-          />
+          <GoogleSignIn from={from} disabled={submitting} />
           {desktop && HANDOFF_ENABLED ? (
             <Button variant="secondary" className="w-full" onClick={onHandoff} disabled={handoffBusy}>
               {handoffBusy ? <Spinner /> : null}

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { DESKTOP_OAUTH_COMMANDS, desktopGoogleToken, handshakeCode, hasDesktopBridge } from './desktopBridge';
+import { DESKTOP_OAUTH_COMMANDS, DesktopSignInError, desktopGoogleToken, handshakeCode, hasDesktopBridge } from './desktopBridge';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -27,6 +27,27 @@ describe('desktop Google sign-in through the bridge', () => {
     await expect(desktopGoogleToken(undefined)).rejects.toThrow(/invoke/);
   });
 
+  it('keeps the technical detail for the diagnostics and gives the user a plain message', async () => {
+    vi.stubGlobal('window', { __VESSRA__: {} });
+    const cases: [string, string | null][] = [
+      ['Google sign-in was cancelled', null],
+      ['No code/state received: Google answered access_denied', 'Sign-in was cancelled in the browser.'],
+      ['Timed out waiting for Google sign-in', 'The browser did not return to Vessra. Try again.'],
+      ['No code/state received', 'The browser did not return to Vessra. Try again.'],
+      ['Missing GOOGLE_CLIENT_ID', 'Google sign-in is not set up in this copy of Vessra.'],
+      ['Connection refused', 'Google sign-in did not complete. Try again.'],
+    ];
+    for (const [failure, shown] of cases) {
+      const invoke = vi.fn(async (command: string) => {
+        throw new Error(command === 'oauth_google_desktop' ? failure : `Unknown command: ${command}`);
+      });
+      const caught = await desktopGoogleToken(invoke).catch((error: unknown) => error);
+      expect(caught).toBeInstanceOf(DesktopSignInError);
+      expect((caught as DesktopSignInError).userMessage).toBe(shown);
+      expect((caught as Error).message).toContain(`oauth_google_desktop: ${failure}`);
+    }
+  });
+
   it('detects the bridge by its object or the user-agent marker in any case', () => {
     vi.stubGlobal('window', {});
     vi.stubGlobal('navigator', { userAgent: 'Mozilla/5.0 vessraDESKTOP/1.0' });
@@ -39,6 +60,7 @@ describe('desktop Google sign-in through the bridge', () => {
 describe('handshake links', () => {
   it.each([
     ['oruvo://auth?code=abc123', 'abc123'],
+    ['vessra://sign-in?code=from-browser', 'from-browser'],
     ['oruvo://auth/callback?state=1&code=x%2Fy', 'x/y'],
     ['oruvo://auth', null],
     ['https://evil.test/?code=abc', null],

@@ -19,6 +19,34 @@ export function bridgeInvoke(): Invoke | undefined {
   return bridge?.invoke ?? bridge?.core?.invoke ?? window.__VESSRA_INVOKE__;
 }
 
+/** The shell's own cancel and "open the browser again" commands for a sign-in that is waiting. */
+export const CANCEL_GOOGLE_SIGN_IN = 'cancel_google_sign_in';
+export const REOPEN_GOOGLE_SIGN_IN = 'reopen_google_sign_in';
+
+/**
+ * A desktop sign-in that ended without tokens. `message` keeps the technical detail for the
+ * diagnostics; `userMessage` is what the sign-in view shows (null: the user cancelled, say nothing).
+ */
+export class DesktopSignInError extends Error {
+  readonly userMessage: string | null;
+  constructor(message: string, userMessage: string | null) {
+    super(message);
+    this.name = 'DesktopSignInError';
+    this.userMessage = userMessage;
+  }
+}
+
+/** The plain message for the shell's failure text. */
+export function desktopSignInUserMessage(failure: string): string | null {
+  if (/was cancelled/i.test(failure)) return null;
+  if (/access_denied/.test(failure)) return 'Sign-in was cancelled in the browser.';
+  if (/timed out|no code\/state received/i.test(failure)) return 'The browser did not return to Vessra. Try again.';
+  if (/missing google_client_id/i.test(failure)) return 'Google sign-in is not set up in this copy of Vessra.';
+  if (/state mismatch/i.test(failure)) return 'The browser answered for another sign-in. Try again.';
+  if (/browser/i.test(failure)) return 'Vessra could not open your browser. Try again.';
+  return 'Google sign-in did not complete. Try again.';
+}
+
 export interface DesktopGoogleAnswer {
   id_token: string;
   profile_image?: string;
@@ -30,6 +58,7 @@ export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvo
   if (!invoke) throw new Error('The desktop app does not offer its command bridge (invoke is missing).');
   let answer: Record<string, unknown> | undefined;
   let firstFailure = '';
+  let firstReason = '';
   for (const command of DESKTOP_OAUTH_COMMANDS) {
     try {
       let reply: unknown = await invoke(command);
@@ -47,13 +76,21 @@ export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvo
     } catch (error) {
       // An unknown or failing command counts as no answer; try the next name. The first
       // failure is kept: it is usually the real reason (sign-in cancelled, no client id).
-      if (!firstFailure) firstFailure = `${command}: ${error instanceof Error ? error.message : String(error)}`;
+      const reason = error instanceof Error ? error.message : String(error);
+      if (!firstFailure) {
+        firstReason = reason;
+        firstFailure = `${command}: ${reason}`;
+      }
+      // A command that exists and failed (cancelled, no answer from the browser) is the answer:
+      // an older name would only start another sign-in.
+      if (!/^unknown command/i.test(reason)) break;
     }
   }
   if (!answer) {
-    throw new Error(
+    throw new DesktopSignInError(
       `Desktop sign-in gave no answer (tried ${DESKTOP_OAUTH_COMMANDS.join(', ')}); expected { id_token, profile_image? }.` +
         (firstFailure ? ` ${firstFailure}` : ''),
+      desktopSignInUserMessage(firstReason),
     );
   }
   if (typeof answer.id_token !== 'string' || !answer.id_token) throw new Error('No id_token returned from desktop OAuth');
@@ -61,9 +98,9 @@ export async function desktopGoogleToken(invoke: Invoke | undefined = bridgeInvo
   return { id_token: answer.id_token, profile_image: profileImage };
 }
 
-/** The code of a desktop handshake link ("oruvo://...?code=..."), or null to ignore it. */
+/** The code of a desktop handshake link ("vessra://...?code=...", or the older "oruvo://"), or null to ignore it. */
 export function handshakeCode(link: unknown): string | null {
-  if (typeof link !== 'string' || !link.startsWith('oruvo://')) return null;
+  if (typeof link !== 'string' || !/^(vessra|oruvo):\/\//i.test(link)) return null;
   try {
     return new URL(link).searchParams.get('code') || null;
   } catch {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace vessra::shell {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(DesktopSignInTest, CallbackFailuresStillShowTheCompletionPageAndSendNoTok
   } cases[] = {
       {"google sent an error",
        [](const QUrl& a) { return "/callback?error=access_denied&state=" + testing::queryValue(a, "state"); },
-       "No code/state received"},
+       "No code/state received: Google answered access_denied"},
       {"no state", [](const QUrl&) { return QStringLiteral("/callback?code=c1"); }, "No code/state received"},
       {"another attempt's state", [](const QUrl&) { return QStringLiteral("/callback?code=c1&state=forged"); },
        "State mismatch"},
@@ -193,6 +194,34 @@ TEST_F(DesktopSignInTest, CallbackFailuresStillShowTheCompletionPageAndSendNoTok
   }
   EXPECT_TRUE(google.tokenRequests().empty());
   EXPECT_TRUE(google.userInfoAuthorizations().empty());
+}
+
+TEST_F(DesktopSignInTest, CancelEndsTheWaitFreesThePortAndReopenUsesTheSameAddress) {
+  // The user abandoned the browser tab: nothing ever comes back to the loopback port.
+  PendingCommand waiting(*registry, QStringLiteral("oauth_google_desktop"));
+  for (int i = 0; i < 200 && browser.openedAddresses().empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(browser.openedAddresses().size(), 1u);
+  const QUrl address = browser.openedAddresses().front();
+  const quint16 port = testing::callbackPort(address);
+  EXPECT_TRUE(acceptsConnections(port));
+
+  const CommandResult reopened = PendingCommand(*registry, QStringLiteral("reopen_google_sign_in")).result();
+  EXPECT_TRUE(reopened.resolved) << reopened;
+  ASSERT_EQ(browser.openedAddresses().size(), 2u);
+  EXPECT_EQ(browser.openedAddresses().back(), address);
+  EXPECT_FALSE(waiting.answeredAlready());
+
+  const CommandResult cancel = PendingCommand(*registry, QStringLiteral("cancel_google_sign_in")).result();
+  EXPECT_EQ(cancel.value, QJsonObject({{"cancelled", 1}}));
+  const CommandResult ended = waiting.result();
+  EXPECT_FALSE(ended.resolved);
+  EXPECT_EQ(ended.error, kCancelledText);
+  EXPECT_FALSE(acceptsConnections(port));
+
+  // Nothing waits any more: reopening says so, and a new attempt starts normally.
+  EXPECT_FALSE(PendingCommand(*registry, QStringLiteral("reopen_google_sign_in")).result().resolved);
+  browser.setVisit(testing::answerWithCode(QStringLiteral("c2")));
+  EXPECT_TRUE(signIn().resolved);
 }
 
 TEST_F(DesktopSignInTest, TokenFailuresEndTheCommandWithTheirText) {
