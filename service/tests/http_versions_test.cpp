@@ -111,7 +111,7 @@ TEST_F(VersionsTest, AStaleSaveIsRefusedAndKeepsTheNewerOne) {
 
 // Invoice lines are written with the version's rise: a stale save of new lines leaves the lines
 // the newer save wrote.
-TEST_F(VersionsTest, AStaleInvoiceSaveLeavesTheLinesOfTheNewerOne) {
+TEST_F(VersionsTest, AStaleInvoiceSaveLeavesTheLinesAndStatusOfNewerChanges) {
   ServiceProcess s;
   json owner = registerUser(s, "lines@example.com", "Lines Co");
   std::string token = accessToken(owner), base = "/portfolios/" + owner["portfolio"]["id"].dump();
@@ -138,6 +138,15 @@ TEST_F(VersionsTest, AStaleInvoiceSaveLeavesTheLinesOfTheNewerOne) {
   EXPECT_EQ(stored["total_amount"], "250.00");
   EXPECT_EQ(stored["notes"], "");
   EXPECT_EQ(stored["version"], 2);
+
+  // A payment moves the status, which the editor also shows: it raises the version too, so an
+  // editor holding the copy from before cannot put the old status back.
+  ASSERT_EQ(s.patch(path, {{"status", "sent"}, {"version", 2}}, token).status, 200);
+  auto paid = s.post(path + "/record-payment", {{"amount", "50.00"}, {"payment_method", "eft"}}, token);
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  EXPECT_EQ(paid.body["data"]["invoice"]["version"], 4);
+  EXPECT_EQ(s.patch(path, {{"status", "sent"}, {"version", 3}}, token).status, 409);
+  EXPECT_EQ(s.get(path, token).body["data"]["invoice"]["status"], "pending");
 }
 
 }  // namespace

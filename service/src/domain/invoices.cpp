@@ -382,7 +382,13 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId
 }
 
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {
-  applyPatch(sql, row(portfolioId, invoiceId), Columns().set("status", status));
+  // The status is one of the editor's fields: an editor still holding the copy from before
+  // the sending must reload rather than put the old status back.
+  if (execute(sql,
+              "UPDATE invoices SET status = :s, version = version + 1, updated_at = :t WHERE id = :id AND "
+              "portfolio_id = :p",
+              {status, nowIso(), invoiceId, portfolioId}) == 0)
+    throw notFound("Invoice not found");
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {

@@ -97,7 +97,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
 // 409 for a paid invoice or one with recorded payments.
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
 
-// Stored status set by hand or by the sending of the invoice.
+// Stored status set by the sending of the invoice; raises the version like an edit.
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status);
 
 struct ListQuery {
