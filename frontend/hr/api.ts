@@ -12,6 +12,8 @@ export interface DocumentTemplate {
   body?: string;
   policy_type?: string;
   default_orientation?: string;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 export interface EmployerSignature {
@@ -47,6 +49,8 @@ export interface Contract {
   sign_url?: string | null;
   /** A link was issued (the service keeps only its hash). */
   has_signing_link?: boolean;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   [key: string]: unknown;
 }
 

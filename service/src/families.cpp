@@ -52,6 +52,7 @@ const std::vector<Family>& families() {
       {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
       // Confidential reading keys of pay and HR records; contract signing tokens kept hashed.
       {"access", {}, {{"0018_access", accessSchema(), contracts::hashStoredSigningTokens}}, {}},
+      {"record versions", {}, {{"0019_record_versions", recordVersionsSchema()}}, {}},
       {"search", {registerSearchRoutes}, {}, {}},
   };
   return list;

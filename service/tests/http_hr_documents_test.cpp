@@ -74,10 +74,11 @@ TEST_F(HrDocumentsTest, ImagesInBodiesKeepToTheUploadLimits) {
   ASSERT_EQ(t.status, 201) << t.raw;
   auto c = s.post(base, {{"employee_id", b.employee}, {"title", "C"}, {"body_html", small}}, b.token);
   ASSERT_EQ(c.status, 201) << c.raw;
-  for (const auto& r : {s.post(base + "/templates", {{"title", "T"}, {"body_html", huge}}, b.token),
-                        s.post(base, {{"employee_id", b.employee}, {"title", "C"}, {"body_html", huge}}, b.token),
-                        s.send("PATCH", base + "/" + c.body["data"]["contract"]["id"].dump(),
-                               json({{"body_html", huge}}).dump(), b.token)}) {
+  for (const auto& r :
+       {s.post(base + "/templates", {{"title", "T"}, {"body_html", huge}}, b.token),
+        s.post(base, {{"employee_id", b.employee}, {"title", "C"}, {"body_html", huge}}, b.token),
+        s.send("PATCH", base + "/" + c.body["data"]["contract"]["id"].dump(),
+               json({{"body_html", huge}, {"version", c.body["data"]["contract"]["version"]}}).dump(), b.token)}) {
     EXPECT_EQ(r.status, 422) << r.raw;
     EXPECT_NE(r.raw.find("An image in the text has too many pixels"), std::string::npos) << r.raw;
   }

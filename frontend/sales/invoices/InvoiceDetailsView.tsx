@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
-import { fieldErrors, requireSuccess } from '@/core/api';
+import { fieldErrors, isStaleVersion, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -41,6 +41,8 @@ export default function InvoiceDetailsView() {
   const [problem, setProblem] = useState<string | null>(null);
   const [sent, setSent] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
+  // Saved elsewhere since this copy was loaded: the form keeps what the user typed.
+  const [stale, setStale] = useState(false);
 
   useEffect(() => {
     if (invoice) setForm(editFormFrom(invoice));
@@ -53,8 +55,11 @@ export default function InvoiceDetailsView() {
 
   const paid = isPaid(invoice?.stored_status ?? invoice?.status);
   const saving = useMutation(
-    async (current: EditForm) =>
-      requireSuccess(await invoicesApi.update(portfolioId!, invoiceId, updateBody(current, paid)), 'Failed to update invoice'),
+    async (current: EditForm, version?: number) =>
+      requireSuccess(
+        await invoicesApi.update(portfolioId!, invoiceId, updateBody(current, paid, version)),
+        'Failed to update invoice',
+      ),
     [portfolioId, invoiceId],
     { errorMessage: 'Failed to update invoice' },
   );
@@ -71,8 +76,9 @@ export default function InvoiceDetailsView() {
     const found = paid ? null : editProblems(form);
     setProblem(found);
     if (found) return;
-    const result = await saving.run(form);
+    const result = await saving.run(form, invoice?.version);
     setRefused(result.ok ? {} : fieldErrors(result.error));
+    setStale(!result.ok && isStaleVersion(result.error));
     if (!result.ok) return;
     const updated = readInvoice(result.value);
     if (updated) loaded.setData(() => updated);
@@ -164,7 +170,23 @@ export default function InvoiceDetailsView() {
       <SuccessBanner message={sent} />
       <ErrorBanner message={sending.error} />
       <ErrorBanner message={problem} />
-      <ErrorBanner message={saving.error ? `Failed to update invoice: ${saving.error}` : null} />
+      {stale && saving.error ? (
+        <div className="flex flex-wrap items-center gap-3">
+          <ErrorBanner message={saving.error} />
+          <Button
+            variant="outline"
+            onClick={() => {
+              setStale(false);
+              saving.reset();
+              loaded.reload();
+            }}
+          >
+            Reload
+          </Button>
+        </div>
+      ) : (
+        <ErrorBanner message={saving.error ? `Failed to update invoice: ${saving.error}` : null} />
+      )}
       <FieldMessages errors={saving.error ? refused : {}} />
       {editing && paid ? (
         <p className="text-sm text-muted-foreground">This invoice is paid: only its notes and terms can change.</p>

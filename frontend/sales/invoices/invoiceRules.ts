@@ -47,6 +47,8 @@ export interface Invoice {
   terms?: string;
   notes?: string;
   public_token?: string;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   items?: InvoiceItem[];
   payments?: Payment[];
   [key: string]: unknown;
