@@ -56,6 +56,28 @@ std::optional<std::string> fieldWithBadText(const std::string& text) {
   return finder.field;
 }
 
+// Whether arrays and objects in `text` nest deeper than `limit` (brackets inside strings
+// do not count). Checked before parsing: no body of ours nests more than a few levels, and
+// a deep one costs the parser and every walk over the result.
+bool nestsDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string bodyTooLargeMessage() {
@@ -101,6 +123,8 @@ const json& RequestContext::body() {
     body_ = json::object();
     return *body_;
   }
+  if (nestsDeeperThan(http.body, kMaxJsonNesting))
+    throw badRequest("The request body nests deeper than " + std::to_string(kMaxJsonNesting) + " levels.");
   json parsed = json::parse(http.body, nullptr, false);
   if (parsed.is_discarded()) {
     if (auto field = fieldWithBadText(http.body)) throw textNotUtf8(*field);

@@ -21,6 +21,8 @@ using nlohmann::json;
 // room for a 5 MiB image, also as base64 inside JSON (4/3 of its size), and the fields around it.
 constexpr std::size_t kMaxBodyBytes = 7 * 1024 * 1024;
 std::string bodyTooLargeMessage();  // names the bound
+// Arrays and objects of a JSON body nest at most this deep (400 beyond).
+constexpr int kMaxJsonNesting = 32;
 
 class RequestContext {
  public:
