@@ -164,8 +164,61 @@ TEST_F(HardeningTest, WebModeServesOnlyFilesUnderTheWebFolder) {
     EXPECT_EQ(r.raw.find("top secret"), std::string::npos) << c.path;
     EXPECT_EQ(r.raw.find("VESSRA_"), std::string::npos) << c.path;
   }
+  // Every reply, the app's pages opened from links with tokens above all, may not be framed,
+  // runs no inline script and sends no referrer.
+  httplib::Client client("127.0.0.1", s.port());
+  for (const std::string path : {"/reset-password?token=abc", "/assets/app.js", "/leak.txt", "/business-api/health"}) {
+    auto got = client.Get(path.c_str());
+    ASSERT_TRUE(got) << path;
+    const httplib::Response& r = *got;
+    auto header = [&](const char* name) { return r.headers.count(name) ? r.headers.find(name)->second : ""; };
+    std::string csp = header("Content-Security-Policy");
+    EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << path << ": " << csp;
+    EXPECT_NE(csp.find("script-src 'self'"), std::string::npos) << path;
+    EXPECT_EQ(csp.find("script-src 'self' 'unsafe-inline'"), std::string::npos) << path;
+    EXPECT_EQ(header("X-Frame-Options"), "DENY") << path;
+    EXPECT_EQ(header("Referrer-Policy"), "no-referrer") << path;
+  }
   std::filesystem::remove_all(web);
   std::filesystem::remove_all(outside);
+}
+
+TEST_F(HardeningTest, ASecondServiceOnATakenPortRefusesToStart) {
+  ServiceProcess first;
+  try {
+    ServiceProcess second({.env = {}, .args = {"--port", std::to_string(first.port())}});
+    FAIL() << "a second service listens on port " << first.port();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("the port is already in use"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(first.get("/health").status, 200);
+}
+
+TEST_F(HardeningTest, NestedBodiesOfASignedInUserCannotStopTheService) {
+  ServiceProcess s;
+  auto reg = registerUser(s, "lerato@example.com", "Lerato Books");
+  std::string token = accessToken(reg);
+  std::string templates = "/portfolios/" + reg["portfolio"]["id"].dump() + "/policies/templates";
+  auto policy = [&](const std::string& html) {
+    return s.post(templates, {{"title", "Rules"}, {"policy_type", "handbook"}, {"body_html", html}}, token);
+  };
+  auto open = [](const std::string& tag, std::size_t depth) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += "<" + tag + ">";
+    return out;
+  };
+  // The shapes that crashed the service (34 KB) and drove it past 20 GB (600 KB).
+  for (std::size_t depth : {6800, 120000}) {
+    auto r = policy(open("div", depth));
+    EXPECT_EQ(r.status, 422) << depth << ": " << r.raw.substr(0, 300);
+    EXPECT_NE(r.body.value("message", "").find("nested too deeply"), std::string::npos) << r.raw.substr(0, 300);
+  }
+  EXPECT_EQ(policy(open("div", 90) + "deep enough").status, 201);
+  // JSON nesting is bounded before the parser sees it.
+  auto deepJson = s.send("POST", "/auth/login", "{\"email\":" + std::string(200000, '[') + "}");
+  EXPECT_EQ(deepJson.status, 400) << deepJson.raw;
+  EXPECT_EQ(s.get("/health").status, 200);
+  EXPECT_LT(residentKiB(s.pid()), 1024u * 1024u) << "resident memory after the nested bodies";
 }
 
 TEST_F(HardeningTest, HostHeaderMustNameThisMachine) {
