@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app.hpp"
@@ -270,6 +272,8 @@ ConnectionLimits connectionLimits(const Config& config) {
   limits.headSeconds = config.headTimeoutSeconds;
   limits.perAddress = config.connectionsPerAddress;
   limits.requestsPerConnection = config.keepAliveRequests;
+  limits.bodyMinBytesPerSecond = config.bodyMinBytesPerSecond;
+  limits.bodiesInFlight = config.bodiesInFlight > 0 ? config.bodiesInFlight : std::max(1, config.threads / 4);
   return limits;
 }
 
@@ -356,14 +360,30 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
   };
   // Requests that may carry a body read it here, counted against the bound, on every path:
   // a path nobody handles must not have its body read unbounded by cpp-httplib either.
-  auto withBody = [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto withBody = [this, handle](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
     if (!isApiPath(req.path)) {
       LimitedServer::closeAfterReply(res);
       refuse(res, 404, "Not found");
       return;
     }
+    // Bodies still arriving hold a worker each: only so many at once, so that slow uploads
+    // cannot take every worker from everyone else.
+    bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+    if (hasBody && !server_.admitBody(req.remote_addr)) {
+      LimitedServer::closeAfterReply(res);
+      res.set_header("Retry-After", "5");
+      refuse(res, 503, "The service is receiving too many uploads at once. Please try again in a few seconds.");
+      return;
+    }
+    BodyRead read;
     httplib::Request full = req;
-    switch (readBody(full, reader)) {
+    {
+      std::unique_ptr<LimitedServer, std::function<void(LimitedServer*)>> slot(
+          hasBody ? &server_ : nullptr, [&](LimitedServer* server) { server->releaseBody(req.remote_addr); });
+      read = readBody(full, reader);
+    }
+    switch (read) {
       case BodyRead::Complete: return handle(full, res);
       case BodyRead::TooLarge: LimitedServer::closeAfterReply(res); return refuse(res, 413, bodyTooLargeMessage());
       case BodyRead::Failed:
