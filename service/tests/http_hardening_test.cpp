@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -374,6 +376,59 @@ TEST_F(HardeningTest, SlowClientsCannotHoldTheWorkers) {
     ++count;
   EXPECT_EQ(count, 3u) << replies;
   EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+}
+
+TEST_F(HardeningTest, TricklingBodiesCannotHoldTheWorkers) {
+  // 64 uploads trickling a byte at a time from two addresses, against 16 workers: only four
+  // bodies are received at once, and those end when they fall behind the minimum rate.
+  ServiceProcess s({.env = {}, .args = {"--threads", "16"}});
+  struct Upload {
+    int fd;
+    std::string reply;
+    bool closed = false;
+  };
+  std::vector<Upload> uploads;
+  for (int i = 0; i < 64; ++i) {
+    int fd = connectFrom(s.port(), i % 2 ? "127.0.0.2" : "127.0.0.3");
+    sendAll(fd,
+            "POST /business-api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+            "Content-Length: 100000\r\n\r\n{");
+    uploads.push_back({fd, ""});
+  }
+  httplib::Client client("127.0.0.1", s.port());
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(5, 0);
+  auto started = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
+  for (int i = 0; i < 3; ++i) {
+    auto health = client.Get("/business-api/health");
+    ASSERT_TRUE(health) << "no answer while the uploads trickle";
+    EXPECT_EQ(health->status, 200);
+  }
+  std::size_t open = uploads.size();
+  while (open > 0 && elapsed() < std::chrono::seconds(25)) {
+    for (auto& u : uploads) {
+      if (u.closed) continue;
+      ::send(u.fd, " ", 1, MSG_NOSIGNAL);
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::recv(u.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) u.reply.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        u.closed = true;
+        --open;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_EQ(open, 0u) << "uploads still held after "
+                      << std::chrono::duration_cast<std::chrono::seconds>(elapsed()).count() << " s";
+  int busy = 0;
+  for (auto& u : uploads) {
+    busy += u.reply.rfind("HTTP/1.1 503", 0) == 0;
+    ::close(u.fd);
+  }
+  EXPECT_GE(busy, 64 - 4);
+  EXPECT_EQ(s.get("/health").status, 200);
 }
 
 TEST_F(HardeningTest, MalformedUtf8IsRefusedEverywhereAndNothingBreaks) {
