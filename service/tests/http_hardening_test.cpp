@@ -409,14 +409,15 @@ TEST_F(HardeningTest, TricklingBodiesCannotHoldTheWorkers) {
   while (open > 0 && elapsed() < std::chrono::seconds(25)) {
     for (auto& u : uploads) {
       if (u.closed) continue;
-      ::send(u.fd, " ", 1, MSG_NOSIGNAL);
       char buf[4096];
       ssize_t n;
       while ((n = ::recv(u.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) u.reply.append(buf, static_cast<std::size_t>(n));
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
         u.closed = true;
         --open;
+        continue;
       }
+      ::send(u.fd, " ", 1, MSG_NOSIGNAL);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }

@@ -22,6 +22,8 @@ constexpr int kStopCheckMs = 100;  // how often an idle connection looks whether
 
 // Set while a connection is served on this worker thread; closeAfterReply() raises it.
 thread_local bool* closeRequested = nullptr;
+// How long the closing connection swallows what the client still sends.
+thread_local int lingerMs = 2000;
 
 bool waitFor(int fd, short events, int timeoutMs) {
   if (timeoutMs <= 0) return false;
@@ -154,10 +156,10 @@ class ConnectionStream : public httplib::Stream {
 
 // Lets the client read a reply sent before its body was read: stop sending, then swallow
 // what is still arriving for a moment, so closing does not reset the connection under it.
-void lingeringClose(int fd) {
+void lingeringClose(int fd, int forMs) {
   ::shutdown(fd, SHUT_WR);
   std::array<char, 16 * 1024> sink{};
-  auto until = Clock::now() + std::chrono::seconds(2);
+  auto until = Clock::now() + std::chrono::milliseconds(forMs);
   std::size_t drained = 0;
   while (drained < 64 * 1024 * 1024) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -184,6 +186,11 @@ const std::string& tooManyConnectionsReply() {
 void LimitedServer::closeAfterReply(httplib::Response& res) {
   res.set_header("Connection", "close");
   if (closeRequested) *closeRequested = true;
+}
+
+void LimitedServer::closeSoonAfterReply(httplib::Response& res) {
+  closeAfterReply(res);
+  lingerMs = 100;
 }
 
 bool LimitedServer::admit(const std::string& address) {
@@ -260,6 +267,7 @@ void LimitedServer::serve(socket_t sock) {
   ConnectionStream strm(sock, limits_);
   bool closeNow = false;
   closeRequested = &closeNow;
+  lingerMs = 2000;
   // The first request's head is due within the head deadline of the connection's opening;
   // later ones within the deadline of their first byte, after an idle wait.
   auto headDeadline = Clock::now() + std::chrono::seconds(limits_.headSeconds);
@@ -281,7 +289,7 @@ void LimitedServer::serve(socket_t sock) {
     if (!ok || !headRead || clientCloses || closeNow) break;
   }
   closeRequested = nullptr;
-  if (closeNow) lingeringClose(sock);
+  if (closeNow) lingeringClose(sock, lingerMs);
 }
 
 }  // namespace vessra

@@ -32,6 +32,8 @@ class LimitedServer : public httplib::Server {
   // Ends the current connection once its reply is written; for replies sent while (part of)
   // the request body is still unread, which would otherwise be taken for the next request.
   static void closeAfterReply(httplib::Response& res);
+  // The same for a refusal under load: the worker swallows the client's bytes only briefly.
+  static void closeSoonAfterReply(httplib::Response& res);
 
   // A slot for receiving one request body from `address`; false when all are taken (the
   // caller refuses the request). Every admitted body is released with releaseBody().

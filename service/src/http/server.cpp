@@ -371,7 +371,7 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
     // cannot take every worker from everyone else.
     bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
     if (hasBody && !server_.admitBody(req.remote_addr)) {
-      LimitedServer::closeAfterReply(res);
+      LimitedServer::closeSoonAfterReply(res);
       res.set_header("Retry-After", "5");
       refuse(res, 503, "The service is receiving too many uploads at once. Please try again in a few seconds.");
       return;
