@@ -5,6 +5,7 @@
 #include <string>
 
 #include "security/html_sanitizer.hpp"
+#include "security/throttle.hpp"
 #include "store/store.hpp"
 
 namespace vessra {
@@ -71,6 +72,33 @@ TEST(DatabaseErrorLog, TheStatementIsLoggedWithoutItsBoundValues) {
     EXPECT_NE(logged.find("CHECK constraint failed"), std::string::npos) << logged;
     EXPECT_NE(logged.find("INSERT INTO people (email, id_number) VALUES (:email, :id)"), std::string::npos) << logged;
   }
+}
+
+TEST(SignInThrottle, DelaysGrowPastTheLimitAndNeverReachTheOwnersAddress) {
+  using namespace std::chrono_literals;
+  SignInThrottle throttle(900s, 3, 5);
+  auto t0 = SignInThrottle::Clock::now();
+  throttle.recordSignIn("10.0.0.1", "owner@example.com", t0);
+  // Failures from three other addresses, then more: 30 s after the third, doubling, at most the window.
+  struct Step {
+    int failures;
+    long long wait;  // for a new address, right after the last failure
+  };
+  const Step steps[] = {{1, 0}, {2, 0}, {3, 30}, {4, 60}, {5, 120}, {9, 900}};
+  int recorded = 0;
+  for (const auto& step : steps) {
+    while (recorded < step.failures) {
+      throttle.recordFailure(AuthPurpose::SignIn, "10.0.1." + std::to_string(recorded), "owner@example.com", t0);
+      ++recorded;
+    }
+    EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::SignIn, "10.0.2.1", "owner@example.com", t0), step.wait)
+        << step.failures << " failures";
+    EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::SignIn, "10.0.0.1", "owner@example.com", t0), 0)
+        << "the owner's address after " << step.failures << " failures";
+  }
+  EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::SignIn, "10.0.2.1", "owner@example.com", t0 + 901s), 0);
+  // Other purposes of the guessing addresses are untouched.
+  EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::ResetMail, "10.0.1.0", "", t0), 0);
 }
 
 }  // namespace
