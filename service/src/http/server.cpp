@@ -121,22 +121,26 @@ std::string forLog(const std::exception& e) {
 
 // The policy the built front end runs under: its own scripts only (no inline script or
 // handler), Google's sign-in script and frame, the font host, images from anywhere the rich
-// text may name, and no framing by any page. Libraries of the front end set inline styles,
-// so styles alone may be inline.
+// text may name, forms to this service or (payment hand-over) any https address, and no
+// framing by any page. Libraries of the front end set inline styles, so styles alone may be
+// inline.
 std::string contentSecurityPolicy(const Config& config) {
-  std::string connect = "'self'";
+  std::string self = "'self'";
   if (!config.publicUrl.empty()) {
     auto scheme = config.publicUrl.find("://");
     auto slash = scheme == std::string::npos ? std::string::npos : config.publicUrl.find('/', scheme + 3);
-    connect += " " + config.publicUrl.substr(0, slash);
+    self += " " + config.publicUrl.substr(0, slash);
   }
   return "default-src 'self'; script-src 'self' https://accounts.google.com/gsi/client; "
          "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com https://accounts.google.com/gsi/style; "
          "font-src 'self' data: https://fonts.gstatic.com; img-src 'self' data: blob: http: https:; "
          "connect-src " +
-         connect +
+         self +
          " https://accounts.google.com/gsi/; frame-src 'self' blob: https://accounts.google.com/gsi/; "
-         "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'none'";
+         "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action " +
+         self +
+         " https:; "
+         "frame-ancestors 'none'";
 }
 
 // Listening sockets may take over a port left in TIME_WAIT, never share one that another
