@@ -36,6 +36,12 @@ TEST(RichTextBounds, BodiesBeyondTheNestingOrElementLimitsAreRefused) {
       {"too many elements side by side", repeat("<br>", html::kMaxElements + 1)},
   };
   for (const auto& c : refused) EXPECT_THROW(html::sanitize(c.html), html::TooComplex) << c.what;
+
+  // Formatting elements the parser reopens nest one level per round, though the tags do not:
+  // the parsed tree is measured too.
+  std::string reopened;
+  for (int i = 0; i < 6000; ++i) reopened += "<p><b title=\"" + std::to_string(i) + "\"></p>x";
+  EXPECT_THROW(html::sanitize(reopened), html::TooComplex);
 }
 
 TEST(RichTextBounds, OrdinaryBodiesAtTheLimitsAreKeptWhole) {
