@@ -94,6 +94,12 @@ Environment:
   VESSRA_CONNECTIONS_PER_ADDRESS  concurrent connections from one client address
                          (default 32; keep it below --threads)
   VESSRA_KEEPALIVE_REQUESTS  requests on one connection before it is closed (default 1000)
+  VESSRA_BODY_MIN_RATE   bytes per second a request body must average after its first
+                         10 seconds, or the connection is closed (default 8192)
+  VESSRA_BODIES_IN_FLIGHT  request bodies received at once (default: a quarter of --threads);
+                         one client address may have at most 8 of them; more get 503
+  VESSRA_TRUSTED_PROXY   address(es) of reverse proxies in front of the service, comma-separated;
+                         from these only, the last X-Forwarded-For hop is the client's address
   VESSRA_SMTP_URL        send mail through SMTP, e.g. smtp://host:25 or smtps://host:465
   VESSRA_SMTP_USER, VESSRA_SMTP_PASSWORD   SMTP credentials
   VESSRA_MAIL_FROM       sender address (default "Vessra <no-reply@vessra.local>")
@@ -174,6 +180,11 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   if (auto t = env("VESSRA_REFRESH_GRACE"); !t.empty() && !parseInt(t, 0, 120, c.refreshGraceSeconds))
     return fail("VESSRA_REFRESH_GRACE must be 0-120 seconds");
   c.allowedHosts = splitList(env("VESSRA_ALLOWED_HOSTS"));
+  c.trustedProxies = splitList(env("VESSRA_TRUSTED_PROXY"));
+  if (auto t = env("VESSRA_BODY_MIN_RATE"); !t.empty() && !parseInt(t, 1, 1 << 30, c.bodyMinBytesPerSecond))
+    return fail("VESSRA_BODY_MIN_RATE needs a number of bytes per second");
+  if (auto t = env("VESSRA_BODIES_IN_FLIGHT"); !t.empty() && !parseInt(t, 1, 4096, c.bodiesInFlight))
+    return fail("VESSRA_BODIES_IN_FLIGHT needs a number 1-4096");
   if (auto t = env("VESSRA_HEAD_TIMEOUT"); !t.empty() && !parseInt(t, 1, 300, c.headTimeoutSeconds))
     return fail("VESSRA_HEAD_TIMEOUT must be 1-300 seconds");
   if (auto t = env("VESSRA_CONNECTIONS_PER_ADDRESS"); !t.empty() && !parseInt(t, 1, 4096, c.connectionsPerAddress))

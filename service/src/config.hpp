@@ -37,6 +37,9 @@ struct Config {
   int signInWindowSeconds = 15 * 60;
   int signInFailuresPerAccount = 10;
   int signInFailuresPerAddress = 20;
+  // Addresses of reverse proxies in front of the service (VESSRA_TRUSTED_PROXY): from these
+  // only, the last X-Forwarded-For hop is taken as the client's address.
+  std::vector<std::string> trustedProxies;
   // A reset link asked for again this soon is not sent again; the earlier one stays valid.
   int resetMailCooldownSeconds = 120;
   // Mail sent on a member's behalf, per user and per business in sliding windows; then 429.
@@ -59,6 +62,10 @@ struct Config {
   int headTimeoutSeconds = 10;
   int connectionsPerAddress = 32;
   int keepAliveRequests = 1000;
+  // Slow bodies: after its first seconds a body must average this rate; bodies received at
+  // once (0: a quarter of the threads).
+  int bodyMinBytesPerSecond = 8192;
+  int bodiesInFlight = 0;
   // Referral programme: commission on a referred account's charges (basis points, 20 %),
   // the share address of a code (empty: {publicUrl}/signup?aff=) and the host of the
   // marketing pictures (empty: publicUrl).

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -44,9 +46,16 @@ int main(int argc, char** argv) {
 
   vessra::backup::DailyBackups dailyBackups(app->config);
   vessra::HttpServer server(*app);
+  errno = 0;
   int port = server.bind(config->listenAddress, config->port);
   if (port <= 0) {
-    std::cerr << "vessra-service: cannot listen on " << config->listenAddress << ":" << config->port << std::endl;
+    int error = errno;
+    std::cerr << "vessra-service: cannot start: cannot listen on " << config->listenAddress << ":" << config->port
+              << (error == EADDRINUSE ? ": the port is already in use (is another vessra-service running? choose "
+                                        "another with --port)"
+                  : error != 0        ? std::string(": ") + std::strerror(error)
+                                      : std::string())
+              << std::endl;
     return 1;
   }
   app->boundPort = port;

@@ -79,29 +79,63 @@ TEST_F(AuthHardeningTest, TheTwentyFirstFailureOfOneAddressIsRefusedWithRetryAft
   auto r = s.post("/auth/login", credentials("guess0@example.com"));
   expectThrottled(r, 900, "21st failure");
   EXPECT_EQ(r.body["message"], "Too many attempts. Please try again in 15 minutes.");
-  // The right password does not help this address, while another address signs in.
-  expectThrottled(s.post("/auth/login", credentials("amahle@example.com")), 900, "right password, same address");
-  EXPECT_EQ(postFrom(s, "127.0.0.2", "/auth/login", credentials("amahle@example.com")).status, 200);
+  // The owner who registered from this address still signs in from it; an account that was
+  // never used from it does not, until the window passes, but does from its own address.
+  EXPECT_EQ(s.post("/auth/login", credentials("amahle@example.com")).status, 200);
+  json zodwa = {
+      {"first_name", "Zodwa"}, {"last_name", "Dube"}, {"email", "zodwa@example.com"}, {"password", kPassword}};
+  ASSERT_EQ(postFrom(s, "127.0.0.2", "/auth/register", zodwa).status, 201);
+  expectThrottled(s.post("/auth/login", credentials("zodwa@example.com")), 900, "an account new to the address");
+  EXPECT_EQ(postFrom(s, "127.0.0.2", "/auth/login", credentials("zodwa@example.com")).status, 200);
 }
 
-TEST_F(AuthHardeningTest, TheEleventhFailureOfOneAccountIsRefusedFromAnyAddress) {
+TEST_F(AuthHardeningTest, FailuresFromEverywhereDelayStrangersButNotTheOwnersAddress) {
   ServiceProcess s;
-  registerUser(s, "bongani@example.com");
+  registerUser(s, "bongani@example.com");  // from 127.0.0.1, which becomes a known address
   for (int i = 0; i < 10; ++i) {
     auto r = postFrom(s, "127.0.1." + std::to_string(i + 1), "/auth/login",
                       credentials("Bongani@example.com", "Wrong-pass" + std::to_string(i)));
     ASSERT_EQ(r.status, 401) << "attempt " << i + 1 << ": " << r.raw;
   }
-  expectThrottled(postFrom(s, "127.0.2.1", "/auth/login", credentials("bongani@example.com", "Wrong-pass!")), 900,
-                  "11th failure, fresh address");
-  expectThrottled(postFrom(s, "127.0.2.2", "/auth/login", credentials("bongani@example.com")), 900,
+  // Past the account's limit a stranger waits, progressively, not for the whole window.
+  auto delayed = postFrom(s, "127.0.2.1", "/auth/login", credentials("bongani@example.com", "Wrong-pass!"));
+  expectThrottled(delayed, 30, "11th failure, fresh address");
+  EXPECT_EQ(delayed.body["message"], "Too many attempts. Please try again in 30 seconds.");
+  expectThrottled(postFrom(s, "127.0.2.2", "/auth/login", credentials("bongani@example.com")), 30,
                   "right password, fresh address");
+  // The owner's own address is not held up by anyone else's failures.
+  EXPECT_EQ(postFrom(s, "127.0.0.1", "/auth/login", credentials("bongani@example.com")).status, 200);
   // Other accounts are not held up by it.
   registerUser(s, "carmen@example.com");
   EXPECT_EQ(postFrom(s, "127.0.2.3", "/auth/login", credentials("carmen@example.com")).status, 200);
 }
 
-TEST_F(AuthHardeningTest, EveryKindOfFailureCountsAgainstTheAddress) {
+TEST_F(AuthHardeningTest, AForwardedAddressCountsOnlyFromTheConfiguredProxy) {
+  ServiceProcess s({.env = {{"VESSRA_SIGNIN_ADDRESS_LIMIT", "2"}, {"VESSRA_TRUSTED_PROXY", "127.0.0.5"}}, .args = {}});
+  auto loginAs = [&](const std::string& via, const std::string& forwarded) {
+    std::string text = credentials("nobody@example.com").dump();
+    return s.rawExchange(
+        "POST /business-api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "X-Forwarded-For: " +
+            forwarded + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+            "\r\n\r\n" + text,
+        via);
+  };
+  // Through the proxy, the last hop is the client: two clients behind it have two counts,
+  // and what a client writes in front of the proxy's hop is not believed.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(loginAs("127.0.0.5", "10.0.0.1").status, 401);
+    ASSERT_EQ(loginAs("127.0.0.5", std::to_string(i) + ".2.3.4, 10.0.0.2").status, 401);
+  }
+  EXPECT_EQ(loginAs("127.0.0.5", "10.0.0.1").status, 429);
+  EXPECT_EQ(loginAs("127.0.0.5", "10.0.0.2").status, 429);
+  EXPECT_EQ(loginAs("127.0.0.5", "10.0.0.3").status, 401);
+  // From anywhere else the header changes nothing.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(loginAs("127.0.0.6", "10.0.0." + std::to_string(10 + i)).status, 401);
+  EXPECT_EQ(loginAs("127.0.0.6", "10.0.0.99").status, 429);
+}
+
+TEST_F(AuthHardeningTest, EveryKindOfFailureCountsAgainstTheAddressForItsOwnPurpose) {
   ServiceProcess s({.env = {{"VESSRA_SIGNIN_ADDRESS_LIMIT", "3"}}, .args = {}});
   registerUser(s, "dumisani@example.com");
   struct Case {
@@ -127,8 +161,11 @@ TEST_F(AuthHardeningTest, EveryKindOfFailureCountsAgainstTheAddress) {
       ASSERT_EQ(r.status, c.failureStatus) << c.what << " " << i + 1 << ": " << r.raw;
     }
     expectThrottled(postFrom(s, ip, c.path, c.body), 900, c.what);
-    expectThrottled(postFrom(s, ip, "/auth/login", credentials("dumisani@example.com")), 900,
-                    std::string(c.what) + ", then the right password");
+    // Each purpose has its own count: reset mails or registrations asked for from an
+    // address do not keep its owner from signing in.
+    auto signIn = postFrom(s, ip, "/auth/login", credentials("dumisani@example.com"));
+    if (std::string(c.path) == "/auth/login") expectThrottled(signIn, 900, std::string(c.what) + ", then sign-in");
+    else EXPECT_EQ(signIn.status, 200) << c.what << ", then sign-in: " << signIn.raw;
   }
   // Successful sign-ins are not failures: the test's own address still has all three.
   for (int i = 0; i < 5; ++i) ASSERT_EQ(s.post("/auth/login", credentials("dumisani@example.com")).status, 200);

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -164,8 +166,61 @@ TEST_F(HardeningTest, WebModeServesOnlyFilesUnderTheWebFolder) {
     EXPECT_EQ(r.raw.find("top secret"), std::string::npos) << c.path;
     EXPECT_EQ(r.raw.find("VESSRA_"), std::string::npos) << c.path;
   }
+  // Every reply, the app's pages opened from links with tokens above all, may not be framed,
+  // runs no inline script and sends no referrer.
+  httplib::Client client("127.0.0.1", s.port());
+  for (const std::string path : {"/reset-password?token=abc", "/assets/app.js", "/leak.txt", "/business-api/health"}) {
+    auto got = client.Get(path.c_str());
+    ASSERT_TRUE(got) << path;
+    const httplib::Response& r = *got;
+    auto header = [&](const char* name) { return r.headers.count(name) ? r.headers.find(name)->second : ""; };
+    std::string csp = header("Content-Security-Policy");
+    EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << path << ": " << csp;
+    EXPECT_NE(csp.find("script-src 'self'"), std::string::npos) << path;
+    EXPECT_EQ(csp.find("script-src 'self' 'unsafe-inline'"), std::string::npos) << path;
+    EXPECT_EQ(header("X-Frame-Options"), "DENY") << path;
+    EXPECT_EQ(header("Referrer-Policy"), "no-referrer") << path;
+  }
   std::filesystem::remove_all(web);
   std::filesystem::remove_all(outside);
+}
+
+TEST_F(HardeningTest, ASecondServiceOnATakenPortRefusesToStart) {
+  ServiceProcess first;
+  try {
+    ServiceProcess second({.env = {}, .args = {"--port", std::to_string(first.port())}});
+    FAIL() << "a second service listens on port " << first.port();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("the port is already in use"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(first.get("/health").status, 200);
+}
+
+TEST_F(HardeningTest, NestedBodiesOfASignedInUserCannotStopTheService) {
+  ServiceProcess s;
+  auto reg = registerUser(s, "lerato@example.com", "Lerato Books");
+  std::string token = accessToken(reg);
+  std::string templates = "/portfolios/" + reg["portfolio"]["id"].dump() + "/policies/templates";
+  auto policy = [&](const std::string& html) {
+    return s.post(templates, {{"title", "Rules"}, {"policy_type", "handbook"}, {"body_html", html}}, token);
+  };
+  auto open = [](const std::string& tag, std::size_t depth) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += "<" + tag + ">";
+    return out;
+  };
+  // The shapes that crashed the service (34 KB) and drove it past 20 GB (600 KB).
+  for (std::size_t depth : {6800, 120000}) {
+    auto r = policy(open("div", depth));
+    EXPECT_EQ(r.status, 422) << depth << ": " << r.raw.substr(0, 300);
+    EXPECT_NE(r.body.value("message", "").find("nested too deeply"), std::string::npos) << r.raw.substr(0, 300);
+  }
+  EXPECT_EQ(policy(open("div", 90) + "deep enough").status, 201);
+  // JSON nesting is bounded before the parser sees it.
+  auto deepJson = s.send("POST", "/auth/login", "{\"email\":" + std::string(200000, '[') + "}");
+  EXPECT_EQ(deepJson.status, 400) << deepJson.raw;
+  EXPECT_EQ(s.get("/health").status, 200);
+  EXPECT_LT(residentKiB(s.pid()), 1024u * 1024u) << "resident memory after the nested bodies";
 }
 
 TEST_F(HardeningTest, HostHeaderMustNameThisMachine) {
@@ -321,6 +376,60 @@ TEST_F(HardeningTest, SlowClientsCannotHoldTheWorkers) {
     ++count;
   EXPECT_EQ(count, 3u) << replies;
   EXPECT_NE(replies.find("Connection: close"), std::string::npos);
+}
+
+TEST_F(HardeningTest, TricklingBodiesCannotHoldTheWorkers) {
+  // 64 uploads trickling a byte at a time from two addresses, against 16 workers: only four
+  // bodies are received at once, and those end when they fall behind the minimum rate.
+  ServiceProcess s({.env = {}, .args = {"--threads", "16"}});
+  struct Upload {
+    int fd;
+    std::string reply;
+    bool closed = false;
+  };
+  std::vector<Upload> uploads;
+  for (int i = 0; i < 64; ++i) {
+    int fd = connectFrom(s.port(), i % 2 ? "127.0.0.2" : "127.0.0.3");
+    sendAll(fd,
+            "POST /business-api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+            "Content-Length: 100000\r\n\r\n{");
+    uploads.push_back({fd, ""});
+  }
+  httplib::Client client("127.0.0.1", s.port());
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(5, 0);
+  auto started = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
+  for (int i = 0; i < 3; ++i) {
+    auto health = client.Get("/business-api/health");
+    ASSERT_TRUE(health) << "no answer while the uploads trickle";
+    EXPECT_EQ(health->status, 200);
+  }
+  std::size_t open = uploads.size();
+  while (open > 0 && elapsed() < std::chrono::seconds(25)) {
+    for (auto& u : uploads) {
+      if (u.closed) continue;
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::recv(u.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) u.reply.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        u.closed = true;
+        --open;
+        continue;
+      }
+      ::send(u.fd, " ", 1, MSG_NOSIGNAL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_EQ(open, 0u) << "uploads still held after "
+                      << std::chrono::duration_cast<std::chrono::seconds>(elapsed()).count() << " s";
+  int busy = 0;
+  for (auto& u : uploads) {
+    busy += u.reply.rfind("HTTP/1.1 503", 0) == 0;
+    ::close(u.fd);
+  }
+  EXPECT_GE(busy, 64 - 4);
+  EXPECT_EQ(s.get("/health").status, 200);
 }
 
 TEST_F(HardeningTest, MalformedUtf8IsRefusedEverywhereAndNothingBreaks) {

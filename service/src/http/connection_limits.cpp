@@ -22,6 +22,8 @@ constexpr int kStopCheckMs = 100;  // how often an idle connection looks whether
 
 // Set while a connection is served on this worker thread; closeAfterReply() raises it.
 thread_local bool* closeRequested = nullptr;
+// How long the closing connection swallows what the client still sends.
+thread_local int lingerMs = 2000;
 
 bool waitFor(int fd, short events, int timeoutMs) {
   if (timeoutMs <= 0) return false;
@@ -71,7 +73,12 @@ class ConnectionStream : public httplib::Stream {
     inHead_ = true;
     headBytes_ = 0;
   }
-  void endHead() { inHead_ = false; }
+  // The body (if any) follows: it has its grace period, then must keep up the minimum rate.
+  void endHead() {
+    inHead_ = false;
+    bodyStart_ = Clock::now();
+    bodyBytes_ = 0;
+  }
   bool buffered() const { return off_ < size_; }
 
   bool is_readable() const override { return buffered() || waitFor(fd_, POLLIN, readWaitMs()); }
@@ -91,6 +98,8 @@ class ConnectionStream : public httplib::Stream {
     if (inHead_) {
       headBytes_ += n;
       if (headBytes_ > kMaxHeadBytes) return -1;
+    } else {
+      bodyBytes_ += n;
     }
     std::memcpy(ptr, buf_.data() + off_, n);
     off_ += n;
@@ -122,8 +131,13 @@ class ConnectionStream : public httplib::Stream {
  private:
   int readWaitMs() const {
     int wait = limits_.readSeconds * 1000;
-    if (!inHead_) return wait;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_ - Clock::now()).count();
+    // A body's deadline moves on with every byte that arrives, at the minimum rate: a body
+    // trickling in slower than that ends when it falls behind, however steady it is.
+    auto deadline = inHead_ ? headDeadline_
+                            : bodyStart_ + std::chrono::seconds(limits_.bodyGraceSeconds) +
+                                  std::chrono::milliseconds(static_cast<long long>(
+                                      bodyBytes_ * 1000 / static_cast<std::size_t>(limits_.bodyMinBytesPerSecond)));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::min<long long>(wait, left));
   }
 
@@ -136,14 +150,16 @@ class ConnectionStream : public httplib::Stream {
   bool inHead_ = false;
   Clock::time_point headDeadline_;
   std::size_t headBytes_ = 0;
+  Clock::time_point bodyStart_;
+  std::size_t bodyBytes_ = 0;
 };
 
 // Lets the client read a reply sent before its body was read: stop sending, then swallow
 // what is still arriving for a moment, so closing does not reset the connection under it.
-void lingeringClose(int fd) {
+void lingeringClose(int fd, int forMs) {
   ::shutdown(fd, SHUT_WR);
   std::array<char, 16 * 1024> sink{};
-  auto until = Clock::now() + std::chrono::seconds(2);
+  auto until = Clock::now() + std::chrono::milliseconds(forMs);
   std::size_t drained = 0;
   while (drained < 64 * 1024 * 1024) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -172,6 +188,11 @@ void LimitedServer::closeAfterReply(httplib::Response& res) {
   if (closeRequested) *closeRequested = true;
 }
 
+void LimitedServer::closeSoonAfterReply(httplib::Response& res) {
+  closeAfterReply(res);
+  lingerMs = 100;
+}
+
 bool LimitedServer::admit(const std::string& address) {
   std::lock_guard<std::mutex> lock(mutex_);
   int& count = open_[address];
@@ -184,6 +205,25 @@ void LimitedServer::release(const std::string& address) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = open_.find(address);
   if (it != open_.end() && --it->second <= 0) open_.erase(it);
+}
+
+bool LimitedServer::admitBody(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int& count = bodies_[address];
+  if (bodiesInFlight_ >= limits_.bodiesInFlight || count >= limits_.bodiesPerAddress) {
+    if (count == 0) bodies_.erase(address);
+    return false;
+  }
+  ++count;
+  ++bodiesInFlight_;
+  return true;
+}
+
+void LimitedServer::releaseBody(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --bodiesInFlight_;
+  auto it = bodies_.find(address);
+  if (it != bodies_.end() && --it->second <= 0) bodies_.erase(it);
 }
 
 bool LimitedServer::waitForRequest(socket_t sock, int timeoutMs) const {
@@ -227,6 +267,7 @@ void LimitedServer::serve(socket_t sock) {
   ConnectionStream strm(sock, limits_);
   bool closeNow = false;
   closeRequested = &closeNow;
+  lingerMs = 2000;
   // The first request's head is due within the head deadline of the connection's opening;
   // later ones within the deadline of their first byte, after an idle wait.
   auto headDeadline = Clock::now() + std::chrono::seconds(limits_.headSeconds);
@@ -248,7 +289,7 @@ void LimitedServer::serve(socket_t sock) {
     if (!ok || !headRead || clientCloses || closeNow) break;
   }
   closeRequested = nullptr;
-  if (closeNow) lingeringClose(sock);
+  if (closeNow) lingeringClose(sock, lingerMs);
 }
 
 }  // namespace vessra

@@ -1,5 +1,7 @@
 #include "http/request.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -56,7 +58,46 @@ std::optional<std::string> fieldWithBadText(const std::string& text) {
   return finder.field;
 }
 
+// Whether arrays and objects in `text` nest deeper than `limit` (brackets inside strings
+// do not count). Checked before parsing: no body of ours nests more than a few levels, and
+// a deep one costs the parser and every walk over the result.
+bool nestsDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies) {
+  if (std::find(trustedProxies.begin(), trustedProxies.end(), req.remote_addr) == trustedProxies.end())
+    return req.remote_addr;
+  std::string forwarded = req.get_header_value("X-Forwarded-For");
+  // Several headers are one list; the proxy appends its peer to the last.
+  for (std::size_t i = 1, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i)
+    forwarded = req.get_header_value("X-Forwarded-For", i);
+  auto comma = forwarded.rfind(',');
+  std::string hop = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+  auto first = hop.find_first_not_of(" \t");
+  auto last = hop.find_last_not_of(" \t");
+  hop = first == std::string::npos ? "" : hop.substr(first, last - first + 1);
+  in6_addr parsed{};
+  if (::inet_pton(AF_INET, hop.c_str(), &parsed) == 1 || ::inet_pton(AF_INET6, hop.c_str(), &parsed) == 1) return hop;
+  return req.remote_addr;
+}
 
 std::string bodyTooLargeMessage() {
   return "The request body is too large (at most " + std::to_string(kMaxBodyBytes / (1024 * 1024)) + " MiB).";
@@ -101,6 +142,8 @@ const json& RequestContext::body() {
     body_ = json::object();
     return *body_;
   }
+  if (nestsDeeperThan(http.body, kMaxJsonNesting))
+    throw badRequest("The request body nests deeper than " + std::to_string(kMaxJsonNesting) + " levels.");
   json parsed = json::parse(http.body, nullptr, false);
   if (parsed.is_discarded()) {
     if (auto field = fieldWithBadText(http.body)) throw textNotUtf8(*field);

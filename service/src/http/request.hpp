@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "http/api_error.hpp"
 #include "http/utf8.hpp"
@@ -21,6 +22,8 @@ using nlohmann::json;
 // room for a 5 MiB image, also as base64 inside JSON (4/3 of its size), and the fields around it.
 constexpr std::size_t kMaxBodyBytes = 7 * 1024 * 1024;
 std::string bodyTooLargeMessage();  // names the bound
+// Arrays and objects of a JSON body nest at most this deep (400 beyond).
+constexpr int kMaxJsonNesting = 32;
 
 class RequestContext {
  public:
@@ -94,6 +97,11 @@ class FieldReader {
   const json* object_ = nullptr;
   json errors_ = json::object();
 };
+
+// The client's address: the connection's peer, or, when that peer is one of the configured
+// trusted proxies, the last hop of its X-Forwarded-For (the address the proxy itself saw).
+// Anything else in the header may be made up by the client and is never used.
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
 
 std::string label(const std::string& key);  // "first_name" -> "first name"
 bool validEmail(const std::string& s);

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app.hpp"
 #include "domain/accounts.hpp"
 #include "http/request.hpp"
+#include "security/html_sanitizer.hpp"
 #include "security/permissions.hpp"
+#include "store/store.hpp"
 
 namespace vessra {
 namespace {
@@ -107,6 +111,43 @@ BodyRead readBody(httplib::Request& req, const httplib::ContentReader& reader) {
   }
   if (tooLarge) return BodyRead::TooLarge;
   return ok ? BodyRead::Complete : BodyRead::Failed;
+}
+
+// What a failure may leave in the log: a database error without the values bound to it.
+std::string forLog(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const soci::soci_error*>(&e)) return databaseErrorForLog(*db);
+  return e.what();
+}
+
+// The policy the built front end runs under: its own scripts only (no inline script or
+// handler), Google's sign-in script and frame, the font host, images from anywhere the rich
+// text may name, forms to this service or (payment hand-over) any https address, and no
+// framing by any page. Libraries of the front end set inline styles, so styles alone may be
+// inline.
+std::string contentSecurityPolicy(const Config& config) {
+  std::string self = "'self'";
+  if (!config.publicUrl.empty()) {
+    auto scheme = config.publicUrl.find("://");
+    auto slash = scheme == std::string::npos ? std::string::npos : config.publicUrl.find('/', scheme + 3);
+    self += " " + config.publicUrl.substr(0, slash);
+  }
+  return "default-src 'self'; script-src 'self' https://accounts.google.com/gsi/client; "
+         "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com https://accounts.google.com/gsi/style; "
+         "font-src 'self' data: https://fonts.gstatic.com; img-src 'self' data: blob: http: https:; "
+         "connect-src " +
+         self +
+         " https://accounts.google.com/gsi/; frame-src 'self' blob: https://accounts.google.com/gsi/; "
+         "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action " +
+         self +
+         " https:; "
+         "frame-ancestors 'none'";
+}
+
+// Listening sockets may take over a port left in TIME_WAIT, never share one that another
+// process listens on (SO_REUSEPORT would split requests between two services).
+void listeningSocketOptions(socket_t sock) {
+  int yes = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {
@@ -216,9 +257,12 @@ void dispatch(App& app, const std::string& path, const httplib::Request& req, ht
     if (isUniqueViolation(e.what())) {
       ctx.reply(409, errorEnvelope("The record already exists."));
     } else {
-      std::cerr << "vessra-service: database error on " << req.method << " " << req.path << ": " << e.what() << "\n";
+      std::cerr << "vessra-service: database error on " << req.method << " " << req.path << ": "
+                << databaseErrorForLog(e) << "\n";
       ctx.reply(500, errorEnvelope("Server error"));
     }
+  } catch (const html::TooComplex& e) {
+    ctx.reply(422, errorEnvelope(e.what()));
   } catch (const std::exception& e) {
     std::cerr << "vessra-service: error on " << req.method << " " << req.path << ": " << e.what() << "\n";
     ctx.reply(500, errorEnvelope("Server error"));
@@ -232,6 +276,8 @@ ConnectionLimits connectionLimits(const Config& config) {
   limits.headSeconds = config.headTimeoutSeconds;
   limits.perAddress = config.connectionsPerAddress;
   limits.requestsPerConnection = config.keepAliveRequests;
+  limits.bodyMinBytesPerSecond = config.bodyMinBytesPerSecond;
+  limits.bodiesInFlight = config.bodiesInFlight > 0 ? config.bodiesInFlight : std::max(1, config.threads / 4);
   return limits;
 }
 
@@ -253,7 +299,10 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
   }
   if (config.webDir) webRoot_ = std::filesystem::canonical(*config.webDir);
 
+  contentSecurityPolicy_ = contentSecurityPolicy(config);
+
   auto& s = server_;
+  s.set_socket_options(listeningSocketOptions);
   s.set_tcp_nodelay(true);  // without it small replies wait for the peer's delayed ACK
   int threads = config.threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -288,6 +337,11 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
       res.set_header("Vary", "Origin");
     }
     res.set_header("X-Content-Type-Options", "nosniff");
+    // On every reply: the app, the pages opened from links with tokens in their address
+    // (reset, invitation, signing, public documents) and the API alike.
+    res.set_header("Content-Security-Policy", contentSecurityPolicy_);
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Referrer-Policy", "no-referrer");
   });
   s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content(errorEnvelope(defaultMessage(res.status)).dump(), "application/json");
@@ -296,7 +350,7 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
     try {
       if (ep) std::rethrow_exception(ep);
     } catch (const std::exception& e) {
-      std::cerr << "vessra-service: error on " << req.path << ": " << e.what() << "\n";
+      std::cerr << "vessra-service: error on " << req.path << ": " << forLog(e) << "\n";
     } catch (...) {
     }
     res.status = 500;
@@ -310,14 +364,30 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
   };
   // Requests that may carry a body read it here, counted against the bound, on every path:
   // a path nobody handles must not have its body read unbounded by cpp-httplib either.
-  auto withBody = [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto withBody = [this, handle](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
     if (!isApiPath(req.path)) {
       LimitedServer::closeAfterReply(res);
       refuse(res, 404, "Not found");
       return;
     }
+    // Bodies still arriving hold a worker each: only so many at once, so that slow uploads
+    // cannot take every worker from everyone else.
+    bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+    if (hasBody && !server_.admitBody(req.remote_addr)) {
+      LimitedServer::closeSoonAfterReply(res);
+      res.set_header("Retry-After", "5");
+      refuse(res, 503, "The service is receiving too many uploads at once. Please try again in a few seconds.");
+      return;
+    }
+    BodyRead read;
     httplib::Request full = req;
-    switch (readBody(full, reader)) {
+    {
+      std::unique_ptr<LimitedServer, std::function<void(LimitedServer*)>> slot(
+          hasBody ? &server_ : nullptr, [&](LimitedServer* server) { server->releaseBody(req.remote_addr); });
+      read = readBody(full, reader);
+    }
+    switch (read) {
       case BodyRead::Complete: return handle(full, res);
       case BodyRead::TooLarge: LimitedServer::closeAfterReply(res); return refuse(res, 413, bodyTooLargeMessage());
       case BodyRead::Failed:

@@ -31,6 +31,7 @@ class HttpServer {
   LimitedServer server_;
   std::vector<std::string> allowedHosts_;         // lower case, without port; IPv6 in brackets
   std::optional<std::filesystem::path> webRoot_;  // canonical
+  std::string contentSecurityPolicy_;
 };
 
 // Runs one API request through the route table: match, authenticate, check the portfolio

@@ -27,9 +27,11 @@ json tokenReply(const json& tokens) {
 
 json notice(const std::string& text) { return {{"message", text}}; }
 
-// 429 while this client address (or the named account) has no failed attempts left.
-void refuseWhileThrottled(RequestContext& ctx, const std::string& account = "") {
-  long long wait = ctx.app.signInThrottle->secondsUntilAllowed(ctx.http.remote_addr, account);
+std::string client(const RequestContext& ctx) { return clientAddress(ctx.http, ctx.app.config.trustedProxies); }
+
+// 429 while this client address (or the named account from it) has to wait for `purpose`.
+void refuseWhileThrottled(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {
+  long long wait = ctx.app.signInThrottle->secondsUntilAllowed(purpose, client(ctx), account);
   if (wait == 0) return;
   ctx.res.set_header("Retry-After", std::to_string(wait));
   long long minutes = (wait + 59) / 60;
@@ -45,8 +47,8 @@ std::string referralCode(FieldReader& f) {
   return code && !code->empty() ? *code : aff.value_or("");
 }
 
-void countFailure(RequestContext& ctx, const std::string& account = "") {
-  ctx.app.signInThrottle->recordFailure(ctx.http.remote_addr, account);
+void countFailure(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {
+  ctx.app.signInThrottle->recordFailure(purpose, client(ctx), account);
 }
 
 void registerUser(RequestContext& ctx) {
@@ -70,11 +72,11 @@ void registerUser(RequestContext& ctx) {
     f.fail("phone", "Enter a valid phone number: optional + and digits only, up to 16 digits.");
   f.check();
 
-  refuseWhileThrottled(ctx);
+  refuseWhileThrottled(ctx, AuthPurpose::Registration);
   // Checked before the costly hash; a taken address counts as a failed attempt, since
   // trying addresses here tells which have accounts.
   if (ctx.app.store->read([&](soci::session& sql) { return accounts::emailTaken(sql, *email); })) {
-    countFailure(ctx);
+    countFailure(ctx, AuthPurpose::Registration);
     throw invalidField("email", "The email has already been taken.");
   }
   json payload =
@@ -86,6 +88,7 @@ void registerUser(RequestContext& ctx) {
                                           .companySize = size.value_or(""),
                                           .companyName = company.value_or(""),
                                           .referralCode = referral});
+  ctx.app.signInThrottle->recordSignIn(client(ctx), lower(*email));
   ctx.ok(payload, "Registration successful", 201);
 }
 
@@ -95,12 +98,13 @@ void login(RequestContext& ctx) {
   auto password = f.secret("password", true);
   f.check();
   std::string account = lower(*email);
-  refuseWhileThrottled(ctx, account);
+  refuseWhileThrottled(ctx, AuthPurpose::SignIn, account);
   std::int64_t userId = accounts::userByPassword(ctx.app, account, *password);
   if (userId == 0) {
-    countFailure(ctx, account);
+    countFailure(ctx, AuthPurpose::SignIn, account);
     throw ApiError(401, "Invalid email or password");
   }
+  ctx.app.signInThrottle->recordSignIn(client(ctx), account);
   json payload =
       ctx.app.store->write([&](soci::session& sql) { return accounts::signInPayload(ctx.app, sql, userId, {}); });
   ctx.ok(payload, "Login successful");
@@ -135,8 +139,8 @@ void forgotPassword(RequestContext& ctx) {
   auto email = f.email("email", true);
   f.check();
   // Every request counts against the client address: each may send a mail.
-  refuseWhileThrottled(ctx);
-  countFailure(ctx);
+  refuseWhileThrottled(ctx, AuthPurpose::ResetMail);
+  countFailure(ctx, AuthPurpose::ResetMail);
   if (auto link = accounts::startPasswordReset(ctx.app, *email)) {
     std::string url = ctx.app.publicUrl() + "/reset-password?token=" + link->token;
     ctx.app.mailer->send({*email, "Reset your Vessra password",
@@ -165,9 +169,9 @@ void resetPassword(RequestContext& ctx) {
     }
   }
   f.check();
-  refuseWhileThrottled(ctx);
+  refuseWhileThrottled(ctx, AuthPurpose::ResetLink);
   if (!accounts::resetPassword(ctx.app, *token, *password)) {
-    countFailure(ctx);
+    countFailure(ctx, AuthPurpose::ResetLink);
     throw invalidField("token", "This password reset link is invalid or has expired.");
   }
   ctx.ok(nullptr, notice("Your password has been updated. You can now sign in."));

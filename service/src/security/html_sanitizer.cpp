@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace vessra::html {
 namespace {
@@ -86,46 +88,157 @@ std::string tagName(const GumboElement& e) {
   return name;
 }
 
-void write(const GumboNode* node, std::string& out);
-
-void writeChildren(const GumboVector& children, std::string& out) {
-  for (unsigned i = 0; i < children.length; ++i) write(static_cast<const GumboNode*>(children.data[i]), out);
+bool isRawText(const std::string& tag) {
+  return tag == "script" || tag == "style" || tag == "textarea" || tag == "title" || tag == "xmp" || tag == "noembed" ||
+         tag == "noframes" || tag == "iframe";
 }
 
-void write(const GumboNode* node, std::string& out) {
-  switch (node->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA: out += escape(node->v.text.text); return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: {
-      const GumboElement& e = node->v.element;
-      std::string tag = tagName(e);
-      // Foreign content (SVG, MathML) is never kept, whatever its tag is called.
-      if (e.tag_namespace != GUMBO_NAMESPACE_HTML || droppedTags().count(tag) || node->type == GUMBO_NODE_TEMPLATE)
-        return;
-      if (!allowedTags().count(tag)) {
-        writeChildren(e.children, out);
+// Elements whose start tag closes an open one of the same name ("<li>a<li>b" are siblings).
+bool closesItsLike(const std::string& tag) {
+  return tag == "p" || tag == "li" || tag == "dt" || tag == "dd" || tag == "tr" || tag == "td" || tag == "th" ||
+         tag == "option";
+}
+
+bool htmlVoid(const std::string& tag) {
+  static const std::set<std::string> tags = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                             "input", "link", "meta", "param", "source", "track", "wbr"};
+  return tags.count(tag) > 0;
+}
+
+// Estimates, from the tags alone, how deep the parsed tree nests and how many elements it
+// holds, and refuses a body beyond the limits before the parser spends anything on it. End
+// tags close the nearest open element of their name, as the parser would; unclosed elements
+// count as nested (they are, once parsed).
+void checkShape(const std::string& html) {
+  std::vector<std::string> open;
+  std::size_t elements = 0;
+  std::size_t i = 0;
+  const std::size_t n = html.size();
+  auto name = [&](std::size_t& at) {
+    std::string tag;
+    while (at < n && (std::isalnum(static_cast<unsigned char>(html[at])) || html[at] == '-' || html[at] == ':'))
+      tag += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at++])));
+    return tag;
+  };
+  auto skipTag = [&](std::size_t& at) {  // to just past the '>', quoted values skipped whole
+    char quote = 0;
+    for (; at < n; ++at) {
+      char c = html[at];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        ++at;
         return;
       }
-      out += "<" + tag + attributes(tag, e.attributes) + ">";
-      if (isVoid(tag)) return;
-      writeChildren(e.children, out);
-      out += "</" + tag + ">";
-      return;
     }
-    default:  // comments, the document node
-      return;
+  };
+  while ((i = html.find('<', i)) != std::string::npos) {
+    ++i;
+    if (html.compare(i, 3, "!--") == 0) {
+      auto close = html.find("-->", i + 3);
+      i = close == std::string::npos ? n : close + 3;
+      continue;
+    }
+    bool endTag = i < n && html[i] == '/';
+    if (endTag) ++i;
+    if (i >= n || !std::isalpha(static_cast<unsigned char>(html[i]))) continue;
+    std::string tag = name(i);
+    skipTag(i);
+    if (endTag) {
+      auto it = std::find(open.rbegin(), open.rend(), tag);
+      if (it != open.rend()) open.erase(std::next(it).base(), open.end());
+      continue;
+    }
+    if (++elements > kMaxElements) throw TooComplex();
+    if (htmlVoid(tag)) continue;
+    if (isRawText(tag)) {  // its text holds no tags, however it looks
+      auto close = html.find("</" + tag, i);
+      i = close == std::string::npos ? n : close;
+      continue;
+    }
+    if (closesItsLike(tag) && !open.empty() && open.back() == tag) open.pop_back();
+    open.push_back(tag);
+    if (open.size() > kMaxNesting) throw TooComplex();
   }
 }
 
-const GumboNode* findBody(const GumboNode* node) {
-  if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT) return nullptr;
-  const GumboVector& children =
-      node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-  if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) return node;
-  for (unsigned i = 0; i < children.length; ++i)
-    if (auto* found = findBody(static_cast<const GumboNode*>(children.data[i]))) return found;
+const GumboVector& childrenOf(const GumboNode* node) {
+  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+// The parser may nest a little deeper than the tags say (implied table sections, formatting
+// elements it reopens); beyond this the tree is refused all the same.
+constexpr std::size_t kMaxTreeDepth = 2 * kMaxNesting;
+constexpr std::size_t kMaxTreeNodes = 4 * kMaxElements;
+
+// Writes the allowed content of `root`'s children. Iterative: the depth of the tree never
+// becomes the depth of the stack.
+void writeChildren(const GumboNode* root, std::string& out) {
+  struct Step {
+    const GumboNode* node;  // to write, or null: write `close`
+    std::string close;
+    std::size_t depth;
+  };
+  std::vector<Step> todo;
+  std::size_t nodes = 0;
+  auto pushChildren = [&](const GumboNode* parent, std::size_t depth) {
+    if (depth > kMaxTreeDepth) throw TooComplex();
+    const GumboVector& children = childrenOf(parent);
+    for (unsigned i = children.length; i-- > 0;)
+      todo.push_back({static_cast<const GumboNode*>(children.data[i]), {}, depth});
+  };
+  pushChildren(root, 1);
+  while (!todo.empty()) {
+    Step step = std::move(todo.back());
+    todo.pop_back();
+    if (!step.node) {
+      out += step.close;
+      continue;
+    }
+    if (++nodes > kMaxTreeNodes) throw TooComplex();
+    const GumboNode* node = step.node;
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA: out += escape(node->v.text.text); break;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& e = node->v.element;
+        std::string tag = tagName(e);
+        // Foreign content (SVG, MathML) is never kept, whatever its tag is called.
+        if (e.tag_namespace != GUMBO_NAMESPACE_HTML || droppedTags().count(tag) || node->type == GUMBO_NODE_TEMPLATE)
+          break;
+        if (!allowedTags().count(tag)) {
+          pushChildren(node, step.depth + 1);
+          break;
+        }
+        out += "<" + tag + attributes(tag, e.attributes) + ">";
+        if (isVoid(tag)) break;
+        todo.push_back({nullptr, "</" + tag + ">", step.depth});
+        pushChildren(node, step.depth + 1);
+        break;
+      }
+      default:  // comments, the document node
+        break;
+    }
+  }
+}
+
+// <body> sits at most two levels down (document, html).
+const GumboNode* findBody(const GumboNode* document) {
+  std::vector<const GumboNode*> level = {document};
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<const GumboNode*> next;
+    for (const GumboNode* node : level) {
+      if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) return node;
+      if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT) continue;
+      const GumboVector& children = childrenOf(node);
+      for (unsigned i = 0; i < children.length; ++i) next.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    level = std::move(next);
+  }
   return nullptr;
 }
 
@@ -147,13 +260,22 @@ std::string escape(const std::string& text) {
   return out;
 }
 
+TooComplex::TooComplex()
+    : std::runtime_error("The text is nested too deeply or has too many elements (at most " +
+                         std::to_string(kMaxNesting) + " levels and " + std::to_string(kMaxElements) + " elements).") {}
+
 std::string sanitize(const std::string& html) {
   if (html.empty()) return "";
+  checkShape(html);
+  GumboOptions options = kGumboDefaultOptions;
+  // Each recorded parse error keeps a copy of the open elements: unclosed nesting made that
+  // grow with the square of the depth. Errors are of no use here.
+  options.max_errors = 0;
   std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
-      gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()),
+      gumbo_parse_with_options(&options, html.data(), html.size()),
       [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
   std::string out;
-  if (const GumboNode* body = findBody(parsed->root)) writeChildren(body->v.element.children, out);
+  if (const GumboNode* body = findBody(parsed->root)) writeChildren(body, out);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -265,6 +266,20 @@ std::time_t timeFromIso(const std::string& iso) {
   std::tm tm{};
   const char* end = strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
   return end && *end == '\0' ? timegm(&tm) : 0;
+}
+
+std::string databaseErrorForLog(const soci::soci_error& e) {
+  std::string message = e.get_error_message();
+  message = message.substr(0, message.find('\n'));
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  // SOCI adds the statement as: while executing "SQL" with :name=value, ...
+  std::string context = e.what();
+  auto start = context.find(" \"", context.find("while ", std::min(context.size(), message.size())));
+  if (start == std::string::npos) return message;
+  auto end = context.find("\" with ", start + 2);
+  if (end == std::string::npos) end = context.rfind('"');
+  if (end == std::string::npos || end <= start + 2) return message;
+  return message + " (statement: " + context.substr(start + 2, end - start - 2) + ")";
 }
 
 }  // namespace vessra

@@ -17,6 +17,11 @@ namespace vessra {
 
 enum class Backend { Sqlite, Postgres };
 
+// A database error as it may be logged: the database's own message (its first line: the
+// detail lines of PostgreSQL quote the row's values) and the statement, never the values
+// bound to it, which are e-mail addresses, ID numbers and tokens.
+std::string databaseErrorForLog(const soci::soci_error& e);
+
 class Store {
  public:
   // `target`: a file path (SQLite) or a postgresql:// URL. On PostgreSQL a statement running
