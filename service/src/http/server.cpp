@@ -113,12 +113,6 @@ BodyRead readBody(httplib::Request& req, const httplib::ContentReader& reader) {
   return ok ? BodyRead::Complete : BodyRead::Failed;
 }
 
-// What a failure may leave in the log: a database error without the values bound to it.
-std::string forLog(const std::exception& e) {
-  if (const auto* db = dynamic_cast<const soci::soci_error*>(&e)) return databaseErrorForLog(*db);
-  return e.what();
-}
-
 // The policy the built front end runs under: its own scripts only (no inline script or
 // handler), Google's sign-in script and frame, the font host, images from anywhere the rich
 // text may name, forms to this service or (payment hand-over) any https address, and no
@@ -132,8 +126,8 @@ std::string contentSecurityPolicy(const Config& config) {
     self += " " + config.publicUrl.substr(0, slash);
   }
   return "default-src 'self'; script-src 'self' https://accounts.google.com/gsi/client; "
-         "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com https://accounts.google.com/gsi/style; "
-         "font-src 'self' data: https://fonts.gstatic.com; img-src 'self' data: blob: http: https:; "
+         "style-src 'self' 'unsafe-inline' https://accounts.google.com/gsi/style; "
+         "font-src 'self' data:; img-src 'self' data: blob: http: https:; "
          "connect-src " +
          self +
          " https://accounts.google.com/gsi/; frame-src 'self' blob: https://accounts.google.com/gsi/; "
@@ -350,7 +344,7 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
     try {
       if (ep) std::rethrow_exception(ep);
     } catch (const std::exception& e) {
-      std::cerr << "vessra-service: error on " << req.path << ": " << forLog(e) << "\n";
+      std::cerr << "vessra-service: error on " << req.path << ": " << errorForLog(e) << "\n";
     } catch (...) {
     }
     res.status = 500;

@@ -288,7 +288,7 @@ seconds Mailer::doDueWork() {
       }
     return untilNextDue();
   } catch (const std::exception& e) {
-    std::cerr << "vessra-service: mail worker: " << e.what() << "\n";
+    std::cerr << "vessra-service: mail worker: " << errorForLog(e) << "\n";
     return kPurgeInterval;
   }
 }

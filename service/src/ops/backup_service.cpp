@@ -13,6 +13,7 @@
 #include "ops/backup.hpp"
 #include "ops/backup_sealing.hpp"
 #include "store/bound_query.hpp"
+#include "store/store.hpp"
 
 namespace vessra::backup {
 namespace {
@@ -60,8 +61,8 @@ void downloadBackup(RequestContext& ctx) {
   try {
     file = makeRollingBackup(ctx.app.config);
   } catch (const std::exception& e) {
-    std::cerr << "vessra-service: backup failed: " << e.what() << std::endl;
-    throw ApiError(500, std::string("The backup failed: ") + e.what());
+    std::cerr << "vessra-service: backup failed: " << errorForLog(e) << std::endl;
+    throw ApiError(500, "The backup failed: " + errorForLog(e));
   }
   auto size = static_cast<std::size_t>(std::filesystem::file_size(file));
   auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
@@ -107,7 +108,7 @@ DailyBackups::DailyBackups(const Config& config) {
         try {
           makeRollingBackup(config);
         } catch (const std::exception& e) {
-          std::cerr << "vessra-service: the daily backup failed: " << e.what() << std::endl;
+          std::cerr << "vessra-service: the daily backup failed: " << errorForLog(e) << std::endl;
         }
         lock.lock();
       }

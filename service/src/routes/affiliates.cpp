@@ -97,7 +97,8 @@ void logClick(RequestContext& ctx) {
   bool wellFormed =
       !code.empty() && code.size() <= 32 &&
       code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
-  if (wellFormed && affiliates::admitClick(code, ctx.http.remote_addr, ctx.http.get_header_value("User-Agent")))
+  if (wellFormed && affiliates::admitClick(code, clientAddress(ctx.http, ctx.app.config.trustedProxies),
+                                           ctx.http.get_header_value("User-Agent")))
     ctx.app.store->write([&](soci::session& sql) { affiliates::recordClick(sql, code); });
   ctx.ok(nullptr, "Click recorded");
 }

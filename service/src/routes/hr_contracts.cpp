@@ -154,7 +154,7 @@ void publicSign(RequestContext& ctx) {
   s.name = f.text("name", {.required = true, .maxLength = 255}).value_or("");
   auto dataUrl = f.secret("signature_data_url", true, images::kMaxBytes * 4 / 3 + 64);
   f.check();
-  s.ip = ctx.http.remote_addr;
+  s.ip = clientAddress(ctx.http, ctx.app.config.trustedProxies);
   // The token is judged before the image is looked at or stored.
   ctx.app.store->read([&](soci::session& sql) {
     auto c = byToken(sql, s.token);

@@ -282,4 +282,9 @@ std::string databaseErrorForLog(const soci::soci_error& e) {
   return message + " (statement: " + context.substr(start + 2, end - start - 2) + ")";
 }
 
+std::string errorForLog(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const soci::soci_error*>(&e)) return databaseErrorForLog(*db);
+  return e.what();
+}
+
 }  // namespace vessra

@@ -21,6 +21,8 @@ enum class Backend { Sqlite, Postgres };
 // detail lines of PostgreSQL quote the row's values) and the statement, never the values
 // bound to it, which are e-mail addresses, ID numbers and tokens.
 std::string databaseErrorForLog(const soci::soci_error& e);
+// Any failure as it may be logged: a database error through databaseErrorForLog, else its text.
+std::string errorForLog(const std::exception& e);
 
 class Store {
  public:
