@@ -7,11 +7,53 @@
 #include "domain/portfolios.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "security/throttle.hpp"
+
+#include <chrono>
 
 namespace vessra {
 namespace {
 
-gateways::Settings settingsOf(const App& app) { return {app.publicUrl(), app.config.testGateway}; }
+// This service as seen from its own machine.
+std::string selfUrl(const App& app) {
+  std::string host = app.config.listenAddress;
+  if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+  else if (host == "::") host = "[::1]";
+  else if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(app.boundPort);
+}
+
+gateways::Settings settingsOf(const App& app) {
+  return {app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
+          app.config.payfastValidateUrl};
+}
+
+// The address a request came from. (Where the service sits behind a trusted proxy, the
+// forwarded client address is the one to use.)
+std::string sourceAddress(const RequestContext& ctx) { return ctx.http.remote_addr; }
+
+// Payment sessions a stranger can start through a public link: per client address and per
+// invoice, on top of the cap on open sessions per invoice.
+AttemptLimiter& sessionsPerAddress() {
+  static AttemptLimiter limiter(20, std::chrono::minutes(10));
+  return limiter;
+}
+AttemptLimiter& sessionsPerInvoice() {
+  static AttemptLimiter limiter(10, std::chrono::minutes(10));
+  return limiter;
+}
+
+void admitSession(const RequestContext& ctx, std::int64_t invoiceId) {
+  std::string address = sourceAddress(ctx), invoice = std::to_string(invoiceId);
+  long long wait = std::max(sessionsPerAddress().secondsUntilAllowed(address),
+                            sessionsPerInvoice().secondsUntilAllowed(invoice));
+  if (wait > 0) {
+    ctx.res.set_header("Retry-After", std::to_string(wait));
+    throw ApiError(429, "Too many payment attempts. Try again in a few minutes.");
+  }
+  sessionsPerAddress().record(address);
+  sessionsPerInvoice().record(invoice);
+}
 
 gateways::GatewayFields readFields(FieldReader& f) {
   gateways::GatewayFields g;
@@ -64,8 +106,7 @@ void deleteGateway(RequestContext& ctx) {
 void invoiceGateways(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   auto list = ctx.app.store->read([&](soci::session& sql) {
-    invoices::require(sql, ctx.portfolioId, id);
-    return gateways::list(sql, ctx.portfolioId, true);
+    return gateways::usableFor(sql, invoices::require(sql, ctx.portfolioId, id), settingsOf(ctx.app));
   });
   ctx.ok({{"gateways", gatewayList(list)}}, "Payment gateways retrieved");
 }
@@ -134,7 +175,7 @@ void publicDetails(RequestContext& ctx) {
     auto invoice = byToken(sql, ctx);
     json portfolio = portfolios::brief(sql, invoice.portfolioId, "");
     json gateways = json::array();
-    for (const auto& g : gateways::list(sql, invoice.portfolioId, true)) {
+    for (const auto& g : gateways::usableFor(sql, invoice, settingsOf(ctx.app))) {
       json j = toJson(g);
       gateways.push_back({{"id", j["id"]},
                           {"gateway_type", j["gateway_type"]},
@@ -154,16 +195,24 @@ void publicSession(RequestContext& ctx) {
     FieldReader f(ctx);
     auto r = readSession(ctx, f);
     f.check();
+    admitSession(ctx, invoice.id);
     if (!r.gatewayId && r.gatewayType.empty()) throw invalidField("gateway_id", "Choose a payment gateway.");
     return gateways::createSession(sql, invoice, r, settingsOf(ctx.app));
   });
   ctx.ok(session, "Payment session created");
 }
 
+// Checked alone, confirmed with the gateway outside any transaction, then recorded.
+gateways::NotifyResult receiveNotice(App& app, const gateways::Notice& notice) {
+  auto settings = settingsOf(app);
+  auto checked = app.store->read([&](soci::session& sql) { return gateways::checkNotice(sql, notice, settings); });
+  gateways::confirmNotice(checked);
+  return app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+}
+
 void gatewayNotify(RequestContext& ctx) {
-  std::string type = ctx.params["gateway_type"];
-  auto fields = gateways::parseForm(ctx.http.body);
-  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::notify(sql, type, fields); });
+  gateways::Notice notice{ctx.params["gateway_type"], gateways::parseForm(ctx.http.body), sourceAddress(ctx)};
+  auto result = receiveNotice(ctx.app, notice);
   ctx.ok({{"applied", result.applied}}, result.message);
 }
 
@@ -214,13 +263,43 @@ void testCheckout(RequestContext& ctx) {
                "</strong></p>" + form + cancel + "</main></body></html>");
 }
 
+// The test gateway reports the outcome as a real one would: a signed notice, checked and
+// confirmed on the same path.
 void testFinish(RequestContext& ctx, bool pay) {
   requireTestGateway(ctx);
   auto fields = gateways::parseForm(ctx.http.body);
-  std::string next =
-      ctx.app.store->write([&](soci::session& sql) { return gateways::completeTestCheckout(sql, fields, pay); });
+  auto [notice, next] =
+      ctx.app.store->read([&](soci::session& sql) { return gateways::testGatewayNotice(sql, fields, pay); });
+  receiveNotice(ctx.app, notice);
   ctx.res.status = 303;
   ctx.res.set_header("Location", next);
+}
+
+// The test gateway's answer to "did you send this notice?" (as PayFast's validation does).
+void testValidate(RequestContext& ctx) {
+  requireTestGateway(ctx);
+  ctx.res.status = 200;
+  ctx.res.set_content(gateways::testGatewayIssued(ctx.http.body) ? "VALID" : "INVALID", "text/plain");
+}
+
+bool isLoopbackUrl(const std::string& url) {
+  auto begin = url.find("://");
+  std::string rest = begin == std::string::npos ? url : url.substr(begin + 3);
+  std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  if (!host.empty() && host.front() == '[') host = host.substr(1, host.find(']') - 1);
+  else host = host.substr(0, host.find(':'));
+  host = lower(host);
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1" || host == "0.0.0.0" ||
+         (host.size() > 10 && host.substr(host.size() - 10) == ".localhost");
+}
+
+// The one address the outside world reaches this service's public pages and callbacks at.
+void publicAddress(RequestContext& ctx) {
+  std::string url = ctx.app.publicUrl();
+  ctx.ok({{"public_url", url},
+          {"is_loopback", isLoopbackUrl(url)},
+          {"payment_notify_url", url + "/business-api/public/payments/{gateway_type}/notify"}},
+         "Public address retrieved");
 }
 
 }  // namespace
@@ -249,6 +328,8 @@ void registerGatewayRoutes(RouteTable& routes) {
   routes.publicRoute("POST", "/public/test-gateway/checkout", testCheckout);
   routes.publicRoute("POST", "/public/test-gateway/pay", [](RequestContext& ctx) { testFinish(ctx, true); });
   routes.publicRoute("POST", "/public/test-gateway/cancel", [](RequestContext& ctx) { testFinish(ctx, false); });
+  routes.publicRoute("POST", "/public/test-gateway/validate", testValidate);
+  routes.signedIn("GET", "/service/public-address", publicAddress);
 }
 
 }  // namespace vessra
