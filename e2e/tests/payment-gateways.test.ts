@@ -1,11 +1,16 @@
-// Payment gateway settings through the UI: a PayFast gateway added in two steps, its key shown
-// only masked, switched off and on, edited without retyping secrets, and deleted after a question.
+// Payment gateway settings through the UI: the public address gateways and clients are sent to
+// (with its warning while it is this machine's own), a PayFast gateway refused without its
+// passphrase and added in two steps, its key shown only masked, switched off and on, edited
+// without retyping secrets, and deleted after a question.
 import { expect, test } from '../harness/fixtures';
 
-test('add, switch, edit and delete a PayFast gateway', async ({ signedIn }) => {
+test('add, switch, edit and delete a PayFast gateway', async ({ signedIn, service }) => {
   const { page } = signedIn;
   await page.goto('/settings/payment-gateways');
   await expect(page.getByRole('heading', { name: 'Payment Gateways', level: 1 })).toBeVisible();
+  const address = page.getByRole('definition').filter({ hasText: `${service.baseUrl}/business-api/public/payments/` });
+  await expect(address).toHaveText(`${service.baseUrl}/business-api/public/payments/{gateway_type}/notify`);
+  await expect(page.getByRole('alert')).toContainText(`The gateway and your clients cannot reach ${service.baseUrl}`);
 
   await page.getByRole('button', { name: 'Add Gateway' }).click();
   const dialog = page.getByRole('dialog', { name: 'Add New Payment Gateway' });
@@ -15,6 +20,8 @@ test('add, switch, edit and delete a PayFast gateway', async ({ signedIn }) => {
   await dialog.getByLabel('Enabled').check();
   await dialog.getByLabel('Merchant ID').fill('10000100');
   await dialog.getByLabel('Merchant Key', { exact: true }).fill('46f0cd694581a');
+  await dialog.getByRole('button', { name: 'Create PayFast Gateway' }).click();
+  await expect(page.getByText('A passphrase is required to take payments through PayFast').first()).toBeVisible();
   await dialog.getByLabel('Passphrase', { exact: true }).fill('jt7NOE43FZPn');
   await dialog.getByRole('button', { name: 'Create PayFast Gateway' }).click();
   await expect(dialog).toBeHidden();

@@ -66,7 +66,8 @@ std::string form(const gateways::FormFields& fields) {
 }
 
 gateways::FormFields signedNotice(const std::string& ref, const std::string& amount, const std::string& merchant,
-                                  const std::string& status = "COMPLETE", const std::string& passphrase = "jt7NOE43FZPn",
+                                  const std::string& status = "COMPLETE",
+                                  const std::string& passphrase = "jt7NOE43FZPn",
                                   const std::string& gatewayId = "1089250") {
   gateways::FormFields f = {{"m_payment_id", ref},         {"pf_payment_id", gatewayId}, {"payment_status", status},
                             {"item_name", "Invoice #A-1"}, {"amount_gross", amount},     {"merchant_id", merchant}};
@@ -93,10 +94,11 @@ struct PayfastSide {
   }
   Reply notify(const gateways::FormFields& f, const std::string& from = "127.0.0.9") {
     std::string body = form(f);
-    return service->rawExchange("POST /business-api/public/payments/payfast/notify HTTP/1.1\r\nHost: "
-                                "127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
-                                from);
+    return service->rawExchange(
+        "POST /business-api/public/payments/payfast/notify HTTP/1.1\r\nHost: "
+        "127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
+        from);
   }
 };
 
@@ -221,18 +223,21 @@ TEST_F(PaymentsTest, OnlyAPassphraseGatewayInTheInvoicesCurrencyTakesPayments) {
   ASSERT_EQ(s.post(one, {{"is_active", true}, {"passphrase", "jt7NOE43FZPn"}}, x.token).status, 200);
 
   // A dollar invoice is not offered the rand gateway, and cannot start a session through it.
-  auto usd = s.post(x.invoiceBase, {{"client_id", s.get(x.invoiceBase + "/" + x.invoiceId, x.token).body["data"]["invoice"]["client_id"]},
-                                    {"invoice_number", "USD-1"},
-                                    {"status", "sent"},
-                                    {"currency", "USD"},
-                                    {"items", {{{"description", "Consulting"}, {"quantity", 1}, {"unit_price", "100.00"}}}}},
-                    x.token);
+  auto usd =
+      s.post(x.invoiceBase,
+             {{"client_id", s.get(x.invoiceBase + "/" + x.invoiceId, x.token).body["data"]["invoice"]["client_id"]},
+              {"invoice_number", "USD-1"},
+              {"status", "sent"},
+              {"currency", "USD"},
+              {"items", {{{"description", "Consulting"}, {"quantity", 1}, {"unit_price", "100.00"}}}}},
+             x.token);
   ASSERT_EQ(usd.status, 201) << usd.raw;
   std::string usdItem = x.invoiceBase + "/" + usd.body["data"]["invoice"]["id"].dump();
   EXPECT_TRUE(s.get(usdItem + "/payment-gateways", x.token).body["data"]["gateways"].empty());
   EXPECT_EQ(s.get(x.invoiceBase + "/" + x.invoiceId + "/payment-gateways", x.token).body["data"]["gateways"].size(),
             1u);
-  auto refused = s.post(usdItem + "/payment-session", {{"gateway_id", inactive.body["data"]["gateway"]["id"]}}, x.token);
+  auto refused =
+      s.post(usdItem + "/payment-session", {{"gateway_id", inactive.body["data"]["gateway"]["id"]}}, x.token);
   EXPECT_EQ(refused.status, 422) << refused.raw;
   EXPECT_NE(refused.raw.find("ZAR only"), std::string::npos) << refused.raw;
   EXPECT_TRUE(s.get("/public/invoices/details?token=" + usd.body["data"]["invoice"]["public_token"].get<std::string>())
@@ -253,7 +258,8 @@ TEST_F(PaymentsTest, PaymentSessionsPerInvoiceAreBounded) {
   {
     // Sessions left open past their time no longer count.
     Store store(s.database(), 1);
-    store.write([&](soci::session& sql) { sql << "UPDATE payment_transactions SET created_at = '2026-01-01T00:00:00Z'"; });
+    store.write(
+        [&](soci::session& sql) { sql << "UPDATE payment_transactions SET created_at = '2026-01-01T00:00:00Z'"; });
   }
   EXPECT_EQ(s.post(x.invoiceBase + "/" + x.invoiceId + "/payment-session", start, x.token).status, 200);
 }
@@ -345,8 +351,7 @@ TEST_F(PaymentsTest, TestGatewayPaysThroughItsCheckoutPage) {
   EXPECT_NE(page.raw.find(">Cancel<"), std::string::npos);
   // Cancelling first does not stand in the way of paying afterwards; a notice not made by the
   // test gateway (signed with a guessed key) is refused.
-  auto cancelled =
-      s.send("POST", "/public/test-gateway/cancel", form(fields), "", "application/x-www-form-urlencoded");
+  auto cancelled = s.send("POST", "/public/test-gateway/cancel", form(fields), "", "application/x-www-form-urlencoded");
   EXPECT_EQ(cancelled.status, 303) << cancelled.raw;
   std::string ref = session.body["data"]["fields"]["m_payment_id"];
   gateways::FormFields forged = {{"m_payment_id", ref},
@@ -356,11 +361,12 @@ TEST_F(PaymentsTest, TestGatewayPaysThroughItsCheckoutPage) {
                                  {"currency", "ZAR"},
                                  {"merchant_id", session.body["data"]["fields"]["merchant_id"]}};
   forged.emplace_back("signature", gateways::signature(forged, "guessed"));
-  EXPECT_EQ(s.send("POST", "/public/payments/test/notify", form(forged), "", "application/x-www-form-urlencoded").status,
-            400);
-  EXPECT_EQ(s.get(x.invoiceBase + "/" + x.invoiceId + "/payment-transactions", x.token)
-                .body["data"]["items"][0]["status"],
-            "CANCELLED");
+  EXPECT_EQ(
+      s.send("POST", "/public/payments/test/notify", form(forged), "", "application/x-www-form-urlencoded").status,
+      400);
+  EXPECT_EQ(
+      s.get(x.invoiceBase + "/" + x.invoiceId + "/payment-transactions", x.token).body["data"]["items"][0]["status"],
+      "CANCELLED");
   for (auto& [k, v] : fields)
     if (k == "amount") v = "1.00";
   EXPECT_EQ(s.send("POST", "/public/test-gateway/pay", form(fields), "", "application/x-www-form-urlencoded").status,

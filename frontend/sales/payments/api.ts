@@ -1,6 +1,6 @@
 // Payment gateways, payment sessions, and the token-scoped public invoice operations.
 import { http, seg, withQuery, type RequestOptions } from '@/core/api';
-import { isObject, pickArray } from '@/core/lib/reply';
+import { isObject, pickArray, pickObject } from '@/core/lib/reply';
 import type { Gateway } from './paymentRules';
 
 type Id = string | number;
@@ -32,6 +32,27 @@ export const gatewaysApi = {
   session: (portfolioId: Id, invoiceId: Id, body: SessionBody) =>
     http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/payment-session`, body),
 };
+
+/** The one address the outside world reaches this service at (payment notices, client links). */
+export interface PublicAddress {
+  public_url: string;
+  is_loopback: boolean;
+  payment_notify_url: string;
+}
+
+export const serviceApi = {
+  publicAddress: () => http.request('/service/public-address'),
+};
+
+export function readPublicAddress(reply: unknown): PublicAddress | null {
+  const data = pickObject<Record<string, unknown>>(reply, 'data');
+  if (!data || typeof data.public_url !== 'string') return null;
+  return {
+    public_url: data.public_url,
+    is_loopback: data.is_loopback === true,
+    payment_notify_url: typeof data.payment_notify_url === 'string' ? data.payment_notify_url : '',
+  };
+}
 
 export const publicInvoiceApi = {
   details: (token: string) => http.request(withQuery('/public/invoices/details', { token }), ANONYMOUS),

@@ -334,7 +334,8 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
     if (!g) throw invalidField("gateway_type", "No active gateway of this type can take this invoice's payment.");
   }
   if (invoice.status == "paid" || invoice.balanceCents() <= 0) throw ApiError(409, "This invoice is already paid.");
-  if (std::string problem = problemWith(*g, invoice, settings); !problem.empty()) throw invalidField("gateway_id", problem);
+  if (std::string problem = problemWith(*g, invoice, settings); !problem.empty())
+    throw invalidField("gateway_id", problem);
   std::int64_t amount = r.amountCents.value_or(invoice.balanceCents());
   if (amount <= 0) throw invalidField("amount", "The payment must be more than zero.");
   if (amount > invoice.balanceCents())

@@ -79,7 +79,8 @@ std::pair<Transaction, Gateway> signedSession(soci::session& sql, const std::str
   auto g = rows::findGateway(sql, *t->gatewayId, std::nullopt);
   if (!g || g->type != gatewayType) throw badRequest("Unknown payment.");
   // Without a passphrase anyone could compute the signature.
-  if (rows::signingSecret(*g).empty()) throw badRequest("The gateway has no passphrase: its notices cannot be trusted.");
+  if (rows::signingSecret(*g).empty())
+    throw badRequest("The gateway has no passphrase: its notices cannot be trusted.");
   FormFields signedFields;
   if (sessionForm) {
     for (const char* name : {"merchant_id", "merchant_key", "return_url", "cancel_url", "notify_url", "m_payment_id",
@@ -121,8 +122,7 @@ CheckedNotice checkNotice(soci::session& sql, const Notice& n, const Settings& s
       t.currency != currencyOf(g.type))
     throw badRequest("The currency does not match the payment.");
   std::string status = field(n.fields, "payment_status");
-  if (status != "COMPLETE" && status != "CANCELLED" && status != "FAILED")
-    throw badRequest("Unknown payment status.");
+  if (status != "COMPLETE" && status != "CANCELLED" && status != "FAILED") throw badRequest("Unknown payment status.");
   checkSource(g.type, n.source, settings);
 
   CheckedNotice out;

@@ -45,8 +45,8 @@ AttemptLimiter& sessionsPerInvoice() {
 
 void admitSession(const RequestContext& ctx, std::int64_t invoiceId) {
   std::string address = sourceAddress(ctx), invoice = std::to_string(invoiceId);
-  long long wait = std::max(sessionsPerAddress().secondsUntilAllowed(address),
-                            sessionsPerInvoice().secondsUntilAllowed(invoice));
+  long long wait =
+      std::max(sessionsPerAddress().secondsUntilAllowed(address), sessionsPerInvoice().secondsUntilAllowed(invoice));
   if (wait > 0) {
     ctx.res.set_header("Retry-After", std::to_string(wait));
     throw ApiError(429, "Too many payment attempts. Try again in a few minutes.");
