@@ -111,6 +111,7 @@ Environment:
                          comma-separated CIDR (default: PayFast's published ranges)
   VESSRA_PAYFAST_VALIDATE_URL   where PayFast notices are confirmed (default PayFast's own,
                          live or sandbox by the gateway's test mode)
+  VESSRA_YOCO_API_BASE   Yoco's checkout API (default https://payments.yoco.com)
 )";
 }
 
@@ -211,6 +212,8 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
     return fail("VESSRA_PUBLIC_LINK_DAYS must be 1-3650 days");
   c.payfastNotifySources = splitList(env("VESSRA_PAYFAST_NOTIFY_SOURCES"));
   c.payfastValidateUrl = env("VESSRA_PAYFAST_VALIDATE_URL");
+  c.yocoApiBase = env("VESSRA_YOCO_API_BASE");
+  while (!c.yocoApiBase.empty() && c.yocoApiBase.back() == '/') c.yocoApiBase.pop_back();
   return c;
 }
 

@@ -50,6 +50,7 @@ const std::vector<Family>& families() {
       {"backups", {backup::registerBackupRoutes}, {}, {}},
       {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
       {"gateway safety", {}, {{"0017_gateway_safety", gatewaySafetySchema()}}, {}},
+      {"gateway apis", {}, {{"0022_gateway_apis", gatewayApisSchema()}}, {}},
   };
   return list;
 }

@@ -57,7 +57,8 @@ const RecordColumns<Transaction>& transactionColumns() {
       {"t.description", &Transaction::description},
       {"t.paid_at", &Transaction::paidAt},
       {"t.created_at", &Transaction::createdAt},
-      {"(SELECT invoice_number FROM invoices i WHERE i.id = t.invoice_id)", &Transaction::invoiceNumber}};
+      {"(SELECT invoice_number FROM invoices i WHERE i.id = t.invoice_id)", &Transaction::invoiceNumber},
+      {"COALESCE(t.checkout_id, '')", &Transaction::checkoutId}};
   return c;
 }
 
@@ -131,12 +132,20 @@ ApiError passphraseRequired() {
                       "account's settings.");
 }
 
+ApiError webhookSecretRequired() {
+  return invalidField("passphrase",
+                      "A webhook secret is required to take payments through Yoco: register this service's webhook "
+                      "address with Yoco and enter the secret it gives.");
+}
+
 // Why the gateway cannot take the invoice's payment; "" when it can.
 std::string problemWith(const Gateway& g, const invoices::Invoice& invoice, const Settings& settings) {
   if (!g.isActive) return "The selected payment gateway is inactive.";
   if (g.type == "test" && !settings.testGateway) return "The test gateway is not enabled on this service.";
   if ((g.type == "payfast" || g.type == "test") && g.passphrase.empty())
     return "The selected payment gateway has no passphrase: set one in its settings.";
+  if (g.type == "yoco" && g.passphrase.empty())
+    return "The selected payment gateway has no webhook secret: set one in its settings.";
   if (invoice.currency != currencyOf(g.type))
     return "This gateway takes payments in " + currencyOf(g.type) + " only; the invoice is in " + invoice.currency +
            ".";
@@ -174,6 +183,11 @@ std::optional<Transaction> transactionByRef(soci::session& sql, const std::strin
 
 std::optional<Transaction> transactionById(soci::session& sql, std::int64_t id) {
   return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.id = :id", {id});
+}
+
+std::optional<Transaction> transactionByCheckout(soci::session& sql, const std::string& checkoutId) {
+  if (checkoutId.empty()) return std::nullopt;
+  return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.checkout_id = :c", {checkoutId});
 }
 
 std::vector<Transaction> transactionsWhere(soci::session& sql, const std::string& fromWhere, const SqlValues& values) {
@@ -270,13 +284,15 @@ Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields
     throw invalidField("gateway_type", "The test gateway is not enabled on this service.");
   if (type.empty()) throw invalidField("gateway_type", "Choose a gateway type.");
   std::string merchantId = f.merchantId.value_or(""), key = f.merchantKey.value_or("");
-  std::string passphrase = type == "payfast" ? f.passphrase.value_or("") : std::string();
+  // PayFast's passphrase; Yoco's webhook secret.
+  std::string passphrase = type == "payfast" || type == "yoco" ? f.passphrase.value_or("") : std::string();
   if (type == "test") {
     merchantId = merchantId.empty() ? "test-" + crypto::randomHex(4) : merchantId;
     key = crypto::randomToken(24);
     passphrase = crypto::randomToken(24);  // signs its sessions and notices
   }
   if (type == "payfast" && f.isActive.value_or(false) && passphrase.empty()) throw passphraseRequired();
+  if (type == "yoco" && f.isActive.value_or(false) && passphrase.empty()) throw webhookSecretRequired();
   if ((type == "payfast" || type == "ikhokha") && merchantId.empty())
     throw invalidField("merchant_id", "The merchant id field is required.");
   if (key.empty()) throw invalidField("merchant_key", "The merchant key field is required.");
@@ -303,11 +319,12 @@ Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewa
   if (f.merchantId && !f.merchantId->empty()) changes.set("merchant_id", *f.merchantId);
   if (f.merchantKey && !f.merchantKey->empty() && before.type != "test")
     changes.set("merchant_key", crypto::seal(*f.merchantKey));
-  if (f.passphrase && !f.passphrase->empty() && before.type == "payfast")
+  if (f.passphrase && !f.passphrase->empty() && (before.type == "payfast" || before.type == "yoco"))
     changes.set("passphrase", crypto::seal(*f.passphrase));
   bool givesPassphrase = f.passphrase && !f.passphrase->empty();
-  if (before.type == "payfast" && f.isActive.value_or(before.isActive) && before.passphrase.empty() && !givesPassphrase)
-    throw passphraseRequired();
+  if ((before.type == "payfast" || before.type == "yoco") && f.isActive.value_or(before.isActive) &&
+      before.passphrase.empty() && !givesPassphrase)
+    throw before.type == "yoco" ? webhookSecretRequired() : passphraseRequired();
   changes.setIf("test_mode", f.testMode).setIf("is_active", f.isActive).setIf("is_default", f.isDefault);
   applyPatch(sql, row(portfolioId, gatewayId), changes);
   if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, gatewayId);
@@ -318,8 +335,8 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId
   deleteRecord(sql, row(portfolioId, gatewayId));
 }
 
-json createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& r,
-                   const Settings& settings) {
+SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& r,
+                           const Settings& settings) {
   std::optional<Gateway> g;
   if (r.gatewayId) {
     g = rows::findGateway(sql, *r.gatewayId, invoice.portfolioId);
@@ -341,9 +358,7 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
   if (amount > invoice.balanceCents())
     throw invalidField("amount",
                        "The payment is more than the balance due of " + money::centsText(invoice.balanceCents()) + ".");
-  if (g->type == "yoco" || g->type == "ikhokha")
-    throw ApiError(503, "Payments through " + std::string(g->type == "yoco" ? "Yoco" : "iKhokha") +
-                            " cannot be started from this service: it has no connection to the gateway.");
+  if (g->type == "ikhokha") throw ApiError(503, "Payments through iKhokha cannot be started from this service yet.");
   std::int64_t live = selectNumber(sql,
                                    "SELECT COUNT(*) FROM payment_transactions WHERE invoice_id = :i AND status = "
                                    "'PENDING' AND created_at > :since",
@@ -364,6 +379,11 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
                    .set("amount_cents", amount)
                    .set("currency", invoice.currency)
                    .set("description", item));
+  if (g->type == "yoco") {
+    auto t = rows::transactionByRef(sql, ref);
+    return {nullptr,
+            RemoteCheckout{t->id, g->type, ref, g->merchantKey, invoice.invoiceNumber, invoice.currency, amount}};
+  }
   FormFields fields = {{"merchant_id", g->merchantId}};
   if (g->type == "payfast") fields.emplace_back("merchant_key", g->merchantKey);
   fields.emplace_back("return_url", settings.publicUrl + "/public/payment/complete");
@@ -377,7 +397,18 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
   for (const auto& [k, v] : fields) form[k] = v;
   std::string action = g->type == "test" ? settings.publicUrl + "/business-api/public/test-gateway/checkout"
                                          : (g->testMode ? kPayfastSandbox : kPayfastLive);
-  return {{"action", action}, {"method", "POST"}, {"fields", form}, {"transaction_ref", ref}};
+  return {{{"action", action}, {"method", "POST"}, {"fields", form}, {"transaction_ref", ref}}, std::nullopt};
+}
+
+void attachCheckout(soci::session& sql, std::int64_t transactionId, const std::string& checkoutId) {
+  execute(sql, "UPDATE payment_transactions SET checkout_id = :c, updated_at = :u WHERE id = :id",
+          {checkoutId, nowIso(), transactionId});
+}
+
+void abandonSession(soci::session& sql, std::int64_t transactionId) {
+  execute(sql,
+          "UPDATE payment_transactions SET status = 'FAILED', updated_at = :u WHERE id = :id AND status = 'PENDING'",
+          {nowIso(), transactionId});
 }
 
 json transactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& q) {

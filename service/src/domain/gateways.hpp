@@ -45,6 +45,8 @@ struct Settings {
   std::vector<std::string> payfastSources;
   // Where a PayFast notification is confirmed; empty: PayFast's own (live or sandbox).
   std::string payfastValidateUrl;
+  // Yoco's checkout API (tests point it at a stand-in).
+  std::string yocoApiBase = "https://payments.yoco.com";
 };
 
 // PayFast's published notification ranges.
@@ -73,10 +75,26 @@ struct SessionRequest {
 constexpr int kSessionLiveMinutes = 30;
 constexpr int kLiveSessionsPerInvoice = 5;
 
-// A payment session for the invoice: {action, method, fields} (a signed form) or an error.
-// 429 while the invoice has kLiveSessionsPerInvoice live sessions.
-json createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& request,
-                   const Settings& settings);
+// A session at a gateway that makes its checkouts through its API (Yoco): asked for after the
+// pending row is written, outside the transaction.
+struct RemoteCheckout {
+  std::int64_t transactionId = 0;
+  std::string gatewayType, ref, apiKey, invoiceNumber, currency;
+  std::int64_t amountCents = 0;
+};
+struct SessionStart {
+  json reply;  // a signed form: {action, method, fields}
+  std::optional<RemoteCheckout> remote;
+};
+
+// A payment session for the invoice: a signed form, or a checkout still to be made at the
+// gateway. 429 while the invoice has kLiveSessionsPerInvoice live sessions.
+SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& request,
+                           const Settings& settings);
+// The gateway's checkout id for the session (its notices name it).
+void attachCheckout(soci::session& sql, std::int64_t transactionId, const std::string& checkoutId);
+// The gateway refused the checkout: the session is closed as failed.
+void abandonSession(soci::session& sql, std::int64_t transactionId);
 
 // Form fields as received, in order.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -95,6 +113,10 @@ struct CheckedNotice {
   std::int64_t transactionId = 0;
   std::string status;  // COMPLETE, CANCELLED or FAILED
   std::string gatewayReference, confirmUrl, confirmBody;
+  // Gateways confirmed through their API: the checkout asked about, with the key to ask with
+  // and what it must report.
+  std::string gatewayType, checkoutId, apiKey, currency;
+  std::int64_t amountCents = 0;
 };
 
 // Refuses (400) a notice for an unknown session, of another gateway kind, of a gateway

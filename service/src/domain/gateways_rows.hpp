@@ -12,12 +12,13 @@ struct Transaction {
   std::int64_t amountCents = 0;
   std::string currency, description;
   std::optional<std::string> paidAt;
-  std::string createdAt, invoiceNumber;
+  std::string createdAt, invoiceNumber, checkoutId;
 };
 
 json toJson(const Transaction& t);
 std::optional<Transaction> transactionByRef(soci::session& sql, const std::string& ref);
 std::optional<Transaction> transactionById(soci::session& sql, std::int64_t id);
+std::optional<Transaction> transactionByCheckout(soci::session& sql, const std::string& checkoutId);
 std::vector<Transaction> transactionsWhere(soci::session& sql, const std::string& fromWhere, const SqlValues& values);
 
 // A gateway with its secrets opened; `portfolioId` empty: of any portfolio.

@@ -3,6 +3,7 @@
 // test gateway's checkout page.
 #include "domain/gateways.hpp"
 #include "app.hpp"
+#include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
 #include "http/request.hpp"
@@ -24,8 +25,10 @@ std::string selfUrl(const App& app) {
 }
 
 gateways::Settings settingsOf(const App& app) {
-  return {app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
-          app.config.payfastValidateUrl};
+  gateways::Settings s{app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
+                       app.config.payfastValidateUrl};
+  if (!app.config.yocoApiBase.empty()) s.yocoApiBase = app.config.yocoApiBase;
+  return s;
 }
 
 // The address a request came from. (Where the service sits behind a trusted proxy, the
@@ -122,9 +125,26 @@ gateways::SessionRequest readSession(RequestContext& ctx, FieldReader& f) {
   return r;
 }
 
+// A signed form is ready at once; a checkout at a gateway's API is asked for after the pending
+// session is written, outside the transaction.
+json startSession(RequestContext& ctx, const std::function<gateways::SessionStart(soci::session&)>& begin) {
+  auto start = ctx.app.store->write(begin);
+  if (!start.remote) return start.reply;
+  const auto& pending = *start.remote;
+  try {
+    auto checkout = gateways::yoco::createCheckout(settingsOf(ctx.app), pending);
+    ctx.app.store->write(
+        [&](soci::session& sql) { gateways::attachCheckout(sql, pending.transactionId, checkout.id); });
+    return {{"redirect_url", checkout.redirectUrl}, {"transaction_ref", pending.ref}};
+  } catch (const ApiError&) {
+    ctx.app.store->write([&](soci::session& sql) { gateways::abandonSession(sql, pending.transactionId); });
+    throw;
+  }
+}
+
 void invoiceSession(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
-  json session = ctx.app.store->write([&](soci::session& sql) {
+  json session = startSession(ctx, [&](soci::session& sql) {
     auto invoice = invoices::require(sql, ctx.portfolioId, id);
     FieldReader f(ctx);
     auto r = readSession(ctx, f);
@@ -190,7 +210,7 @@ void publicDetails(RequestContext& ctx) {
 }
 
 void publicSession(RequestContext& ctx) {
-  json session = ctx.app.store->write([&](soci::session& sql) {
+  json session = startSession(ctx, [&](soci::session& sql) {
     auto invoice = byToken(sql, ctx);
     FieldReader f(ctx);
     auto r = readSession(ctx, f);
@@ -208,6 +228,18 @@ gateways::NotifyResult receiveNotice(App& app, const gateways::Notice& notice) {
   auto checked = app.store->read([&](soci::session& sql) { return gateways::checkNotice(sql, notice, settings); });
   gateways::confirmNotice(checked);
   return app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+}
+
+// Yoco's webhook: signed, recent, confirmed through Yoco's API, then recorded.
+void yocoWebhook(RequestContext& ctx) {
+  gateways::yoco::Webhook webhook{ctx.http.get_header_value("webhook-id"),
+                                  ctx.http.get_header_value("webhook-timestamp"),
+                                  ctx.http.get_header_value("webhook-signature"), ctx.http.body};
+  auto checked = ctx.app.store->read(
+      [&](soci::session& sql) { return gateways::yoco::checkWebhook(sql, webhook, std::time(nullptr)); });
+  gateways::yoco::confirm(checked, settingsOf(ctx.app));
+  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+  ctx.ok({{"applied", result.applied}}, result.message);
 }
 
 void gatewayNotify(RequestContext& ctx) {
@@ -298,7 +330,8 @@ void publicAddress(RequestContext& ctx) {
   std::string url = ctx.app.publicUrl();
   ctx.ok({{"public_url", url},
           {"is_loopback", isLoopbackUrl(url)},
-          {"payment_notify_url", url + "/business-api/public/payments/{gateway_type}/notify"}},
+          {"payment_notify_url", url + "/business-api/public/payments/{gateway_type}/notify"},
+          {"yoco_webhook_url", url + "/business-api/public/payments/yoco/webhook"}},
          "Public address retrieved");
 }
 
@@ -325,6 +358,7 @@ void registerGatewayRoutes(RouteTable& routes) {
   routes.publicRoute("GET", "/public/invoices/details", publicDetails);
   routes.publicRoute("POST", "/public/invoices/payment-session", publicSession);
   routes.publicRoute("POST", "/public/payments/{gateway_type}/notify", gatewayNotify);
+  routes.publicRoute("POST", "/public/payments/yoco/webhook", yocoWebhook);
   routes.publicRoute("POST", "/public/test-gateway/checkout", testCheckout);
   routes.publicRoute("POST", "/public/test-gateway/pay", [](RequestContext& ctx) { testFinish(ctx, true); });
   routes.publicRoute("POST", "/public/test-gateway/cancel", [](RequestContext& ctx) { testFinish(ctx, false); });

@@ -14,4 +14,12 @@ std::vector<std::string> gatewaySafetySchema() {
   };
 }
 
+// The id of the checkout a gateway's API made for a session (Yoco); its notices name it.
+std::vector<std::string> gatewayApisSchema() {
+  return {
+      "ALTER TABLE payment_transactions ADD COLUMN checkout_id VARCHAR(128)",
+      "CREATE INDEX payment_transactions_checkout ON payment_transactions (checkout_id)",
+  };
+}
+
 }  // namespace vessra

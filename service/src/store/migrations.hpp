@@ -36,5 +36,6 @@ std::vector<std::string> statementsSchema();       // financial periods
 std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
 std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
 std::vector<std::string> gatewaySafetySchema();    // expiry of public links, open payment sessions
+std::vector<std::string> gatewayApisSchema();      // checkouts made through a gateway's API
 
 }  // namespace vessra
