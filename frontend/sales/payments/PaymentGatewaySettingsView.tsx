@@ -13,6 +13,7 @@ import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { gatewaysApi, readGateways, readPublicAddress, serviceApi, type PublicAddress } from './api';
 import GatewayCreateDialog from './GatewayCreateDialog';
 import GatewayEditDialog from './GatewayEditDialog';
+import { secondSecretLabel } from './gatewayForms';
 import { flag, gatewayKindLabel, type Gateway } from './paymentRules';
 
 export default function PaymentGatewaySettingsView() {
@@ -91,7 +92,7 @@ export default function PaymentGatewaySettingsView() {
                   <td className="px-4 py-3 text-xs">
                     {gateway.merchant_id ? <p>ID: {gateway.merchant_id}</p> : null}
                     {gateway.merchant_key_masked ? <p>Key: {gateway.merchant_key_masked}</p> : null}
-                    {gateway.has_passphrase ? <p>Passphrase: ••••</p> : null}
+                    {gateway.has_passphrase ? <p>{secondSecretLabel(gateway.gateway_type ?? '')}: ••••</p> : null}
                   </td>
                   <td className="px-4 py-3">
                     <Badge tone={flag(gateway.is_active) ? 'success' : 'muted'}>
@@ -186,6 +187,8 @@ function PublicAddressCard({ address, error }: { address: PublicAddress | null; 
         <dd className="break-all font-mono">{address.public_url}</dd>
         <dt className="text-muted-foreground">Payment notices</dt>
         <dd className="break-all font-mono">{address.payment_notify_url}</dd>
+        <dt className="text-muted-foreground">Yoco webhook</dt>
+        <dd className="break-all font-mono">{address.yoco_webhook_url}</dd>
       </dl>
       {address.is_loopback ? (
         <ErrorBanner

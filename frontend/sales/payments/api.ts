@@ -38,6 +38,7 @@ export interface PublicAddress {
   public_url: string;
   is_loopback: boolean;
   payment_notify_url: string;
+  yoco_webhook_url: string;
 }
 
 export const serviceApi = {
@@ -51,6 +52,7 @@ export function readPublicAddress(reply: unknown): PublicAddress | null {
     public_url: data.public_url,
     is_loopback: data.is_loopback === true,
     payment_notify_url: typeof data.payment_notify_url === 'string' ? data.payment_notify_url : '',
+    yoco_webhook_url: typeof data.yoco_webhook_url === 'string' ? data.yoco_webhook_url : '',
   };
 }
 
