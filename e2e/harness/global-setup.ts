@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { frontendDist, serviceExe } from './paths';
 import { freePort, startLogged, stop, waitForHttp } from './process';
+import { startYocoStandIn } from './yoco-standin';
 
 export default async function globalSetup(_config: FullConfig) {
   if (!fs.existsSync(serviceExe)) {
@@ -21,11 +22,14 @@ export default async function globalSetup(_config: FullConfig) {
   fs.mkdirSync(dataDir);
   const port = await freePort();
   const baseUrl = `http://127.0.0.1:${port}`;
+  const yocoPort = await freePort();
+  const yoco = await startYocoStandIn(yocoPort, `${baseUrl}/business-api/public/payments/yoco/webhook`);
   const env = {
     ...process.env,
     VESSRA_FAST_HASH: '1',
     VESSRA_PUBLIC_URL: baseUrl,
     VESSRA_TEST_GATEWAY: '1',
+    VESSRA_YOCO_API_BASE: `http://127.0.0.1:${yocoPort}`,
     // Leak reports at exit are the unit tests' business; here they would only hide real output.
     ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
   };
@@ -39,6 +43,7 @@ export default async function globalSetup(_config: FullConfig) {
     await waitForHttp(`${baseUrl}/business-api/health`, service, 90_000);
   } catch (error) {
     await stop(service);
+    yoco.close();
     throw error;
   }
 
@@ -49,6 +54,7 @@ export default async function globalSetup(_config: FullConfig) {
 
   return async () => {
     await stop(service);
+    yoco.close();
     if (process.env.VESSRA_E2E_KEEP) {
       console.log(`e2e files kept in ${root}`);
     } else {

@@ -3,12 +3,13 @@
 // passphrase and added in two steps, its key shown only masked, switched off and on, edited
 // without retyping secrets, and deleted after a question.
 import { expect, test } from '../harness/fixtures';
+import { YOCO_WEBHOOK_SECRET } from '../harness/yoco-standin';
 
 test('add, switch, edit and delete a PayFast gateway', async ({ signedIn, service }) => {
   const { page } = signedIn;
   await page.goto('/settings/payment-gateways');
   await expect(page.getByRole('heading', { name: 'Payment Gateways', level: 1 })).toBeVisible();
-  const address = page.getByRole('definition').filter({ hasText: `${service.baseUrl}/business-api/public/payments/` });
+  const address = page.getByRole('definition').filter({ hasText: '/notify' });
   await expect(address).toHaveText(`${service.baseUrl}/business-api/public/payments/{gateway_type}/notify`);
   await expect(page.getByRole('alert')).toContainText(`The gateway and your clients cannot reach ${service.baseUrl}`);
 
@@ -53,4 +54,54 @@ test('add, switch, edit and delete a PayFast gateway', async ({ signedIn, servic
   await expect(confirm).toContainText('Are you sure you want to delete this payment gateway?');
   await confirm.getByRole('button', { name: 'Delete' }).click();
   await expect(renamed).toHaveCount(0);
+});
+
+test('an invoice paid signed out through Yoco', async ({ signedIn, service, browser }) => {
+  const { page, session } = signedIn;
+  const api = (method: string, path: string, body?: unknown) =>
+    service.api.expectOk(method, `/portfolios/${session.portfolio.id}${path}`, body, session.tokens.access_token);
+  const client = (await api('POST', '/clients', { first_name: 'Sipho', last_name: 'Ndlovu', email: 'sipho@example.co.za' })).data as {
+    client: { id: number };
+  };
+  const created = (
+    await api('POST', '/invoices', {
+      client_id: client.client.id,
+      invoice_number: 'YOCO-1',
+      status: 'sent',
+      items: [{ description: 'Logo design', quantity: 1, unit_price: '850.00' }],
+    })
+  ).data as { invoice: { id: number; public_token: string } };
+
+  // The owner adds Yoco with its secret key and webhook secret.
+  await page.goto('/settings/payment-gateways');
+  await page.getByRole('button', { name: 'Add Gateway' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Add New Payment Gateway' });
+  await dialog.getByRole('radio', { name: /Yoco/ }).click();
+  await dialog.getByRole('button', { name: 'Next' }).click();
+  await dialog.getByLabel('Enabled').check();
+  await dialog.getByLabel('Merchant Key', { exact: true }).fill('sk_test_e2e0123456789');
+  await dialog.getByLabel('Webhook Secret', { exact: true }).fill(YOCO_WEBHOOK_SECRET);
+  await dialog.getByRole('button', { name: 'Create Yoco Gateway' }).click();
+  await expect(dialog).toBeHidden();
+  const row = page.getByRole('row', { name: /Yoco/ });
+  await expect(row).toContainText('Webhook Secret: ••••');
+  await expect(row).not.toContainText('sk_test_e2e');
+
+  // The client pays on the public page, signed out, on Yoco's page.
+  const stranger = await browser.newContext({ baseURL: service.baseUrl });
+  const payer = await stranger.newPage();
+  await payer.goto(`/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`);
+  await expect(payer.getByText('Invoice YOCO-1')).toBeVisible();
+  await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible(); // the one gateway
+  await payer.getByRole('button', { name: 'Pay Now' }).click();
+  await expect(payer.getByRole('heading', { name: 'Yoco Checkout' })).toBeVisible();
+  await expect(payer.getByText('Amount: 850.00 ZAR')).toBeVisible();
+  await payer.getByRole('button', { name: 'Pay', exact: true }).click();
+  await expect(payer.getByRole('heading', { name: 'Payment Complete' })).toBeVisible();
+  await payer.goto(`/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`);
+  await expect(payer.getByText('This invoice is already paid. No payment methods are available.')).toBeVisible();
+  await stranger.close();
+
+  await page.goto(`/invoice/${created.invoice.id}`);
+  await expect(page.getByRole('heading', { level: 1 })).toContainText('Paid');
 });

@@ -72,7 +72,10 @@ Checkout createCheckout(const Settings& settings, const RemoteCheckout& c) {
   if (reply.status == 0) throw ApiError(503, "Yoco could not be reached. Please try again.");
   json answer = parsed(reply.body);
   std::string id = answer.value("id", ""), redirect = answer.value("redirectUrl", "");
-  if (reply.status < 200 || reply.status > 299 || id.empty() || redirect.rfind("https://", 0) != 0)
+  // Yoco's page is https; plain http only when the API itself is (a stand-in on this machine).
+  bool secureApi = settings.yocoApiBase.rfind("https://", 0) == 0;
+  bool redirectOk = redirect.rfind("https://", 0) == 0 || (!secureApi && redirect.rfind("http://", 0) == 0);
+  if (reply.status < 200 || reply.status > 299 || id.empty() || !redirectOk)
     throw ApiError(502, "Yoco refused the payment.");
   return {id.substr(0, 128), redirect};
 }
