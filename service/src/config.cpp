@@ -112,6 +112,7 @@ Environment:
   VESSRA_PAYFAST_VALIDATE_URL   where PayFast notices are confirmed (default PayFast's own,
                          live or sandbox by the gateway's test mode)
   VESSRA_YOCO_API_BASE   Yoco's checkout API (default https://payments.yoco.com)
+  VESSRA_IKHOKHA_API_BASE  iKhokha's API (default https://api.ikhokha.com)
 )";
 }
 
@@ -214,6 +215,8 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   c.payfastValidateUrl = env("VESSRA_PAYFAST_VALIDATE_URL");
   c.yocoApiBase = env("VESSRA_YOCO_API_BASE");
   while (!c.yocoApiBase.empty() && c.yocoApiBase.back() == '/') c.yocoApiBase.pop_back();
+  c.ikhokhaApiBase = env("VESSRA_IKHOKHA_API_BASE");
+  while (!c.ikhokhaApiBase.empty() && c.ikhokhaApiBase.back() == '/') c.ikhokhaApiBase.pop_back();
   return c;
 }
 

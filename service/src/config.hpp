@@ -65,8 +65,8 @@ struct Config {
   // published ones) and where they are confirmed (empty: PayFast's own, live or sandbox).
   std::vector<std::string> payfastNotifySources;
   std::string payfastValidateUrl;
-  // Yoco's checkout API (empty: https://payments.yoco.com).
-  std::string yocoApiBase;
+  // Yoco's checkout API and iKhokha's API (empty: their public addresses).
+  std::string yocoApiBase, ikhokhaApiBase;
   // Days an invoice's or quote's public link stays valid after it was made or last sent.
   int publicLinkDays = 60;
 };

@@ -1,8 +1,10 @@
-// Gateways reached through their APIs (Yoco): the checkout made with the documented fields,
-// and only a signed, recent webhook that the API confirms records the payment, once.
+// Gateways reached through their APIs (Yoco, iKhokha): the checkout or payment link made with the
+// documented fields, and only a signed (for Yoco: recent) notice that the API confirms records
+// the payment, once.
 #include <atomic>
 #include <ctime>
 
+#include "domain/gateways_ikhokha.hpp"
 #include "domain/gateways_yoco.hpp"
 #include "support/fixture.hpp"
 #include "support/gateway_standin.hpp"
@@ -59,6 +61,126 @@ json paymentEvent(std::int64_t amount = 115000, const std::string& currency = "Z
             {"currency", currency},
             {"status", "succeeded"},
             {"metadata", {{"checkoutId", checkout}}}}}};
+}
+
+struct Billing {
+  std::string token, portfolio, item, publicToken;
+};
+
+Billing invoiceOf1150(ServiceProcess& s) {
+  json owner = registerUser(s, "owner@example.com", "Owner Co");
+  Billing b{accessToken(owner), "/portfolios/" + owner["portfolio"]["id"].dump(), "", ""};
+  auto client =
+      s.post(b.portfolio + "/clients", {{"first_name", "Thandi"}, {"email", "thandi@example.co.za"}}, b.token);
+  auto invoice = s.post(b.portfolio + "/invoices",
+                        {{"client_id", client.body["data"]["client"]["id"]},
+                         {"invoice_number", "Y-1"},
+                         {"status", "sent"},
+                         {"tax_rate", 15},
+                         {"items", {{{"description", "Bookkeeping"}, {"quantity", 1}, {"unit_price", "1000.00"}}}}},
+                        b.token);
+  b.item = b.portfolio + "/invoices/" + invoice.body["data"]["invoice"]["id"].dump();
+  b.publicToken = invoice.body["data"]["invoice"]["public_token"];
+  return b;
+}
+
+const std::string kAppId = "IKF3SZ0Q9QJ2W6P8";
+const std::string kAppSecret = "s3cr3tIKhokhaAppKey0123456789";
+const std::string kCallbackPath = "/business-api/public/payments/ikhokha/callback";
+
+struct IkhokhaSide {
+  GatewayStandIn ikhokha;
+  std::atomic<bool> paid{false};
+  std::unique_ptr<ServiceProcess> service;
+  IkhokhaSide() {
+    ikhokha.on("POST", "/public-api/v1/api/payment", [](const httplib::Request& req, httplib::Response& res) {
+      bool signedWell = req.get_header_value("IK-APPID") == kAppId &&
+                        req.get_header_value("IK-SIGN") ==
+                            gateways::ikhokha::sign(kAppSecret, "/public-api/v1/api/payment" + req.body);
+      res.status = signedWell ? 200 : 401;
+      res.set_content(json{{"responseCode", signedWell ? "00" : "10"},
+                           {"paylinkUrl", "https://securepay.ikhokha.red/PL7Hk2"},
+                           {"paylinkID", "PL7Hk2"}}
+                          .dump(),
+                      "application/json");
+    });
+    ikhokha.on("GET", "/public-api/v1/api/getStatus/PL7Hk2", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(json{{"status", paid ? "PAID" : "PENDING"}, {"amount", 115000}, {"currency", "ZAR"}}.dump(),
+                      "application/json");
+    });
+    ikhokha.start();
+    service = std::make_unique<ServiceProcess>(ServiceProcess::Options{
+        {{"VESSRA_IKHOKHA_API_BASE", ikhokha.url()}, {"VESSRA_PUBLIC_URL", "https://billing.example.co.za"}}, {}});
+  }
+  Reply callback(const json& body, const std::string& secret = kAppSecret, const std::string& appId = kAppId) {
+    std::string text = body.dump();
+    return service->rawExchange(
+        "POST " + kCallbackPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + "application/json\r\nik-appid: " +
+        appId + "\r\nik-sign: " + gateways::ikhokha::sign(secret, kCallbackPath + text) +
+        "\r\nContent-Length: " + std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+  }
+};
+
+TEST_F(GatewayApisTest, IkhokhaRecordsOnlyASignedConfirmedCallbackOnce) {
+  IkhokhaSide side;
+  ServiceProcess& s = *side.service;
+  Billing b = invoiceOf1150(s);
+  auto created = s.post(b.portfolio + "/payment-gateways",
+                        {{"gateway_type", "ikhokha"},
+                         {"merchant_id", kAppId},
+                         {"merchant_key", kAppSecret},
+                         {"is_active", true},
+                         {"test_mode", true}},
+                        b.token);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  EXPECT_EQ(created.raw.find(kAppSecret), std::string::npos);
+
+  auto session = s.post("/public/invoices/payment-session?token=" + b.publicToken,
+                        {{"gateway_id", created.body["data"]["gateway"]["id"]}});
+  ASSERT_EQ(session.status, 200) << session.raw;
+  EXPECT_EQ(session.body["data"]["redirect_url"], "https://securepay.ikhokha.red/PL7Hk2");
+  std::string ref = session.body["data"]["transaction_ref"];
+  auto asked = side.ikhokha.seen();
+  ASSERT_EQ(asked.size(), 1u);
+  json sent = json::parse(asked[0].body);
+  EXPECT_EQ(sent["entityID"], kAppId);
+  EXPECT_EQ(sent["amount"], 115000);
+  EXPECT_EQ(sent["currency"], "ZAR");
+  EXPECT_EQ(sent["mode"], "test");
+  EXPECT_EQ(sent["externalTransactionID"], ref);
+  EXPECT_EQ(sent["urls"]["callbackUrl"], "https://billing.example.co.za" + kCallbackPath);
+  EXPECT_EQ(sent["urls"]["successPageUrl"], "https://billing.example.co.za/public/payment/complete");
+  EXPECT_EQ(sent["urls"]["failurePageUrl"], "https://billing.example.co.za/public/payment/cancelled");
+  EXPECT_EQ(sent["urls"]["cancelUrl"], "https://billing.example.co.za/public/payment/cancelled");
+
+  auto paidNotice = [&](const std::string& transaction = "", const std::string& link = "PL7Hk2") {
+    return json{{"paylinkID", link},
+                {"status", "SUCCESS"},
+                {"externalTransactionID", transaction.empty() ? ref : transaction},
+                {"responseCode", "00"}};
+  };
+  struct Bad {
+    const char* why;
+    Reply reply;
+  };
+  for (const auto& bad : std::vector<Bad>{{"another secret", side.callback(paidNotice(), "guessed")},
+                                          {"another application", side.callback(paidNotice(), kAppSecret, "IKOTHER")},
+                                          {"unknown session", side.callback(paidNotice("nope"))},
+                                          {"another link", side.callback(paidNotice("", "PLother"))},
+                                          {"not paid at iKhokha", side.callback(paidNotice())}})
+    EXPECT_EQ(bad.reply.status, 400) << bad.why << ": " << bad.reply.raw;
+  EXPECT_EQ(s.get(b.item, b.token).body["data"]["invoice"]["balance_due"], "1150.00");
+
+  side.paid = true;
+  auto good = side.callback(paidNotice());
+  ASSERT_EQ(good.status, 200) << good.raw;
+  EXPECT_EQ(good.body["data"]["applied"], true);
+  auto replay = side.callback(paidNotice());
+  EXPECT_EQ(replay.status, 200);
+  EXPECT_EQ(replay.body["data"]["applied"], false);
+  json paid = s.get(b.item, b.token).body["data"]["invoice"];
+  EXPECT_EQ(paid["status"], "paid");
+  EXPECT_EQ(paid["amount_paid"], "1150.00");
 }
 
 TEST_F(GatewayApisTest, YocoRecordsOnlyASignedRecentConfirmedWebhookOnce) {

@@ -358,7 +358,6 @@ SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice,
   if (amount > invoice.balanceCents())
     throw invalidField("amount",
                        "The payment is more than the balance due of " + money::centsText(invoice.balanceCents()) + ".");
-  if (g->type == "ikhokha") throw ApiError(503, "Payments through iKhokha cannot be started from this service yet.");
   std::int64_t live = selectNumber(sql,
                                    "SELECT COUNT(*) FROM payment_transactions WHERE invoice_id = :i AND status = "
                                    "'PENDING' AND created_at > :since",
@@ -379,10 +378,10 @@ SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice,
                    .set("amount_cents", amount)
                    .set("currency", invoice.currency)
                    .set("description", item));
-  if (g->type == "yoco") {
+  if (g->type == "yoco" || g->type == "ikhokha") {
     auto t = rows::transactionByRef(sql, ref);
-    return {nullptr,
-            RemoteCheckout{t->id, g->type, ref, g->merchantKey, invoice.invoiceNumber, invoice.currency, amount}};
+    return {nullptr, RemoteCheckout{t->id, g->type, ref, g->merchantId, g->merchantKey, invoice.invoiceNumber,
+                                    invoice.currency, amount, g->testMode}};
   }
   FormFields fields = {{"merchant_id", g->merchantId}};
   if (g->type == "payfast") fields.emplace_back("merchant_key", g->merchantKey);

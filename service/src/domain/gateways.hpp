@@ -45,8 +45,9 @@ struct Settings {
   std::vector<std::string> payfastSources;
   // Where a PayFast notification is confirmed; empty: PayFast's own (live or sandbox).
   std::string payfastValidateUrl;
-  // Yoco's checkout API (tests point it at a stand-in).
+  // Yoco's and iKhokha's APIs (tests point them at stand-ins).
   std::string yocoApiBase = "https://payments.yoco.com";
+  std::string ikhokhaApiBase = "https://api.ikhokha.com";
 };
 
 // PayFast's published notification ranges.
@@ -79,8 +80,9 @@ constexpr int kLiveSessionsPerInvoice = 5;
 // pending row is written, outside the transaction.
 struct RemoteCheckout {
   std::int64_t transactionId = 0;
-  std::string gatewayType, ref, apiKey, invoiceNumber, currency;
+  std::string gatewayType, ref, appId, apiKey, invoiceNumber, currency;
   std::int64_t amountCents = 0;
+  bool testMode = true;
 };
 struct SessionStart {
   json reply;  // a signed form: {action, method, fields}
@@ -115,7 +117,7 @@ struct CheckedNotice {
   std::string gatewayReference, confirmUrl, confirmBody;
   // Gateways confirmed through their API: the checkout asked about, with the key to ask with
   // and what it must report.
-  std::string gatewayType, checkoutId, apiKey, currency;
+  std::string gatewayType, checkoutId, appId, apiKey, currency;
   std::int64_t amountCents = 0;
 };
 

@@ -3,6 +3,7 @@
 // test gateway's checkout page.
 #include "domain/gateways.hpp"
 #include "app.hpp"
+#include "domain/gateways_ikhokha.hpp"
 #include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
@@ -28,6 +29,7 @@ gateways::Settings settingsOf(const App& app) {
   gateways::Settings s{app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
                        app.config.payfastValidateUrl};
   if (!app.config.yocoApiBase.empty()) s.yocoApiBase = app.config.yocoApiBase;
+  if (!app.config.ikhokhaApiBase.empty()) s.ikhokhaApiBase = app.config.ikhokhaApiBase;
   return s;
 }
 
@@ -132,10 +134,19 @@ json startSession(RequestContext& ctx, const std::function<gateways::SessionStar
   if (!start.remote) return start.reply;
   const auto& pending = *start.remote;
   try {
-    auto checkout = gateways::yoco::createCheckout(settingsOf(ctx.app), pending);
-    ctx.app.store->write(
-        [&](soci::session& sql) { gateways::attachCheckout(sql, pending.transactionId, checkout.id); });
-    return {{"redirect_url", checkout.redirectUrl}, {"transaction_ref", pending.ref}};
+    auto settings = settingsOf(ctx.app);
+    std::string id, redirect;
+    if (pending.gatewayType == "ikhokha") {
+      auto link = gateways::ikhokha::createPaylink(settings, pending);
+      id = link.id;
+      redirect = link.redirectUrl;
+    } else {
+      auto checkout = gateways::yoco::createCheckout(settings, pending);
+      id = checkout.id;
+      redirect = checkout.redirectUrl;
+    }
+    ctx.app.store->write([&](soci::session& sql) { gateways::attachCheckout(sql, pending.transactionId, id); });
+    return {{"redirect_url", redirect}, {"transaction_ref", pending.ref}};
   } catch (const ApiError&) {
     ctx.app.store->write([&](soci::session& sql) { gateways::abandonSession(sql, pending.transactionId); });
     throw;
@@ -228,6 +239,17 @@ gateways::NotifyResult receiveNotice(App& app, const gateways::Notice& notice) {
   auto checked = app.store->read([&](soci::session& sql) { return gateways::checkNotice(sql, notice, settings); });
   gateways::confirmNotice(checked);
   return app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+}
+
+// iKhokha's callback: signed over its path and body, confirmed by the status operation.
+void ikhokhaCallback(RequestContext& ctx) {
+  gateways::ikhokha::Callback callback{ctx.http.get_header_value("ik-appid"), ctx.http.get_header_value("ik-sign"),
+                                       ctx.http.path, ctx.http.body};
+  auto checked =
+      ctx.app.store->read([&](soci::session& sql) { return gateways::ikhokha::checkCallback(sql, callback); });
+  gateways::ikhokha::confirm(checked, settingsOf(ctx.app));
+  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+  ctx.ok({{"applied", result.applied}}, result.message);
 }
 
 // Yoco's webhook: signed, recent, confirmed through Yoco's API, then recorded.
@@ -331,7 +353,8 @@ void publicAddress(RequestContext& ctx) {
   ctx.ok({{"public_url", url},
           {"is_loopback", isLoopbackUrl(url)},
           {"payment_notify_url", url + "/business-api/public/payments/{gateway_type}/notify"},
-          {"yoco_webhook_url", url + "/business-api/public/payments/yoco/webhook"}},
+          {"yoco_webhook_url", url + "/business-api/public/payments/yoco/webhook"},
+          {"ikhokha_callback_url", url + "/business-api/public/payments/ikhokha/callback"}},
          "Public address retrieved");
 }
 
@@ -359,6 +382,7 @@ void registerGatewayRoutes(RouteTable& routes) {
   routes.publicRoute("POST", "/public/invoices/payment-session", publicSession);
   routes.publicRoute("POST", "/public/payments/{gateway_type}/notify", gatewayNotify);
   routes.publicRoute("POST", "/public/payments/yoco/webhook", yocoWebhook);
+  routes.publicRoute("POST", "/public/payments/ikhokha/callback", ikhokhaCallback);
   routes.publicRoute("POST", "/public/test-gateway/checkout", testCheckout);
   routes.publicRoute("POST", "/public/test-gateway/pay", [](RequestContext& ctx) { testFinish(ctx, true); });
   routes.publicRoute("POST", "/public/test-gateway/cancel", [](RequestContext& ctx) { testFinish(ctx, false); });
