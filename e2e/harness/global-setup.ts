@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { frontendDist, serviceExe } from './paths';
 import { freePort, startLogged, stop, waitForHttp } from './process';
+import { startIkhokhaStandIn } from './ikhokha-standin';
 import { startYocoStandIn } from './yoco-standin';
 
 export default async function globalSetup(_config: FullConfig) {
@@ -24,12 +25,15 @@ export default async function globalSetup(_config: FullConfig) {
   const baseUrl = `http://127.0.0.1:${port}`;
   const yocoPort = await freePort();
   const yoco = await startYocoStandIn(yocoPort, `${baseUrl}/business-api/public/payments/yoco/webhook`);
+  const ikhokhaPort = await freePort();
+  const ikhokha = await startIkhokhaStandIn(ikhokhaPort, baseUrl);
   const env = {
     ...process.env,
     VESSRA_FAST_HASH: '1',
     VESSRA_PUBLIC_URL: baseUrl,
     VESSRA_TEST_GATEWAY: '1',
     VESSRA_YOCO_API_BASE: `http://127.0.0.1:${yocoPort}`,
+    VESSRA_IKHOKHA_API_BASE: `http://127.0.0.1:${ikhokhaPort}`,
     // Leak reports at exit are the unit tests' business; here they would only hide real output.
     ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
   };
@@ -44,6 +48,7 @@ export default async function globalSetup(_config: FullConfig) {
   } catch (error) {
     await stop(service);
     yoco.close();
+    ikhokha.close();
     throw error;
   }
 
@@ -55,6 +60,7 @@ export default async function globalSetup(_config: FullConfig) {
   return async () => {
     await stop(service);
     yoco.close();
+    ikhokha.close();
     if (process.env.VESSRA_E2E_KEEP) {
       console.log(`e2e files kept in ${root}`);
     } else {

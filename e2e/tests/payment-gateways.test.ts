@@ -3,6 +3,7 @@
 // passphrase and added in two steps, its key shown only masked, switched off and on, edited
 // without retyping secrets, and deleted after a question.
 import { expect, test } from '../harness/fixtures';
+import { IKHOKHA_APP_ID, IKHOKHA_APP_SECRET } from '../harness/ikhokha-standin';
 import { YOCO_WEBHOOK_SECRET } from '../harness/yoco-standin';
 
 test('add, switch, edit and delete a PayFast gateway', async ({ signedIn, service }) => {
@@ -56,52 +57,77 @@ test('add, switch, edit and delete a PayFast gateway', async ({ signedIn, servic
   await expect(renamed).toHaveCount(0);
 });
 
-test('an invoice paid signed out through Yoco', async ({ signedIn, service, browser }) => {
-  const { page, session } = signedIn;
-  const api = (method: string, path: string, body?: unknown) =>
-    service.api.expectOk(method, `/portfolios/${session.portfolio.id}${path}`, body, session.tokens.access_token);
-  const client = (await api('POST', '/clients', { first_name: 'Sipho', last_name: 'Ndlovu', email: 'sipho@example.co.za' })).data as {
-    client: { id: number };
-  };
-  const created = (
-    await api('POST', '/invoices', {
-      client_id: client.client.id,
-      invoice_number: 'YOCO-1',
-      status: 'sent',
-      items: [{ description: 'Logo design', quantity: 1, unit_price: '850.00' }],
-    })
-  ).data as { invoice: { id: number; public_token: string } };
+// Each gateway reached through its API, set up in the dialog and paid on its stand-in's page.
+const apiGateways = [
+  {
+    label: 'Yoco',
+    credentials: [
+      ['Merchant Key', 'sk_test_e2e0123456789'],
+      ['Webhook Secret', YOCO_WEBHOOK_SECRET],
+    ],
+    shown: 'Webhook Secret: ••••',
+    page: 'Yoco Checkout',
+  },
+  {
+    label: 'iKhokha',
+    credentials: [
+      ['Merchant ID (Application ID)', IKHOKHA_APP_ID],
+      ['Merchant Key (Application Key)', IKHOKHA_APP_SECRET],
+    ],
+    shown: `ID: ${IKHOKHA_APP_ID}`,
+    page: 'iKhokha Pay',
+  },
+] as const;
 
-  // The owner adds Yoco with its secret key and webhook secret.
-  await page.goto('/settings/payment-gateways');
-  await page.getByRole('button', { name: 'Add Gateway' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Add New Payment Gateway' });
-  await dialog.getByRole('radio', { name: /Yoco/ }).click();
-  await dialog.getByRole('button', { name: 'Next' }).click();
-  await dialog.getByLabel('Enabled').check();
-  await dialog.getByLabel('Merchant Key', { exact: true }).fill('sk_test_e2e0123456789');
-  await dialog.getByLabel('Webhook Secret', { exact: true }).fill(YOCO_WEBHOOK_SECRET);
-  await dialog.getByRole('button', { name: 'Create Yoco Gateway' }).click();
-  await expect(dialog).toBeHidden();
-  const row = page.getByRole('row', { name: /Yoco/ });
-  await expect(row).toContainText('Webhook Secret: ••••');
-  await expect(row).not.toContainText('sk_test_e2e');
+for (const gateway of apiGateways) {
+  test(`an invoice paid signed out through ${gateway.label}`, async ({ signedIn, service, browser }) => {
+    const { page, session } = signedIn;
+    const api = (method: string, path: string, body?: unknown) =>
+      service.api.expectOk(method, `/portfolios/${session.portfolio.id}${path}`, body, session.tokens.access_token);
+    const client = (await api('POST', '/clients', { first_name: 'Sipho', last_name: 'Ndlovu', email: 'sipho@example.co.za' })).data as {
+      client: { id: number };
+    };
+    const number = `${gateway.label.toUpperCase()}-1`;
+    const created = (
+      await api('POST', '/invoices', {
+        client_id: client.client.id,
+        invoice_number: number,
+        status: 'sent',
+        items: [{ description: 'Logo design', quantity: 1, unit_price: '850.00' }],
+      })
+    ).data as { invoice: { id: number; public_token: string } };
 
-  // The client pays on the public page, signed out, on Yoco's page.
-  const stranger = await browser.newContext({ baseURL: service.baseUrl });
-  const payer = await stranger.newPage();
-  await payer.goto(`/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`);
-  await expect(payer.getByText('Invoice YOCO-1')).toBeVisible();
-  await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible(); // the one gateway
-  await payer.getByRole('button', { name: 'Pay Now' }).click();
-  await expect(payer.getByRole('heading', { name: 'Yoco Checkout' })).toBeVisible();
-  await expect(payer.getByText('Amount: 850.00 ZAR')).toBeVisible();
-  await payer.getByRole('button', { name: 'Pay', exact: true }).click();
-  await expect(payer.getByRole('heading', { name: 'Payment Complete' })).toBeVisible();
-  await payer.goto(`/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`);
-  await expect(payer.getByText('This invoice is already paid. No payment methods are available.')).toBeVisible();
-  await stranger.close();
+    // The owner adds the gateway with its credentials; none comes back in the clear.
+    await page.goto('/settings/payment-gateways');
+    await page.getByRole('button', { name: 'Add Gateway' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Add New Payment Gateway' });
+    await dialog.getByRole('radio', { name: new RegExp(gateway.label) }).click();
+    await dialog.getByRole('button', { name: 'Next' }).click();
+    await dialog.getByLabel('Enabled').check();
+    for (const [label, value] of gateway.credentials) await dialog.getByLabel(label, { exact: true }).fill(value);
+    await dialog.getByRole('button', { name: `Create ${gateway.label} Gateway` }).click();
+    await expect(dialog).toBeHidden();
+    const row = page.getByRole('row', { name: new RegExp(gateway.label, 'i') });
+    await expect(row).toContainText(gateway.shown);
+    await expect(row).not.toContainText(gateway.credentials[1][1]);
 
-  await page.goto(`/invoice/${created.invoice.id}`);
-  await expect(page.getByRole('heading', { level: 1 })).toContainText('Paid');
-});
+    // The client pays on the public page, signed out, on the gateway's page.
+    const stranger = await browser.newContext({ baseURL: service.baseUrl });
+    const payer = await stranger.newPage();
+    const publicPage = `/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`;
+    await payer.goto(publicPage);
+    await expect(payer.getByText(`Invoice ${number}`)).toBeVisible();
+    await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible(); // the one gateway
+    await payer.getByRole('button', { name: 'Pay Now' }).click();
+    await expect(payer.getByRole('heading', { name: gateway.page })).toBeVisible();
+    await expect(payer.getByText('Amount: 850.00 ZAR')).toBeVisible();
+    await payer.getByRole('button', { name: 'Pay', exact: true }).click();
+    await expect(payer.getByRole('heading', { name: 'Payment Complete' })).toBeVisible();
+    await payer.goto(publicPage);
+    await expect(payer.getByText('This invoice is already paid. No payment methods are available.')).toBeVisible();
+    await stranger.close();
+
+    await page.goto(`/invoice/${created.invoice.id}`);
+    await expect(page.getByRole('heading', { level: 1 })).toContainText('Paid');
+  });
+}

@@ -189,6 +189,8 @@ function PublicAddressCard({ address, error }: { address: PublicAddress | null; 
         <dd className="break-all font-mono">{address.payment_notify_url}</dd>
         <dt className="text-muted-foreground">Yoco webhook</dt>
         <dd className="break-all font-mono">{address.yoco_webhook_url}</dd>
+        <dt className="text-muted-foreground">iKhokha callback</dt>
+        <dd className="break-all font-mono">{address.ikhokha_callback_url}</dd>
       </dl>
       {address.is_loopback ? (
         <ErrorBanner

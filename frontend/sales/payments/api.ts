@@ -39,6 +39,7 @@ export interface PublicAddress {
   is_loopback: boolean;
   payment_notify_url: string;
   yoco_webhook_url: string;
+  ikhokha_callback_url: string;
 }
 
 export const serviceApi = {
@@ -53,6 +54,7 @@ export function readPublicAddress(reply: unknown): PublicAddress | null {
     is_loopback: data.is_loopback === true,
     payment_notify_url: typeof data.payment_notify_url === 'string' ? data.payment_notify_url : '',
     yoco_webhook_url: typeof data.yoco_webhook_url === 'string' ? data.yoco_webhook_url : '',
+    ikhokha_callback_url: typeof data.ikhokha_callback_url === 'string' ? data.ikhokha_callback_url : '',
   };
 }
 
