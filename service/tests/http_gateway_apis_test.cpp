@@ -35,6 +35,9 @@ struct YocoSide {
                           .dump(),
                       "application/json");
     });
+    yoco.on("GET", "/api/checkouts/vessra-connection-test", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = req.get_header_value("Authorization") == "Bearer sk_test_960bfde0VBrLlpK098e4ffeb53e1" ? 404 : 401;
+    });
     yoco.start();
     service = std::make_unique<ServiceProcess>(ServiceProcess::Options{
         {{"VESSRA_YOCO_API_BASE", yoco.url()}, {"VESSRA_PUBLIC_URL", "https://billing.example.co.za"}}, {}});
@@ -108,6 +111,13 @@ struct IkhokhaSide {
       res.set_content(json{{"status", paid ? "PAID" : "PENDING"}, {"amount", 115000}, {"currency", "ZAR"}}.dump(),
                       "application/json");
     });
+    ikhokha.on("GET", "/public-api/v1/api/getStatus/vessra-connection-test",
+               [](const httplib::Request& req, httplib::Response& res) {
+                 bool signedWell =
+                     req.get_header_value("IK-SIGN") ==
+                     gateways::ikhokha::sign(kAppSecret, "/public-api/v1/api/getStatus/vessra-connection-test");
+                 res.status = signedWell ? 404 : 401;
+               });
     ikhokha.start();
     service = std::make_unique<ServiceProcess>(ServiceProcess::Options{
         {{"VESSRA_IKHOKHA_API_BASE", ikhokha.url()}, {"VESSRA_PUBLIC_URL", "https://billing.example.co.za"}}, {}});
@@ -181,6 +191,11 @@ TEST_F(GatewayApisTest, IkhokhaRecordsOnlyASignedConfirmedCallbackOnce) {
   json paid = s.get(b.item, b.token).body["data"]["invoice"];
   EXPECT_EQ(paid["status"], "paid");
   EXPECT_EQ(paid["amount_paid"], "1150.00");
+
+  std::string one = b.portfolio + "/payment-gateways/" + created.body["data"]["gateway"]["id"].dump();
+  EXPECT_EQ(s.post(one + "/test-connection", json::object(), b.token).status, 200);
+  ASSERT_EQ(s.post(one, {{"merchant_key", "revoked"}}, b.token).status, 200);
+  EXPECT_EQ(s.post(one + "/test-connection", json::object(), b.token).status, 422);
 }
 
 TEST_F(GatewayApisTest, YocoRecordsOnlyASignedRecentConfirmedWebhookOnce) {
@@ -250,6 +265,12 @@ TEST_F(GatewayApisTest, YocoRecordsOnlyASignedRecentConfirmedWebhookOnce) {
   auto done = s.get(item + "/payment-transactions?status=COMPLETE", token);
   ASSERT_EQ(done.body["data"]["items"].size(), 1u) << done.raw;
   EXPECT_EQ(done.body["data"]["items"][0]["gateway_reference"], "p_7Lq");
+
+  // "Test connection": the stored key is accepted; another one is refused.
+  std::string one = portfolio + "/payment-gateways/" + created.body["data"]["gateway"]["id"].dump();
+  EXPECT_EQ(s.post(one + "/test-connection", json::object(), token).status, 200);
+  ASSERT_EQ(s.post(one, {{"merchant_key", "sk_test_revoked"}}, token).status, 200);
+  EXPECT_EQ(s.post(one + "/test-connection", json::object(), token).status, 422);
 }
 
 }  // namespace

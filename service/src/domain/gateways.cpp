@@ -331,6 +331,10 @@ Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewa
   return require(sql, portfolioId, gatewayId);
 }
 
+Gateway get(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
+  return require(sql, portfolioId, gatewayId);
+}
+
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
   deleteRecord(sql, row(portfolioId, gatewayId));
 }

@@ -64,6 +64,8 @@ std::vector<Gateway> list(soci::session& sql, std::int64_t portfolioId, bool act
 Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields& fields, const Settings& settings);
 Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId, const GatewayFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId);
+// With its secrets opened (for this service's own use only); 404 for another portfolio's.
+Gateway get(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId);
 
 struct SessionRequest {
   std::optional<std::int64_t> gatewayId;

@@ -102,4 +102,11 @@ void confirm(const CheckedNotice& n, const Settings& settings) {
     throw badRequest("iKhokha did not confirm the payment.");
 }
 
+void probe(const Settings& settings, const std::string& appId, const std::string& secret) {
+  std::string path = std::string(kStatusPath) + "vessra-connection-test";
+  auto reply = remote::send("GET", settings.ikhokhaApiBase + path, "", signedHeaders(appId, secret, path));
+  if (reply.status == 0) throw ApiError(503, "iKhokha could not be reached.");
+  if (reply.status == 401 || reply.status == 403) throw ApiError(422, "iKhokha refused the application id or key.");
+}
+
 }  // namespace vessra::gateways::ikhokha

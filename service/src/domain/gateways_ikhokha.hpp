@@ -30,4 +30,8 @@ void confirm(const CheckedNotice& notice, const Settings& settings);
 // Lower-case hex HMAC-SHA256 of `text` under the application secret.
 std::string sign(const std::string& secret, const std::string& text);
 
+// Asks the status of a link that does not exist, signed: a refusal of the signature (401, 403)
+// is 422 here; no answer is 503.
+void probe(const Settings& settings, const std::string& appId, const std::string& secret);
+
 }  // namespace vessra::gateways::ikhokha

@@ -134,4 +134,11 @@ void confirm(const CheckedNotice& n, const Settings& settings) {
     throw badRequest("Yoco did not confirm the payment.");
 }
 
+void probe(const Settings& settings, const std::string& secretKey) {
+  auto reply = remote::send("GET", settings.yocoApiBase + "/api/checkouts/vessra-connection-test", "",
+                            {{"Authorization", "Bearer " + secretKey}});
+  if (reply.status == 0) throw ApiError(503, "Yoco could not be reached.");
+  if (reply.status == 401 || reply.status == 403) throw ApiError(422, "Yoco refused the secret key.");
+}
+
 }  // namespace vessra::gateways::yoco

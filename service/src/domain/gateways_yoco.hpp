@@ -35,4 +35,8 @@ void confirm(const CheckedNotice& notice, const Settings& settings);
 std::string webhookSignature(const std::string& secret, const std::string& id, const std::string& timestamp,
                              const std::string& body);
 
+// Asks the API about a checkout that does not exist: any answer but a refusal of the secret key
+// (401, 403: 422 here) means the key works; no answer is 503.
+void probe(const Settings& settings, const std::string& secretKey);
+
 }  // namespace vessra::gateways::yoco

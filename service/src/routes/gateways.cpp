@@ -102,6 +102,17 @@ void updateGateway(RequestContext& ctx) {
   ctx.ok({{"gateway", toJson(g)}}, "Gateway updated");
 }
 
+// Whether the gateway's API accepts the stored credentials (gateways reached through an API).
+void testConnection(RequestContext& ctx) {
+  auto id = ctx.idParam("gateway");
+  auto g = ctx.app.store->read([&](soci::session& sql) { return gateways::get(sql, ctx.portfolioId, id); });
+  auto settings = settingsOf(ctx.app);
+  if (g.type == "yoco") gateways::yoco::probe(settings, g.merchantKey);
+  else if (g.type == "ikhokha") gateways::ikhokha::probe(settings, g.merchantId, g.merchantKey);
+  else throw ApiError(409, "This gateway is not reached through an API: there is no connection to test.");
+  ctx.ok({{"connected", true}}, "Connection works");
+}
+
 void deleteGateway(RequestContext& ctx) {
   auto id = ctx.idParam("gateway");
   ctx.app.store->write([&](soci::session& sql) { gateways::remove(sql, ctx.portfolioId, id); });
@@ -375,6 +386,7 @@ void registerGatewayRoutes(RouteTable& routes) {
   routes.portfolio("POST", base + "/{gateway}", "Settings.update", updateGateway);
   routes.portfolio("PATCH", base + "/{gateway}", "Settings.update", updateGateway);
   routes.portfolio("DELETE", base + "/{gateway}", "PaymentGateway.delete", deleteGateway);
+  routes.portfolio("POST", base + "/{gateway}/test-connection", "Settings.update", testConnection);
   const std::string invoice = "/portfolios/{portfolio}/invoices/{invoice}";
   routes.portfolio("GET", invoice + "/payment-gateways", "Invoice.view", invoiceGateways);
   routes.portfolio("POST", invoice + "/payment-session", "Invoice.view", invoiceSession);
