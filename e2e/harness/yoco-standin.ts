@@ -48,6 +48,9 @@ export function startYocoStandIn(port: number, webhookUrl: string): Promise<http
       checkouts.set(id, { id, amount: request.amount, currency: request.currency, successUrl: request.successUrl, status: 'created' });
       return json(res, 200, { id, redirectUrl: `http://127.0.0.1:${port}/checkout/${id}`, status: 'created' });
     }
+    if (req.method === 'GET' && apiMatch && !String(req.headers.authorization ?? '').startsWith('Bearer sk_')) {
+      return json(res, 401, { message: 'Unauthorized' });
+    }
     if (req.method === 'GET' && apiMatch) {
       const checkout = checkouts.get(apiMatch[1]);
       return checkout ? json(res, 200, checkout) : json(res, 404, { message: 'Not found' });

@@ -110,6 +110,8 @@ for (const gateway of apiGateways) {
     const row = page.getByRole('row', { name: new RegExp(gateway.label, 'i') });
     await expect(row).toContainText(gateway.shown);
     await expect(row).not.toContainText(gateway.credentials[1][1]);
+    await row.getByRole('button', { name: 'Test connection' }).click();
+    await expect(page.getByText('Connection works')).toBeVisible();
 
     // The client pays on the public page, signed out, on the gateway's page.
     const stranger = await browser.newContext({ baseURL: service.baseUrl });

@@ -46,6 +46,14 @@ export default function PaymentGatewaySettingsView() {
       toast({ title: 'Failed to update gateway', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
     }
   };
+  const testConnection = async (gateway: Gateway) => {
+    try {
+      requireSuccess(await gatewaysApi.testConnection(portfolioId!, gateway.id), 'Connection failed');
+      toast({ title: 'Connection works', description: `${gateway.gateway_name} accepted the stored credentials.` });
+    } catch (error) {
+      toast({ title: 'Connection failed', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
+    }
+  };
   const removal = useMutation(
     async (gateway: Gateway) => rejectRefusal(await gatewaysApi.remove(portfolioId!, gateway.id), 'Failed to delete gateway'),
     [portfolioId],
@@ -112,6 +120,11 @@ export default function PaymentGatewaySettingsView() {
                       >
                         <Pencil className="h-4 w-4" aria-hidden="true" />
                       </Button>
+                      {gateway.gateway_type === 'yoco' || gateway.gateway_type === 'ikhokha' ? (
+                        <Button variant="outline" size="sm" onClick={() => void testConnection(gateway)}>
+                          Test connection
+                        </Button>
+                      ) : null}
                       <input
                         type="checkbox"
                         role="switch"

@@ -26,6 +26,8 @@ export const gatewaysApi = {
   create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', gatewaysPath(portfolioId), body),
   update: (portfolioId: Id, gatewayId: Id, body: Record<string, unknown>) =>
     http.sendJson('POST', `${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, body),
+  testConnection: (portfolioId: Id, gatewayId: Id) =>
+    http.sendJson('POST', `${gatewaysPath(portfolioId)}/${seg(gatewayId)}/test-connection`, {}),
   remove: (portfolioId: Id, gatewayId: Id) =>
     http.request(`${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, { method: 'DELETE' }),
   forInvoice: (portfolioId: Id, invoiceId: Id) => http.request(`${invoicePath(portfolioId, invoiceId)}/payment-gateways`),
