@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "domain/public_links.hpp"
 #include "routes/routes.hpp"
 #include "security/crypto.hpp"
 
@@ -128,6 +129,7 @@ std::unique_ptr<App> makeApp(const Config& config) {
   std::filesystem::create_directories(config.dataDir);
   restrictPermissions(config);
   app->jwtSecret = loadJwtSecret(config);
+  public_links::setLifetimeDays(config.publicLinkDays);
   crypto::setSealingKey(loadSecret(config, config.credentialsKey, "VESSRA_CREDENTIALS_KEY", "credentials.key"));
   // SQLite connections are in-process and cheap: one per HTTP thread, so no request waits
   // for a session. A PostgreSQL server is shared and its connections are not: there,

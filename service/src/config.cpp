@@ -116,6 +116,14 @@ Environment:
   VESSRA_AFFILIATE_LINK_BASE    share address of referral codes, "{code}" or ending in
                          "aff=" (default {VESSRA_PUBLIC_URL}/signup?aff=)
   VESSRA_MARKETING_ASSET_HOST   host of /assets/marketing/ pictures (default VESSRA_PUBLIC_URL)
+  VESSRA_PUBLIC_LINK_DAYS       days an invoice's or quote's public link stays valid after it
+                         was made or last sent (default 60)
+  VESSRA_PAYFAST_NOTIFY_SOURCES address ranges PayFast's payment notices may come from,
+                         comma-separated CIDR (default: PayFast's published ranges)
+  VESSRA_PAYFAST_VALIDATE_URL   where PayFast notices are confirmed (default PayFast's own,
+                         live or sandbox by the gateway's test mode)
+  VESSRA_YOCO_API_BASE   Yoco's checkout API (default https://payments.yoco.com)
+  VESSRA_IKHOKHA_API_BASE  iKhokha's API (default https://api.ikhokha.com)
 )";
 }
 
@@ -230,6 +238,14 @@ std::optional<Config> parseConfig(int argc, char** argv, int& exitCode) {
   c.affiliateLinkBase = env("VESSRA_AFFILIATE_LINK_BASE");
   c.marketingAssetBase = env("VESSRA_MARKETING_ASSET_HOST");
   while (!c.marketingAssetBase.empty() && c.marketingAssetBase.back() == '/') c.marketingAssetBase.pop_back();
+  if (auto t = env("VESSRA_PUBLIC_LINK_DAYS"); !t.empty() && !parseInt(t, 1, 3650, c.publicLinkDays))
+    return fail("VESSRA_PUBLIC_LINK_DAYS must be 1-3650 days");
+  c.payfastNotifySources = splitList(env("VESSRA_PAYFAST_NOTIFY_SOURCES"));
+  c.payfastValidateUrl = env("VESSRA_PAYFAST_VALIDATE_URL");
+  c.yocoApiBase = env("VESSRA_YOCO_API_BASE");
+  while (!c.yocoApiBase.empty() && c.yocoApiBase.back() == '/') c.yocoApiBase.pop_back();
+  c.ikhokhaApiBase = env("VESSRA_IKHOKHA_API_BASE");
+  while (!c.ikhokhaApiBase.empty() && c.ikhokhaApiBase.back() == '/') c.ikhokhaApiBase.pop_back();
   return c;
 }
 

@@ -72,6 +72,14 @@ struct Config {
   long long affiliateCommissionBasisPoints = 2000;
   std::string affiliateLinkBase;
   std::string marketingAssetBase;
+  // Online payments: the address ranges PayFast's notices may come from (empty: PayFast's
+  // published ones) and where they are confirmed (empty: PayFast's own, live or sandbox).
+  std::vector<std::string> payfastNotifySources;
+  std::string payfastValidateUrl;
+  // Yoco's checkout API and iKhokha's API (empty: their public addresses).
+  std::string yocoApiBase, ikhokhaApiBase;
+  // Days an invoice's or quote's public link stays valid after it was made or last sent.
+  int publicLinkDays = 60;
 };
 
 // Parses argv and the environment. Returns nullopt after printing help or an error;

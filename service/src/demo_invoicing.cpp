@@ -59,7 +59,10 @@ void seedInvoicingDemo(App& app, soci::session& sql, std::int64_t ownerId) {
     g.type = "test";
     g.isActive = true;
     g.isDefault = true;
-    gateways::create(sql, portfolioId, g, {app.publicUrl(), true});
+    gateways::Settings settings;
+    settings.publicUrl = app.publicUrl();
+    settings.testGateway = true;
+    gateways::create(sql, portfolioId, g, settings);
   }
 }
 

@@ -3,9 +3,11 @@
 // built-in test gateway, the invoice PDF and the reminder mail.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "domain/gateways.hpp"
 #include "support/fixture.hpp"
+#include "support/gateway_standin.hpp"
 
 namespace vessra::test {
 namespace {
@@ -63,15 +65,46 @@ std::string form(const gateways::FormFields& fields) {
   return out;
 }
 
-gateways::FormFields signedNotice(const std::string& ref, const std::string& amount, const std::string& merchant) {
-  gateways::FormFields f = {{"m_payment_id", ref},         {"pf_payment_id", "1089250"}, {"payment_status", "COMPLETE"},
+gateways::FormFields signedNotice(const std::string& ref, const std::string& amount, const std::string& merchant,
+                                  const std::string& status = "COMPLETE",
+                                  const std::string& passphrase = "jt7NOE43FZPn",
+                                  const std::string& gatewayId = "1089250") {
+  gateways::FormFields f = {{"m_payment_id", ref},         {"pf_payment_id", gatewayId}, {"payment_status", status},
                             {"item_name", "Invoice #A-1"}, {"amount_gross", amount},     {"merchant_id", merchant}};
-  f.emplace_back("signature", gateways::signature(f, "jt7NOE43FZPn"));
+  f.emplace_back("signature", gateways::signature(f, passphrase));
   return f;
 }
 
+// PayFast's side: notices come from 127.0.0.9 (the range the service is told), and the
+// stand-in confirms only the notices PayFast itself sent (their ids start with 10).
+struct PayfastSide {
+  GatewayStandIn payfast;
+  std::unique_ptr<ServiceProcess> service;
+  PayfastSide() {
+    payfast.on("POST", "/eng/query/validate", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.body.find("pf_payment_id=10") != std::string::npos ? "VALID" : "INVALID", "text/plain");
+    });
+    payfast.start();
+    service = std::make_unique<ServiceProcess>(
+        ServiceProcess::Options{{{"VESSRA_TEST_GATEWAY", "1"},
+                                 {"VESSRA_PUBLIC_URL", "https://billing.example.co.za"},
+                                 {"VESSRA_PAYFAST_NOTIFY_SOURCES", "127.0.0.9/32"},
+                                 {"VESSRA_PAYFAST_VALIDATE_URL", payfast.url() + "/eng/query/validate"}},
+                                {}});
+  }
+  Reply notify(const gateways::FormFields& f, const std::string& from = "127.0.0.9") {
+    std::string body = form(f);
+    return service->rawExchange(
+        "POST /business-api/public/payments/payfast/notify HTTP/1.1\r\nHost: "
+        "127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
+        from);
+  }
+};
+
 TEST_F(PaymentsTest, GatewayNotificationsAreCheckedAndRecordedOnce) {
-  ServiceProcess s;
+  PayfastSide side;
+  ServiceProcess& s = *side.service;
   Shop x = invoiceFor(s, "owner@example.com", "A-1");
   auto created = s.post("/portfolios/" + x.portfolio + "/payment-gateways", payfast(), x.token);
   ASSERT_EQ(created.status, 201) << created.raw;
@@ -96,46 +129,173 @@ TEST_F(PaymentsTest, GatewayNotificationsAreCheckedAndRecordedOnce) {
     }
   }
 
-  // A session through the public token: a signed form for the gateway.
+  // A session through the public token: a signed form for the gateway, whose links all use
+  // the one public address.
   auto session = s.post("/public/invoices/payment-session?token=" + x.publicToken,
                         {{"gateway_id", gateway["id"]}, {"amount", "400.00"}, {"item_name", "Invoice #A-1"}});
   ASSERT_EQ(session.status, 200) << session.raw;
   json fields = session.body["data"]["fields"];
   EXPECT_EQ(session.body["data"]["action"], "https://sandbox.payfast.co.za/eng/process");
   EXPECT_EQ(fields["amount"], "400.00");
+  EXPECT_EQ(fields["notify_url"], "https://billing.example.co.za/business-api/public/payments/payfast/notify");
+  EXPECT_EQ(fields["return_url"], "https://billing.example.co.za/public/payment/complete");
   EXPECT_FALSE(fields["signature"].get<std::string>().empty());
   EXPECT_EQ(s.post("/public/invoices/payment-session?token=" + x.publicToken,
                    {{"gateway_id", gateway["id"]}, {"amount", "1150.01"}})
                 .status,
             422);
   std::string ref = fields["m_payment_id"];
-  std::string notify = "/public/payments/payfast/notify";
-  auto post = [&](const gateways::FormFields& f) {
-    return s.send("POST", notify, form(f), "", "application/x-www-form-urlencoded");
-  };
 
   auto tamperedAmount = signedNotice(ref, "400.00", "10000100");
   tamperedAmount[4].second = "4000.00";  // signature no longer matches
   auto wrongSignature = signedNotice(ref, "400.00", "10000100");
   wrongSignature.back().second = "0123456789abcdef0123456789abcdef";
-  for (const auto& bad : {tamperedAmount, wrongSignature, signedNotice(ref, "399.00", "10000100"),
-                          signedNotice(ref, "400.00", "99999999"), signedNotice("unknown", "400.00", "10000100")})
-    EXPECT_EQ(post(bad).status, 400) << form(bad);
+  auto otherCurrency = signedNotice(ref, "400.00", "10000100");
+  otherCurrency.insert(otherCurrency.end() - 1, {"currency", "USD"});
+  otherCurrency.back().second = gateways::signature({otherCurrency.begin(), otherCurrency.end() - 1}, "jt7NOE43FZPn");
+  struct Bad {
+    const char* why;
+    gateways::FormFields notice;
+    std::string from = "127.0.0.9";
+  };
+  for (const auto& bad : std::vector<Bad>{
+           {"tampered amount", tamperedAmount},
+           {"wrong signature", wrongSignature},
+           {"signed without the passphrase", signedNotice(ref, "400.00", "10000100", "COMPLETE", "")},
+           {"amount a rand short", signedNotice(ref, "399.00", "10000100")},
+           {"another merchant", signedNotice(ref, "400.00", "99999999")},
+           {"unknown session", signedNotice("unknown", "400.00", "10000100")},
+           {"another currency", otherCurrency},
+           {"from outside the gateway's ranges", signedNotice(ref, "400.00", "10000100"), "127.0.0.1"},
+           {"not confirmed by the gateway", signedNotice(ref, "400.00", "10000100", "COMPLETE", "jt7NOE43FZPn", "666")},
+           {"forged cancellation", signedNotice(ref, "400.00", "10000100", "CANCELLED", "jt7NOE43FZPn", "666")}})
+    EXPECT_EQ(side.notify(bad.notice, bad.from).status, 400) << bad.why;
   std::string item = x.invoiceBase + "/" + x.invoiceId;
   EXPECT_EQ(s.get(item, x.token).body["data"]["invoice"]["balance_due"], "1150.00");
+  auto pending = s.get(item + "/payment-transactions", x.token).body["data"]["items"];
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0]["status"], "PENDING");
 
-  auto good = post(signedNotice(ref, "400.00", "10000100"));
+  // A genuine cancellation, then the genuine completion (within the cent the gateway may
+  // round by): the completion is recorded at the session's amount, once.
+  auto cancelled = side.notify(signedNotice(ref, "400.00", "10000100", "CANCELLED", "jt7NOE43FZPn", "1089249"));
+  ASSERT_EQ(cancelled.status, 200) << cancelled.raw;
+  auto good = side.notify(signedNotice(ref, "399.99", "10000100"));
   ASSERT_EQ(good.status, 200) << good.raw;
   EXPECT_EQ(good.body["data"]["applied"], true);
-  auto replay = post(signedNotice(ref, "400.00", "10000100"));
-  EXPECT_EQ(replay.status, 200);
-  EXPECT_EQ(replay.body["data"]["applied"], false);
+  for (const auto& again : {signedNotice(ref, "400.00", "10000100"),
+                            signedNotice(ref, "400.00", "10000100", "CANCELLED", "jt7NOE43FZPn", "1089251")}) {
+    auto replay = side.notify(again);
+    EXPECT_EQ(replay.status, 200);
+    EXPECT_EQ(replay.body["data"]["applied"], false);
+  }
   json invoice = s.get(item, x.token).body["data"]["invoice"];
   EXPECT_EQ(invoice["balance_due"], "750.00");
   EXPECT_EQ(invoice["status"], "pending");
   auto done = s.get(item + "/payment-transactions?status=COMPLETE&limit=100", x.token);
   ASSERT_EQ(done.body["data"]["items"].size(), 1u) << done.raw;
   EXPECT_EQ(done.body["data"]["items"][0]["gateway_reference"], "1089250");
+  // Nothing became the client's credit: the payment did not exceed the balance.
+  auto clientId = s.get(item, x.token).body["data"]["invoice"]["client_id"].dump();
+  auto credits = s.get("/portfolios/" + x.portfolio + "/clients/" + clientId + "/credits", x.token);
+  EXPECT_EQ(credits.raw.find("Overpayment"), std::string::npos) << credits.raw;
+
+  // Signed-in members read the public address the gateway and clients are sent to.
+  auto address = s.get("/service/public-address", x.token);
+  ASSERT_EQ(address.status, 200) << address.raw;
+  EXPECT_EQ(address.body["data"]["public_url"], "https://billing.example.co.za");
+  EXPECT_EQ(address.body["data"]["is_loopback"], false);
+  EXPECT_EQ(s.get("/service/public-address").status, 401);
+}
+
+TEST_F(PaymentsTest, OnlyAPassphraseGatewayInTheInvoicesCurrencyTakesPayments) {
+  ServiceProcess s;
+  Shop x = invoiceFor(s, "owner@example.com", "A-1");
+  std::string gateways = "/portfolios/" + x.portfolio + "/payment-gateways";
+  json bare = payfast();
+  bare.erase("passphrase");
+  EXPECT_EQ(s.post(gateways, bare, x.token).status, 422);  // active without a passphrase
+  bare["is_active"] = false;
+  auto inactive = s.post(gateways, bare, x.token);
+  ASSERT_EQ(inactive.status, 201) << inactive.raw;
+  std::string one = gateways + "/" + inactive.body["data"]["gateway"]["id"].dump();
+  EXPECT_EQ(s.post(one, {{"is_active", true}}, x.token).status, 422);
+  ASSERT_EQ(s.post(one, {{"is_active", true}, {"passphrase", "jt7NOE43FZPn"}}, x.token).status, 200);
+
+  // A dollar invoice is not offered the rand gateway, and cannot start a session through it.
+  auto usd =
+      s.post(x.invoiceBase,
+             {{"client_id", s.get(x.invoiceBase + "/" + x.invoiceId, x.token).body["data"]["invoice"]["client_id"]},
+              {"invoice_number", "USD-1"},
+              {"status", "sent"},
+              {"currency", "USD"},
+              {"items", {{{"description", "Consulting"}, {"quantity", 1}, {"unit_price", "100.00"}}}}},
+             x.token);
+  ASSERT_EQ(usd.status, 201) << usd.raw;
+  std::string usdItem = x.invoiceBase + "/" + usd.body["data"]["invoice"]["id"].dump();
+  EXPECT_TRUE(s.get(usdItem + "/payment-gateways", x.token).body["data"]["gateways"].empty());
+  EXPECT_EQ(s.get(x.invoiceBase + "/" + x.invoiceId + "/payment-gateways", x.token).body["data"]["gateways"].size(),
+            1u);
+  auto refused =
+      s.post(usdItem + "/payment-session", {{"gateway_id", inactive.body["data"]["gateway"]["id"]}}, x.token);
+  EXPECT_EQ(refused.status, 422) << refused.raw;
+  EXPECT_NE(refused.raw.find("ZAR only"), std::string::npos) << refused.raw;
+  EXPECT_TRUE(s.get("/public/invoices/details?token=" + usd.body["data"]["invoice"]["public_token"].get<std::string>())
+                  .body["data"]["gateways"]
+                  .empty());
+}
+
+TEST_F(PaymentsTest, PaymentSessionsPerInvoiceAreBounded) {
+  ServiceProcess s;
+  Shop x = invoiceFor(s, "owner@example.com", "A-1");
+  auto gw = s.post("/portfolios/" + x.portfolio + "/payment-gateways", payfast(), x.token);
+  json start = {{"gateway_id", gw.body["data"]["gateway"]["id"]}, {"amount", "10.00"}};
+  for (int i = 0; i < gateways::kLiveSessionsPerInvoice; ++i)
+    ASSERT_EQ(s.post("/public/invoices/payment-session?token=" + x.publicToken, start).status, 200) << i;
+  auto capped = s.post("/public/invoices/payment-session?token=" + x.publicToken, start);
+  EXPECT_EQ(capped.status, 429) << capped.raw;
+  EXPECT_EQ(s.post(x.invoiceBase + "/" + x.invoiceId + "/payment-session", start, x.token).status, 429);
+  {
+    // Sessions left open past their time no longer count.
+    Store store(s.database(), 1);
+    store.write(
+        [&](soci::session& sql) { sql << "UPDATE payment_transactions SET created_at = '2026-01-01T00:00:00Z'"; });
+  }
+  EXPECT_EQ(s.post(x.invoiceBase + "/" + x.invoiceId + "/payment-session", start, x.token).status, 200);
+}
+
+TEST_F(PaymentsTest, PublicLinksExpireAndSendingAgainRenewsThem) {
+  ServiceProcess s(ServiceProcess::Options{{{"VESSRA_PUBLIC_LINK_DAYS", "1"}}, {}});
+  Shop x = invoiceFor(s, "owner@example.com", "A-1");
+  std::string item = x.invoiceBase + "/" + x.invoiceId;
+  auto q = s.post("/portfolios/" + x.portfolio + "/quotes",
+                  {{"client_id", s.get(item, x.token).body["data"]["invoice"]["client_id"]},
+                   {"issue_date", "2026-03-01"},
+                   {"expiry_date", "2099-03-08"},
+                   {"items", {{{"description", "Design"}, {"quantity", 1}, {"unit_price", "100.00"}}}}},
+                  x.token);
+  ASSERT_EQ(q.status, 201) << q.raw;
+  std::string quoteItem = "/portfolios/" + x.portfolio + "/quotes/" + q.body["data"]["quote"]["id"].dump();
+  std::string quoteToken = q.body["data"]["quote"]["token"];
+  auto links = [&] {
+    return std::vector<int>{s.get("/public/invoices/details?token=" + x.publicToken).status,
+                            s.get("/public/invoices/pdf?token=" + x.publicToken).status,
+                            s.get("/quotes/respond?token=" + quoteToken).status};
+  };
+  EXPECT_EQ(links(), (std::vector<int>{200, 200, 200}));
+  {
+    Store store(s.database(), 1);
+    store.write([&](soci::session& sql) {
+      sql << "UPDATE invoices SET created_at = '2026-01-01T00:00:00Z'";
+      sql << "UPDATE quotes SET created_at = '2026-01-01T00:00:00Z'";
+    });
+  }
+  EXPECT_EQ(links(), (std::vector<int>{404, 404, 404}));
+  EXPECT_EQ(s.post("/public/invoices/payment-session?token=" + x.publicToken, {{"gateway_type", "payfast"}}).status,
+            404);
+  ASSERT_EQ(s.post(item + "/resend", json::object(), x.token).status, 200);
+  ASSERT_EQ(s.post(quoteItem + "/email", json::object(), x.token).status, 200);
+  EXPECT_EQ(links(), (std::vector<int>{200, 200, 200}));
 }
 
 TEST_F(PaymentsTest, PublicTokensRevealOnlyTheirOwnInvoice) {
@@ -189,6 +349,24 @@ TEST_F(PaymentsTest, TestGatewayPaysThroughItsCheckoutPage) {
   EXPECT_NE(page.raw.find("1150.00"), std::string::npos);
   EXPECT_NE(page.raw.find(">Pay<"), std::string::npos);
   EXPECT_NE(page.raw.find(">Cancel<"), std::string::npos);
+  // Cancelling first does not stand in the way of paying afterwards; a notice not made by the
+  // test gateway (signed with a guessed key) is refused.
+  auto cancelled = s.send("POST", "/public/test-gateway/cancel", form(fields), "", "application/x-www-form-urlencoded");
+  EXPECT_EQ(cancelled.status, 303) << cancelled.raw;
+  std::string ref = session.body["data"]["fields"]["m_payment_id"];
+  gateways::FormFields forged = {{"m_payment_id", ref},
+                                 {"pf_payment_id", "test-1"},
+                                 {"payment_status", "COMPLETE"},
+                                 {"amount_gross", "1150.00"},
+                                 {"currency", "ZAR"},
+                                 {"merchant_id", session.body["data"]["fields"]["merchant_id"]}};
+  forged.emplace_back("signature", gateways::signature(forged, "guessed"));
+  EXPECT_EQ(
+      s.send("POST", "/public/payments/test/notify", form(forged), "", "application/x-www-form-urlencoded").status,
+      400);
+  EXPECT_EQ(
+      s.get(x.invoiceBase + "/" + x.invoiceId + "/payment-transactions", x.token).body["data"]["items"][0]["status"],
+      "CANCELLED");
   for (auto& [k, v] : fields)
     if (k == "amount") v = "1.00";
   EXPECT_EQ(s.send("POST", "/public/test-gateway/pay", form(fields), "", "application/x-www-form-urlencoded").status,

@@ -9,6 +9,13 @@ describe('signingLink', () => {
     ['a+b', 'https://sign.example.com', undefined, 'https://sign.example.com/contracts/sign?token=a%2Bb'],
     // Inside the shell there is no public base: the service's own link, never app://localhost.
     ['tok', '', 'http://192.168.1.5:8787/contracts/sign?token=tok', 'http://192.168.1.5:8787/contracts/sign?token=tok'],
+    // The service's link, built from its public address, wins over the page's own origin.
+    [
+      'tok',
+      'http://127.0.0.1:8787',
+      'https://billing.example.co.za/contracts/sign?token=tok',
+      'https://billing.example.co.za/contracts/sign?token=tok',
+    ],
     ['tok', 'app://localhost', undefined, ''],
     ['', 'https://sign.example.com', undefined, ''],
   ])('%s under %s', (token, base, serviceLink, expected) => {

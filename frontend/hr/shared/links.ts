@@ -5,14 +5,15 @@
 import { buildPublicAssetUrl } from '@/core/api/publicAsset';
 
 /**
- * The signing page of a token under the public link base; without one (inside the shell) the
- * service's own link (`sign_url`), which it builds from its public address. '' without a token.
+ * The signing page of a token: the service's own link (`sign_url`), which it builds from its one
+ * public address; without one, the page under the public link base. '' without a token.
  */
 export function signingLink(token: unknown, publicBase: string, serviceLink?: unknown): string {
   if (typeof token !== 'string' || !token) return '';
+  if (typeof serviceLink === 'string' && /^https?:\/\//i.test(serviceLink)) return serviceLink;
   const base = publicBase.replace(/\/+$/, '');
   if (/^https?:\/\//i.test(base)) return `${base}/contracts/sign?token=${encodeURIComponent(token)}`;
-  return typeof serviceLink === 'string' && /^https?:\/\//i.test(serviceLink) ? serviceLink : '';
+  return '';
 }
 
 /** The last path segment of a stored path ("a/b/c.png" -> "c.png"). */

@@ -10,9 +10,10 @@ import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardDescription, CardHeader, CardTitle, Spinner, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
-import { gatewaysApi, readGateways } from './api';
+import { gatewaysApi, readGateways, readPublicAddress, serviceApi, type PublicAddress } from './api';
 import GatewayCreateDialog from './GatewayCreateDialog';
 import GatewayEditDialog from './GatewayEditDialog';
+import { secondSecretLabel } from './gatewayForms';
 import { flag, gatewayKindLabel, type Gateway } from './paymentRules';
 
 export default function PaymentGatewaySettingsView() {
@@ -24,6 +25,11 @@ export default function PaymentGatewaySettingsView() {
       : async () => readGateways(requireSuccess(await gatewaysApi.list(portfolioId), 'Failed to load payment gateways')),
     [portfolioId],
     { errorMessage: 'Failed to load payment gateways' },
+  );
+  const address = useResource(
+    async () => readPublicAddress(requireSuccess(await serviceApi.publicAddress(), 'Failed to load the public address')),
+    [],
+    { errorMessage: 'Failed to load the public address' },
   );
   const [adding, setAdding] = useState(false);
   const [editing, setEditing] = useState<Gateway | null>(null);
@@ -38,6 +44,14 @@ export default function PaymentGatewaySettingsView() {
       list.reload();
     } catch (error) {
       toast({ title: 'Failed to update gateway', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
+    }
+  };
+  const testConnection = async (gateway: Gateway) => {
+    try {
+      requireSuccess(await gatewaysApi.testConnection(portfolioId!, gateway.id), 'Connection failed');
+      toast({ title: 'Connection works', description: `${gateway.gateway_name} accepted the stored credentials.` });
+    } catch (error) {
+      toast({ title: 'Connection failed', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
     }
   };
   const removal = useMutation(
@@ -67,6 +81,7 @@ export default function PaymentGatewaySettingsView() {
           <Plus className="h-4 w-4" aria-hidden="true" /> Add Gateway
         </Button>
       </div>
+      <PublicAddressCard address={address.data ?? null} error={address.error} />
       {list.loading && !list.data ? <Spinner className="h-6 w-6" /> : null}
       <ErrorBanner message={list.error} />
       {gateways.length > 0 ? (
@@ -85,7 +100,7 @@ export default function PaymentGatewaySettingsView() {
                   <td className="px-4 py-3 text-xs">
                     {gateway.merchant_id ? <p>ID: {gateway.merchant_id}</p> : null}
                     {gateway.merchant_key_masked ? <p>Key: {gateway.merchant_key_masked}</p> : null}
-                    {gateway.has_passphrase ? <p>Passphrase: ••••</p> : null}
+                    {gateway.has_passphrase ? <p>{secondSecretLabel(gateway.gateway_type ?? '')}: ••••</p> : null}
                   </td>
                   <td className="px-4 py-3">
                     <Badge tone={flag(gateway.is_active) ? 'success' : 'muted'}>
@@ -105,6 +120,11 @@ export default function PaymentGatewaySettingsView() {
                       >
                         <Pencil className="h-4 w-4" aria-hidden="true" />
                       </Button>
+                      {gateway.gateway_type === 'yoco' || gateway.gateway_type === 'ikhokha' ? (
+                        <Button variant="outline" size="sm" onClick={() => void testConnection(gateway)}>
+                          Test connection
+                        </Button>
+                      ) : null}
                       <input
                         type="checkbox"
                         role="switch"
@@ -161,5 +181,36 @@ export default function PaymentGatewaySettingsView() {
         onConfirm={() => void remove()}
       />
     </div>
+  );
+}
+
+/** Where gateways send their payment notices and clients open their links: VESSRA_PUBLIC_URL. */
+function PublicAddressCard({ address, error }: { address: PublicAddress | null; error?: string | null }) {
+  if (!address) return <ErrorBanner message={error} />;
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Public address</CardTitle>
+        <CardDescription>
+          Payment notices and the links sent to clients use this address (the service&apos;s VESSRA_PUBLIC_URL setting).
+        </CardDescription>
+      </CardHeader>
+      <dl className="grid gap-2 px-6 pb-6 text-sm sm:grid-cols-[max-content_1fr] sm:gap-x-4">
+        <dt className="text-muted-foreground">Public address</dt>
+        <dd className="break-all font-mono">{address.public_url}</dd>
+        <dt className="text-muted-foreground">Payment notices</dt>
+        <dd className="break-all font-mono">{address.payment_notify_url}</dd>
+        <dt className="text-muted-foreground">Yoco webhook</dt>
+        <dd className="break-all font-mono">{address.yoco_webhook_url}</dd>
+        <dt className="text-muted-foreground">iKhokha callback</dt>
+        <dd className="break-all font-mono">{address.ikhokha_callback_url}</dd>
+      </dl>
+      {address.is_loopback ? (
+        <ErrorBanner
+          className="mx-6 mb-6"
+          message={`The gateway and your clients cannot reach ${address.public_url}: it is this computer's own address. Set VESSRA_PUBLIC_URL to the address the service is reachable at before taking payments.`}
+        />
+      ) : null}
+    </Card>
   );
 }

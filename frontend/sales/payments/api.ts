@@ -1,6 +1,6 @@
 // Payment gateways, payment sessions, and the token-scoped public invoice operations.
 import { http, seg, withQuery, type RequestOptions } from '@/core/api';
-import { isObject, pickArray } from '@/core/lib/reply';
+import { isObject, pickArray, pickObject } from '@/core/lib/reply';
 import type { Gateway } from './paymentRules';
 
 type Id = string | number;
@@ -26,12 +26,39 @@ export const gatewaysApi = {
   create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', gatewaysPath(portfolioId), body),
   update: (portfolioId: Id, gatewayId: Id, body: Record<string, unknown>) =>
     http.sendJson('POST', `${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, body),
+  testConnection: (portfolioId: Id, gatewayId: Id) =>
+    http.sendJson('POST', `${gatewaysPath(portfolioId)}/${seg(gatewayId)}/test-connection`, {}),
   remove: (portfolioId: Id, gatewayId: Id) =>
     http.request(`${gatewaysPath(portfolioId)}/${seg(gatewayId)}`, { method: 'DELETE' }),
   forInvoice: (portfolioId: Id, invoiceId: Id) => http.request(`${invoicePath(portfolioId, invoiceId)}/payment-gateways`),
   session: (portfolioId: Id, invoiceId: Id, body: SessionBody) =>
     http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/payment-session`, body),
 };
+
+/** The one address the outside world reaches this service at (payment notices, client links). */
+export interface PublicAddress {
+  public_url: string;
+  is_loopback: boolean;
+  payment_notify_url: string;
+  yoco_webhook_url: string;
+  ikhokha_callback_url: string;
+}
+
+export const serviceApi = {
+  publicAddress: () => http.request('/service/public-address'),
+};
+
+export function readPublicAddress(reply: unknown): PublicAddress | null {
+  const data = pickObject<Record<string, unknown>>(reply, 'data');
+  if (!data || typeof data.public_url !== 'string') return null;
+  return {
+    public_url: data.public_url,
+    is_loopback: data.is_loopback === true,
+    payment_notify_url: typeof data.payment_notify_url === 'string' ? data.payment_notify_url : '',
+    yoco_webhook_url: typeof data.yoco_webhook_url === 'string' ? data.yoco_webhook_url : '',
+    ikhokha_callback_url: typeof data.ikhokha_callback_url === 'string' ? data.ikhokha_callback_url : '',
+  };
+}
 
 export const publicInvoiceApi = {
   details: (token: string) => http.request(withQuery('/public/invoices/details', { token }), ANONYMOUS),

@@ -24,7 +24,11 @@ export const GATEWAY_KINDS: Array<{ kind: GatewayKind; label: string; hint: stri
     kind: 'yoco',
     label: 'Yoco',
     hint: 'SA payments platform',
-    fields: [{ name: 'merchant_key', label: 'Merchant Key', secret: true }],
+    fields: [
+      { name: 'merchant_key', label: 'Merchant Key', secret: true, placeholder: 'sk_live_…' },
+      // Verifies the payment webhooks Yoco sends to this service (given when the webhook is registered).
+      { name: 'passphrase', label: 'Webhook Secret', secret: true, placeholder: 'whsec_…' },
+    ],
   },
   {
     kind: 'ikhokha',
@@ -38,6 +42,10 @@ export const GATEWAY_KINDS: Array<{ kind: GatewayKind; label: string; hint: stri
 ];
 
 export const kindInfo = (kind: string) => GATEWAY_KINDS.find((entry) => entry.kind === kind);
+
+/** What the kind calls its stored second secret: PayFast's passphrase, Yoco's webhook secret. */
+export const secondSecretLabel = (kind: string) =>
+  kindInfo(kind)?.fields.find((field) => field.name === 'passphrase')?.label ?? 'Passphrase';
 
 export interface GatewayDraft {
   merchant_id: string;

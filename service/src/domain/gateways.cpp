@@ -1,5 +1,7 @@
 #include "domain/gateways.hpp"
 
+#include "domain/gateways_rows.hpp"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -39,15 +41,7 @@ const RecordColumns<Gateway>& columns() {
   return c;
 }
 
-struct Transaction {
-  std::int64_t id = 0, portfolioId = 0, invoiceId = 0;
-  std::optional<std::int64_t> gatewayId;
-  std::string ref, gatewayReference, status;
-  std::int64_t amountCents = 0;
-  std::string currency, description;
-  std::optional<std::string> paidAt;
-  std::string createdAt, invoiceNumber;
-};
+using rows::Transaction;
 
 const RecordColumns<Transaction>& transactionColumns() {
   static const RecordColumns<Transaction> c = {
@@ -63,23 +57,9 @@ const RecordColumns<Transaction>& transactionColumns() {
       {"t.description", &Transaction::description},
       {"t.paid_at", &Transaction::paidAt},
       {"t.created_at", &Transaction::createdAt},
-      {"(SELECT invoice_number FROM invoices i WHERE i.id = t.invoice_id)", &Transaction::invoiceNumber}};
+      {"(SELECT invoice_number FROM invoices i WHERE i.id = t.invoice_id)", &Transaction::invoiceNumber},
+      {"COALESCE(t.checkout_id, '')", &Transaction::checkoutId}};
   return c;
-}
-
-json toJson(const Transaction& t) {
-  return {{"id", t.id},
-          {"invoice_id", t.invoiceId},
-          {"invoice_number", t.invoiceNumber},
-          {"transaction_ref", t.ref},
-          {"reference", t.ref},
-          {"gateway_reference", t.gatewayReference},
-          {"status", t.status},
-          {"amount", money::centsText(t.amountCents)},
-          {"currency", t.currency},
-          {"description", t.description},
-          {"paid_at", t.paidAt ? json(*t.paidAt) : json(nullptr)},
-          {"created_at", t.createdAt}};
 }
 
 RowRef row(std::int64_t portfolioId, std::int64_t gatewayId) {
@@ -95,16 +75,8 @@ std::optional<Gateway> opened(std::optional<Gateway> g) {
   return g;
 }
 
-std::optional<Gateway> findGateway(soci::session& sql, std::int64_t gatewayId,
-                                   std::optional<std::int64_t> portfolioId) {
-  if (portfolioId)
-    return opened(
-        columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p", {gatewayId, *portfolioId}));
-  return opened(columns().one(sql, " FROM payment_gateways WHERE id = :id", {gatewayId}));
-}
-
 Gateway require(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
-  return requireRow(findGateway(sql, gatewayId, portfolioId), "Payment gateway not found");
+  return requireRow(rows::findGateway(sql, gatewayId, portfolioId), "Payment gateway not found");
 }
 
 std::string mask(const std::string& key) {
@@ -154,18 +126,54 @@ std::string md5Hex(const std::string& data) {
   return hex;
 }
 
-std::string field(const FormFields& fields, const std::string& name) {
-  for (const auto& [k, v] : fields)
-    if (k == name) return v;
-  return "";
+ApiError passphraseRequired() {
+  return invalidField("passphrase",
+                      "A passphrase is required to take payments through PayFast: set the same one in your PayFast "
+                      "account's settings.");
 }
 
-// The secret a gateway signs with: PayFast's passphrase; the test gateway's own key.
-std::string signingSecret(const Gateway& g) { return g.type == "test" ? g.merchantKey : g.passphrase; }
+ApiError webhookSecretRequired() {
+  return invalidField("passphrase",
+                      "A webhook secret is required to take payments through Yoco: register this service's webhook "
+                      "address with Yoco and enter the secret it gives.");
+}
+
+// Why the gateway cannot take the invoice's payment; "" when it can.
+std::string problemWith(const Gateway& g, const invoices::Invoice& invoice, const Settings& settings) {
+  if (!g.isActive) return "The selected payment gateway is inactive.";
+  if (g.type == "test" && !settings.testGateway) return "The test gateway is not enabled on this service.";
+  if ((g.type == "payfast" || g.type == "test") && g.passphrase.empty())
+    return "The selected payment gateway has no passphrase: set one in its settings.";
+  if (g.type == "yoco" && g.passphrase.empty())
+    return "The selected payment gateway has no webhook secret: set one in its settings.";
+  if (invoice.currency != currencyOf(g.type))
+    return "This gateway takes payments in " + currencyOf(g.type) + " only; the invoice is in " + invoice.currency +
+           ".";
+  return "";
+}
 
 void clearOtherDefaults(soci::session& sql, std::int64_t portfolioId, std::int64_t keepId) {
   execute(sql, "UPDATE payment_gateways SET is_default = 0 WHERE portfolio_id = :p AND id <> :id",
           {portfolioId, keepId});
+}
+
+}  // namespace
+
+namespace rows {
+
+json toJson(const Transaction& t) {
+  return {{"id", t.id},
+          {"invoice_id", t.invoiceId},
+          {"invoice_number", t.invoiceNumber},
+          {"transaction_ref", t.ref},
+          {"reference", t.ref},
+          {"gateway_reference", t.gatewayReference},
+          {"status", t.status},
+          {"amount", money::centsText(t.amountCents)},
+          {"currency", t.currency},
+          {"description", t.description},
+          {"paid_at", t.paidAt ? json(*t.paidAt) : json(nullptr)},
+          {"created_at", t.createdAt}};
 }
 
 std::optional<Transaction> transactionByRef(soci::session& sql, const std::string& ref) {
@@ -173,33 +181,34 @@ std::optional<Transaction> transactionByRef(soci::session& sql, const std::strin
   return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.transaction_ref = :r", {ref});
 }
 
-// The pending session a form names, with its gateway; the signature must match.
-// `sessionForm`: the form a session handed over, which arrives in whatever order the browser
-// keeps; it is signed in the gateway's documented field order. A notification is signed in
-// the order it is posted.
-std::pair<Transaction, Gateway> signedSession(soci::session& sql, const std::string& gatewayType,
-                                              const FormFields& fields, bool sessionForm = false) {
-  auto t = transactionByRef(sql, field(fields, "m_payment_id"));
-  if (!t || !t->gatewayId) throw badRequest("Unknown payment.");
-  auto g = findGateway(sql, *t->gatewayId, std::nullopt);
-  if (!g || g->type != gatewayType) throw badRequest("Unknown payment.");
-  FormFields signedFields;
-  if (sessionForm) {
-    for (const char* name : {"merchant_id", "merchant_key", "return_url", "cancel_url", "notify_url", "m_payment_id",
-                             "amount", "item_name"})
-      for (const auto& kv : fields)
-        if (kv.first == name) signedFields.push_back(kv);
-  } else {
-    for (const auto& kv : fields)
-      if (kv.first != "signature") signedFields.push_back(kv);
-  }
-  if (!crypto::equalConstantTime(signature(signedFields, signingSecret(*g)), field(fields, "signature")))
-    throw badRequest("The signature does not match.");
-  if (field(fields, "merchant_id") != g->merchantId) throw badRequest("The merchant does not match.");
-  return {*t, *g};
+std::optional<Transaction> transactionById(soci::session& sql, std::int64_t id) {
+  return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.id = :id", {id});
 }
 
-}  // namespace
+std::optional<Transaction> transactionByCheckout(soci::session& sql, const std::string& checkoutId) {
+  if (checkoutId.empty()) return std::nullopt;
+  return transactionColumns().one(sql, " FROM payment_transactions t WHERE t.checkout_id = :c", {checkoutId});
+}
+
+std::vector<Transaction> transactionsWhere(soci::session& sql, const std::string& fromWhere, const SqlValues& values) {
+  return transactionColumns().all(sql, fromWhere, values);
+}
+
+std::optional<Gateway> findGateway(soci::session& sql, std::int64_t gatewayId,
+                                   std::optional<std::int64_t> portfolioId) {
+  if (portfolioId)
+    return opened(
+        columns().one(sql, " FROM payment_gateways WHERE id = :id AND portfolio_id = :p", {gatewayId, *portfolioId}));
+  return opened(columns().one(sql, " FROM payment_gateways WHERE id = :id", {gatewayId}));
+}
+
+std::string field(const FormFields& fields, const std::string& name) {
+  for (const auto& [k, v] : fields)
+    if (k == name) return v;
+  return "";
+}
+
+}  // namespace rows
 
 json toJson(const Gateway& g) {
   return {{"id", g.id},
@@ -214,14 +223,34 @@ json toJson(const Gateway& g) {
           {"created_at", g.createdAt}};
 }
 
-std::string signature(const FormFields& fields, const std::string& passphrase) {
+std::string paramString(const FormFields& fields) {
   std::string text;
   for (const auto& [k, v] : fields) {
     if (v.empty()) continue;
     text += (text.empty() ? "" : "&") + k + "=" + urlEncode(v);
   }
+  return text;
+}
+
+std::string signature(const FormFields& fields, const std::string& passphrase) {
+  std::string text = paramString(fields);
   if (!passphrase.empty()) text += "&passphrase=" + urlEncode(passphrase);
   return md5Hex(text);
+}
+
+const std::vector<std::string>& payfastPublishedSources() {
+  static const std::vector<std::string> ranges = {"197.97.145.144/28", "41.74.179.192/27", "102.216.36.0/28",
+                                                  "102.216.36.128/28", "144.126.193.139/32"};
+  return ranges;
+}
+
+std::string currencyOf(const std::string&) { return "ZAR"; }
+
+std::vector<Gateway> usableFor(soci::session& sql, const invoices::Invoice& invoice, const Settings& settings) {
+  std::vector<Gateway> out;
+  for (auto& g : list(sql, invoice.portfolioId, true))
+    if (problemWith(g, invoice, settings).empty()) out.push_back(std::move(g));
+  return out;
 }
 
 FormFields parseForm(const std::string& body) {
@@ -255,10 +284,15 @@ Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields
     throw invalidField("gateway_type", "The test gateway is not enabled on this service.");
   if (type.empty()) throw invalidField("gateway_type", "Choose a gateway type.");
   std::string merchantId = f.merchantId.value_or(""), key = f.merchantKey.value_or("");
+  // PayFast's passphrase; Yoco's webhook secret.
+  std::string passphrase = type == "payfast" || type == "yoco" ? f.passphrase.value_or("") : std::string();
   if (type == "test") {
     merchantId = merchantId.empty() ? "test-" + crypto::randomHex(4) : merchantId;
     key = crypto::randomToken(24);
+    passphrase = crypto::randomToken(24);  // signs its sessions and notices
   }
+  if (type == "payfast" && f.isActive.value_or(false) && passphrase.empty()) throw passphraseRequired();
+  if (type == "yoco" && f.isActive.value_or(false) && passphrase.empty()) throw webhookSecretRequired();
   if ((type == "payfast" || type == "ikhokha") && merchantId.empty())
     throw invalidField("merchant_id", "The merchant id field is required.");
   if (key.empty()) throw invalidField("merchant_key", "The merchant key field is required.");
@@ -267,7 +301,7 @@ Gateway create(soci::session& sql, std::int64_t portfolioId, const GatewayFields
   Columns values;
   values.set("portfolio_id", portfolioId).set("gateway_type", type).set("gateway_name", name);
   values.set("merchant_id", merchantId).set("merchant_key", crypto::seal(key));
-  values.set("passphrase", crypto::seal(type == "payfast" ? f.passphrase.value_or("") : std::string()));
+  values.set("passphrase", crypto::seal(passphrase));
   values.set("test_mode", f.testMode.value_or(true)).set("is_active", f.isActive.value_or(false));
   values.set("is_default", f.isDefault.value_or(false));
   std::int64_t id = insertRecord(sql, "payment_gateways", std::move(values));
@@ -285,11 +319,19 @@ Gateway update(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewa
   if (f.merchantId && !f.merchantId->empty()) changes.set("merchant_id", *f.merchantId);
   if (f.merchantKey && !f.merchantKey->empty() && before.type != "test")
     changes.set("merchant_key", crypto::seal(*f.merchantKey));
-  if (f.passphrase && !f.passphrase->empty() && before.type == "payfast")
+  if (f.passphrase && !f.passphrase->empty() && (before.type == "payfast" || before.type == "yoco"))
     changes.set("passphrase", crypto::seal(*f.passphrase));
+  bool givesPassphrase = f.passphrase && !f.passphrase->empty();
+  if ((before.type == "payfast" || before.type == "yoco") && f.isActive.value_or(before.isActive) &&
+      before.passphrase.empty() && !givesPassphrase)
+    throw before.type == "yoco" ? webhookSecretRequired() : passphraseRequired();
   changes.setIf("test_mode", f.testMode).setIf("is_active", f.isActive).setIf("is_default", f.isDefault);
   applyPatch(sql, row(portfolioId, gatewayId), changes);
   if (f.isDefault.value_or(false)) clearOtherDefaults(sql, portfolioId, gatewayId);
+  return require(sql, portfolioId, gatewayId);
+}
+
+Gateway get(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
   return require(sql, portfolioId, gatewayId);
 }
 
@@ -297,33 +339,36 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId
   deleteRecord(sql, row(portfolioId, gatewayId));
 }
 
-json createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& r,
-                   const Settings& settings) {
+SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice, const SessionRequest& r,
+                           const Settings& settings) {
   std::optional<Gateway> g;
   if (r.gatewayId) {
-    g = findGateway(sql, *r.gatewayId, invoice.portfolioId);
+    g = rows::findGateway(sql, *r.gatewayId, invoice.portfolioId);
     if (!g) throw invalidField("gateway_id", "The selected payment gateway was not found.");
   } else {
     if (r.gatewayType.empty()) throw invalidField("gateway_id", "Choose a payment gateway.");
-    for (const auto& candidate : list(sql, invoice.portfolioId, true))
+    for (auto& candidate : usableFor(sql, invoice, settings))
       if (candidate.type == r.gatewayType) {
-        g = candidate;
+        g = std::move(candidate);
         break;
       }
-    if (!g) throw invalidField("gateway_type", "No active gateway of this type.");
+    if (!g) throw invalidField("gateway_type", "No active gateway of this type can take this invoice's payment.");
   }
-  if (!g->isActive) throw invalidField("gateway_id", "The selected payment gateway is inactive.");
-  if (g->type == "test" && !settings.testGateway)
-    throw invalidField("gateway_id", "The test gateway is not enabled on this service.");
   if (invoice.status == "paid" || invoice.balanceCents() <= 0) throw ApiError(409, "This invoice is already paid.");
+  if (std::string problem = problemWith(*g, invoice, settings); !problem.empty())
+    throw invalidField("gateway_id", problem);
   std::int64_t amount = r.amountCents.value_or(invoice.balanceCents());
   if (amount <= 0) throw invalidField("amount", "The payment must be more than zero.");
   if (amount > invoice.balanceCents())
     throw invalidField("amount",
                        "The payment is more than the balance due of " + money::centsText(invoice.balanceCents()) + ".");
-  if (g->type == "yoco" || g->type == "ikhokha")
-    throw ApiError(503, "Payments through " + std::string(g->type == "yoco" ? "Yoco" : "iKhokha") +
-                            " cannot be started from this service: it has no connection to the gateway.");
+  std::int64_t live = selectNumber(sql,
+                                   "SELECT COUNT(*) FROM payment_transactions WHERE invoice_id = :i AND status = "
+                                   "'PENDING' AND created_at > :since",
+                                   {invoice.id, isoAfter(std::chrono::minutes(-kSessionLiveMinutes))});
+  if (live >= kLiveSessionsPerInvoice)
+    throw ApiError(429, "Too many payments of this invoice are under way. Try again in " +
+                            std::to_string(kSessionLiveMinutes) + " minutes.");
 
   std::string ref = crypto::randomHex(16);
   std::string item = r.itemName.empty() ? "Invoice #" + invoice.invoiceNumber : r.itemName;
@@ -337,6 +382,11 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
                    .set("amount_cents", amount)
                    .set("currency", invoice.currency)
                    .set("description", item));
+  if (g->type == "yoco" || g->type == "ikhokha") {
+    auto t = rows::transactionByRef(sql, ref);
+    return {nullptr, RemoteCheckout{t->id, g->type, ref, g->merchantId, g->merchantKey, invoice.invoiceNumber,
+                                    invoice.currency, amount, g->testMode}};
+  }
   FormFields fields = {{"merchant_id", g->merchantId}};
   if (g->type == "payfast") fields.emplace_back("merchant_key", g->merchantKey);
   fields.emplace_back("return_url", settings.publicUrl + "/public/payment/complete");
@@ -345,67 +395,23 @@ json createSession(soci::session& sql, const invoices::Invoice& invoice, const S
   fields.emplace_back("m_payment_id", ref);
   fields.emplace_back("amount", money::centsText(amount));
   fields.emplace_back("item_name", item);
-  fields.emplace_back("signature", signature(fields, signingSecret(*g)));
+  fields.emplace_back("signature", signature(fields, rows::signingSecret(*g)));
   json form = json::object();
   for (const auto& [k, v] : fields) form[k] = v;
   std::string action = g->type == "test" ? settings.publicUrl + "/business-api/public/test-gateway/checkout"
                                          : (g->testMode ? kPayfastSandbox : kPayfastLive);
-  return {{"action", action}, {"method", "POST"}, {"fields", form}, {"transaction_ref", ref}};
+  return {{{"action", action}, {"method", "POST"}, {"fields", form}, {"transaction_ref", ref}}, std::nullopt};
 }
 
-NotifyResult notify(soci::session& sql, const std::string& gatewayType, const FormFields& fields) {
-  auto [t, g] = signedSession(sql, gatewayType, fields);
-  auto amount = money::parseScaled(field(fields, "amount_gross"), 2);
-  if (!amount || *amount != t.amountCents) throw badRequest("The amount does not match the payment.");
-  if (t.status != "PENDING") return {false, "This payment was already processed."};
-  std::string status = field(fields, "payment_status");
-  std::string now = nowIso();
-  std::string gatewayRef = field(fields, "pf_payment_id").substr(0, 128);
-  if (status != "COMPLETE") {
-    std::string stored = status == "CANCELLED" ? "CANCELLED" : "FAILED";
-    execute(sql,
-            "UPDATE payment_transactions SET status = :s, gateway_reference = :g, updated_at = :u WHERE id = :id AND "
-            "status = 'PENDING'",
-            {stored, gatewayRef, now, t.id});
-    return {true, "Payment " + lower(stored) + "."};
-  }
-  // Claimed with a condition: of two deliveries of one notification, one records the payment.
-  if (execute(sql,
-              "UPDATE payment_transactions SET status = 'COMPLETE', gateway_reference = :g, paid_at = :n, updated_at "
-              "= :u WHERE id = :id AND status = 'PENDING'",
-              {gatewayRef, now, now, t.id}) == 0)
-    return {false, "This payment was already processed."};
-  invoices::Invoice invoice = invoices::require(sql, t.portfolioId, t.invoiceId);
-  // The gateway has taken the money: what exceeds the balance (paid meanwhile by other
-  // means) becomes the client's credit rather than being lost.
-  std::int64_t applied = std::min(t.amountCents, invoice.balanceCents());
-  if (applied > 0)
-    payments::record(sql, t.portfolioId, t.invoiceId,
-                     {applied, invoices::localToday(), "gateway", g.name + " " + t.ref});
-  if (t.amountCents > applied && invoice.clientId)
-    credits::change(sql, t.portfolioId, *invoice.clientId, t.amountCents - applied, "add",
-                    "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);
-  return {true, "Payment recorded."};
+void attachCheckout(soci::session& sql, std::int64_t transactionId, const std::string& checkoutId) {
+  execute(sql, "UPDATE payment_transactions SET checkout_id = :c, updated_at = :u WHERE id = :id",
+          {checkoutId, nowIso(), transactionId});
 }
 
-Checkout verifyTestCheckout(soci::session& sql, const FormFields& fields) {
-  auto [t, g] = signedSession(sql, "test", fields, true);
-  if (t.status != "PENDING") throw badRequest("This payment was already processed.");
-  return {money::centsText(t.amountCents) + " " + t.currency, t.description, field(fields, "return_url"),
-          field(fields, "cancel_url"), fields};
-}
-
-std::string completeTestCheckout(soci::session& sql, const FormFields& fields, bool pay) {
-  auto [t, g] = signedSession(sql, "test", fields, true);
-  FormFields report = {{"m_payment_id", t.ref},
-                       {"pf_payment_id", "test-" + crypto::randomHex(8)},
-                       {"payment_status", pay ? "COMPLETE" : "CANCELLED"},
-                       {"item_name", t.description},
-                       {"amount_gross", money::centsText(t.amountCents)},
-                       {"merchant_id", g.merchantId}};
-  report.emplace_back("signature", signature(report, signingSecret(g)));
-  notify(sql, "test", report);
-  return field(fields, pay ? "return_url" : "cancel_url");
+void abandonSession(soci::session& sql, std::int64_t transactionId) {
+  execute(sql,
+          "UPDATE payment_transactions SET status = 'FAILED', updated_at = :u WHERE id = :id AND status = 'PENDING'",
+          {nowIso(), transactionId});
 }
 
 json transactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& q) {

@@ -4,6 +4,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
+#include "domain/public_links.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "security/crypto.hpp"
@@ -279,7 +280,7 @@ Invoice require(soci::session& sql, std::int64_t portfolioId, std::int64_t invoi
 std::optional<Invoice> findByToken(soci::session& sql, const std::string& token) {
   if (token.empty()) return std::nullopt;
   auto v = columns().one(sql, " FROM invoices WHERE public_token = :t", {token});
-  if (!v) return std::nullopt;
+  if (!v || !public_links::live(sql, public_links::Kind::Invoice, v->id)) return std::nullopt;
   return require(sql, v->portfolioId, v->id);
 }
 

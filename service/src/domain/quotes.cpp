@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
+#include "domain/public_links.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "security/crypto.hpp"
@@ -199,7 +200,7 @@ Quote require(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId
 std::optional<Quote> findByToken(soci::session& sql, const std::string& token) {
   if (token.empty() || token.size() > 64) return std::nullopt;
   auto q = columns().one(sql, std::string(kFrom) + " WHERE q.public_token = :t", {token});
-  if (!q) return std::nullopt;
+  if (!q || !public_links::live(sql, public_links::Kind::Quote, q->id)) return std::nullopt;
   return require(sql, q->portfolioId, q->id);
 }
 

@@ -3,15 +3,62 @@
 // test gateway's checkout page.
 #include "domain/gateways.hpp"
 #include "app.hpp"
+#include "domain/gateways_ikhokha.hpp"
+#include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "security/throttle.hpp"
+
+#include <chrono>
 
 namespace vessra {
 namespace {
 
-gateways::Settings settingsOf(const App& app) { return {app.publicUrl(), app.config.testGateway}; }
+// This service as seen from its own machine.
+std::string selfUrl(const App& app) {
+  std::string host = app.config.listenAddress;
+  if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+  else if (host == "::") host = "[::1]";
+  else if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(app.boundPort);
+}
+
+gateways::Settings settingsOf(const App& app) {
+  gateways::Settings s{app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
+                       app.config.payfastValidateUrl};
+  if (!app.config.yocoApiBase.empty()) s.yocoApiBase = app.config.yocoApiBase;
+  if (!app.config.ikhokhaApiBase.empty()) s.ikhokhaApiBase = app.config.ikhokhaApiBase;
+  return s;
+}
+
+// The address a request came from. (Where the service sits behind a trusted proxy, the
+// forwarded client address is the one to use.)
+std::string sourceAddress(const RequestContext& ctx) { return clientAddress(ctx.http, ctx.app.config.trustedProxies); }
+
+// Payment sessions a stranger can start through a public link: per client address and per
+// invoice, on top of the cap on open sessions per invoice.
+AttemptLimiter& sessionsPerAddress() {
+  static AttemptLimiter limiter(20, std::chrono::minutes(10));
+  return limiter;
+}
+AttemptLimiter& sessionsPerInvoice() {
+  static AttemptLimiter limiter(10, std::chrono::minutes(10));
+  return limiter;
+}
+
+void admitSession(const RequestContext& ctx, std::int64_t invoiceId) {
+  std::string address = sourceAddress(ctx), invoice = std::to_string(invoiceId);
+  long long wait =
+      std::max(sessionsPerAddress().secondsUntilAllowed(address), sessionsPerInvoice().secondsUntilAllowed(invoice));
+  if (wait > 0) {
+    ctx.res.set_header("Retry-After", std::to_string(wait));
+    throw ApiError(429, "Too many payment attempts. Try again in a few minutes.");
+  }
+  sessionsPerAddress().record(address);
+  sessionsPerInvoice().record(invoice);
+}
 
 gateways::GatewayFields readFields(FieldReader& f) {
   gateways::GatewayFields g;
@@ -55,6 +102,17 @@ void updateGateway(RequestContext& ctx) {
   ctx.ok({{"gateway", toJson(g)}}, "Gateway updated");
 }
 
+// Whether the gateway's API accepts the stored credentials (gateways reached through an API).
+void testConnection(RequestContext& ctx) {
+  auto id = ctx.idParam("gateway");
+  auto g = ctx.app.store->read([&](soci::session& sql) { return gateways::get(sql, ctx.portfolioId, id); });
+  auto settings = settingsOf(ctx.app);
+  if (g.type == "yoco") gateways::yoco::probe(settings, g.merchantKey);
+  else if (g.type == "ikhokha") gateways::ikhokha::probe(settings, g.merchantId, g.merchantKey);
+  else throw ApiError(409, "This gateway is not reached through an API: there is no connection to test.");
+  ctx.ok({{"connected", true}}, "Connection works");
+}
+
 void deleteGateway(RequestContext& ctx) {
   auto id = ctx.idParam("gateway");
   ctx.app.store->write([&](soci::session& sql) { gateways::remove(sql, ctx.portfolioId, id); });
@@ -64,8 +122,7 @@ void deleteGateway(RequestContext& ctx) {
 void invoiceGateways(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   auto list = ctx.app.store->read([&](soci::session& sql) {
-    invoices::require(sql, ctx.portfolioId, id);
-    return gateways::list(sql, ctx.portfolioId, true);
+    return gateways::usableFor(sql, invoices::require(sql, ctx.portfolioId, id), settingsOf(ctx.app));
   });
   ctx.ok({{"gateways", gatewayList(list)}}, "Payment gateways retrieved");
 }
@@ -81,9 +138,35 @@ gateways::SessionRequest readSession(RequestContext& ctx, FieldReader& f) {
   return r;
 }
 
+// A signed form is ready at once; a checkout at a gateway's API is asked for after the pending
+// session is written, outside the transaction.
+json startSession(RequestContext& ctx, const std::function<gateways::SessionStart(soci::session&)>& begin) {
+  auto start = ctx.app.store->write(begin);
+  if (!start.remote) return start.reply;
+  const auto& pending = *start.remote;
+  try {
+    auto settings = settingsOf(ctx.app);
+    std::string id, redirect;
+    if (pending.gatewayType == "ikhokha") {
+      auto link = gateways::ikhokha::createPaylink(settings, pending);
+      id = link.id;
+      redirect = link.redirectUrl;
+    } else {
+      auto checkout = gateways::yoco::createCheckout(settings, pending);
+      id = checkout.id;
+      redirect = checkout.redirectUrl;
+    }
+    ctx.app.store->write([&](soci::session& sql) { gateways::attachCheckout(sql, pending.transactionId, id); });
+    return {{"redirect_url", redirect}, {"transaction_ref", pending.ref}};
+  } catch (const ApiError&) {
+    ctx.app.store->write([&](soci::session& sql) { gateways::abandonSession(sql, pending.transactionId); });
+    throw;
+  }
+}
+
 void invoiceSession(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
-  json session = ctx.app.store->write([&](soci::session& sql) {
+  json session = startSession(ctx, [&](soci::session& sql) {
     auto invoice = invoices::require(sql, ctx.portfolioId, id);
     FieldReader f(ctx);
     auto r = readSession(ctx, f);
@@ -134,7 +217,7 @@ void publicDetails(RequestContext& ctx) {
     auto invoice = byToken(sql, ctx);
     json portfolio = portfolios::brief(sql, invoice.portfolioId, "");
     json gateways = json::array();
-    for (const auto& g : gateways::list(sql, invoice.portfolioId, true)) {
+    for (const auto& g : gateways::usableFor(sql, invoice, settingsOf(ctx.app))) {
       json j = toJson(g);
       gateways.push_back({{"id", j["id"]},
                           {"gateway_type", j["gateway_type"]},
@@ -149,21 +232,52 @@ void publicDetails(RequestContext& ctx) {
 }
 
 void publicSession(RequestContext& ctx) {
-  json session = ctx.app.store->write([&](soci::session& sql) {
+  json session = startSession(ctx, [&](soci::session& sql) {
     auto invoice = byToken(sql, ctx);
     FieldReader f(ctx);
     auto r = readSession(ctx, f);
     f.check();
+    admitSession(ctx, invoice.id);
     if (!r.gatewayId && r.gatewayType.empty()) throw invalidField("gateway_id", "Choose a payment gateway.");
     return gateways::createSession(sql, invoice, r, settingsOf(ctx.app));
   });
   ctx.ok(session, "Payment session created");
 }
 
+// Checked alone, confirmed with the gateway outside any transaction, then recorded.
+gateways::NotifyResult receiveNotice(App& app, const gateways::Notice& notice) {
+  auto settings = settingsOf(app);
+  auto checked = app.store->read([&](soci::session& sql) { return gateways::checkNotice(sql, notice, settings); });
+  gateways::confirmNotice(checked);
+  return app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+}
+
+// iKhokha's callback: signed over its path and body, confirmed by the status operation.
+void ikhokhaCallback(RequestContext& ctx) {
+  gateways::ikhokha::Callback callback{ctx.http.get_header_value("ik-appid"), ctx.http.get_header_value("ik-sign"),
+                                       ctx.http.path, ctx.http.body};
+  auto checked =
+      ctx.app.store->read([&](soci::session& sql) { return gateways::ikhokha::checkCallback(sql, callback); });
+  gateways::ikhokha::confirm(checked, settingsOf(ctx.app));
+  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+  ctx.ok({{"applied", result.applied}}, result.message);
+}
+
+// Yoco's webhook: signed, recent, confirmed through Yoco's API, then recorded.
+void yocoWebhook(RequestContext& ctx) {
+  gateways::yoco::Webhook webhook{ctx.http.get_header_value("webhook-id"),
+                                  ctx.http.get_header_value("webhook-timestamp"),
+                                  ctx.http.get_header_value("webhook-signature"), ctx.http.body};
+  auto checked = ctx.app.store->read(
+      [&](soci::session& sql) { return gateways::yoco::checkWebhook(sql, webhook, std::time(nullptr)); });
+  gateways::yoco::confirm(checked, settingsOf(ctx.app));
+  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::recordNotice(sql, checked); });
+  ctx.ok({{"applied", result.applied}}, result.message);
+}
+
 void gatewayNotify(RequestContext& ctx) {
-  std::string type = ctx.params["gateway_type"];
-  auto fields = gateways::parseForm(ctx.http.body);
-  auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::notify(sql, type, fields); });
+  gateways::Notice notice{ctx.params["gateway_type"], gateways::parseForm(ctx.http.body), sourceAddress(ctx)};
+  auto result = receiveNotice(ctx.app, notice);
   ctx.ok({{"applied", result.applied}}, result.message);
 }
 
@@ -214,13 +328,45 @@ void testCheckout(RequestContext& ctx) {
                "</strong></p>" + form + cancel + "</main></body></html>");
 }
 
+// The test gateway reports the outcome as a real one would: a signed notice, checked and
+// confirmed on the same path.
 void testFinish(RequestContext& ctx, bool pay) {
   requireTestGateway(ctx);
   auto fields = gateways::parseForm(ctx.http.body);
-  std::string next =
-      ctx.app.store->write([&](soci::session& sql) { return gateways::completeTestCheckout(sql, fields, pay); });
+  auto [notice, next] =
+      ctx.app.store->read([&](soci::session& sql) { return gateways::testGatewayNotice(sql, fields, pay); });
+  receiveNotice(ctx.app, notice);
   ctx.res.status = 303;
   ctx.res.set_header("Location", next);
+}
+
+// The test gateway's answer to "did you send this notice?" (as PayFast's validation does).
+void testValidate(RequestContext& ctx) {
+  requireTestGateway(ctx);
+  ctx.res.status = 200;
+  ctx.res.set_content(gateways::testGatewayIssued(ctx.http.body) ? "VALID" : "INVALID", "text/plain");
+}
+
+bool isLoopbackUrl(const std::string& url) {
+  auto begin = url.find("://");
+  std::string rest = begin == std::string::npos ? url : url.substr(begin + 3);
+  std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  if (!host.empty() && host.front() == '[') host = host.substr(1, host.find(']') - 1);
+  else host = host.substr(0, host.find(':'));
+  host = lower(host);
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1" || host == "0.0.0.0" ||
+         (host.size() > 10 && host.substr(host.size() - 10) == ".localhost");
+}
+
+// The one address the outside world reaches this service's public pages and callbacks at.
+void publicAddress(RequestContext& ctx) {
+  std::string url = ctx.app.publicUrl();
+  ctx.ok({{"public_url", url},
+          {"is_loopback", isLoopbackUrl(url)},
+          {"payment_notify_url", url + "/business-api/public/payments/{gateway_type}/notify"},
+          {"yoco_webhook_url", url + "/business-api/public/payments/yoco/webhook"},
+          {"ikhokha_callback_url", url + "/business-api/public/payments/ikhokha/callback"}},
+         "Public address retrieved");
 }
 
 }  // namespace
@@ -240,15 +386,20 @@ void registerGatewayRoutes(RouteTable& routes) {
   routes.portfolio("POST", base + "/{gateway}", "Settings.update", updateGateway);
   routes.portfolio("PATCH", base + "/{gateway}", "Settings.update", updateGateway);
   routes.portfolio("DELETE", base + "/{gateway}", "PaymentGateway.delete", deleteGateway);
+  routes.portfolio("POST", base + "/{gateway}/test-connection", "Settings.update", testConnection);
   const std::string invoice = "/portfolios/{portfolio}/invoices/{invoice}";
   routes.portfolio("GET", invoice + "/payment-gateways", "Invoice.view", invoiceGateways);
   routes.portfolio("POST", invoice + "/payment-session", "Invoice.view", invoiceSession);
   routes.publicRoute("GET", "/public/invoices/details", publicDetails);
   routes.publicRoute("POST", "/public/invoices/payment-session", publicSession);
   routes.publicRoute("POST", "/public/payments/{gateway_type}/notify", gatewayNotify);
+  routes.publicRoute("POST", "/public/payments/yoco/webhook", yocoWebhook);
+  routes.publicRoute("POST", "/public/payments/ikhokha/callback", ikhokhaCallback);
   routes.publicRoute("POST", "/public/test-gateway/checkout", testCheckout);
   routes.publicRoute("POST", "/public/test-gateway/pay", [](RequestContext& ctx) { testFinish(ctx, true); });
   routes.publicRoute("POST", "/public/test-gateway/cancel", [](RequestContext& ctx) { testFinish(ctx, false); });
+  routes.publicRoute("POST", "/public/test-gateway/validate", testValidate);
+  routes.signedIn("GET", "/service/public-address", publicAddress);
 }
 
 }  // namespace vessra

@@ -6,6 +6,7 @@
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/portfolios.hpp"
+#include "domain/public_links.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
@@ -139,6 +140,7 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   auto invoice = ctx.app.store->write([&](soci::session& sql) {
     auto v = invoices::require(sql, ctx.portfolioId, id);
     if (v.clientId) client_mails::record(sql, ctx.portfolioId, *v.clientId, message, "billing");
+    public_links::renew(sql, public_links::Kind::Invoice, ctx.portfolioId, id);  // the mail carries the link
     if (kind == invoice_mail::Kind::Invoice && v.status != "pending" && v.status != "paid" && v.status != "sent") {
       invoices::setStatus(sql, ctx.portfolioId, id, "sent");
       v = invoices::require(sql, ctx.portfolioId, id);

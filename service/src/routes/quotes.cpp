@@ -4,6 +4,7 @@
 #include "app.hpp"
 #include "domain/client_mails.hpp"
 #include "domain/portfolios.hpp"
+#include "domain/public_links.hpp"
 #include "domain/quote_mail.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
@@ -111,6 +112,7 @@ void emailQuote(RequestContext& ctx) {
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
   auto quote = ctx.app.store->write([&](soci::session& sql) {
     if (clientId) client_mails::record(sql, ctx.portfolioId, *clientId, message, "billing");
+    public_links::renew(sql, public_links::Kind::Quote, ctx.portfolioId, id);  // the mail carries the link
     return quotes::markSent(sql, ctx.portfolioId, id);
   });
   ctx.ok({{"quote", quoteJson(quote)}}, "Quote sent to " + message.to);

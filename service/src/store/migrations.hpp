@@ -38,6 +38,8 @@ std::vector<std::string> hrDocumentsSchema();      // document templates, employ
 std::vector<std::string> statementsSchema();       // financial periods
 std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
 std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
+std::vector<std::string> gatewaySafetySchema();    // expiry of public links, open payment sessions
+std::vector<std::string> gatewayApisSchema();      // checkouts made through a gateway's API
 std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 
