@@ -1,5 +1,6 @@
 #include "domain/invoices.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 #include "domain/clients.hpp"
@@ -300,6 +301,8 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
                [&] { currency = into[0].text; });
     if (currency.empty()) currency = "ZAR";
   }
+  if (f.status == "paid" || f.status == "overdue")
+    throw invalidField("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
   std::string issue = f.issueDate.value_or("");
   if (issue.empty()) issue = localToday();
   std::string due = f.dueDate.value_or("");
@@ -375,6 +378,17 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId
       selectNumber(sql, "SELECT COUNT(*) FROM invoice_payments WHERE invoice_id = :i", {invoiceId}) > 0)
     throw ApiError(409, "An invoice with recorded payments cannot be deleted.");
   deleteRecord(sql, row(portfolioId, invoiceId));
+}
+
+bool isStatus(const std::string& status) {
+  return std::any_of(kStatuses.begin(), kStatuses.end(), [&](const char* s) { return status == s; });
+}
+
+std::string statusChoices() {
+  std::string out;
+  for (std::size_t i = 0; i < kStatuses.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == kStatuses.size() ? " or " : ", ") + std::string(kStatuses[i]);
+  return out;
 }
 
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/api_error.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
 #include "store/bound_query.hpp"
 #include "store/store.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "store/bound_query.hpp"
 
 namespace vessra {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "config.hpp"
+#include "core/api_error.hpp"
 #include "domain/affiliates.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
+#include "families.hpp"
 #include "store/store.hpp"
 
 namespace vessra {
@@ -66,7 +67,7 @@ std::unique_ptr<Store> openStore(const std::vector<std::string>& serviceArgs, Co
     return nullptr;
   }
   auto store = std::make_unique<Store>(config.database, 1, config.statementTimeoutSeconds);
-  store->migrate();
+  store->migrate(migrations());
   return store;
 }
 

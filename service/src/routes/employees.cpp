@@ -1,6 +1,7 @@
 // Employees: list, create, get, update, delete; and the key rules of per-employee paths.
 #include "app.hpp"
 #include "domain/money.hpp"
+#include "http/decimal_field.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 

@@ -5,6 +5,7 @@
 #include "app.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
+#include "http/decimal_field.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

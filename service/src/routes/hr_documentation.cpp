@@ -5,6 +5,7 @@
 #include "domain/hr_documentation_acknowledgements.hpp"
 #include "domain/hr_documentation_delivery.hpp"
 #include "http/request.hpp"
+#include "pdf/document_pdf.hpp"
 #include "routes/hr_routes.hpp"
 #include "security/crypto.hpp"
 

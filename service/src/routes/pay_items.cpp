@@ -2,6 +2,7 @@
 #include "domain/pay_items.hpp"
 #include "app.hpp"
 #include "domain/money.hpp"
+#include "http/page_query.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 

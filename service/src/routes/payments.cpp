@@ -5,6 +5,8 @@
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
 #include "domain/money.hpp"
+#include "http/decimal_field.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

@@ -5,6 +5,7 @@
 #include "domain/money.hpp"
 #include "domain/projects.hpp"
 #include "domain/wire.hpp"
+#include "http/decimal_field.hpp"
 
 namespace vessra {
 

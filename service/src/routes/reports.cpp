@@ -1,9 +1,9 @@
 // Dashboard overview, the four portfolio reports and the tax report.
 #include "domain/reports.hpp"
 #include "app.hpp"
+#include "core/api_error.hpp"
 #include "domain/dashboard.hpp"
 #include "domain/invoices.hpp"
-#include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "store/store.hpp"

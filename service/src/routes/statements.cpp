@@ -2,11 +2,11 @@
 // e-mailed as PDFs; financial periods with their availability.
 #include "domain/statements.hpp"
 #include "app.hpp"
+#include "core/api_error.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/invoices.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/statements_mail.hpp"
-#include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "pdf/statement_pdf.hpp"
 #include "routes/routes.hpp"

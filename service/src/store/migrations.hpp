@@ -13,9 +13,6 @@ struct Migration {
   std::vector<std::string> steps;  // SQL statements, applied in one transaction
 };
 
-// The full ordered list: every family's steps, in the order of families() (families.cpp).
-const std::vector<Migration>& migrations();
-
 // "{{id}}" becomes the backend's auto-increment primary key column type.
 std::string adaptSql(const std::string& sql, Backend backend);
 

@@ -16,6 +16,7 @@
 namespace vessra {
 
 enum class Backend { Sqlite, Postgres };
+struct Migration;
 
 class Store {
  public:
@@ -61,8 +62,8 @@ class Store {
     }
   }
 
-  // Applies the migrations not yet applied, in order.
-  void migrate();
+  // Applies the steps not yet applied, in order (the service passes migrations(), families.hpp).
+  void migrate(const std::vector<Migration>& steps);
   bool ping();
 
  private:
