@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "core/text.hpp"
 #include "domain/clients.hpp"
 #include "domain/credits.hpp"
@@ -381,8 +382,7 @@ NotifyResult notify(soci::session& sql, const std::string& gatewayType, const Fo
   // means) becomes the client's credit rather than being lost.
   std::int64_t applied = std::min(t.amountCents, invoice.balanceCents());
   if (applied > 0)
-    payments::record(sql, t.portfolioId, t.invoiceId,
-                     {applied, invoices::localToday(), "gateway", g.name + " " + t.ref});
+    payments::record(sql, t.portfolioId, t.invoiceId, {applied, calendar::today(), "gateway", g.name + " " + t.ref});
   if (t.amountCents > applied && invoice.clientId)
     credits::change(sql, t.portfolioId, *invoice.clientId, t.amountCents - applied, "add",
                     "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);

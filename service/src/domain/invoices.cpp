@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
@@ -15,7 +16,6 @@ namespace vessra::invoices {
 namespace {
 
 constexpr std::int64_t kMaxTotalCents = 100'000'000'000'000;  // one trillion in the currency unit
-constexpr std::time_t kJohannesburgOffset = 2 * 3600;         // SAST, no daylight saving
 
 const RecordColumns<Invoice>& columns() {
   static const RecordColumns<Invoice> c = {{"id", &Invoice::id},
@@ -174,35 +174,10 @@ bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& li
 const char* kOverdue = "(status <> 'paid' AND due_date < :today)";
 
 std::string isoOfLocalMidnight(int year, int month) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = 1;
-  return isoFromTime(timegm(&t) - kJohannesburgOffset);
+  return calendar::dayStartUtc(calendar::format({year, month, 1}));
 }
 
 }  // namespace
-
-std::string localToday() {
-  std::time_t now = std::time(nullptr) + kJohannesburgOffset;
-  std::tm t{};
-  gmtime_r(&now, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
-}
-
-std::string daysBefore(const std::string& date, int days) {
-  std::tm t{};
-  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
-  t.tm_mon = std::stoi(date.substr(5, 2)) - 1;
-  t.tm_mday = std::stoi(date.substr(8, 2));
-  std::time_t at = timegm(&t) - static_cast<std::time_t>(days) * 86400;
-  gmtime_r(&at, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
-}
 
 std::string Invoice::shownStatus(const std::string& today) const {
   return status != "paid" && dueDate < today ? "overdue" : status;
@@ -304,7 +279,7 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   if (f.status == "paid" || f.status == "overdue")
     throw invalidField("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
   std::string issue = f.issueDate.value_or("");
-  if (issue.empty()) issue = localToday();
+  if (issue.empty()) issue = calendar::today();
   std::string due = f.dueDate.value_or("");
   if (due.empty()) due = issue;
   if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
@@ -396,7 +371,7 @@ void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
-  std::string today = localToday();
+  std::string today = calendar::today();
   BoundQuery q;
   q.search({"invoice_number", "client_name", "client_company"}, query.search);
   if (query.status == "overdue") q.add(kOverdue, {today});
@@ -430,7 +405,7 @@ json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) 
 }
 
 json summary(soci::session& sql, std::int64_t portfolioId) {
-  std::string today = localToday();
+  std::string today = calendar::today();
   int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
   std::string monthStart = isoOfLocalMidnight(year, month);
   std::string monthEnd = month == 12 ? isoOfLocalMidnight(year + 1, 1) : isoOfLocalMidnight(year, month + 1);

@@ -73,11 +73,6 @@ struct InvoiceFields {
   std::optional<std::vector<LineInput>> lines;
 };
 
-// Today's date in Africa/Johannesburg (UTC+2 all year), YYYY-MM-DD.
-std::string localToday();
-// The date `days` before a YYYY-MM-DD date.
-std::string daysBefore(const std::string& date, int days);
-
 json toJson(const Invoice& invoice, const std::string& today);
 json itemJson(const Item& item);
 

@@ -3,6 +3,8 @@
 // test gateway's checkout page.
 #include "domain/gateways.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
+#include "core/html_escape.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
 #include "http/decimal_field.hpp"
@@ -112,7 +114,7 @@ json publicPortfolio(const json& p) {
 }
 
 json publicInvoice(const invoices::Invoice& v) {
-  json full = toJson(v, invoices::localToday());
+  json full = toJson(v, calendar::today());
   json out = json::object();
   for (const char* k : {"id", "invoice_number", "status", "client_name", "client_company", "issue_date", "due_date",
                         "paid_at", "subtotal", "tax_rate", "tax_amount", "discount_amount", "total_amount",
@@ -166,21 +168,6 @@ void gatewayNotify(RequestContext& ctx) {
   auto fields = gateways::parseForm(ctx.http.body);
   auto result = ctx.app.store->write([&](soci::session& sql) { return gateways::notify(sql, type, fields); });
   ctx.ok({{"applied", result.applied}}, result.message);
-}
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 void sendHtml(RequestContext& ctx, int status, const std::string& body) {

@@ -1,6 +1,7 @@
 // Invoices: list (pages, search, status), billing summary, create, get, update, delete.
 #include "domain/invoices.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/invoice_mail.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
@@ -64,13 +65,13 @@ void createInvoice(RequestContext& ctx) {
   f.check();
   auto invoice =
       ctx.app.store->write([&](soci::session& sql) { return invoices::create(sql, ctx.portfolioId, fields); });
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice created successfully", 201);
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice created successfully", 201);
 }
 
 void getInvoice(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   json invoice = ctx.app.store->read([&](soci::session& sql) {
-    json j = toJson(invoices::require(sql, ctx.portfolioId, id), invoices::localToday());
+    json j = toJson(invoices::require(sql, ctx.portfolioId, id), calendar::today());
     j["payments"] = json::array();
     for (const auto& p : payments::forInvoice(sql, ctx.portfolioId, id)) j["payments"].push_back(toJson(p));
     return j;
@@ -85,7 +86,7 @@ void updateInvoice(RequestContext& ctx) {
   f.check();
   auto invoice =
       ctx.app.store->write([&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, fields); });
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice updated successfully");
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice updated successfully");
 }
 
 void deleteInvoice(RequestContext& ctx) {
@@ -134,7 +135,7 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   auto invoice = ctx.app.store->write(
       [&](soci::session& sql) { return invoice_mail::recordSent(sql, ctx.portfolioId, id, kind, message); });
   std::string text = (kind == invoice_mail::Kind::Reminder ? "Reminder sent to " : "Invoice sent to ") + message.to;
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, text);
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "domain/quotes.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/client_mails.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/quote_mail.hpp"
@@ -32,7 +33,7 @@ quotes::QuoteFields readFields(RequestContext& ctx, FieldReader& f) {
   return v;
 }
 
-json quoteJson(const quotes::Quote& q) { return toJson(q, invoices::localToday()); }
+json quoteJson(const quotes::Quote& q) { return toJson(q, calendar::today()); }
 
 void listQuotes(RequestContext& ctx) {
   quotes::ListQuery q;

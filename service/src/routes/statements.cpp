@@ -3,6 +3,7 @@
 #include "domain/statements.hpp"
 #include "app.hpp"
 #include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/invoices.hpp"
 #include "domain/portfolios.hpp"
@@ -23,7 +24,7 @@ struct StatementParams {
 
 // Missing dates mean today (as of) or the current month (profit and loss).
 StatementParams withDefaults(StatementParams p) {
-  std::string today = invoices::localToday();
+  std::string today = calendar::today();
   if (p.asOf.empty()) p.asOf = today;
   if (p.startDate.empty() || p.endDate.empty()) {
     p.startDate = today.substr(0, 8) + "01";
@@ -140,7 +141,7 @@ std::int64_t queryInteger(RequestContext& ctx, const std::string& key, std::int6
 }
 
 void periodAvailability(RequestContext& ctx) {
-  auto year = queryInteger(ctx, "year", std::stoll(invoices::localToday().substr(0, 4)), 1900, 2099);
+  auto year = queryInteger(ctx, "year", std::stoll(calendar::today().substr(0, 4)), 1900, 2099);
   auto month = static_cast<int>(queryInteger(ctx, "start_month", 1, 1, 12));
   json data = ctx.app.store->read(
       [&](soci::session& sql) { return financial_periods::availability(sql, ctx.portfolioId, year, month); });

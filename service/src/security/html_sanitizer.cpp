@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include "core/html_escape.hpp"
+
 namespace vessra::html {
 namespace {
 
@@ -71,7 +73,7 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     else if (tag == "img" && (name == "width" || name == "height")) keep = digits(value);
     else if ((tag == "td" || tag == "th") && (name == "colspan" || name == "rowspan")) keep = digits(value);
     else if (tag == "ol" && name == "start") keep = digits(value);
-    if (keep) out += " " + name + "=\"" + escape(value) + "\"";
+    if (keep) out += " " + name + "=\"" + escapeHtml(value) + "\"";
   }
   if (tag == "a" && out.find(" href=") != std::string::npos) out += " rel=\"noopener noreferrer\"";
   return out;
@@ -96,7 +98,7 @@ void write(const GumboNode* node, std::string& out) {
   switch (node->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA: out += escape(node->v.text.text); return;
+    case GUMBO_NODE_CDATA: out += escapeHtml(node->v.text.text); return;
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
       const GumboElement& e = node->v.element;
@@ -130,22 +132,6 @@ const GumboNode* findBody(const GumboNode* node) {
 }
 
 }  // namespace
-
-std::string escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string sanitize(const std::string& html) {
   if (html.empty()) return "";

@@ -13,7 +13,4 @@ namespace vessra::html {
 // this service, PNG/JPEG/GIF data addresses). No style, class or event attribute survives.
 std::string sanitize(const std::string& html);
 
-// Text as HTML text: & < > " ' escaped.
-std::string escape(const std::string& text);
-
 }  // namespace vessra::html
