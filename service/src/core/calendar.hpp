@@ -12,7 +12,7 @@ inline constexpr int kUtcOffsetSeconds = 2 * 3600;  // SAST
 
 struct Date {
   int year = 0, month = 0, day = 0;
-  auto operator<=>(const Date&) const = default;
+  auto operator<=>(const Date&) const = default;  // NOLINT(modernize-use-nullptr): a clang 14 false finding
 };
 
 // A real date written "YYYY-MM-DD" (2025-02-30 and month 13 are not); nullopt otherwise.

@@ -57,6 +57,7 @@ std::unique_ptr<Store> openStore(const std::vector<std::string>& serviceArgs, Co
   std::vector<std::string> args = {"vessra-service"};
   args.insert(args.end(), serviceArgs.begin(), serviceArgs.end());
   std::vector<char*> argv;
+  argv.reserve(args.size());
   for (auto& a : args) argv.push_back(a.data());
   int exitCode = 0;
   auto parsed = parseConfig(static_cast<int>(argv.size()), argv.data(), exitCode);

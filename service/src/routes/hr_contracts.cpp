@@ -77,8 +77,9 @@ void sendSigningLink(RequestContext& ctx) {
     return std::make_pair(c, contracts::signingMail(sql, c, ctx.app.publicUrl()));
   });
   ctx.app.mailer->send(message);
-  auto c = ctx.app.store->write(
-      [&](soci::session& sql) { return contracts::issueSigningLink(sql, ctx.portfolioId, prepared); });
+  auto c = ctx.app.store->write([&, &prepared = prepared](soci::session& sql) {
+    return contracts::issueSigningLink(sql, ctx.portfolioId, prepared);
+  });
   json j = toJson(c, ctx.app.publicUrl());
   ctx.ok(j, j);
 }
@@ -89,7 +90,7 @@ void sendPdf(RequestContext& ctx, const pdf::Document& doc, std::int64_t id) {
   ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                 "; filename=\"" + contracts::pdfFileName(id) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void contractPdf(RequestContext& ctx) {

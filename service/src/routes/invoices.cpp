@@ -103,7 +103,7 @@ void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& 
   ctx.res.status = 200;
   ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".pdf\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void invoicePdf(RequestContext& ctx) {

@@ -131,7 +131,7 @@ void sendPdf(RequestContext& ctx, const quotes::Quote& quote, const json& portfo
   std::string disposition = ctx.query("inline") == "1" ? "inline" : "attachment";
   ctx.res.set_header("Content-Disposition", disposition + "; filename=\"" + quote_mail::pdfFileName(quote) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void quotePdf(RequestContext& ctx) {

@@ -100,7 +100,7 @@ void sendPdf(RequestContext& ctx, Kind kind) {
   ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                 "; filename=\"" + statement.fileName + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(statement.pdf), "application/pdf");
+  ctx.res.set_content(statement.pdf, "application/pdf");
 }
 
 void emailPdf(RequestContext& ctx, Kind kind) {

@@ -42,13 +42,13 @@ std::string lowerTrimmed(const std::string& value) {
 bool safeLink(const std::string& href) {
   std::string v = lowerTrimmed(href);
   return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0 || v.rfind("mailto:", 0) == 0 ||
-         (v.rfind("#", 0) == 0);
+         (v.rfind('#', 0) == 0);
 }
 
 bool safeImage(const std::string& src) {
   std::string v = lowerTrimmed(src);
   if (v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0) return true;
-  if (v.rfind("/", 0) == 0 && v.rfind("//", 0) != 0) return true;  // this service's own paths
+  if (v.rfind('/', 0) == 0 && v.rfind("//", 0) != 0) return true;  // this service's own paths
   for (const char* type : {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/gif;base64,"})
     if (v.rfind(type, 0) == 0) return true;
   return false;
@@ -66,12 +66,15 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     const auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
     std::string name = a->name, value = a->value;
     bool keep = false;
+    // One rule per allowed attribute, some with the same outcome: a table reads better than merged conditions.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (tag == "a" && name == "href") keep = safeLink(value);
     else if (tag == "a" && name == "title") keep = true;
     else if (tag == "img" && name == "src") keep = safeImage(value);
     else if (tag == "img" && name == "alt") keep = true;
     else if (tag == "img" && (name == "width" || name == "height")) keep = digits(value);
     else if ((tag == "td" || tag == "th") && (name == "colspan" || name == "rowspan")) keep = digits(value);
+    // NOLINTEND(bugprone-branch-clone)
     else if (tag == "ol" && name == "start") keep = digits(value);
     if (keep) out += " " + name + "=\"" + escapeHtml(value) + "\"";
   }
