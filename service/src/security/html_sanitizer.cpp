@@ -74,8 +74,8 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     else if (tag == "img" && name == "alt") keep = true;
     else if (tag == "img" && (name == "width" || name == "height")) keep = digits(value);
     else if ((tag == "td" || tag == "th") && (name == "colspan" || name == "rowspan")) keep = digits(value);
-    // NOLINTEND(bugprone-branch-clone)
     else if (tag == "ol" && name == "start") keep = digits(value);
+    // NOLINTEND(bugprone-branch-clone)
     if (keep) out += " " + name + "=\"" + escapeHtml(value) + "\"";
   }
   if (tag == "a" && out.find(" href=") != std::string::npos) out += " rel=\"noopener noreferrer\"";
