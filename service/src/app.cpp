@@ -11,15 +11,11 @@
 #include <sstream>
 
 #include "domain/public_links.hpp"
+#include "families.hpp"
 #include "routes/routes.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra {
-
-std::string App::publicUrl() const {
-  if (!config.publicUrl.empty()) return config.publicUrl;
-  return "http://127.0.0.1:" + std::to_string(boundPort);
-}
 
 namespace {
 
@@ -137,7 +133,8 @@ std::unique_ptr<App> makeApp(const Config& config) {
   app->store = std::make_unique<Store>(config.database,
                                        isPostgresUrl(config.database) ? 16 : static_cast<std::size_t>(config.threads),
                                        config.statementTimeoutSeconds);
-  app->store->migrate();
+  app->store->migrate(migrations());
+  portfolios::setStatsContributors(portfolioStatsContributors());
   app->mailer = std::make_unique<Mailer>(*app->store, config);
   app->google = std::make_unique<GoogleVerifier>(config.googleClientIds, config.googleJwks);
   app->signInThrottle = std::make_unique<SignInThrottle>(std::chrono::seconds(config.signInWindowSeconds),

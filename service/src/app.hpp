@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config.hpp"
+#include "domain/accounts.hpp"
 #include "http/route_table.hpp"
 #include "mail/mailer.hpp"
 #include "security/google_id_token.hpp"
@@ -22,8 +23,13 @@ struct App {
   RouteTable routes;
 
   // Base of links in e-mails: VESSRA_PUBLIC_URL, else this service's own address.
-  std::string publicUrl() const;
+  std::string publicUrl() const {
+    return config.publicUrl.empty() ? "http://127.0.0.1:" + std::to_string(boundPort) : config.publicUrl;
+  }
   int boundPort = 0;
+
+  // The parts the account functions take.
+  operator accounts::Services() const { return {store.get(), config, jwtSecret}; }
 };
 
 // Builds the app: data folder, secret, store (migrated), mail, Google verifier and routes.

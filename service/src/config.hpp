@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/mailer_limits.hpp"
+#include "core/mail_limit_settings.hpp"
 
 namespace vessra {
 

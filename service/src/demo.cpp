@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "demo_hr.hpp"
 #include "demo_invoicing.hpp"
 #include "demo_ledger.hpp"
@@ -48,7 +49,7 @@ void seedDemo(App& app) {
                                            {"address_postal_code", "8001"},
                                            {"description", "Bank: Demo Bank, account 000000000, branch 000000"}});
     seedInvoicingDemo(app, sql, userId);
-    std::string today = invoices::localToday();
+    std::string today = calendar::today();
     seedQuotesDemo(sql, portfolioId, today);
     seedLedgerDemo(sql, userId, portfolioId, today);
     seedPayrollDemo(app, sql, userId, portfolioId, today);

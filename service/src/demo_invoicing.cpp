@@ -1,6 +1,7 @@
 #include "demo_invoicing.hpp"
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/gateways.hpp"
 #include "domain/invoices.hpp"
@@ -30,7 +31,7 @@ void seedInvoicingDemo(App& app, soci::session& sql, std::int64_t ownerId) {
   second.city = "Johannesburg";
   auto sipho = clients::create(sql, portfolioId, second);
 
-  std::string today = invoices::localToday();
+  std::string today = calendar::today();
   auto invoice = [&](std::int64_t clientId, const char* number, std::string issued, std::string due, const char* status,
                      std::vector<invoices::LineInput> lines) {
     invoices::InvoiceFields f;
@@ -44,15 +45,15 @@ void seedInvoicingDemo(App& app, soci::session& sql, std::int64_t ownerId) {
     f.lines = std::move(lines);
     return invoices::create(sql, portfolioId, f);
   };
-  auto paid = invoice(thandi.id, "INV-DEMO-001", invoices::daysBefore(today, 40), invoices::daysBefore(today, 33),
+  auto paid = invoice(thandi.id, "INV-DEMO-001", calendar::daysBefore(today, 40), calendar::daysBefore(today, 33),
                       "sent", {{"Monthly bookkeeping", 1000, 2'500'0000, {}}, {"VAT return", 1000, 850'0000, {}}});
-  payments::record(sql, portfolioId, paid.id, {paid.totalCents, invoices::daysBefore(today, 35), "eft", ""});
-  auto part = invoice(thandi.id, "INV-DEMO-002", invoices::daysBefore(today, 10), invoices::daysBefore(today, 3),
+  payments::record(sql, portfolioId, paid.id, {paid.totalCents, calendar::daysBefore(today, 35), "eft", ""});
+  auto part = invoice(thandi.id, "INV-DEMO-002", calendar::daysBefore(today, 10), calendar::daysBefore(today, 3),
                       "sent", {{"Payroll run (12 employees)", 12'000, 95'0000, {}}});
   payments::record(sql, portfolioId, part.id, {50'000, today, "cash", "Deposit"});
-  invoice(sipho.id, "INV-DEMO-003", invoices::daysBefore(today, 45), invoices::daysBefore(today, 38), "sent",
+  invoice(sipho.id, "INV-DEMO-003", calendar::daysBefore(today, 45), calendar::daysBefore(today, 38), "sent",
           {{"Website hosting, annual", 1000, 1'800'0000, {}}});
-  invoice(sipho.id, "INV-DEMO-004", today, invoices::daysBefore(today, -7), "draft",
+  invoice(sipho.id, "INV-DEMO-004", today, calendar::daysBefore(today, -7), "draft",
           {{"Logo design", 1000, 3'200'0000, {}}, {"Business cards (500)", 1000, 650'0000, {}}});
   if (app.config.testGateway) {
     gateways::GatewayFields g;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/ledger_accounts.hpp"
 #include "domain/ledger_transactions.hpp"
@@ -56,7 +57,7 @@ void seedLedgerDemo(soci::session& sql, std::int64_t ownerId, std::int64_t portf
                                   {6, "Monthly bank fees", "BANK-03", "6200", "1000", 185'00}};
   for (const auto& e : entries) {
     ledger::TransactionInput t;
-    t.date = invoices::daysBefore(today, e.daysAgo);
+    t.date = calendar::daysBefore(today, e.daysAgo);
     t.description = e.description;
     t.reference = e.reference;
     t.lines = std::vector<ledger::LineInput>{{id[e.debit], e.description, e.cents, 0},

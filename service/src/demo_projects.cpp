@@ -1,5 +1,6 @@
 #include "demo_projects.hpp"
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/projects.hpp"
 #include "domain/tasks.hpp"
@@ -13,8 +14,8 @@ void seedProjectsDemo(soci::session& sql, std::int64_t ownerId, std::int64_t por
   p.description = "New company website with online payments";
   p.status = "active";
   p.priority = "high";
-  p.startDate = invoices::daysBefore(today, 20);
-  p.deadline = invoices::daysBefore(today, -40);
+  p.startDate = calendar::daysBefore(today, 20);
+  p.deadline = calendar::daysBefore(today, -40);
   p.clientId = std::optional<std::int64_t>(
       selectNumber(sql, "SELECT MIN(id) FROM clients WHERE portfolio_id = :p", {portfolioId}));
   p.budgetCents = 9'800'000;
@@ -35,7 +36,7 @@ void seedProjectsDemo(soci::session& sql, std::int64_t ownerId, std::int64_t por
     t.title = s.title;
     t.status = s.status;
     t.priority = s.priority;
-    t.dueDate = invoices::daysBefore(today, -s.dueInDays);
+    t.dueDate = calendar::daysBefore(today, -s.dueInDays);
     t.projectId = std::optional<std::int64_t>(project.id);
     t.assignedTo = std::optional<std::int64_t>(ownerId);
     t.completion = s.completion;

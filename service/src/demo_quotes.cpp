@@ -1,5 +1,6 @@
 #include "demo_quotes.hpp"
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/quotes.hpp"
 #include "store/bound_query.hpp"
@@ -11,8 +12,8 @@ void seedQuotesDemo(soci::session& sql, std::int64_t portfolioId, const std::str
   auto quote = [&](int daysAgo, std::vector<invoices::LineInput> lines) {
     quotes::QuoteFields f;
     f.clientId = client;
-    f.issueDate = invoices::daysBefore(today, daysAgo);
-    f.expiryDate = invoices::daysBefore(today, daysAgo - 30);
+    f.issueDate = calendar::daysBefore(today, daysAgo);
+    f.expiryDate = calendar::daysBefore(today, daysAgo - 30);
     f.taxRateBp = 1500;
     f.terms = "Valid for 30 days";
     f.lines = std::move(lines);

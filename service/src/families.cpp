@@ -60,4 +60,20 @@ const std::vector<Family>& families() {
   return list;
 }
 
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> list = [] {
+    std::vector<Migration> out;
+    for (const auto& family : families()) out.insert(out.end(), family.migrations.begin(), family.migrations.end());
+    return out;
+  }();
+  return list;
+}
+
+std::vector<portfolios::StatsContributor> portfolioStatsContributors() {
+  std::vector<portfolios::StatsContributor> out;
+  for (const auto& family : families())
+    if (family.stats) out.push_back(family.stats);
+  return out;
+}
+
 }  // namespace vessra

@@ -24,4 +24,10 @@ struct Family {
 
 const std::vector<Family>& families();
 
+// The full ordered schema: every family's steps, in the order of families().
+const std::vector<Migration>& migrations();
+
+// Every family's portfolio figures, in list order (given to portfolios at start).
+std::vector<portfolios::StatsContributor> portfolioStatsContributors();
+
 }  // namespace vessra

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   });
   bool ok = server.listen();
   // When listen ended by itself, wake the signal thread so it can be joined.
+  // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): the thread waits for SIGTERM in sigwait, it is not killed
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "families.hpp"
 #include "store/migrations.hpp"
 #include "support/fixture.hpp"
 

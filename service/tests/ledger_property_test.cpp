@@ -8,9 +8,10 @@
 #include <map>
 #include <random>
 
+#include "core/api_error.hpp"
 #include "domain/ledger_accounts.hpp"
 #include "domain/ledger_transactions.hpp"
-#include "http/api_error.hpp"
+#include "families.hpp"
 #include "security/crypto.hpp"
 #include "store/bound_query.hpp"
 #include "store/migrations.hpp"
@@ -30,7 +31,7 @@ class LedgerProperties : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("vessra-ledger-" + crypto::randomHex(6));
     std::filesystem::create_directories(dir_);
     store_ = std::make_unique<Store>((dir_ / "ledger.db").string(), 1);
-    store_->migrate();
+    store_->migrate(migrations());
     store_->write([&](soci::session& sql) {
       user_ = insertReturning(sql,
                               "INSERT INTO users (email, created_at, updated_at) VALUES ('p@example.com', 'x', 'x') "

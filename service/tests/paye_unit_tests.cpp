@@ -145,7 +145,7 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   EXPECT_DOUBLE_EQ(lines["deductions"][0]["amount"].get<double>(), 2274.08);
 }
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 
 // Figures far beyond what the forms accept (stored before they were bounded, or written to the
 // database by hand) are refused with a clear error, never wrapped round into a wrong payslip.

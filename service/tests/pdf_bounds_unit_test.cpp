@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "files/embedded_images.hpp"
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "pdf/document_pdf.hpp"
 #include "pdf/text_breaks.hpp"
 #include "security/crypto.hpp"

@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <random>
 
+#include "core/api_error.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/ledger_accounts.hpp"
 #include "domain/ledger_transactions.hpp"
 #include "domain/statements.hpp"
-#include "http/api_error.hpp"
+#include "families.hpp"
 #include "security/crypto.hpp"
 #include "store/bound_query.hpp"
 #include "store/migrations.hpp"
@@ -29,7 +30,7 @@ class Statements : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("vessra-statements-" + crypto::randomHex(6));
     std::filesystem::create_directories(dir_);
     store_ = std::make_unique<Store>((dir_ / "books.db").string(), 1);
-    store_->migrate();
+    store_->migrate(migrations());
     store_->write([&](soci::session& sql) {
       user_ = insertReturning(
           sql, "INSERT INTO users (email, created_at, updated_at) VALUES ('s@example.com', 'x', 'x') RETURNING id", {});

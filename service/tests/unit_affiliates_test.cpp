@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
+#include "core/api_error.hpp"
 #include "domain/affiliates.hpp"
 #include "domain/repository.hpp"
-#include "http/api_error.hpp"
+#include "families.hpp"
 #include "security/crypto.hpp"
 #include "store/bound_query.hpp"
 #include "store/store.hpp"
@@ -21,7 +22,7 @@ class Affiliates : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("vessra-affiliates-" + crypto::randomHex(6));
     std::filesystem::create_directories(dir_);
     store_ = std::make_unique<Store>((dir_ / "t.db").string(), 1);
-    store_->migrate();
+    store_->migrate(migrations());
     owner_ = user("owner@example.com");
     link_ = store_->write([&](soci::session& sql) { return affiliates::createLink(sql, owner_, settings_); });
   }

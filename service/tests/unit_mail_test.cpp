@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config.hpp"
+#include "families.hpp"
 #include "mail/mailer.hpp"
 #include "security/crypto.hpp"
 #include "store/store.hpp"
@@ -66,7 +67,7 @@ class MailerOutbox : public ::testing::Test {
     config.mailFrom = "Vessra <no-reply@vessra.local>";
     config.outboxRetentionSeconds = 86400;
     store = std::make_unique<Store>((folder / "vessra.db").string(), 2);
-    store->migrate();
+    store->migrate(migrations());
     mailer = std::make_unique<Mailer>(*store, config);
   }
   void TearDown() override {

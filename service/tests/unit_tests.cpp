@@ -1,6 +1,10 @@
 // Pure pieces: tokens, password rule, route matching, permission defaults, image sniffing.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <stdexcept>
+
+#include "core/calendar.hpp"
 #include "domain/accounts.hpp"
 #include "files/images.hpp"
 #include "http/request.hpp"
@@ -182,6 +186,39 @@ TEST_F(Unit, PostgresUrlBecomesKeywordPairs) {
             "user='postgres' host='127.0.0.1' port='5433' dbname='vessra_t1'");
   EXPECT_EQ(postgresConnectionString("postgres://ann:p%40ss%27word@db.example:5432/books?sslmode=require"),
             "user='ann' password='p@ss\\'word' host='db.example' port='5432' dbname='books' sslmode='require'");
+}
+
+// Business dates are Johannesburg's (UTC+2): a local day starts at 22:00 UTC the day before,
+// which is where month, year and leap-day boundaries are easy to get wrong.
+TEST(Calendar, DateArithmeticAndLocalDayStarts) {
+  struct Case {
+    const char* date;
+    int daysBefore;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"2024-03-01", 1, "2024-02-29"}, Case{"2025-03-01", 1, "2025-02-28"},
+                        Case{"2025-12-31", -1, "2026-01-01"}, Case{"2025-01-10", 40, "2024-12-01"}})
+    EXPECT_EQ(calendar::daysBefore(c.date, c.daysBefore), c.expected) << c.date << " " << c.daysBefore;
+
+  EXPECT_EQ(calendar::dayStartUtc("2025-03-01"), "2025-02-28T22:00:00Z");
+  EXPECT_EQ(calendar::dayStartUtc("2024-01-01"), "2023-12-31T22:00:00Z");
+  EXPECT_EQ(calendar::dayStartUtc("2024-02-29"), "2024-02-28T22:00:00Z");
+
+  for (const char* bad : {"2025-02-29", "2025-13-01", "2025-1-01", "2025-01-01T00", ""})
+    EXPECT_FALSE(calendar::parse(bad).has_value()) << bad;
+  EXPECT_THROW(calendar::daysBefore("2025-02-30", 1), std::invalid_argument);
+
+  // Today is the UTC clock moved two hours on, read as a date (either side of a midnight).
+  auto localDate = [] {
+    std::time_t local = std::time(nullptr) + calendar::kUtcOffsetSeconds;
+    std::tm t{};
+    gmtime_r(&local, &t);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &t);
+    return std::string(text);
+  };
+  std::string before = localDate(), today = calendar::today(), after = localDate();
+  EXPECT_TRUE(today == before || today == after) << today;
 }
 
 }  // namespace

@@ -6,15 +6,16 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "app.hpp"
+#include "config.hpp"
+#include "core/api_error.hpp"
+#include "core/text.hpp"
+#include "core/utf8.hpp"
 #include "domain/affiliates.hpp"
 #include "domain/portfolios.hpp"
-#include "http/api_error.hpp"
-#include "http/request.hpp"
-#include "http/utf8.hpp"
 #include "security/crypto.hpp"
 #include "security/jwt.hpp"
 #include "store/rows.hpp"
+#include "store/store.hpp"
 
 namespace vessra::accounts {
 
@@ -47,7 +48,7 @@ json userJson(soci::session& sql, std::int64_t userId, const std::string& portfo
   return nullptr;
 }
 
-json issueTokens(App& app, soci::session& sql, std::int64_t userId, const std::string& family) {
+json issueTokens(const Services& app, soci::session& sql, std::int64_t userId, const std::string& family) {
   long long now = std::time(nullptr);
   std::string fam = family.empty() ? crypto::randomHex(16) : family;
   // sid names the refresh family, so signing out with just an access token can end it.
@@ -92,7 +93,7 @@ void revokeFamilyIn(soci::session& sql, const std::string& family) {
 
 }  // namespace
 
-json rotateRefreshToken(App& app, const std::string& refreshToken) {
+json rotateRefreshToken(const Services& app, const std::string& refreshToken) {
   if (refreshToken.empty() || refreshToken.size() > 256) throw unauthorized("Invalid refresh token.");
   std::string hash = crypto::sha256Hex(refreshToken);
   std::string now = nowIso();
@@ -160,7 +161,7 @@ json rotateRefreshToken(App& app, const std::string& refreshToken) {
   }
 }
 
-void revokeRefreshToken(App& app, const std::string& refreshToken) {
+void revokeRefreshToken(const Services& app, const std::string& refreshToken) {
   if (refreshToken.empty() || refreshToken.size() > 256) return;
   std::string hash = crypto::sha256Hex(refreshToken);
   std::string now = nowIso();
@@ -172,13 +173,13 @@ void revokeRefreshToken(App& app, const std::string& refreshToken) {
   forgetCheckedSessions();
 }
 
-void revokeFamily(App& app, const std::string& family) {
+void revokeFamily(const Services& app, const std::string& family) {
   if (family.empty()) return;
   app.store->write([&](soci::session& sql) { revokeFamilyIn(sql, family); });
   forgetCheckedSessions();
 }
 
-std::int64_t userByPassword(App& app, const std::string& email, const std::string& password) {
+std::int64_t userByPassword(const Services& app, const std::string& email, const std::string& password) {
   std::string address = lower(email);
   std::int64_t userId = 0;
   std::string hash;
@@ -192,7 +193,7 @@ std::int64_t userByPassword(App& app, const std::string& email, const std::strin
   return ok ? userId : 0;
 }
 
-std::optional<ResetLink> startPasswordReset(App& app, const std::string& email) {
+std::optional<ResetLink> startPasswordReset(const Services& app, const std::string& email) {
   ResetLink link{crypto::randomToken(32), ""};
   std::string hash = crypto::sha256Hex(link.token);
   bool made = app.store->write([&](soci::session& sql) {
@@ -221,7 +222,7 @@ std::optional<ResetLink> startPasswordReset(App& app, const std::string& email) 
   return link;
 }
 
-bool resetPassword(App& app, const std::string& token, const std::string& password) {
+bool resetPassword(const Services& app, const std::string& token, const std::string& password) {
   std::string hash = crypto::sha256Hex(token);
   std::string now = nowIso();
   // The cheap check first: an invalid link must not cost a password hash.
@@ -257,7 +258,8 @@ bool resetPassword(App& app, const std::string& token, const std::string& passwo
   return done;
 }
 
-json signInWithGoogle(App& app, const GoogleIdentity& id, const std::string& image, const std::string& referralCode) {
+json signInWithGoogle(const Services& app, const GoogleIdentity& id, const std::string& image,
+                      const std::string& referralCode) {
   std::string email = lower(id.email);
   bool tookOver = false;
   json payload = app.store->write([&](soci::session& sql) {
@@ -315,7 +317,7 @@ bool emailTaken(soci::session& sql, const std::string& email) {
   return taken > 0;
 }
 
-json registerAccount(App& app, const Registration& r) {
+json registerAccount(const Services& app, const Registration& r) {
   return app.store->write([&](soci::session& sql) {
     if (emailTaken(sql, r.email)) throw invalidField("email", "The email has already been taken.");
     std::string now = nowIso();
@@ -340,7 +342,8 @@ std::string defaultPortfolioName(const std::string& firstName) {
   return (firstName.empty() ? std::string("My") : firstName + "'s") + " business";
 }
 
-json signInPayload(App& app, soci::session& sql, std::int64_t userId, std::optional<std::int64_t> preferred) {
+json signInPayload(const Services& app, soci::session& sql, std::int64_t userId,
+                   std::optional<std::int64_t> preferred) {
   json list = portfolios::listFor(sql, userId);
   if (list.empty()) {
     json user = userJson(sql, userId);
@@ -376,7 +379,9 @@ std::string passwordProblem(const std::string& password) {
   return "";
 }
 
-std::int64_t authenticate(App& app, const std::string& header) { return authenticateClaims(app, header).first; }
+std::int64_t authenticate(const Services& app, const std::string& header) {
+  return authenticateClaims(app, header).first;
+}
 
 namespace {
 
@@ -398,7 +403,7 @@ constexpr std::size_t kMaxVerifiedTokens = 256;
 // Bounds how long a session revoked by another process (sharing the database) still works.
 constexpr auto kSessionRecheck = std::chrono::seconds(5);
 
-bool sessionOpen(App& app, std::int64_t userId, const std::string& sid) {
+bool sessionOpen(const Services& app, std::int64_t userId, const std::string& sid) {
   return app.store->read([&](soci::session& sql) {
     int open = 0;
     sql << "SELECT COUNT(*) FROM refresh_tokens WHERE family_id = :f AND user_id = :u AND revoked_at IS NULL",
@@ -407,7 +412,7 @@ bool sessionOpen(App& app, std::int64_t userId, const std::string& sid) {
   });
 }
 
-VerifiedToken verifyAccessToken(App& app, const std::string& token, long long now) {
+VerifiedToken verifyAccessToken(const Services& app, const std::string& token, long long now) {
   auto v = jwt::verifyHs256(token, app.jwtSecret, now);
   if (v.verdict == jwt::Verdict::Expired) throw unauthorized("Token has expired.");
   const json& c = v.claims;
@@ -433,7 +438,7 @@ VerifiedToken verifyAccessToken(App& app, const std::string& token, long long no
 
 }  // namespace
 
-std::pair<std::int64_t, std::string> authenticateClaims(App& app, const std::string& header) {
+std::pair<std::int64_t, std::string> authenticateClaims(const Services& app, const std::string& header) {
   static const std::string scheme = "Bearer ";
   if (header.empty()) throw unauthorized("Unauthenticated.");
   if (header.size() <= scheme.size() || lower(header.substr(0, scheme.size())) != "bearer ")

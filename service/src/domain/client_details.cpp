@@ -1,5 +1,6 @@
 #include "domain/client_details.hpp"
 
+#include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
@@ -19,7 +20,7 @@ struct Bucket {
 
 json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
   auto client = clients::require(sql, portfolioId, clientId);
-  const std::string today = invoices::localToday();
+  const std::string today = calendar::today();
 
   // Drafts are not billed: they count as drafts and nowhere else.
   json invoiceRows = json::array();

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "domain/mail_message.hpp"
 #include "domain/paging.hpp"
-#include "mail/mailer.hpp"
 
 namespace vessra::client_mails {
 

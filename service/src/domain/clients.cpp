@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
@@ -145,9 +146,9 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
 
   // Billed means sent: drafts count nowhere. Aging buckets hold the unpaid balance by days
   // past the due date, against today's date in Johannesburg.
-  std::string today = invoices::localToday();
-  std::string d30 = invoices::daysBefore(today, 30), d60 = invoices::daysBefore(today, 60),
-              d90 = invoices::daysBefore(today, 90);
+  std::string today = calendar::today();
+  std::string d30 = calendar::daysBefore(today, 30), d60 = calendar::daysBefore(today, 60),
+              d90 = calendar::daysBefore(today, 90);
   const std::string balance = "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND ";
   const std::string then = " THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT)";
   std::vector<SqlSlot> into(8);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "domain/mail_message.hpp"
+#include "domain/printed_document.hpp"
 #include "domain/signatures.hpp"
-#include "mail/mailer.hpp"
-#include "pdf/document_pdf.hpp"
 
 namespace vessra::contracts {
 

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
 #include "store/bound_query.hpp"
@@ -129,7 +130,7 @@ json overview(soci::session& sql, std::int64_t portfolioId, const std::string& t
   const std::int64_t active90 = selectNumber(sql,
                                              "SELECT COUNT(DISTINCT client_id) FROM invoices WHERE portfolio_id = :p "
                                              "AND status <> 'draft' AND issue_date >= :since",
-                                             {portfolioId, invoices::daysBefore(today, 90)});
+                                             {portfolioId, calendar::daysBefore(today, 90)});
   const std::string monthAgo = isoFromTime(std::time(nullptr) - 30 * 86400);
   const std::int64_t new30 = selectNumber(
       sql, "SELECT COUNT(*) FROM clients WHERE portfolio_id = :p AND created_at >= :since", {portfolioId, monthAgo});

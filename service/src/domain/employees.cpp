@@ -1,9 +1,10 @@
 #include "domain/employees.hpp"
 
+#include "core/api_error.hpp"
+#include "core/text.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
-#include "http/request.hpp"
 #include "store/record.hpp"
 
 namespace vessra::employees {

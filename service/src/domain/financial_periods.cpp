@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/api_error.hpp"
 #include "domain/repository.hpp"
-#include "http/api_error.hpp"
 #include "store/bound_query.hpp"
 #include "store/record.hpp"
 

@@ -9,13 +9,15 @@
 
 #include <cstdio>
 
+#include "core/api_error.hpp"
+#include "core/calendar.hpp"
+#include "core/text.hpp"
 #include "domain/clients.hpp"
 #include "domain/credits.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
-#include "http/request.hpp"
 #include "security/crypto.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"

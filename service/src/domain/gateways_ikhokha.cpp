@@ -6,7 +6,7 @@
 
 #include "domain/gateways_remote.hpp"
 #include "domain/gateways_rows.hpp"
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::gateways::ikhokha {

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <set>
 
+#include "core/api_error.hpp"
+#include "core/calendar.hpp"
+#include "core/text.hpp"
 #include "domain/clients.hpp"
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
@@ -17,7 +20,6 @@
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/repository.hpp"
-#include "http/request.hpp"
 #include "security/crypto.hpp"
 #include "store/store.hpp"
 
@@ -174,7 +176,7 @@ NotifyResult recordNotice(soci::session& sql, const CheckedNotice& n) {
   std::int64_t applied = std::min(t->amountCents, invoice.balanceCents());
   if (applied > 0)
     payments::record(sql, t->portfolioId, t->invoiceId,
-                     {applied, invoices::localToday(), "gateway", (g ? g->name + " " : "") + t->ref});
+                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref});
   if (t->amountCents > applied && invoice.clientId)
     credits::change(sql, t->portfolioId, *invoice.clientId, t->amountCents - applied, "add",
                     "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);

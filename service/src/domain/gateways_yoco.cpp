@@ -7,7 +7,7 @@
 #include "domain/gateways_remote.hpp"
 #include "domain/gateways_rows.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::gateways::yoco {

@@ -1,14 +1,14 @@
 #include "domain/handshakes.hpp"
 
-#include "app.hpp"
+#include "core/api_error.hpp"
 #include "domain/accounts.hpp"
-#include "http/api_error.hpp"
 #include "security/crypto.hpp"
 #include "store/rows.hpp"
+#include "store/store.hpp"
 
 namespace vessra::handshakes {
 
-Handshake create(App& app, std::int64_t userId, std::optional<std::int64_t> portfolioId,
+Handshake create(const accounts::Services& app, std::int64_t userId, std::optional<std::int64_t> portfolioId,
                  const std::string& deviceName) {
   Handshake made{crypto::randomToken(24), isoAfter(std::chrono::seconds(kLifetimeSeconds))};
   std::string hash = crypto::sha256Hex(made.code);
@@ -30,7 +30,7 @@ Handshake create(App& app, std::int64_t userId, std::optional<std::int64_t> port
   return made;
 }
 
-std::optional<json> exchange(App& app, const std::string& code) {
+std::optional<json> exchange(const accounts::Services& app, const std::string& code) {
   std::string hash = crypto::sha256Hex(code);
   return app.store->write([&](soci::session& sql) -> std::optional<json> {
     std::string now = nowIso();

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "domain/accounts.hpp"
+
 namespace vessra {
-struct App;
 using nlohmann::json;
 
 namespace handshakes {
@@ -21,11 +22,12 @@ struct Handshake {
 
 // A new code for `userId`, remembering `portfolioId` (which must be one of the user's: else
 // 422 on `portfolio_id`) as the portfolio the desktop app opens.
-Handshake create(App& app, std::int64_t userId, std::optional<std::int64_t> portfolioId, const std::string& deviceName);
+Handshake create(const accounts::Services& app, std::int64_t userId, std::optional<std::int64_t> portfolioId,
+                 const std::string& deviceName);
 
 // The sign-in payload for an unused, unexpired code, claimed in the same statement so that
 // of two racing exchanges one wins; nullopt otherwise.
-std::optional<json> exchange(App& app, const std::string& code);
+std::optional<json> exchange(const accounts::Services& app, const std::string& code);
 
 }  // namespace handshakes
 }  // namespace vessra

@@ -1,22 +1,9 @@
 #include "domain/holidays.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 namespace vessra::holidays {
 namespace {
-
-std::chrono::sys_days toDays(const Date& d) {
-  return std::chrono::year_month_day{std::chrono::year{d.year}, std::chrono::month{static_cast<unsigned>(d.month)},
-                                     std::chrono::day{static_cast<unsigned>(d.day)}};
-}
-
-Date fromDays(std::chrono::sys_days days) {
-  std::chrono::year_month_day ymd{days};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day()))};
-}
 
 // Easter Sunday of the Gregorian calendar (the anonymous algorithm).
 Date easterSunday(int year) {
@@ -29,29 +16,6 @@ Date easterSunday(int year) {
 }
 
 }  // namespace
-
-std::optional<Date> parse(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) return std::nullopt;
-  Date d{std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
-  std::chrono::year_month_day ymd{std::chrono::year{d.year}, std::chrono::month{static_cast<unsigned>(d.month)},
-                                  std::chrono::day{static_cast<unsigned>(d.day)}};
-  if (!ymd.ok()) return std::nullopt;
-  return d;
-}
-
-std::string format(const Date& d) {
-  char out[16];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return out;
-}
-
-Date addDays(const Date& d, int days) { return fromDays(toDays(d) + std::chrono::days{days}); }
-
-int weekday(const Date& d) { return static_cast<int>(std::chrono::weekday{toDays(d)}.c_encoding()); }
-
-int daysBetween(const Date& from, const Date& to) { return static_cast<int>((toDays(to) - toDays(from)).count()); }
 
 std::vector<Date> publicHolidays(int year) {
   Date easter = easterSunday(year);

@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.hpp"
+
 namespace vessra::holidays {
 
-// A calendar date, read from and written as "YYYY-MM-DD".
-struct Date {
-  int year = 0, month = 0, day = 0;
-  auto operator<=>(const Date&) const = default;
-};
-
-std::optional<Date> parse(const std::string& text);
-std::string format(const Date& d);
-Date addDays(const Date& d, int days);
-int weekday(const Date& d);                         // 0 Sunday … 6 Saturday
-int daysBetween(const Date& from, const Date& to);  // to - from
+// Dates and their arithmetic are the calendar's (core/calendar.hpp).
+using calendar::addDays;
+using calendar::Date;
+using calendar::daysBetween;
+using calendar::format;
+using calendar::parse;
+using calendar::weekday;
 
 // The days off of a year, with the Monday after a Sunday holiday, sorted.
 std::vector<Date> publicHolidays(int year);

@@ -1,5 +1,6 @@
 #include "domain/hr_documentation.hpp"
 
+#include "core/html_escape.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -116,7 +117,7 @@ std::string paragraphs(const std::string& text) {
     auto b = block.find_first_not_of(" \t\r\n");
     if (b != std::string::npos) {
       auto e = block.find_last_not_of(" \t\r\n");
-      std::string escaped = html::escape(block.substr(b, e - b + 1));
+      std::string escaped = escapeHtml(block.substr(b, e - b + 1));
       std::string withBreaks;
       for (char c : escaped) {
         if (c == '\r') continue;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <tuple>
 
+#include "core/api_error.hpp"
 #include "domain/hr_documentation.hpp"
 #include "domain/notifications.hpp"
-#include "http/api_error.hpp"
 #include "security/crypto.hpp"
 #include "store/bound_query.hpp"
 #include "store/store.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "domain/hr_documentation.hpp"
-#include "mail/mailer.hpp"
-#include "pdf/document_pdf.hpp"
+#include "domain/mail_message.hpp"
+#include "domain/printed_document.hpp"
 
 namespace vessra::hr_documentation {
 

@@ -1,11 +1,12 @@
 #include "domain/invitations.hpp"
 
+#include "core/api_error.hpp"
+#include "core/text.hpp"
 #include "domain/members.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
 #include "domain/roles.hpp"
 #include "domain/wire.hpp"
-#include "http/request.hpp"
 #include "security/crypto.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"

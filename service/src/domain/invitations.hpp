@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "mail/mailer.hpp"
+#include "domain/mail_message.hpp"
 
 namespace vessra::invitations {
 

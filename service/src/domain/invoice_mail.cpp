@@ -1,8 +1,10 @@
 #include "domain/invoice_mail.hpp"
 
+#include "core/api_error.hpp"
+#include "domain/client_mails.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
-#include "http/api_error.hpp"
+#include "domain/public_links.hpp"
 
 namespace vessra::invoice_mail {
 
@@ -26,6 +28,18 @@ MailMessage compose(soci::session& sql, const invoices::Invoice& v, Kind kind, c
   return {v.clientEmail, mailSubject("Invoice ", v.invoiceNumber + " from " + business),
           greeting + business + " has sent you an invoice:\n\n" + figures + "You can view and pay it here:\n\n" + link +
               "\n\n" + business + "\n"};
+}
+
+invoices::Invoice recordSent(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, Kind kind,
+                             const MailMessage& message) {
+  auto v = invoices::require(sql, portfolioId, invoiceId);
+  if (v.clientId) client_mails::record(sql, portfolioId, *v.clientId, message, "billing");
+  public_links::renew(sql, public_links::Kind::Invoice, portfolioId, invoiceId);  // the mail carries the link
+  if (kind == Kind::Invoice && v.status != "pending" && v.status != "paid" && v.status != "sent") {
+    invoices::setStatus(sql, portfolioId, invoiceId, "sent");
+    v = invoices::require(sql, portfolioId, invoiceId);
+  }
+  return v;
 }
 
 }  // namespace vessra::invoice_mail

@@ -1,7 +1,9 @@
 #include "domain/invoices.hpp"
 
+#include <algorithm>
 #include <ctime>
 
+#include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
 #include "domain/public_links.hpp"
@@ -15,7 +17,6 @@ namespace vessra::invoices {
 namespace {
 
 constexpr std::int64_t kMaxTotalCents = 100'000'000'000'000;  // one trillion in the currency unit
-constexpr std::time_t kJohannesburgOffset = 2 * 3600;         // SAST, no daylight saving
 
 const RecordColumns<Invoice>& columns() {
   static const RecordColumns<Invoice> c = {{"id", &Invoice::id},
@@ -175,35 +176,10 @@ bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& li
 const char* kOverdue = "(status <> 'paid' AND due_date < :today)";
 
 std::string isoOfLocalMidnight(int year, int month) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = 1;
-  return isoFromTime(timegm(&t) - kJohannesburgOffset);
+  return calendar::dayStartUtc(calendar::format({year, month, 1}));
 }
 
 }  // namespace
-
-std::string localToday() {
-  std::time_t now = std::time(nullptr) + kJohannesburgOffset;
-  std::tm t{};
-  gmtime_r(&now, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
-}
-
-std::string daysBefore(const std::string& date, int days) {
-  std::tm t{};
-  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
-  t.tm_mon = std::stoi(date.substr(5, 2)) - 1;
-  t.tm_mday = std::stoi(date.substr(8, 2));
-  std::time_t at = timegm(&t) - static_cast<std::time_t>(days) * 86400;
-  gmtime_r(&at, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
-}
 
 std::string Invoice::shownStatus(const std::string& today) const {
   return status != "paid" && dueDate < today ? "overdue" : status;
@@ -303,8 +279,10 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
                [&] { currency = into[0].text; });
     if (currency.empty()) currency = "ZAR";
   }
+  if (f.status == "paid" || f.status == "overdue")
+    throw invalidField("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
   std::string issue = f.issueDate.value_or("");
-  if (issue.empty()) issue = localToday();
+  if (issue.empty()) issue = calendar::today();
   std::string due = f.dueDate.value_or("");
   if (due.empty()) due = issue;
   if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
@@ -382,6 +360,17 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId
   deleteRecord(sql, row(portfolioId, invoiceId));
 }
 
+bool isStatus(const std::string& status) {
+  return std::any_of(kStatuses.begin(), kStatuses.end(), [&](const char* s) { return status == s; });
+}
+
+std::string statusChoices() {
+  std::string out;
+  for (std::size_t i = 0; i < kStatuses.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == kStatuses.size() ? " or " : ", ") + std::string(kStatuses[i]);
+  return out;
+}
+
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {
   // The status is one of the editor's fields: an editor still holding the copy from before
   // the sending must reload rather than put the old status back.
@@ -393,7 +382,7 @@ void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
-  std::string today = localToday();
+  std::string today = calendar::today();
   BoundQuery q;
   q.search({"invoice_number", "client_name", "client_company"}, query.search);
   if (query.status == "overdue") q.add(kOverdue, {today});
@@ -427,7 +416,7 @@ json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) 
 }
 
 json summary(soci::session& sql, std::int64_t portfolioId) {
-  std::string today = localToday();
+  std::string today = calendar::today();
   int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
   std::string monthStart = isoOfLocalMidnight(year, month);
   std::string monthEnd = month == 12 ? isoOfLocalMidnight(year + 1, 1) : isoOfLocalMidnight(year, month + 1);

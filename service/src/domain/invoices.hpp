@@ -4,6 +4,7 @@
 // portfolio figures.
 #include "store/soci.hpp"
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -73,11 +74,6 @@ struct InvoiceFields {
   std::optional<std::vector<LineInput>> lines;
 };
 
-// Today's date in Africa/Johannesburg (UTC+2 all year), YYYY-MM-DD.
-std::string localToday();
-// The date `days` before a YYYY-MM-DD date.
-std::string daysBefore(const std::string& date, int days);
-
 json toJson(const Invoice& invoice, const std::string& today);
 json itemJson(const Item& item);
 
@@ -89,6 +85,7 @@ std::optional<Invoice> findByToken(soci::session& sql, const std::string& token)
 // 409 for a number in use, 422 for a foreign client or service, no lines, a blank
 // description on a priced line or a negative total.
 Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields);
+// A new invoice is a draft, sent or pending (422 on `status` otherwise).
 // A paid invoice keeps everything but notes and terms (409); the number never changes (422).
 // `version` is the one the editor loaded: 409 when the invoice has changed since; the lines
 // are written in the same transaction as the version's rise.
@@ -96,6 +93,11 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                std::optional<std::int64_t> version, const InvoiceFields& fields);
 // 409 for a paid invoice or one with recorded payments.
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
+
+// Every status an invoice shows: the stored ones and the derived "overdue".
+inline constexpr std::array<const char*, 5> kStatuses = {"draft", "sent", "pending", "paid", "overdue"};
+bool isStatus(const std::string& status);
+std::string statusChoices();  // "draft, sent, pending, paid or overdue"
 
 // Stored status set by the sending of the invoice; raises the version like an edit.
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status);

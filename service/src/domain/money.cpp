@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "http/request.hpp"
-
 namespace vessra::money {
 
 std::optional<std::int64_t> parseScaled(const std::string& text, int scale) {
@@ -36,7 +34,7 @@ std::string formatScaled(std::int64_t value, int scale) {
   if (scale <= 0) return (negative ? "-" : "") + digits;
   if (digits.size() <= static_cast<std::size_t>(scale))
     digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
-  digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+  digits.insert(digits.size() - static_cast<std::size_t>(scale), 1, '.');
   return (negative ? "-" : "") + digits;
 }
 
@@ -56,30 +54,6 @@ std::optional<std::string> decimalText(const nlohmann::json& value) {
     return b == std::string::npos ? "" : t.substr(b, e - b + 1);
   }
   return std::nullopt;
-}
-
-std::optional<std::int64_t> readDecimal(const nlohmann::json& body, FieldReader& f, const std::string& key,
-                                        const DecimalRule& rule) {
-  const std::string name = "The " + label(key);
-  if (!body.contains(key) || body[key].is_null() || (body[key].is_string() && decimalText(body[key])->empty())) {
-    if (rule.required) f.fail(key, name + " field is required.");
-    return std::nullopt;
-  }
-  auto text = decimalText(body[key]);
-  if (!text) {
-    f.fail(key, name + " must be a number.");
-    return std::nullopt;
-  }
-  auto value = parseScaled(*text, rule.scale);
-  if (!value) {
-    f.fail(key, name + " must be a number with at most " + std::to_string(rule.scale) + " decimals.");
-    return std::nullopt;
-  }
-  if (*value < rule.min || *value > rule.max) {
-    f.fail(key, rule.rangeMessage);
-    return std::nullopt;
-  }
-  return value;
 }
 
 }  // namespace vessra::money

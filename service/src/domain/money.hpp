@@ -7,10 +7,6 @@
 #include <optional>
 #include <string>
 
-namespace vessra {
-class FieldReader;
-}
-
 namespace vessra::money {
 
 // "12", "12.5", "-0.25" scaled by 10^scale (12.5, 2 -> 1250). nullopt when the text is not a
@@ -34,10 +30,5 @@ struct DecimalRule {
   std::string rangeMessage;  // shown when outside [min, max]
   bool required = false;
 };
-
-// Reads body[key] as a scaled decimal, failing the field in `f` with a clear message for a
-// wrong type, too many decimals or a value outside the rule's range. nullopt when absent.
-std::optional<std::int64_t> readDecimal(const nlohmann::json& body, FieldReader& f, const std::string& key,
-                                        const DecimalRule& rule);
 
 }  // namespace vessra::money

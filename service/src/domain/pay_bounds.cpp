@@ -1,6 +1,6 @@
 #include "domain/pay_bounds.hpp"
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 
 namespace vessra::pay_bounds {
 namespace {

@@ -1,5 +1,6 @@
 #include "domain/payments.hpp"
 
+#include "core/calendar.hpp"
 #include "domain/credits.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
@@ -64,7 +65,7 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
                    .set("portfolio_id", portfolioId)
                    .set("invoice_id", invoiceId)
                    .set("amount_cents", amount)
-                   .set("payment_date", date.empty() ? invoices::localToday() : date)
+                   .set("payment_date", date.empty() ? calendar::today() : date)
                    .set("payment_method", input.method)
                    .set("notes", input.notes));
   return invoices::require(sql, portfolioId, invoiceId);

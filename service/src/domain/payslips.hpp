@@ -10,7 +10,7 @@
 #include <string>
 
 #include "domain/employees.hpp"
-#include "mail/mailer.hpp"
+#include "domain/mail_message.hpp"
 
 namespace vessra::payslips {
 

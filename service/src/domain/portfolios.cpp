@@ -4,7 +4,6 @@
 
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
-#include "families.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
 
@@ -77,10 +76,14 @@ json baseStats() {
           {"pending_amount", "0.00"}, {"overdue_amount", "0.00"}, {"recent_activity", json::array()}};
 }
 
+std::vector<StatsContributor>& statsContributors() {
+  static std::vector<StatsContributor> list;
+  return list;
+}
+
 json statsOf(soci::session& sql, std::int64_t id) {
   json stats = baseStats();
-  for (const auto& family : families())
-    if (family.stats) family.stats(sql, id, stats);
+  for (const auto& contribute : statsContributors()) contribute(sql, id, stats);
   return stats;
 }
 
@@ -93,6 +96,8 @@ void addListFigures(json& p, const json& stats) {
 const char* kMembersFrom = " FROM portfolio_members m JOIN users u ON u.id = m.user_id";
 
 }  // namespace
+
+void setStatsContributors(std::vector<StatsContributor> contributors) { statsContributors() = std::move(contributors); }
 
 const std::vector<std::string>& formFields() {
   static const std::vector<std::string> fields = {"name",

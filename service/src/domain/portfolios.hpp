@@ -55,5 +55,8 @@ json brief(soci::session& sql, std::int64_t portfolioId, const std::string& role
 // A family's figures (client_count, total_invoices, total_revenue, pending_amount,
 // overdue_amount, recent_activity) added to a portfolio's `stats`; listed in families().
 using StatsContributor = std::function<void(soci::session&, std::int64_t portfolioId, json& stats)>;
+// The contributors a portfolio's stats are gathered from; set once at start, before any
+// request is served (the service passes every family's, families.hpp).
+void setStatsContributors(std::vector<StatsContributor> contributors);
 
 }  // namespace vessra::portfolios

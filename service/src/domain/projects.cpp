@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
@@ -110,13 +111,12 @@ json toJson(const Project& p) {
 
 Project require(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId) {
   return requireRow(columns().one(sql, kFrom + " WHERE p.id = :id AND p.portfolio_id = :p",
-                                  {invoices::localToday(), projectId, portfolioId}),
+                                  {calendar::today(), projectId, portfolioId}),
                     "Project not found");
 }
 
 std::vector<Project> list(soci::session& sql, std::int64_t portfolioId) {
-  return columns().all(sql, kFrom + " WHERE p.portfolio_id = :p ORDER BY p.id DESC",
-                       {invoices::localToday(), portfolioId});
+  return columns().all(sql, kFrom + " WHERE p.portfolio_id = :p ORDER BY p.id DESC", {calendar::today(), portfolioId});
 }
 
 Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields& fields) {

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "core/api_error.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
-#include "http/api_error.hpp"
 
 namespace vessra::quote_mail {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "domain/mail_message.hpp"
 #include "domain/quotes.hpp"
-#include "mail/mailer.hpp"
 
 namespace vessra::quote_mail {
 

@@ -1,5 +1,6 @@
 #include "domain/quotes.hpp"
 
+#include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
 #include "domain/public_links.hpp"
@@ -211,7 +212,7 @@ Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& f)
   std::int64_t taxRateBp = f.taxRateBp.value_or(0), discountCents = f.discountCents.value_or(0);
   auto totals = checkedTotals(lines, taxRateBp, discountCents);
   std::string issue = f.issueDate.value_or("");
-  if (issue.empty()) issue = invoices::localToday();
+  if (issue.empty()) issue = calendar::today();
   std::string expiry = f.expiryDate.value_or("");
   if (!expiry.empty() && expiry < issue)
     throw invalidField("expiry_date", "The expiry date may not be before the issue date.");
@@ -272,7 +273,7 @@ Quote markSent(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteI
 }
 
 Response respond(soci::session& sql, const Quote& quote, Answer answer) {
-  if (quote.answered() || quote.shownStatus(invoices::localToday()) == "expired") return {quote, false};
+  if (quote.answered() || quote.shownStatus(calendar::today()) == "expired") return {quote, false};
   // Conditional: of two answers racing, only the first finds the quote unanswered.
   long long changed = execute(sql,
                               "UPDATE quotes SET status = :s, responded_at = :at, updated_at = :u WHERE id = :id AND "
@@ -293,7 +294,7 @@ Conversion convert(soci::session& sql, std::int64_t portfolioId, std::int64_t qu
   fields.clientId = q.clientId;
   fields.invoiceNumber = nextNumber(sql, "invoices", "invoice_number", portfolioId, "INV-");
   fields.status = "draft";
-  fields.issueDate = invoices::localToday();
+  fields.issueDate = calendar::today();
   fields.currency = q.currency;
   fields.terms = q.terms;
   fields.notes = q.notes.empty() ? "From quote " + q.quoteNumber : q.notes;
@@ -330,7 +331,7 @@ invoices::Invoice asDocument(const Quote& q) {
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
-  std::string today = invoices::localToday();
+  std::string today = calendar::today();
   BoundQuery b;
   b.search({"q.quote_number", "c.first_name", "c.last_name", "c.company", "c.email"}, query.search);
   if (query.status == "expired") b.add(kExpired, {today});

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "domain/invoices.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
 #include "store/bound_query.hpp"
 #include "store/store.hpp"
 
 namespace vessra::reports {
 namespace {
 
-constexpr std::time_t kJohannesburgOffset = 2 * 3600;  // SAST, no daylight saving
 constexpr auto N = SqlSlot::Kind::Number;
 constexpr auto T = SqlSlot::Kind::Text;
 constexpr int kTopClients = 10, kTopServices = 5, kServiceList = 200, kTaxItems = 1000;
@@ -26,29 +26,13 @@ std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
   return s;
 }
 
-std::time_t dayTime(const std::string& date) {
-  std::tm t{};
-  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
-  t.tm_mon = std::stoi(date.substr(5, 2)) - 1;
-  t.tm_mday = std::stoi(date.substr(8, 2));
-  return timegm(&t);
-}
-
-std::string dateText(std::time_t at) {
-  std::tm t{};
-  gmtime_r(&at, &t);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
-  return buf;
-}
-
-std::string nextDay(const std::string& date) { return dateText(dayTime(date) + 86400); }
+std::string nextDay(const std::string& date) { return calendar::daysBefore(date, -1); }
 
 std::string monthEnd(int year, int month) {
   int y = month == 12 ? year + 1 : year, m = month == 12 ? 1 : month + 1;
   char first[16];
   std::snprintf(first, sizeof first, "%04d-%02d-01", y, m);
-  return dateText(dayTime(first) - 86400);
+  return calendar::daysBefore(first, 1);
 }
 
 std::string monthStart(int year, int month) {
@@ -217,14 +201,9 @@ json riskFlags(const InvoiceTotals& t, const json& sections) {
 
 }  // namespace
 
-bool isCalendarDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (text[i] < '0' || text[i] > '9') return false;
-  return dateText(dayTime(text)) == text;  // rejects 2025-02-30 and month 13
-}
+bool isCalendarDate(const std::string& text) { return calendar::parse(text).has_value(); }
 
-std::string localDayStartIso(const std::string& date) { return isoFromTime(dayTime(date) - kJohannesburgOffset); }
+std::string localDayStartIso(const std::string& date) { return calendar::dayStartUtc(date); }
 
 Period resolvePeriod(const std::string& range, const std::string& from, const std::string& to,
                      const std::string& today) {
@@ -238,8 +217,8 @@ Period resolvePeriod(const std::string& range, const std::string& from, const st
   }
   const int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
   const std::string preset = range.empty() ? "last_30d" : range;
-  if (preset == "last_30d") return {preset, invoices::daysBefore(today, 29), today};
-  if (preset == "last_90d") return {preset, invoices::daysBefore(today, 89), today};
+  if (preset == "last_30d") return {preset, calendar::daysBefore(today, 29), today};
+  if (preset == "last_90d") return {preset, calendar::daysBefore(today, 89), today};
   if (preset == "this_month") return {preset, monthStart(year, month), monthEnd(year, month)};
   if (preset == "prev_month") {
     int y = month == 1 ? year - 1 : year, m = month == 1 ? 12 : month - 1;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "store/bound_query.hpp"
 
 namespace vessra {
@@ -27,8 +27,8 @@ class Columns {
   }
   // Only when given: an update names just the fields the request sent.
   template <class T>
-  Columns& setIf(std::string column, const std::optional<T>& value) {
-    if (value) set(std::move(column), sqlValue(*value));
+  Columns& setIf(const std::string& column, const std::optional<T>& value) {
+    if (value) set(column, sqlValue(*value));
     return *this;
   }
   bool empty() const { return entries_.empty(); }

@@ -4,11 +4,12 @@
 #include <cctype>
 #include <map>
 
+#include "core/api_error.hpp"
+#include "core/text.hpp"
 #include "domain/members.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
-#include "http/request.hpp"
 #include "security/permissions.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"

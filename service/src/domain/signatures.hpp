@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "http/request.hpp"
+#include "core/api_error.hpp"
 
 namespace vessra::signatures {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <map>
 
+#include "core/api_error.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/ledger_sums.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
 #include "store/bound_query.hpp"
 
 namespace vessra::statements {

@@ -2,7 +2,7 @@
 // The e-mail that carries a financial statement as a PDF attachment.
 #include <string>
 
-#include "mail/mailer.hpp"
+#include "domain/mail_message.hpp"
 
 namespace vessra::statements {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "files/images.hpp"
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::images {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::images {

@@ -3,11 +3,11 @@
 // escaped for HTML, and a reply that loads nothing from elsewhere and is never cached.
 #include <string>
 
+#include "core/html_escape.hpp"
+
 namespace vessra {
 
 class RequestContext;
-
-std::string escapeHtml(const std::string& text);
 
 // A whole page: `title` in the head, `main` (already escaped HTML) in the body.
 void sendHtmlPage(RequestContext& ctx, int status, const std::string& title, const std::string& main);

@@ -171,27 +171,6 @@ void RequestContext::reply(int status, const json& envelope) {
 
 // ---------------------------------------------------------------------------------------
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-std::string label(const std::string& key) {
-  std::string out = key;
-  std::replace(out.begin(), out.end(), '_', ' ');
-  return out;
-}
-
-bool validEmail(const std::string& s) {
-  if (s.size() > 254) return false;
-  auto at = s.find('@');
-  if (at == std::string::npos || at == 0 || s.find('@', at + 1) != std::string::npos) return false;
-  auto dot = s.find('.', at + 2);
-  if (dot == std::string::npos || dot + 1 >= s.size()) return false;
-  return std::none_of(s.begin(), s.end(),
-                      [](unsigned char c) { return std::isspace(c) || c < 0x20 || c == '<' || c == '>' || c == ','; });
-}
-
 FieldReader::FieldReader(RequestContext& ctx) : ctx_(ctx) {
   if (!ctx.isMultipart()) object_ = &ctx.body();
 }
@@ -271,6 +250,11 @@ std::optional<std::string> FieldReader::email(const std::string& key, bool requi
 }
 
 std::optional<std::string> FieldReader::oneOf(const std::string& key, std::initializer_list<const char*> allowed,
+                                              bool required) {
+  return oneOf(key, std::span<const char* const>(allowed.begin(), allowed.size()), required);
+}
+
+std::optional<std::string> FieldReader::oneOf(const std::string& key, std::span<const char* const> allowed,
                                               bool required) {
   auto v = text(key, {.required = required, .maxLength = 64});
   if (!v || v->empty()) return v;

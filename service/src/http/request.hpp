@@ -7,11 +7,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "http/api_error.hpp"
-#include "http/utf8.hpp"
+#include "core/api_error.hpp"
+#include "core/text.hpp"
+#include "core/utf8.hpp"
 
 namespace vessra {
 
@@ -81,6 +83,7 @@ class FieldReader {
   std::optional<std::string> email(const std::string& key, bool required);
   std::optional<std::string> oneOf(const std::string& key, std::initializer_list<const char*> allowed,
                                    bool required = false);
+  std::optional<std::string> oneOf(const std::string& key, std::span<const char* const> allowed, bool required = false);
   std::optional<std::string> date(const std::string& key, bool required = false);  // YYYY-MM-DD or ""
   std::optional<std::int64_t> integer(const std::string& key, bool required = false);
   std::optional<bool> boolean(const std::string& key);
@@ -103,8 +106,5 @@ class FieldReader {
 // Anything else in the header may be made up by the client and is never used.
 std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
 
-std::string label(const std::string& key);  // "first_name" -> "first name"
-bool validEmail(const std::string& s);
-std::string lower(std::string s);
 
 }  // namespace vessra

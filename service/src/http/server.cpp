@@ -340,7 +340,7 @@ HttpServer::HttpServer(App& app) : app_(app), server_(connectionLimits(app.confi
   s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content(errorEnvelope(defaultMessage(res.status)).dump(), "application/json");
   });
-  s.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+  s.set_exception_handler([](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& ep) {
     try {
       if (ep) std::rethrow_exception(ep);
     } catch (const std::exception& e) {

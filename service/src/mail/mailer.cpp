@@ -84,6 +84,7 @@ struct Upload {
 std::size_t readChunk(char* buffer, std::size_t size, std::size_t count, void* userdata) {
   auto* up = static_cast<Upload*>(userdata);
   std::size_t n = std::min(size * count, up->text->size() - up->offset);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): libcurl reads `n` bytes, not a C string
   std::memcpy(buffer, up->text->data() + up->offset, n);
   up->offset += n;
   return n;

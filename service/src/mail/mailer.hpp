@@ -16,28 +16,12 @@
 #include <vector>
 
 #include "mail/mailer_limits.hpp"
+#include "domain/mail_message.hpp"
 
 namespace vessra {
 
 class Store;
 struct Config;
-
-// A file sent along with a message (base64 in a multipart/mixed body).
-struct MailAttachment {
-  std::string fileName;     // plain ASCII name, no quotes
-  std::string contentType;  // e.g. application/pdf
-  std::string bytes;
-};
-
-struct MailMessage {
-  std::string to;       // one address, already validated
-  std::string subject;  // one line
-  std::string body;     // plain text
-  // A message carrying a link that stops working after this long (a reset or invitation
-  // token) is deleted, file and row, once the link has expired. Zero: no such link.
-  std::chrono::seconds tokenLifetime{0};
-  std::vector<MailAttachment> attachments{};
-};
 
 // How a message reaches the SMTP server named by a smtp:// or smtps:// URL.
 enum class SmtpSecurity {

@@ -1,11 +1,9 @@
 #include "mail/mailer_limits.hpp"
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 
 namespace vessra {
 namespace {
-
-constexpr std::size_t kMaxChosenInSubject = 100;  // bytes
 
 std::string duration(long long seconds) {
   long long minutes = (seconds + 59) / 60;
@@ -36,17 +34,6 @@ void MailLimits::admit(const MailSender& sender) {
       throw limitReached("one business", settings_.perBusiness, settings_.businessWindow, wait);
   users_.record(user);
   if (sender.portfolioId > 0) businesses_.record(business);
-}
-
-std::string mailSubject(const std::string& fixedPrefix, const std::string& chosen) {
-  std::string text;
-  for (unsigned char c : chosen) text.push_back(c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c));
-  if (text.size() > kMaxChosenInSubject) {
-    std::size_t cut = kMaxChosenInSubject;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    text = text.substr(0, cut) + "…";
-  }
-  return fixedPrefix + text;
 }
 
 }  // namespace vessra

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/mail_limit_settings.hpp"
+#include "domain/mail_message.hpp"
 #include "security/throttle.hpp"
 
 namespace vessra {
@@ -17,13 +19,6 @@ namespace vessra {
 struct MailSender {
   std::int64_t userId = 0;
   std::int64_t portfolioId = 0;
-};
-
-struct MailLimitSettings {
-  std::size_t perUser = 30;
-  std::chrono::seconds userWindow{600};
-  std::size_t perBusiness = 200;
-  std::chrono::seconds businessWindow{3600};
 };
 
 class MailLimits {
@@ -39,10 +34,5 @@ class MailLimits {
   std::mutex mutex_;  // the check of both windows and the counting are one step
   AttemptLimiter users_, businesses_;
 };
-
-// "{prefix}{chosen}": text a user chose (a title, a business name) never opens a subject,
-// where it could pass for a message of its own; it is cut to a readable length, on a
-// character boundary, and control characters become spaces.
-std::string mailSubject(const std::string& fixedPrefix, const std::string& chosen);
 
 }  // namespace vessra

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "config.hpp"
+#include "core/api_error.hpp"
 #include "domain/affiliates.hpp"
 #include "domain/money.hpp"
-#include "http/api_error.hpp"
+#include "families.hpp"
 #include "store/store.hpp"
 
 namespace vessra {
@@ -56,6 +57,7 @@ std::unique_ptr<Store> openStore(const std::vector<std::string>& serviceArgs, Co
   std::vector<std::string> args = {"vessra-service"};
   args.insert(args.end(), serviceArgs.begin(), serviceArgs.end());
   std::vector<char*> argv;
+  argv.reserve(args.size());
   for (auto& a : args) argv.push_back(a.data());
   int exitCode = 0;
   auto parsed = parseConfig(static_cast<int>(argv.size()), argv.data(), exitCode);
@@ -66,7 +68,7 @@ std::unique_ptr<Store> openStore(const std::vector<std::string>& serviceArgs, Co
     return nullptr;
   }
   auto store = std::make_unique<Store>(config.database, 1, config.statementTimeoutSeconds);
-  store->migrate();
+  store->migrate(migrations());
   return store;
 }
 

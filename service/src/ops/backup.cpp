@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "config.hpp"
+#include "families.hpp"
 #include "ops/backup_archive.hpp"
 #include "ops/backup_sealing.hpp"
 #include "ops/backup_sqlite.hpp"

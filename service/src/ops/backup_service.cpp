@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app.hpp"
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "http/request.hpp"
 #include "ops/backup.hpp"
 #include "ops/backup_sealing.hpp"

@@ -5,23 +5,10 @@
 // uploads or PNG data addresses). Signature blocks follow the body.
 #include <filesystem>
 #include <string>
-#include <vector>
+
+#include "domain/printed_document.hpp"
 
 namespace vessra::pdf {
-
-struct SignatureBlock {
-  std::string heading;  // "Employer", "Signed by"
-  std::string name, position, signedAt, ip;
-  std::string imagePath;  // a stored upload "/uploads/<kind>/<name>.png", or ""
-};
-
-struct Document {
-  std::string title;
-  std::string bodyHtml;
-  bool landscape = false;
-  std::string stamp;  // a line under the title ("Unsigned copy", "Signed electronically ...")
-  std::vector<SignatureBlock> signatures;
-};
 
 std::string documentPdf(const Document& doc, const std::filesystem::path& dataDir);
 

@@ -49,7 +49,8 @@ struct Document {
 std::string render(const Document& doc) {
   const double width = doc.landscape ? 841.89 : 595.28, height = doc.landscape ? 595.28 : 841.89;
   const double content = width - 2 * kMargin, bottom = height - 50;
-  const double amountWidth = doc.columns.size() > 3 ? std::min(80.0, (content - 150) / doc.columns.size()) : 110;
+  const double amountWidth =
+      doc.columns.size() > 3 ? std::min(80.0, (content - 150) / static_cast<double>(doc.columns.size())) : 110;
   const double labelWidth = content - amountWidth * static_cast<double>(doc.columns.size());
   const double size = doc.columns.size() > 6 ? 6.5 : 9;
 

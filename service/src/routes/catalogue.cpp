@@ -8,6 +8,8 @@
 #include "domain/catalogue.hpp"
 #include "domain/money.hpp"
 #include "domain/wire.hpp"
+#include "http/decimal_field.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

@@ -2,6 +2,7 @@
 #include "domain/client_details.hpp"
 #include "app.hpp"
 #include "domain/client_mails.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

@@ -3,6 +3,7 @@
 
 #include "app.hpp"
 #include "domain/clients.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "routes/versions.hpp"

@@ -2,6 +2,7 @@
 #include "app.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
+#include "http/decimal_field.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 #include "routes/versions.hpp"

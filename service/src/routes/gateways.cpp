@@ -5,8 +5,11 @@
 #include "app.hpp"
 #include "domain/gateways_ikhokha.hpp"
 #include "domain/gateways_yoco.hpp"
+#include "core/calendar.hpp"
+#include "core/html_escape.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
+#include "http/decimal_field.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "security/throttle.hpp"
@@ -194,7 +197,7 @@ json publicPortfolio(const json& p) {
 }
 
 json publicInvoice(const invoices::Invoice& v) {
-  json full = toJson(v, invoices::localToday());
+  json full = toJson(v, calendar::today());
   json out = json::object();
   for (const char* k : {"id", "invoice_number", "status", "client_name", "client_company", "issue_date", "due_date",
                         "paid_at", "subtotal", "tax_rate", "tax_amount", "discount_amount", "total_amount",
@@ -279,21 +282,6 @@ void gatewayNotify(RequestContext& ctx) {
   gateways::Notice notice{ctx.params["gateway_type"], gateways::parseForm(ctx.http.body), sourceAddress(ctx)};
   auto result = receiveNotice(ctx.app, notice);
   ctx.ok({{"applied", result.applied}}, result.message);
-}
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 void sendHtml(RequestContext& ctx, int status, const std::string& body) {

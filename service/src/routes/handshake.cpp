@@ -1,5 +1,6 @@
 // Desktop handshake: a signed-in browser session creates a short-lived single-use code that
 // the desktop app exchanges for its own sign-in.
+#include "app.hpp"
 #include "domain/handshakes.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"

@@ -79,8 +79,9 @@ void sendSigningLink(RequestContext& ctx) {
     return std::make_pair(c, contracts::signingMail(sql, c, ctx.app.publicUrl(), token));
   });
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
-  auto c = ctx.app.store->write(
-      [&](soci::session& sql) { return contracts::issueSigningLink(sql, ctx.portfolioId, prepared); });
+  auto c = ctx.app.store->write([&, &prepared = prepared](soci::session& sql) {
+    return contracts::issueSigningLink(sql, ctx.portfolioId, prepared);
+  });
   json j = contracts::issuedJson(c, ctx.app.publicUrl(), token);
   ctx.ok(j, j);
 }
@@ -103,7 +104,7 @@ void sendPdf(RequestContext& ctx, const pdf::Document& doc, std::int64_t id) {
   ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                 "; filename=\"" + contracts::pdfFileName(id) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void contractPdf(RequestContext& ctx) {

@@ -5,6 +5,7 @@
 #include "domain/hr_documentation_acknowledgements.hpp"
 #include "domain/hr_documentation_delivery.hpp"
 #include "http/request.hpp"
+#include "pdf/document_pdf.hpp"
 #include "routes/hr_routes.hpp"
 #include "security/crypto.hpp"
 
@@ -95,7 +96,8 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
       return std::make_pair(d, hrdoc::acknowledgementMail(sql, d, link));
     });
     ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
-    auto d = ctx.app.store->write([&](soci::session& sql) { return hrdoc::issueLink(sql, prepared, token); });
+    auto d = ctx.app.store->write(
+        [&, &prepared = prepared](soci::session& sql) { return hrdoc::issueLink(sql, prepared, token); });
     json data = one(kind, d);
     data["acknowledgement_url"] = link;
     ctx.ok(data, "Acknowledgement link sent");
@@ -119,7 +121,7 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
     ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                   "; filename=\"" + hrdoc::pdfFileName(d) + "\"");
     ctx.res.set_header("Cache-Control", "no-store");
-    ctx.res.set_content(std::move(bytes), "application/pdf");
+    ctx.res.set_content(bytes, "application/pdf");
   });
   routes.portfolioOfRecord("POST", query + "/email-pdf", resource + ".update", byDocument, [kind](RequestContext& ctx) {
     auto id = documentParam(ctx, kind);

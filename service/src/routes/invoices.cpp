@@ -1,12 +1,13 @@
 // Invoices: list (pages, search, status), billing summary, create, get, update, delete.
 #include "domain/invoices.hpp"
 #include "app.hpp"
-#include "domain/client_mails.hpp"
+#include "core/calendar.hpp"
 #include "domain/invoice_mail.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/public_links.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
@@ -21,7 +22,7 @@ invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
   const json& body = ctx.body();
   v.clientId = f.integer("client_id");
   v.invoiceNumber = f.text("invoice_number", {.maxLength = 64});
-  v.status = f.oneOf("status", {"draft", "sent", "pending", "paid", "overdue"});
+  v.status = f.oneOf("status", invoices::kStatuses);
   if (v.status && v.status->empty()) v.status.reset();
   v.issueDate = f.date("issue_date");
   v.dueDate = f.date("due_date");
@@ -48,9 +49,8 @@ void listInvoices(RequestContext& ctx) {
   if (q.search.size() > 200) throw invalidField("search", "The search may not be greater than 200 characters.");
   q.status = lower(ctx.query("status"));
   if (q.status == "all") q.status.clear();
-  if (!q.status.empty() && q.status != "draft" && q.status != "sent" && q.status != "pending" && q.status != "paid" &&
-      q.status != "overdue")
-    throw invalidField("status", "The status must be draft, sent, pending, paid or overdue.");
+  if (!q.status.empty() && !invoices::isStatus(q.status))
+    throw invalidField("status", "The status must be " + invoices::statusChoices() + ".");
   q.page = paging::read(ctx, 20, 100);
   json data = ctx.app.store->read([&](soci::session& sql) { return invoices::list(sql, ctx.portfolioId, q); });
   ctx.ok(data, "Invoices retrieved");
@@ -64,18 +64,16 @@ void invoiceSummary(RequestContext& ctx) {
 void createInvoice(RequestContext& ctx) {
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
-  if (fields.status == "paid" || fields.status == "overdue")
-    f.fail("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
   f.check();
   auto invoice =
       ctx.app.store->write([&](soci::session& sql) { return invoices::create(sql, ctx.portfolioId, fields); });
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice created successfully", 201);
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice created successfully", 201);
 }
 
 void getInvoice(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   json invoice = ctx.app.store->read([&](soci::session& sql) {
-    json j = toJson(invoices::require(sql, ctx.portfolioId, id), invoices::localToday());
+    json j = toJson(invoices::require(sql, ctx.portfolioId, id), calendar::today());
     j["payments"] = json::array();
     for (const auto& p : payments::forInvoice(sql, ctx.portfolioId, id)) j["payments"].push_back(toJson(p));
     return j;
@@ -91,7 +89,7 @@ void updateInvoice(RequestContext& ctx) {
   f.check();
   auto invoice = ctx.app.store->write(
       [&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, version, fields); });
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice updated successfully");
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice updated successfully");
 }
 
 void deleteInvoice(RequestContext& ctx) {
@@ -108,7 +106,7 @@ void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& 
   ctx.res.status = 200;
   ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".pdf\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void invoicePdf(RequestContext& ctx) {
@@ -137,18 +135,10 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   });
   // The outbox records the message first: when it refuses, the invoice stays as it was.
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
-  auto invoice = ctx.app.store->write([&](soci::session& sql) {
-    auto v = invoices::require(sql, ctx.portfolioId, id);
-    if (v.clientId) client_mails::record(sql, ctx.portfolioId, *v.clientId, message, "billing");
-    public_links::renew(sql, public_links::Kind::Invoice, ctx.portfolioId, id);  // the mail carries the link
-    if (kind == invoice_mail::Kind::Invoice && v.status != "pending" && v.status != "paid" && v.status != "sent") {
-      invoices::setStatus(sql, ctx.portfolioId, id, "sent");
-      v = invoices::require(sql, ctx.portfolioId, id);
-    }
-    return v;
-  });
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return invoice_mail::recordSent(sql, ctx.portfolioId, id, kind, message); });
   std::string text = (kind == invoice_mail::Kind::Reminder ? "Reminder sent to " : "Invoice sent to ") + message.to;
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, text);
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, text);
 }
 
 }  // namespace

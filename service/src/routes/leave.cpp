@@ -3,6 +3,7 @@
 
 #include "app.hpp"
 #include "domain/leave.hpp"
+#include "http/page_query.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
 #include "store/store.hpp"

@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "domain/ledger_transactions.hpp"
 #include "domain/money.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "routes/versions.hpp"

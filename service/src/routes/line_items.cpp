@@ -1,6 +1,7 @@
 #include "routes/line_items.hpp"
 
 #include "domain/money.hpp"
+#include "http/decimal_field.hpp"
 
 namespace vessra::line_items {
 namespace {

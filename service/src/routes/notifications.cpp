@@ -4,6 +4,7 @@
 
 #include "app.hpp"
 #include "domain/notifications.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

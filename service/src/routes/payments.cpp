@@ -2,9 +2,12 @@
 // client credit ledger.
 #include "domain/payments.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
 #include "domain/money.hpp"
+#include "http/decimal_field.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 
@@ -23,7 +26,7 @@ payments::PaymentInput readPayment(RequestContext& ctx, FieldReader& f) {
 }
 
 void replyInvoice(RequestContext& ctx, const invoices::Invoice& invoice, const std::string& message) {
-  ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, message);
+  ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, message);
 }
 
 void recordPayment(RequestContext& ctx) {

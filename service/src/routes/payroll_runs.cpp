@@ -51,7 +51,7 @@ void payslipPdf(RequestContext& ctx) {
   ctx.res.status = 200;
   ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + payslips::pdfFileName(payslip) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void sendPayslip(RequestContext& ctx) {
@@ -59,7 +59,7 @@ void sendPayslip(RequestContext& ctx) {
   auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
-  auto sent = ctx.app.store->write([&](soci::session& sql) {
+  auto sent = ctx.app.store->write([&, &payslip = payslip](soci::session& sql) {
     payslips::markSent(sql, ctx.portfolioId, payslip.id);
     return payslips::require(sql, ctx.portfolioId, payslip.id);
   });

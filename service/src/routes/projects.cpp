@@ -6,6 +6,7 @@
 #include "domain/projects.hpp"
 #include "domain/wire.hpp"
 #include "routes/versions.hpp"
+#include "http/decimal_field.hpp"
 
 namespace vessra {
 

@@ -1,6 +1,7 @@
 #include "routes/quote_pages.hpp"
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/gateways.hpp"
 #include "domain/money.hpp"
 #include "domain/notifications.hpp"
@@ -96,7 +97,7 @@ void showResponsePage(RequestContext& ctx) {
   const auto& q = *found.quote;
   std::string body = summary(q, found.business);
   std::string action = actionOf(ctx);
-  if (q.answered() || q.shownStatus(invoices::localToday()) == "expired") {
+  if (q.answered() || q.shownStatus(calendar::today()) == "expired") {
     body += "<p role=\"status\">" + escapeHtml(closedText(q)) + "</p>";
   } else if (action.empty()) {
     body += "<p>Please choose an option below to respond to the quotation.</p>" +

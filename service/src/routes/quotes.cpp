@@ -2,11 +2,14 @@
 
 #include "domain/quotes.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/client_mails.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/public_links.hpp"
 #include "domain/quote_mail.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
+#include "pdf/document_pdf.hpp"
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
 #include "routes/quote_pages.hpp"
@@ -32,7 +35,7 @@ quotes::QuoteFields readFields(RequestContext& ctx, FieldReader& f) {
   return v;
 }
 
-json quoteJson(const quotes::Quote& q) { return toJson(q, invoices::localToday()); }
+json quoteJson(const quotes::Quote& q) { return toJson(q, calendar::today()); }
 
 void listQuotes(RequestContext& ctx) {
   quotes::ListQuery q;
@@ -132,7 +135,7 @@ void sendPdf(RequestContext& ctx, const quotes::Quote& quote, const json& portfo
   std::string disposition = ctx.query("inline") == "1" ? "inline" : "attachment";
   ctx.res.set_header("Content-Disposition", disposition + "; filename=\"" + quote_mail::pdfFileName(quote) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(bytes), "application/pdf");
+  ctx.res.set_content(bytes, "application/pdf");
 }
 
 void quotePdf(RequestContext& ctx) {

@@ -1,9 +1,10 @@
 // Dashboard overview, the four portfolio reports and the tax report.
 #include "domain/reports.hpp"
 #include "app.hpp"
+#include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "domain/dashboard.hpp"
 #include "domain/invoices.hpp"
-#include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "store/store.hpp"
@@ -12,14 +13,14 @@ namespace vessra {
 namespace {
 
 void dashboardOverview(RequestContext& ctx) {
-  const std::string today = invoices::localToday();
+  const std::string today = calendar::today();
   json overview =
       ctx.app.store->read([&](soci::session& sql) { return dashboard::overview(sql, ctx.portfolioId, today); });
   ctx.ok({{"dashboard", overview}}, "Dashboard overview retrieved");
 }
 
 void portfolioReport(RequestContext& ctx, reports::Kind kind) {
-  const std::string today = invoices::localToday();
+  const std::string today = calendar::today();
   const auto period = reports::resolvePeriod(ctx.query("range"), ctx.query("from"), ctx.query("to"), today);
   json report = ctx.app.store->read(
       [&](soci::session& sql) { return reports::build(sql, ctx.portfolioId, kind, period, today); });
@@ -34,7 +35,7 @@ std::string dateQuery(RequestContext& ctx, const std::string& key, const std::st
 }
 
 void taxReport(RequestContext& ctx) {
-  const std::string today = invoices::localToday();
+  const std::string today = calendar::today();
   const std::string year = today.substr(0, 4);
   const std::string start = dateQuery(ctx, "start_date", year + "-01-01");
   const std::string end = dateQuery(ctx, "end_date", year + "-12-31");

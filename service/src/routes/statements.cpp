@@ -2,11 +2,12 @@
 // e-mailed as PDFs; financial periods with their availability.
 #include "domain/statements.hpp"
 #include "app.hpp"
+#include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/invoices.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/statements_mail.hpp"
-#include "http/api_error.hpp"
 #include "http/request.hpp"
 #include "pdf/statement_pdf.hpp"
 #include "routes/routes.hpp"
@@ -23,7 +24,7 @@ struct StatementParams {
 
 // Missing dates mean today (as of) or the current month (profit and loss).
 StatementParams withDefaults(StatementParams p) {
-  std::string today = invoices::localToday();
+  std::string today = calendar::today();
   if (p.asOf.empty()) p.asOf = today;
   if (p.startDate.empty() || p.endDate.empty()) {
     p.startDate = today.substr(0, 8) + "01";
@@ -99,7 +100,7 @@ void sendPdf(RequestContext& ctx, Kind kind) {
   ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                 "; filename=\"" + statement.fileName + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
-  ctx.res.set_content(std::move(statement.pdf), "application/pdf");
+  ctx.res.set_content(statement.pdf, "application/pdf");
 }
 
 void emailPdf(RequestContext& ctx, Kind kind) {
@@ -141,7 +142,7 @@ std::int64_t queryInteger(RequestContext& ctx, const std::string& key, std::int6
 }
 
 void periodAvailability(RequestContext& ctx) {
-  auto year = queryInteger(ctx, "year", std::stoll(invoices::localToday().substr(0, 4)), 1900, 2099);
+  auto year = queryInteger(ctx, "year", std::stoll(calendar::today().substr(0, 4)), 1900, 2099);
   auto month = static_cast<int>(queryInteger(ctx, "start_month", 1, 1, 12));
   json data = ctx.app.store->read(
       [&](soci::session& sql) { return financial_periods::availability(sql, ctx.portfolioId, year, month); });

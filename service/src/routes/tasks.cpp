@@ -6,6 +6,7 @@
 #include "domain/money.hpp"
 #include "domain/tasks.hpp"
 #include "domain/wire.hpp"
+#include "http/decimal_field.hpp"
 #include "routes/projects.hpp"
 #include "routes/versions.hpp"
 

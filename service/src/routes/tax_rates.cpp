@@ -6,6 +6,7 @@
 #include "domain/money.hpp"
 #include "domain/tax_rates.hpp"
 #include "domain/wire.hpp"
+#include "http/decimal_field.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 

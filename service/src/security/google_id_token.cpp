@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 #include "security/jwt.hpp"
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "core/html_escape.hpp"
+
 namespace vessra::html {
 namespace {
 
@@ -42,13 +44,13 @@ std::string lowerTrimmed(const std::string& value) {
 bool safeLink(const std::string& href) {
   std::string v = lowerTrimmed(href);
   return v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0 || v.rfind("mailto:", 0) == 0 ||
-         (v.rfind("#", 0) == 0);
+         (v.rfind('#', 0) == 0);
 }
 
 bool safeImage(const std::string& src) {
   std::string v = lowerTrimmed(src);
   if (v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0) return true;
-  if (v.rfind("/", 0) == 0 && v.rfind("//", 0) != 0) return true;  // this service's own paths
+  if (v.rfind('/', 0) == 0 && v.rfind("//", 0) != 0) return true;  // this service's own paths
   for (const char* type : {"data:image/png;base64,", "data:image/jpeg;base64,", "data:image/gif;base64,"})
     if (v.rfind(type, 0) == 0) return true;
   return false;
@@ -66,6 +68,8 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     const auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
     std::string name = a->name, value = a->value;
     bool keep = false;
+    // One rule per allowed attribute, some with the same outcome: a table reads better than merged conditions.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (tag == "a" && name == "href") keep = safeLink(value);
     else if (tag == "a" && name == "title") keep = true;
     else if (tag == "img" && name == "src") keep = safeImage(value);
@@ -73,7 +77,8 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     else if (tag == "img" && (name == "width" || name == "height")) keep = digits(value);
     else if ((tag == "td" || tag == "th") && (name == "colspan" || name == "rowspan")) keep = digits(value);
     else if (tag == "ol" && name == "start") keep = digits(value);
-    if (keep) out += " " + name + "=\"" + escape(value) + "\"";
+    // NOLINTEND(bugprone-branch-clone)
+    if (keep) out += " " + name + "=\"" + escapeHtml(value) + "\"";
   }
   if (tag == "a" && out.find(" href=") != std::string::npos) out += " rel=\"noopener noreferrer\"";
   return out;
@@ -202,7 +207,7 @@ void writeChildren(const GumboNode* root, std::string& out) {
     switch (node->type) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
-      case GUMBO_NODE_CDATA: out += escape(node->v.text.text); break;
+      case GUMBO_NODE_CDATA: out += escapeHtml(node->v.text.text); break;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
         const GumboElement& e = node->v.element;
@@ -243,22 +248,6 @@ const GumboNode* findBody(const GumboNode* document) {
 }
 
 }  // namespace
-
-std::string escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 TooComplex::TooComplex()
     : std::runtime_error("The text is nested too deeply or has too many elements (at most " +

@@ -27,7 +27,4 @@ struct TooComplex : std::runtime_error {
   TooComplex();
 };
 
-// Text as HTML text: & < > " ' escaped.
-std::string escape(const std::string& text);
-
 }  // namespace vessra::html

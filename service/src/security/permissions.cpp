@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "http/api_error.hpp"
+#include "core/api_error.hpp"
 #include "store/bound_query.hpp"
 #include "store/rows.hpp"
 

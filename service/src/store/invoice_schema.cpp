@@ -39,6 +39,7 @@ std::vector<std::string> invoiceSchema() {
       "CREATE UNIQUE INDEX invoices_token ON invoices (public_token)",
       "CREATE INDEX invoices_issued ON invoices (portfolio_id, issue_date, id)",
       // Covers the billing summary, which reads every invoice of a portfolio.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over two lines
       "CREATE INDEX invoices_figures ON invoices (portfolio_id, issue_date, status, due_date, paid_at, total_cents, "
       "paid_cents)",
       "CREATE INDEX invoices_client ON invoices (client_id)",

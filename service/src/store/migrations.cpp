@@ -1,7 +1,5 @@
 #include "store/migrations.hpp"
 
-#include "families.hpp"
-
 namespace vessra {
 
 std::string adaptSql(const std::string& sql, Backend backend) {
@@ -12,15 +10,6 @@ std::string adaptSql(const std::string& sql, Backend backend) {
   for (auto pos = out.find(token); pos != std::string::npos; pos = out.find(token, pos))
     out.replace(pos, token.size(), idType);
   return out;
-}
-
-const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> list = [] {
-    std::vector<Migration> out;
-    for (const auto& family : families()) out.insert(out.end(), family.migrations.begin(), family.migrations.end());
-    return out;
-  }();
-  return list;
 }
 
 // Timestamps are ISO 8601 UTC text (see nowIso); money is BIGINT cents; flags are INTEGER 0/1.

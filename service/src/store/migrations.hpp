@@ -16,9 +16,6 @@ struct Migration {
   void (*after)(soci::session&) = nullptr;
 };
 
-// The full ordered list: every family's steps, in the order of families() (families.cpp).
-const std::vector<Migration>& migrations();
-
 // "{{id}}" becomes the backend's auto-increment primary key column type.
 std::string adaptSql(const std::string& sql, Backend backend);
 

@@ -214,14 +214,14 @@ void Store::begin(soci::session& sql) {
   }
 }
 
-void Store::migrate() {
+void Store::migrate(const std::vector<Migration>& steps) {
   write([&](soci::session& sql) {
     sql << "CREATE TABLE IF NOT EXISTS schema_migrations (name VARCHAR(200) PRIMARY KEY, applied_at TEXT NOT NULL)";
   });
   // Every pending step in one transaction: when one fails, the database stays exactly as the
   // previous version left it (both databases roll DDL back), and that version still runs on it.
   write([&](soci::session& sql) {
-    for (const auto& m : migrations()) {
+    for (const auto& m : steps) {
       int count = 0;
       sql << "SELECT COUNT(*) FROM schema_migrations WHERE name = :n", soci::use(m.name), soci::into(count);
       if (count > 0) continue;

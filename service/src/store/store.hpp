@@ -16,6 +16,7 @@
 namespace vessra {
 
 enum class Backend { Sqlite, Postgres };
+struct Migration;
 
 // A database error as it may be logged: the database's own message (its first line: the
 // detail lines of PostgreSQL quote the row's values) and the statement, never the values
@@ -68,8 +69,8 @@ class Store {
     }
   }
 
-  // Applies the migrations not yet applied, in order.
-  void migrate();
+  // Applies the steps not yet applied, in order (the service passes migrations(), families.hpp).
+  void migrate(const std::vector<Migration>& steps);
   bool ping();
 
  private:

@@ -1,4 +1,4 @@
-#include "http/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace vessra {
 

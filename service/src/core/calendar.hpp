@@ -1,0 +1,32 @@
+#pragma once
+// The one calendar of the service: dates as "YYYY-MM-DD", their arithmetic, and "today" as the
+// business sees it. Business dates (issue and due dates, periods, report ranges) are
+// Johannesburg's: South African Standard Time, UTC+2 all year (no daylight saving). Stored
+// stamps stay UTC (store/store.hpp, nowIso).
+#include <optional>
+#include <string>
+
+namespace vessra::calendar {
+
+inline constexpr int kUtcOffsetSeconds = 2 * 3600;  // SAST
+
+struct Date {
+  int year = 0, month = 0, day = 0;
+  auto operator<=>(const Date&) const = default;  // NOLINT(modernize-use-nullptr): a clang 14 false finding
+};
+
+// A real date written "YYYY-MM-DD" (2025-02-30 and month 13 are not); nullopt otherwise.
+std::optional<Date> parse(const std::string& text);
+std::string format(const Date& d);
+Date addDays(const Date& d, int days);
+int weekday(const Date& d);                         // 0 Sunday … 6 Saturday
+int daysBetween(const Date& from, const Date& to);  // to - from
+
+// Today's date in Johannesburg.
+std::string today();
+// The date `days` before a "YYYY-MM-DD" date (negative: after it).
+std::string daysBefore(const std::string& date, int days);
+// The UTC stamp at which a Johannesburg date begins: "2025-03-01" -> "2025-02-28T22:00:00Z".
+std::string dayStartUtc(const std::string& date);
+
+}  // namespace vessra::calendar
