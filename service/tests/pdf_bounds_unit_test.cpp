@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/embedded_images.hpp"
 #include "core/api_error.hpp"
+#include "files/embedded_images.hpp"
 #include "pdf/document_pdf.hpp"
 #include "pdf/text_breaks.hpp"
 #include "security/crypto.hpp"

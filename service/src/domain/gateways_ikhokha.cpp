@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "core/api_error.hpp"
 #include "domain/gateways_remote.hpp"
 #include "domain/gateways_rows.hpp"
-#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::gateways::ikhokha {

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+#include "core/api_error.hpp"
 #include "domain/gateways_remote.hpp"
 #include "domain/gateways_rows.hpp"
 #include "domain/money.hpp"
-#include "core/api_error.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::gateways::yoco {

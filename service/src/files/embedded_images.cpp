@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "files/images.hpp"
 #include "core/api_error.hpp"
+#include "files/images.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra::images {

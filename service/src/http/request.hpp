@@ -106,5 +106,4 @@ class FieldReader {
 // Anything else in the header may be made up by the client and is never used.
 std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
 
-
 }  // namespace vessra

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "mail/mailer_limits.hpp"
 #include "domain/mail_message.hpp"
+#include "mail/mailer_limits.hpp"
 
 namespace vessra {
 

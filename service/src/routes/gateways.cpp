@@ -3,10 +3,10 @@
 // test gateway's checkout page.
 #include "domain/gateways.hpp"
 #include "app.hpp"
-#include "domain/gateways_ikhokha.hpp"
-#include "domain/gateways_yoco.hpp"
 #include "core/calendar.hpp"
 #include "core/html_escape.hpp"
+#include "domain/gateways_ikhokha.hpp"
+#include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "domain/portfolios.hpp"
 #include "http/decimal_field.hpp"

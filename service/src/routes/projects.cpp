@@ -5,8 +5,8 @@
 #include "domain/money.hpp"
 #include "domain/projects.hpp"
 #include "domain/wire.hpp"
-#include "routes/versions.hpp"
 #include "http/decimal_field.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 
