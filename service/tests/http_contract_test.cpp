@@ -153,6 +153,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   std::string client = replies["createClient"].body["data"]["client"]["id"].dump();
   replies["listClients"] = s.get(base + "/clients", token);
   replies["getClient"] = s.get(base + "/clients/" + client, token);
+  replies["updateClient"] = s.patch(base + "/clients/" + client, {{"city", "Durban"}}, token);
 
   json lines = {{{"description", "Design"}, {"quantity", 1}, {"unit_price", 600}},
                 {{"description", "Hosting"}, {"quantity", 2}, {"unit_price", "200.00"}}};
@@ -167,7 +168,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                     token);
   std::string invoice = replies["createInvoice"].body["data"]["invoice"]["id"].dump();
   replies["listInvoices"] = s.get(base + "/invoices", token);
+  replies["updateInvoice"] = s.patch(base + "/invoices/" + invoice, {{"notes", "Thank you"}}, token);
   replies["getInvoice"] = s.get(base + "/invoices/" + invoice, token);
+  replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
 
   replies["createQuote"] = s.post(base + "/quotes",
                                   {{"client_id", std::stoll(client)},
@@ -178,6 +181,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                   token);
   std::string quote = replies["createQuote"].body["data"]["quote"]["id"].dump();
   replies["listQuotes"] = s.get(base + "/quotes", token);
+  replies["updateQuote"] = s.patch(base + "/quotes/" + quote, {{"notes", "Valid for a month"}}, token);
   replies["getQuote"] = s.get(base + "/quotes/" + quote, token);
 
   replies["createEmployee"] = s.post(base + "/employees",
@@ -195,6 +199,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                      token);
   std::string employee = replies["createEmployee"].body["data"]["employee"]["id"].dump();
   replies["listEmployees"] = s.get(base + "/employees", token);
+  replies["updateEmployee"] = s.patch(base + "/employees/" + employee, {{"department", "Sales"}}, token);
   replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
 
   replies["createPayrollRun"] = s.post(
