@@ -169,7 +169,13 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   std::string invoice = replies["createInvoice"].body["data"]["invoice"]["id"].dump();
   replies["listInvoices"] = s.get(base + "/invoices", token);
   replies["updateInvoice"] = s.patch(base + "/invoices/" + invoice, {{"notes", "Thank you"}}, token);
+  replies["recordPayment"] =
+      s.post(base + "/invoices/" + invoice + "/record-payment",
+             {{"amount", "100.00"}, {"payment_date", "2026-01-06"}, {"payment_method", "eft"}}, token);
   replies["getInvoice"] = s.get(base + "/invoices/" + invoice, token);
+  replies["invoiceTransactions"] =
+      s.get(base + "/invoices/" + invoice + "/payment-transactions?status=COMPLETE", token);
+  replies["clientCredits"] = s.get(base + "/clients/" + client + "/credits", token);
   replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
 
   replies["createQuote"] = s.post(base + "/quotes",

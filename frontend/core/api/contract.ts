@@ -52,3 +52,14 @@ export async function replyData<Op extends OperationId>(
   const message = isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : fallback;
   throw new Error(message);
 }
+
+/**
+ * A write whose reply carries nothing the caller reads (a mail sent, a payment recorded): the
+ * reply's own message, or `done`. A refusal throws with its message (or `fallback`).
+ */
+export async function replyOutcome(pending: Promise<unknown>, fallback: string, done: string): Promise<string> {
+  const reply = await pending;
+  const message = isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : '';
+  if (isObject(reply) && reply.success === false) throw new Error(message || fallback);
+  return message || done;
+}

@@ -68,6 +68,54 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/invoices/{invoice}/record-payment": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["recordPayment"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/payment-transactions": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["invoiceTransactions"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/credits": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["clientCredits"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/portfolios/{portfolio}/quotes/{quote}": {
         parameters: {
             query?: never;
@@ -225,6 +273,26 @@ export interface components {
             updated_at: string;
             zip_code: string;
         };
+        ClientCreditsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description Decimal text, two places. */
+                balance: string;
+                /**
+                 * @deprecated
+                 * @description Same as `balance`; read that.
+                 */
+                credits: string;
+                history: Record<string, never>[];
+                /**
+                 * @deprecated
+                 * @description Same as `history`; read that.
+                 */
+                items: Record<string, never>[];
+            };
+        };
         ClientListReply: {
             success: boolean;
             message: string;
@@ -304,6 +372,27 @@ export interface components {
             errors: null;
             data: {
                 employee: components["schemas"]["Employee"];
+            };
+        };
+        /** @description A payment through an online gateway. */
+        GatewayTransaction: {
+            id: number;
+        } & {
+            [key: string]: unknown;
+        };
+        GatewayTransactionListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                items: components["schemas"]["GatewayTransaction"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+                /**
+                 * @deprecated
+                 * @description Same as `items`; read that.
+                 */
+                transactions: components["schemas"]["GatewayTransaction"][];
             };
         };
         Invoice: {
@@ -408,10 +497,12 @@ export interface components {
         };
         Pagination: {
             current_page: number;
-            from: number;
+            /** @description Null on an empty page. */
+            from: number | null;
             last_page: number;
             per_page: number;
-            to: number;
+            /** @description Null on an empty page. */
+            to: number | null;
             total: number;
             total_pages: number;
         };
@@ -818,6 +909,75 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["InvoiceSummaryReply"];
+                };
+            };
+        };
+    };
+    recordPayment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceReply"];
+                };
+            };
+        };
+    };
+    invoiceTransactions: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GatewayTransactionListReply"];
+                };
+            };
+        };
+    };
+    clientCredits: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientCreditsReply"];
                 };
             };
         };
