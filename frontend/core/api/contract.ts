@@ -23,9 +23,7 @@ export type OperationId = keyof operations;
 
 type Responses<Op extends OperationId> = operations[Op]['responses'];
 type SuccessBody<Op extends OperationId> = {
-  [Status in keyof Responses<Op>]: Responses<Op>[Status] extends { content: { 'application/json': infer Body } }
-    ? Body
-    : never;
+  [Status in keyof Responses<Op>]: Responses<Op>[Status] extends { content: { 'application/json': infer Body } } ? Body : never;
 }[keyof Responses<Op>];
 
 /** What an operation's success reply carries under `data`. */

@@ -1,0 +1,65 @@
+// The service's recorded replies (service/contract/samples/) through the sales API modules: each
+// call must hand back the record the reply carries, read from the one place the service puts it.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { OperationId } from '@/core/api/contract';
+import { sampleData } from '@/core/testing/contractSamples';
+import { serveSample } from '@/core/testing/serveSamples';
+import { invoicesApi } from './invoices/api';
+
+afterEach(() => vi.unstubAllGlobals());
+
+const invoice = () => sampleData('getInvoice').invoice;
+
+describe('sales readers over the service replies', () => {
+  it.each<[OperationId, string, () => Promise<unknown>, () => unknown]>([
+    [
+      'listInvoices',
+      'GET /portfolios/7/invoices?page=1&per_page=20',
+      () => invoicesApi.list(7),
+      () => {
+        const data = sampleData('listInvoices');
+        return { items: data.invoices, total: data.total, pagination: data.pagination };
+      },
+    ],
+    ['getInvoice', 'GET /portfolios/7/invoices/1', () => invoicesApi.get(7, 1), invoice],
+    ['createInvoice', 'POST /portfolios/7/invoices', () => invoicesApi.create(7, {}), () => sampleData('createInvoice').invoice],
+    [
+      'updateInvoice',
+      'PATCH /portfolios/7/invoices/1',
+      () => invoicesApi.update(7, 1, {}),
+      () => sampleData('updateInvoice').invoice,
+    ],
+    [
+      'recordPayment',
+      'POST /portfolios/7/invoices/1/record-payment',
+      () => invoicesApi.recordPayment(7, 1, { amount: 1, payment_date: '2026-01-06', payment_method: 'eft' }),
+      () => sampleData('recordPayment').invoice,
+    ],
+    [
+      'invoiceTransactions',
+      'GET /portfolios/7/invoices/1/payment-transactions?page=1&limit=100&status=COMPLETE',
+      () => invoicesApi.transactions(7, 1),
+      () => sampleData('invoiceTransactions').items,
+    ],
+    [
+      'clientCredits',
+      'GET /portfolios/7/clients/3/credits',
+      () => invoicesApi.clientCredit(7, 3),
+      () => Number(sampleData('clientCredits').balance),
+    ],
+  ])('%s', async (operation, line, call, expected) => {
+    const sent = serveSample(operation);
+    expect(await call()).toEqual(expected());
+    expect(sent).toEqual([line]);
+  });
+
+  it('reads the invoice summary as rand amounts', async () => {
+    serveSample('invoiceSummary');
+    const recorded = sampleData('invoiceSummary').summary;
+    const summary = await invoicesApi.summary(7);
+    expect(summary.by_month).toHaveLength(recorded.by_month.length);
+    expect(summary.by_status.unpaid).toBe(Number(recorded.by_status.unpaid));
+    for (const figure of [summary.total_revenue, summary.outstanding, summary.overdue, summary.paid_this_month])
+      expect(Number.isFinite(figure)).toBe(true);
+  });
+});
