@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Plus } from 'lucide-react';
-import { fieldErrors, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { fieldErrors } from '@/core/api';
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
@@ -37,8 +37,7 @@ function initialForm(currency: string, clientId: string): CreateForm {
 export default function InvoiceCreateView() {
   const navigate = useNavigate();
   const [params] = useSearchParams();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const queryClient = params.get('client_id') ?? '';
   const [form, setForm] = useState<CreateForm>(() => initialForm(portfolioCurrency(currentPortfolio), queryClient));
   const [problem, setProblem] = useState<string | null>(null);
@@ -59,11 +58,10 @@ export default function InvoiceCreateView() {
     async (body: CreateForm) =>
       createWithFreshNumber(
         body,
-        async (attempt) =>
-          requireSuccess(await invoicesApi.create(portfolioId!, createBody(attempt)), 'Failed to create invoice'),
+        (attempt) => invoicesApi.create(requireId(), createBody(attempt)),
         (fresh) => setForm((f) => ({ ...f, invoice_number: fresh })),
       ),
-    [portfolioId],
+    [requireId],
     { errorMessage: 'Failed to create invoice' },
   );
   const [refused, setRefused] = useState<Record<string, string>>({});
