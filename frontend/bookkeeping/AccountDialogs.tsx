@@ -203,7 +203,10 @@ export function AccountEditDialog({
   const [error, setError] = useState<string | null>(null);
   const saving = useMutation(
     async (body: AccountBody) =>
-      requireSuccess(await ledgerApi.updateAccount(portfolioId!, account!.id, body), 'Failed to update account'),
+      requireSuccess(
+        await ledgerApi.updateAccount(portfolioId!, account!.id, { ...body, version: account!.version }),
+        'Failed to update account',
+      ),
     [portfolioId],
     { errorMessage: 'Failed to update account' },
   );

@@ -41,6 +41,7 @@ export default function AllocatedTransactionsView() {
           source_id: d.row.source_id || 'web-ui',
           status: d.row.status || 'allocated',
           entries: sentLines(d.lines),
+          version: d.row.version,
         }),
         'Update failed',
       ),

@@ -37,6 +37,7 @@ export function JournalEditDialog({
           description: description.trim(),
           ...(newReference.trim() ? { new_reference_number: newReference.trim() } : { reference_number: reference }),
           entries: sentLines(lines),
+          version: transaction?.version,
         }),
         'Update failed',
       ),

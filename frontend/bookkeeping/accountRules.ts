@@ -12,6 +12,8 @@ export interface LedgerAccount {
   description?: string;
   is_active?: boolean;
   current_balance?: string | number;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 export const ACCOUNT_TYPES: { key: AccountType; label: string; tab: string; digit: number }[] = [

@@ -33,6 +33,8 @@ export interface TransactionBody {
   source_id?: string;
   status?: string;
   entries: JournalLine[];
+  /** The version the change is based on (409 when the transaction changed since). */
+  version?: number;
 }
 
 const books = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/bookkeeping`;
@@ -40,7 +42,8 @@ const books = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/bookkeeping`
 export const ledgerApi = {
   accounts: (portfolioId: Id) => http.request(`${books(portfolioId)}/accounts`),
   createAccount: (portfolioId: Id, body: AccountBody) => http.sendJson('POST', `${books(portfolioId)}/accounts`, body),
-  updateAccount: (portfolioId: Id, accountId: Id, body: AccountBody) =>
+  /** `version` is the one the edited copy was loaded at (409 when the account changed since). */
+  updateAccount: (portfolioId: Id, accountId: Id, body: AccountBody & { version?: number }) =>
     http.sendJson('PATCH', `${books(portfolioId)}/accounts/${seg(accountId)}`, body),
   deleteAccount: (portfolioId: Id, accountId: Id) =>
     http.request(`${books(portfolioId)}/accounts/${seg(accountId)}`, { method: 'DELETE' }),

@@ -35,6 +35,8 @@ export interface TransactionRecord {
   source_type?: string;
   source_id?: string;
   lines?: PostedLine[];
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 /** Typed text as whole cents, rounded half away from zero; null when it is not a number. */

@@ -12,6 +12,8 @@ export interface DocumentTemplate {
   body?: string;
   policy_type?: string;
   default_orientation?: string;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 export interface EmployerSignature {
@@ -44,6 +46,8 @@ export interface Contract {
   sign_token?: string | null;
   sign_token_expires_at?: string | null;
   sign_url?: string | null;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   [key: string]: unknown;
 }
 

@@ -14,8 +14,8 @@ describe('sales readers over the service replies', () => {
   it.each<[OperationId, string, () => Promise<unknown>, () => unknown]>([
     [
       'listInvoices',
-      'GET /portfolios/7/invoices?page=1&per_page=20',
-      () => invoicesApi.list(7),
+      'GET /portfolios/7/invoices?page=2&per_page=20&search=acme',
+      () => invoicesApi.list(7, { page: 2, search: ' acme ' }),
       () => {
         const data = sampleData('listInvoices');
         return { items: data.invoices, total: data.total, pagination: data.pagination };

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Link, useNavigate, useParams, useSearchParams } from 'react-router';
 import { ArrowLeft } from 'lucide-react';
-import { isSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -54,8 +54,8 @@ export default function ProjectDetailsView() {
   }, [project.data]);
 
   const save = useMutation(
-    async (f: ProjectForm) => {
-      const reply = await workApi.updateProject(portfolioId!, projectId!, projectBody(f, 'update'));
+    async (f: ProjectForm, version?: number) => {
+      const reply = await workApi.updateProject(portfolioId!, projectId!, { ...projectBody(f, 'update'), version });
       if (!isSuccess(reply)) throw new Error('Failed to update project');
       return reply;
     },
@@ -86,12 +86,16 @@ export default function ProjectDetailsView() {
   };
   const submit = async () => {
     setMessage({});
-    const result = await save.run(form);
+    const result = await save.run(form, p.version);
     if (result.ok) {
       setMessage({ success: 'Project updated successfully' });
       setEditing(false);
       project.reload();
-    } else if (result.error !== undefined) setMessage({ error: 'Failed to update project' });
+    } else if (result.error !== undefined) {
+      // Changed elsewhere: the form stays open with what was typed.
+      const stale = isStaleVersion(result.error);
+      setMessage({ error: stale ? errorMessage(result.error, 'Failed to update project') : 'Failed to update project' });
+    }
   };
   const progress = editing ? readProgress(form.progress) : (p.progress_percentage ?? 0);
 

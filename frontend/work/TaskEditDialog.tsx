@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { requireSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, requireSuccess } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Field, FormDialog, Input } from '@/core/ui';
 import { workApi } from './api';
@@ -32,8 +32,8 @@ export default function TaskEditDialog({
     }
   }, [task]);
   const save = useMutation(
-    async (id: string | number, f: TaskForm) =>
-      requireSuccess(await workApi.updateTask(portfolioId, id, editTaskBody(f)), 'Failed to update task'),
+    async (id: string | number, f: TaskForm, version?: number) =>
+      requireSuccess(await workApi.updateTask(portfolioId, id, { ...editTaskBody(f), version }), 'Failed to update task'),
     [portfolioId],
   );
   const set = (patch: Partial<TaskForm>) => setForm((f) => ({ ...f, ...patch }));
@@ -43,11 +43,14 @@ export default function TaskEditDialog({
       setError('Title is required');
       return;
     }
-    const result = await save.run(task.id, form);
+    const result = await save.run(task.id, form, task.version);
     if (result.ok) {
       onSaved();
       onClose();
-    } else if (result.error !== undefined) setError('Failed to update task');
+    } else if (result.error !== undefined) {
+      // Changed elsewhere: the dialog stays open with what was typed.
+      setError(isStaleVersion(result.error) ? errorMessage(result.error, 'Failed to update task') : 'Failed to update task');
+    }
   };
   return (
     <FormDialog

@@ -22,13 +22,20 @@ export interface TaskBody {
   actual_hours?: number;
   completion_percentage?: number;
   tags?: string[];
+  /** The version the change is based on (409 when the task changed since). */
+  version?: number;
+}
+
+/** What the board's quick changes send: the change and the version it is based on. */
+interface Versioned {
+  version?: number;
 }
 
 export const workApi = {
   getProjects: (p: Id) => http.request(`${base(p)}/projects`),
   getProject: (p: Id, id: Id) => http.request(projectPath(p, id)),
   createProject: (p: Id, body: ProjectBody) => http.sendJson('POST', `${base(p)}/projects`, body),
-  updateProject: (p: Id, id: Id, body: Partial<ProjectBody>) => http.sendJson('PATCH', projectPath(p, id), body),
+  updateProject: (p: Id, id: Id, body: Partial<ProjectBody> & Versioned) => http.sendJson('PATCH', projectPath(p, id), body),
   /** The service checks that the project belongs to this portfolio and that the caller may delete there. */
   deleteProjectById: (p: Id, id: Id) =>
     http.request(withQuery(`/projects/${seg(id)}`, { portfolio_id: p }), { method: 'DELETE' }),
@@ -36,11 +43,15 @@ export const workApi = {
   getTasks: (p: Id) => http.request(`${base(p)}/tasks`),
   createTask: (p: Id, body: TaskBody) => http.sendJson('POST', `${base(p)}/tasks`, body),
   updateTask: (p: Id, id: Id, body: TaskBody) => http.sendJson('PATCH', taskPath(p, id), body),
-  updateTaskStatus: (p: Id, id: Id, body: { status: ServiceStatus; completion_percentage?: number; actual_hours?: number }) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
-  updateTaskPriority: (p: Id, id: Id, priority: string) => http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority }),
-  updateTaskDueDate: (p: Id, id: Id, dueDate: string | null) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/due-date`, { due_date: dueDate }),
+  updateTaskStatus: (
+    p: Id,
+    id: Id,
+    body: { status: ServiceStatus; completion_percentage?: number; actual_hours?: number } & Versioned,
+  ) => http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
+  updateTaskPriority: (p: Id, id: Id, priority: string, version?: number) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),
+  updateTaskDueDate: (p: Id, id: Id, dueDate: string | null, version?: number) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/due-date`, { due_date: dueDate, version }),
   patchPortfolioTaskCollaborators: (p: Id, id: Id, userIds: number[]) =>
     http.sendJson('PATCH', `${taskPath(p, id)}/collaborators`, { user_ids: userIds }),
   deleteTask: (p: Id, id: Id) => http.request(taskPath(p, id), { method: 'DELETE' }),
@@ -60,6 +71,12 @@ export function readProjects(reply: unknown): Project[] {
 
 export function readProject(reply: unknown): Project | undefined {
   return pickObject<Project>(reply, 'data.project', 'message.project', 'project');
+}
+
+/** The version of the task a successful change replied with. */
+export function readTaskVersion(reply: unknown): number | undefined {
+  const task = pickObject<Record<string, unknown>>(reply, 'data.task', 'message.task', 'task');
+  return typeof task?.version === 'number' ? task.version : undefined;
 }
 
 export function readTaskRecords(reply: unknown): Record<string, unknown>[] {

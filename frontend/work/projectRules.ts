@@ -21,6 +21,8 @@ export interface Project {
   completed_tasks?: number;
   pending_tasks?: number;
   overdue_tasks?: number;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 export interface ProjectBody {

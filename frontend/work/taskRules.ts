@@ -72,6 +72,8 @@ export interface BoardTask {
   actualHours: number;
   tags: string[];
   creator: string;
+  /** Raised by every save; each change names the one it was based on. */
+  version?: number;
 }
 
 const number = (value: unknown) => {
@@ -160,6 +162,7 @@ export function toBoardTask(record: Record<string, unknown>): BoardTask {
     actualHours: number(record.actual_hours),
     tags: readTags(record.tags),
     creator: text(record.created_by_name) || 'Unknown',
+    version: typeof record.version === 'number' ? record.version : undefined,
   };
 }
 

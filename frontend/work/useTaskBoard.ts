@@ -1,10 +1,10 @@
 // The board's tasks and every change made to them. Changes show at once and a failed one
 // reloads the tasks, which puts back what the service holds.
 import { useCallback, useMemo, useState } from 'react';
-import { isSuccess, requireSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, isSuccess, requireSuccess } from '@/core/api';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
-import { readTaskRecords, workApi } from './api';
+import { readTaskRecords, readTaskVersion, workApi } from './api';
 import { bookedHours } from './timerRules';
 import {
   progressAfterDrop,
@@ -35,6 +35,17 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     (id: Id, update: (t: BoardTask) => BoardTask) => setData((prev) => prev?.map((t) => (t.id === id ? update(t) : t))),
     [setData],
   );
+  // After a change the board holds the task's new version, so the next change is based on it.
+  const keepVersion = (id: Id, reply: unknown) => {
+    const version = readTaskVersion(reply);
+    if (version !== undefined) replace(id, (t) => ({ ...t, version }));
+  };
+  // A change refused as based on an older version says so; the reload shows the latest.
+  const staleToast = (error: unknown) => {
+    if (!isStaleVersion(error)) return false;
+    toast({ title: errorMessage(error, 'This task was changed elsewhere.'), variant: 'destructive', duration: 6000 });
+    return true;
+  };
 
   /** A status change from a menu (progress as given) or a drop (progress worked out, hours kept). */
   const changeStatus = async (task: BoardTask, status: string, options: { progress?: number; drop?: boolean } = {}) => {
@@ -43,14 +54,21 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     setStatusError(null);
     toast({ title: 'Updating task...' });
     replace(task.id, (t) => withStatus(t, status, progress));
-    const body: { status: ReturnType<typeof toServiceStatus>; completion_percentage?: number; actual_hours?: number } = {
+    const body: {
+      status: ReturnType<typeof toServiceStatus>;
+      completion_percentage?: number;
+      actual_hours?: number;
+      version?: number;
+    } = {
       status: toServiceStatus(status),
+      version: task.version,
     };
     if (progress !== undefined) body.completion_percentage = progress;
     if (options.drop) body.actual_hours = task.actualHours;
     try {
       const reply = await workApi.updateTaskStatus(portfolioId, task.id, body);
       if (isSuccess(reply)) {
+        keepVersion(task.id, reply);
         toast({ title: `Status: ${statusLabel(status)}`, duration: 5000 });
         if (!options.drop) reload();
       } else {
@@ -58,9 +76,11 @@ export function useTaskBoard(portfolioId: Id | undefined) {
         toast({ title: 'Failed to update task', variant: 'destructive', duration: 5000 });
         reload();
       }
-    } catch {
-      setStatusError('Failed to update task status');
-      toast({ title: 'Error updating task', variant: 'destructive', duration: 5000 });
+    } catch (error) {
+      setStatusError(
+        isStaleVersion(error) ? errorMessage(error, 'Failed to update task status') : 'Failed to update task status',
+      );
+      if (!staleToast(error)) toast({ title: 'Error updating task', variant: 'destructive', duration: 5000 });
       reload();
     }
   };
@@ -70,11 +90,12 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     toast({ title: 'Updating priority...' });
     replace(task.id, (t) => ({ ...t, priority }));
     try {
-      const reply = await workApi.updateTaskPriority(portfolioId, task.id, priority);
+      const reply = await workApi.updateTaskPriority(portfolioId, task.id, priority, task.version);
       if (!isSuccess(reply)) throw new Error('unsuccessful');
+      keepVersion(task.id, reply);
       toast({ title: 'Priority updated', duration: 3000 });
-    } catch {
-      toast({ title: 'Failed to update priority', variant: 'destructive', duration: 4000 });
+    } catch (error) {
+      if (!staleToast(error)) toast({ title: 'Failed to update priority', variant: 'destructive', duration: 4000 });
       reload();
     }
   };
@@ -83,10 +104,11 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     if (portfolioId === undefined) return;
     replace(task.id, (t) => ({ ...t, dueDate: dueDate || undefined }));
     try {
-      const reply = await workApi.updateTaskDueDate(portfolioId, task.id, dueDate || null);
+      const reply = await workApi.updateTaskDueDate(portfolioId, task.id, dueDate || null, task.version);
       if (!isSuccess(reply)) throw new Error('unsuccessful');
-    } catch {
-      toast({ title: 'Failed to update due date', variant: 'destructive', duration: 4000 });
+      keepVersion(task.id, reply);
+    } catch (error) {
+      if (!staleToast(error)) toast({ title: 'Failed to update due date', variant: 'destructive', duration: 4000 });
       reload();
     }
   };
@@ -138,13 +160,14 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     const hours = bookedHours(task.actualHours, seconds);
     toast({ title: 'Saving time...' });
     try {
-      const reply = await workApi.updateTask(portfolioId, task.id, { actual_hours: hours });
+      const reply = await workApi.updateTask(portfolioId, task.id, { actual_hours: hours, version: task.version });
       if (!isSuccess(reply)) throw new Error('unsuccessful');
-      replace(task.id, (t) => ({ ...t, actualHours: hours }));
+      const version = readTaskVersion(reply) ?? task.version;
+      replace(task.id, (t) => ({ ...t, actualHours: hours, version }));
       toast({ title: 'Time saved', duration: 3000 });
       return true;
-    } catch {
-      toast({ title: 'Failed to save time', variant: 'destructive', duration: 4000 });
+    } catch (error) {
+      if (!staleToast(error)) toast({ title: 'Failed to save time', variant: 'destructive', duration: 4000 });
       return false;
     }
   };

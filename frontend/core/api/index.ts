@@ -43,3 +43,4 @@ export {
   type RequestOptions,
 } from './http';
 export type { LogoSource } from './publicAsset';
+export { isStaleVersion, staleVersionMessage } from './staleVersion';

@@ -120,7 +120,7 @@ export default function TemplateEditorDialog({
         : { title: form.title, body_html: form.body_html, default_orientation: form.default_orientation };
     setBusy(true);
     try {
-      if (editing) await templatesApi.update(portfolioId, kind, editing.id, body);
+      if (editing) await templatesApi.update(portfolioId, kind, editing.id, { ...body, version: editing.version });
       else await templatesApi.create(portfolioId, kind, body);
       toast({ title: `${kindLabel} template ${editing ? 'updated' : 'created'}` });
       setForm(EMPTY_TEMPLATE);

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { isSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney } from '@/core/lib/money';
 import { formatDate } from '@/core/lib/dates';
@@ -69,9 +69,11 @@ export default function EmployeeEditDialog({
     setStep(step + 1);
   };
   const submit = async () => {
-    const result = await saving.run(updateBody(form));
+    const result = await saving.run({ ...updateBody(form), version: employee.version });
     if (!result.ok || !isSuccess(result.value)) {
-      if (result.ok || result.error !== undefined) setError(FAILED);
+      // Changed elsewhere: say so, and keep the dialog and what was typed.
+      if (!result.ok && isStaleVersion(result.error)) setError(errorMessage(result.error, FAILED));
+      else if (result.ok || result.error !== undefined) setError(FAILED);
       return;
     }
     onSuccess();

@@ -30,6 +30,8 @@ export interface Employee {
   paye_number?: string | null;
   id_number?: string | null;
   notes?: string | null;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   [key: string]: unknown;
 }
 

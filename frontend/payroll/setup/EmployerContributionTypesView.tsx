@@ -54,7 +54,7 @@ export default function EmployerContributionTypesView() {
   const saving = useMutation(
     (body: Record<string, unknown>) =>
       dialog?.editing
-        ? payItemsApi.updateContributionType(portfolioId!, dialog.editing.id, body)
+        ? payItemsApi.updateContributionType(portfolioId!, dialog.editing.id, { ...body, version: dialog.editing.version })
         : payItemsApi.createContributionType(portfolioId!, body),
     [portfolioId],
   );

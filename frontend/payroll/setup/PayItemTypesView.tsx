@@ -61,7 +61,7 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
   const saving = useMutation(
     (body: Record<string, unknown>) =>
       dialog?.editing
-        ? payItemsApi.updateType(portfolioId!, kind, dialog.editing.id, body)
+        ? payItemsApi.updateType(portfolioId!, kind, dialog.editing.id, { ...body, version: dialog.editing.version })
         : payItemsApi.createType(portfolioId!, kind, body),
     [portfolioId],
   );

@@ -11,6 +11,8 @@ export interface PayItemType {
   basis: string;
   is_active: boolean;
   updated_at?: string;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
 }
 
 /** `is_active` as a boolean, or a number that is not 0; `missing` when absent. */
@@ -33,6 +35,7 @@ export function readType(raw: unknown, activeWhenMissing: boolean, bases: readon
     basis: bases.includes(String(r.basis)) ? String(r.basis) : 'basic',
     is_active: flag(r.is_active, activeWhenMissing),
     updated_at: typeof r.updated_at === 'string' ? r.updated_at : undefined,
+    version: typeof r.version === 'number' ? r.version : undefined,
   };
 }
 

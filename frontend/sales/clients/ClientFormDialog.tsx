@@ -53,7 +53,9 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
   const saving = useMutation(
     async (portfolioId: string | number) =>
       requireSuccess(
-        editedClient ? await clientsApi.update(portfolioId, editedClient.id!, form) : await clientsApi.create(portfolioId, form),
+        editedClient
+          ? await clientsApi.update(portfolioId, editedClient.id!, { ...form, version: editedClient.version })
+          : await clientsApi.create(portfolioId, form),
         failure,
       ),
     [currentPortfolio?.id],
@@ -98,7 +100,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
     }
     // A success without the record still created the client: the host reloads its list.
     if (props.mode === 'create') props.onAdd(readClient(result.value));
-    else props.onUpdate({ ...props.client, ...form });
+    else props.onUpdate({ ...props.client, ...form, version: readClient(result.value)?.version ?? props.client.version });
     onClose();
   };
 

@@ -28,7 +28,8 @@ export const clientsApi = {
   list: (portfolioId: Id) => http.request(clientsPath(portfolioId)),
   get: (portfolioId: Id, clientId: Id) => http.request(clientPath(portfolioId, clientId)),
   create: (portfolioId: Id, body: ClientBody) => http.sendJson('POST', clientsPath(portfolioId), body),
-  update: (portfolioId: Id, clientId: Id, body: Partial<ClientBody>) =>
+  /** `version` is the one the edited copy was loaded at (409 when the client changed since). */
+  update: (portfolioId: Id, clientId: Id, body: Partial<ClientBody> & { version?: number }) =>
     http.sendJson('PATCH', clientPath(portfolioId, clientId), body),
   remove: (portfolioId: Id, clientId: Id) => http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }),
   overview: (portfolioId: Id) => http.request(withQuery(`${clientsPath(portfolioId)}/overview`, { portfolio_id: portfolioId })),

@@ -20,6 +20,8 @@ export interface Client {
   is_active?: boolean | number;
   created_at?: string;
   updated_at?: string;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   [key: string]: unknown;
 }
 

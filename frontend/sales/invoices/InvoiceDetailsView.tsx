@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
-import { fieldErrors } from '@/core/api';
+import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
@@ -33,6 +33,8 @@ export default function InvoiceDetailsView() {
   const [problem, setProblem] = useState<string | null>(null);
   const [sent, setSent] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
+  // Saved elsewhere since this copy was loaded: the form keeps what the user typed.
+  const [stale, setStale] = useState(false);
 
   useEffect(() => {
     if (invoice) setForm(editFormFrom(invoice));
@@ -45,7 +47,7 @@ export default function InvoiceDetailsView() {
 
   const paid = isPaid(invoice?.stored_status ?? invoice?.status);
   const saving = useMutation(
-    (current: EditForm) => invoicesApi.update(requireId(), invoiceId, updateBody(current, paid)),
+    (current: EditForm, version?: number) => invoicesApi.update(requireId(), invoiceId, updateBody(current, paid, version)),
     [requireId, invoiceId],
     { errorMessage: 'Failed to update invoice' },
   );
@@ -58,8 +60,9 @@ export default function InvoiceDetailsView() {
     const found = paid ? null : editProblems(form);
     setProblem(found);
     if (found) return;
-    const result = await saving.run(form);
+    const result = await saving.run(form, invoice?.version);
     setRefused(result.ok ? {} : fieldErrors(result.error));
+    setStale(!result.ok && isStaleVersion(result.error));
     if (!result.ok) return;
     const updated = result.value;
     loaded.setData(() => updated);
@@ -149,7 +152,23 @@ export default function InvoiceDetailsView() {
       <SuccessBanner message={sent} />
       <ErrorBanner message={sending.error} />
       <ErrorBanner message={problem} />
-      <ErrorBanner message={saving.error ? `Failed to update invoice: ${saving.error}` : null} />
+      {stale && saving.error ? (
+        <div className="flex flex-wrap items-center gap-3">
+          <ErrorBanner message={saving.error} />
+          <Button
+            variant="outline"
+            onClick={() => {
+              setStale(false);
+              saving.reset();
+              loaded.reload();
+            }}
+          >
+            Reload
+          </Button>
+        </div>
+      ) : (
+        <ErrorBanner message={saving.error ? `Failed to update invoice: ${saving.error}` : null} />
+      )}
       <FieldMessages errors={saving.error ? refused : {}} />
       {editing && paid ? (
         <p className="text-sm text-muted-foreground">This invoice is paid: only its notes and terms can change.</p>

@@ -86,15 +86,16 @@ describe('edit form and update body', () => {
   });
 
   it('sends lines in order with sort_order, no number and no totals', () => {
-    const body = updateBody(editFormFrom(stored), false);
+    const body = updateBody(editFormFrom(stored), false, 3);
+    expect(body.version).toBe(3);
     expect(body).not.toHaveProperty('invoice_number');
     expect(body).not.toHaveProperty('total_amount');
     expect(body.currency).toBe('EUR');
     expect(body.items).toEqual([{ id: 1, description: 'Design', quantity: 2, unit_price: 50, service_id: 4, sort_order: 0 }]);
   });
 
-  it('a paid invoice sends only notes and terms', () => {
-    expect(Object.keys(updateBody(editFormFrom(stored), true)).sort()).toEqual(['notes', 'terms']);
+  it('a paid invoice sends only notes and terms, with the version they were based on', () => {
+    expect(Object.keys(updateBody(editFormFrom(stored), true, 3)).sort()).toEqual(['notes', 'terms', 'version']);
   });
 
   it('refuses a negative total', () => {

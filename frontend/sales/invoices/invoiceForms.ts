@@ -168,9 +168,10 @@ export function editProblems(form: EditForm): string | null {
  * The update body. A paid invoice may change only its notes and terms; the number never
  * changes and totals are the service's to compute.
  */
-export function updateBody(form: EditForm, paid: boolean): Record<string, unknown> {
-  if (paid) return { notes: form.notes, terms: form.terms };
+export function updateBody(form: EditForm, paid: boolean, version?: number): Record<string, unknown> {
+  if (paid) return { notes: form.notes, terms: form.terms, version };
   return {
+    version,
     client_id: form.client_id === '' ? null : Number(form.client_id),
     status: form.status,
     issue_date: form.issue_date,

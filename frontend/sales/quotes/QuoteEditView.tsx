@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, Lock } from 'lucide-react';
-import { fieldErrors, requireSuccess } from '@/core/api';
+import { fieldErrors, isStaleVersion, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -23,6 +23,8 @@ export default function QuoteEditView() {
   const [problem, setProblem] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
   const [saved, setSaved] = useState<string | null>(null);
+  // Saved elsewhere since this copy was loaded: the form keeps what the user typed.
+  const [stale, setStale] = useState(false);
 
   const loaded = useResource(
     portfolioId === undefined || !quoteId
@@ -53,8 +55,9 @@ export default function QuoteEditView() {
     setProblem(found);
     setSaved(null);
     if (found || locked || portfolioId === undefined) return;
-    const result = await saving.run(updateBody(form));
+    const result = await saving.run({ ...updateBody(form), version: loaded.data?.version });
     setRefused(result.ok ? {} : fieldErrors(result.error));
+    setStale(!result.ok && isStaleVersion(result.error));
     if (!result.ok) return;
     // Show what the service stored, not what was typed.
     if (result.value) loaded.setData(() => result.value);
@@ -94,6 +97,18 @@ export default function QuoteEditView() {
             <>
               <ErrorBanner message={problem} />
               <ErrorBanner message={saving.error} />
+              {stale && saving.error ? (
+                <Button
+                  variant="outline"
+                  onClick={() => {
+                    setStale(false);
+                    saving.reset();
+                    loaded.reload();
+                  }}
+                >
+                  Reload
+                </Button>
+              ) : null}
               <FieldMessages errors={refused} />
               <SuccessBanner message={saved} />
               <div className="flex justify-end gap-2">

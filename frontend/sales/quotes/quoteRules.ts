@@ -34,6 +34,8 @@ export interface Quote {
   items?: QuoteItem[];
   token?: string;
   invoice_id?: number | string | null;
+  /** Raised by every save; an update names the one it was based on. */
+  version?: number;
   [key: string]: unknown;
 }
 

@@ -271,6 +271,8 @@ export interface components {
             state: string;
             tax_number: string;
             updated_at: string;
+            /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
+            version?: number;
             zip_code: string;
         };
         ClientCreditsReply: {
@@ -355,6 +357,8 @@ export interface components {
             status: string;
             tax_number: string;
             updated_at: string;
+            /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
+            version?: number;
         };
         EmployeeListReply: {
             success: boolean;
@@ -434,6 +438,8 @@ export interface components {
             /** @description Decimal text, two places (rand and cents). */
             total_amount: string;
             updated_at: string;
+            /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
+            version?: number;
         };
         InvoiceItem: {
             description: string;
@@ -702,6 +708,8 @@ export interface components {
             /** @description Decimal text, two places (rand and cents). */
             total_amount: string;
             updated_at: string;
+            /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
+            version?: number;
         };
         QuoteCreatedReply: {
             success: boolean;
