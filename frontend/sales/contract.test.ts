@@ -5,6 +5,7 @@ import type { OperationId } from '@/core/api/contract';
 import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
 import { invoicesApi } from './invoices/api';
+import { quotesApi } from './quotes/api';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -46,6 +47,29 @@ describe('sales readers over the service replies', () => {
       'GET /portfolios/7/clients/3/credits',
       () => invoicesApi.clientCredit(7, 3),
       () => Number(sampleData('clientCredits').balance),
+    ],
+    [
+      'listQuotes',
+      'GET /portfolios/7/quotes?page=2&limit=20&client_id=3&search=acme',
+      () => quotesApi.list(7, { page: 2, client_id: 3, search: ' acme ' }),
+      () => {
+        const data = sampleData('listQuotes');
+        return { items: data.quotes, total: data.total, pagination: data.pagination };
+      },
+    ],
+    ['getQuote', 'GET /portfolios/7/quotes/2', () => quotesApi.get(7, 2), () => sampleData('getQuote').quote],
+    [
+      'createQuote',
+      'POST /portfolios/7/quotes?portfolio_id=7',
+      () => quotesApi.create(7, {}),
+      () => sampleData('createQuote').quote,
+    ],
+    ['updateQuote', 'PATCH /portfolios/7/quotes/2', () => quotesApi.update(7, 2, {}), () => sampleData('updateQuote').quote],
+    [
+      'convertQuote',
+      'POST /portfolios/7/quotes/2/convert-to-invoice?portfolio_id=7',
+      () => quotesApi.convert(7, 2),
+      () => sampleData('convertQuote').invoice_id,
     ],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);

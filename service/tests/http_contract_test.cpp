@@ -189,6 +189,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["listQuotes"] = s.get(base + "/quotes", token);
   replies["updateQuote"] = s.patch(base + "/quotes/" + quote, {{"notes", "Valid for a month"}}, token);
   replies["getQuote"] = s.get(base + "/quotes/" + quote, token);
+  replies["convertQuote"] = s.post(base + "/quotes/" + quote + "/convert-to-invoice", json::object(), token);
 
   replies["createEmployee"] = s.post(base + "/employees",
                                      {{"employee_id", "E1"},

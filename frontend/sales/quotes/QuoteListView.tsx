@@ -1,18 +1,17 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { FileDown, Mail, Pencil, Plus, RefreshCw, Send, Trash2, FileOutput } from 'lucide-react';
-import { rejectRefusal, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, Pager, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
-import { quotesApi, readQuotePage } from './api';
+import { quotesApi } from './api';
 import { readHandOver } from './handOver';
 import { openQuotePdf, quoteActions } from './quoteActions';
 import { viewCurrency } from './quoteMoney';
@@ -25,8 +24,7 @@ const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 export default function QuoteListView() {
   const navigate = useNavigate();
   const location = useLocation();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const [page, setPage] = useState(1);
   const [status, setStatus] = useState('');
   const [searchText, setSearchText] = useState('');
@@ -41,15 +39,7 @@ export default function QuoteListView() {
   }, [location.state, location.pathname, navigate]);
 
   const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () =>
-          readQuotePage(
-            requireSuccess(
-              await quotesApi.list(portfolioId, { page, limit: PAGE_SIZE, status, search }),
-              'Failed to load quotes',
-            ),
-          ),
+    portfolioId === undefined ? null : () => quotesApi.list(portfolioId, { page, limit: PAGE_SIZE, status, search }),
     [portfolioId, page, status, search],
     { errorMessage: 'Failed to load quotes' },
   );
@@ -60,11 +50,9 @@ export default function QuoteListView() {
     setSearch(searchText.trim());
     list.reload();
   };
-  const removal = useMutation(
-    async (quote: Quote) => rejectRefusal(await quotesApi.remove(portfolioId!, quoteId(quote)!), 'Failed to delete quote'),
-    [portfolioId],
-    { errorMessage: 'Failed to delete quote' },
-  );
+  const removal = useMutation((quote: Quote) => quotesApi.remove(requireId(), quote.id), [requireId], {
+    errorMessage: 'Failed to delete quote',
+  });
   const confirmRemoval = async () => {
     if (!removing) return;
     const result = await removal.run(removing);
@@ -136,14 +124,14 @@ export default function QuoteListView() {
                       </tr>
                     ))
                   : null}
-                {list.data && list.data.quotes.length === 0 ? (
+                {list.data && list.data.items.length === 0 ? (
                   <tr>
                     <td colSpan={7} className="px-4 py-6 text-center text-muted-foreground">
                       No quotes found.
                     </td>
                   </tr>
                 ) : null}
-                {(list.data?.quotes ?? []).map((quote) => {
+                {(list.data?.items ?? []).map((quote) => {
                   const id = quoteId(quote)!;
                   const number = quoteNumber(quote, portfolioId);
                   const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
@@ -173,7 +161,7 @@ export default function QuoteListView() {
                       </td>
                       <td className="px-4 py-2">{formatDate(quote.issue_date)}</td>
                       <td className="px-4 py-2">{formatDate(quote.expiry_date)}</td>
-                      <td className="px-4 py-2">{formatMoney(quote.total_amount ?? quote.total ?? 0, currency)}</td>
+                      <td className="px-4 py-2">{formatMoney(quote.total_amount, currency)}</td>
                       <td className="px-4 py-2">
                         <div className="flex gap-1">
                           {act('Edit', Pencil, () => navigate(`/quote/${id}`))}

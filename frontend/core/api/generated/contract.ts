@@ -244,6 +244,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/quotes/{quote}/convert-to-invoice": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["convertQuote"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -710,6 +726,23 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version?: number;
+        };
+        QuoteConvertedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description False when the quote had been converted before. */
+                created: boolean;
+                /**
+                 * @deprecated
+                 * @description Names `invoice_id` again; read that.
+                 */
+                invoice: {
+                    id: number;
+                };
+                invoice_id: number;
+            };
         };
         QuoteCreatedReply: {
             success: boolean;
@@ -1300,6 +1333,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PayslipListReply"];
+                };
+            };
+        };
+    };
+    convertQuote: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                quote: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success (201 when the invoice is new) */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["QuoteConvertedReply"];
                 };
             };
         };
