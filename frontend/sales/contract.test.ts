@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OperationId } from '@/core/api/contract';
 import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
+import { clientsApi } from './clients/api';
+import { EMPTY_CLIENT_FORM } from './clients/clientRules';
 import { invoicesApi } from './invoices/api';
 import { quotesApi } from './quotes/api';
 
@@ -70,6 +72,21 @@ describe('sales readers over the service replies', () => {
       'POST /portfolios/7/quotes/2/convert-to-invoice?portfolio_id=7',
       () => quotesApi.convert(7, 2),
       () => sampleData('convertQuote').invoice_id,
+    ],
+    ['listClients', 'GET /portfolios/7/clients', () => clientsApi.list(7), () => sampleData('listClients').clients],
+    ['getClient', 'GET /portfolios/7/clients/3', () => clientsApi.get(7, 3), () => sampleData('getClient').client],
+    [
+      'createClient',
+      'POST /portfolios/7/clients',
+      () => clientsApi.create(7, EMPTY_CLIENT_FORM),
+      () => sampleData('createClient').client,
+    ],
+    ['updateClient', 'PATCH /portfolios/7/clients/3', () => clientsApi.update(7, 3, {}), () => sampleData('updateClient').client],
+    [
+      'clientsOverview',
+      'GET /portfolios/7/clients/overview?portfolio_id=7',
+      () => clientsApi.overview(7),
+      () => sampleData('clientsOverview').overview,
     ],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);

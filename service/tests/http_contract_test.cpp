@@ -152,6 +152,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                    token);
   std::string client = replies["createClient"].body["data"]["client"]["id"].dump();
   replies["listClients"] = s.get(base + "/clients", token);
+  replies["clientsOverview"] = s.get(base + "/clients/overview", token);
   replies["getClient"] = s.get(base + "/clients/" + client, token);
   replies["updateClient"] = s.patch(base + "/clients/" + client, {{"city", "Durban"}}, token);
 

@@ -169,7 +169,7 @@ export default function InvoiceEditForm({
             </div>
           ) : null}
           <p className="text-sm text-muted-foreground">Bill To</p>
-          <BillToBlock client={client} companyFirst />
+          <BillToBlock client={client} />
         </CardContent>
       </Card>
 

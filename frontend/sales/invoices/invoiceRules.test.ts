@@ -82,9 +82,11 @@ describe('editor dates and numbers', () => {
 });
 
 describe('bill-to block', () => {
-  it('falls back along the address fields and leaves blanks out', () => {
+  it('lists the name, contact and address lines and leaves blanks out', () => {
     expect(
       billToLines({
+        ...sampleData('getClient').client,
+        company: '',
         first_name: 'Lerato',
         last_name: 'Mokoena',
         email: 'l@x.test',
@@ -97,7 +99,7 @@ describe('bill-to block', () => {
         country: 'South Africa',
       }),
     ).toEqual(['Lerato Mokoena', 'l@x.test', 'Phone: 082', 'Client No: 7', '12 Loop St', 'Cape Town, WC, 8001', 'South Africa']);
-    expect(billToLines({ company: 'Smith Industries', company_name: 'Smith (Pty) Ltd' }, true)[0]).toBe('Smith Industries');
+    expect(billToLines({ ...sampleData('getClient').client, company: 'Smith Industries' })[0]).toBe('Smith Industries');
     expect(billToLines(null)).toEqual(['—']);
   });
 });

@@ -2,16 +2,16 @@
 import { useMemo } from 'react';
 import { useResource } from '@/core/lib/useResource';
 import { catalogueApi, readEntries } from '@/sales/catalogue/api';
-import { clientsApi, readClients } from '@/sales/clients/api';
+import { clientsApi } from '@/sales/clients/api';
 
 type Id = string | number | undefined;
 
 /** A failed load leaves the list empty (the editor still works without it). */
 export function useClientList(portfolioId: Id, enabled = true) {
-  const loaded = useResource(
-    portfolioId === undefined || !enabled ? null : async () => readClients(await clientsApi.list(portfolioId)),
-    [portfolioId, enabled],
-  );
+  const loaded = useResource(portfolioId === undefined || !enabled ? null : () => clientsApi.list(portfolioId), [
+    portfolioId,
+    enabled,
+  ]);
   const clients = useMemo(() => (loaded.error ? [] : (loaded.data ?? [])), [loaded.data, loaded.error]);
   return { clients, loading: loaded.loading, reload: loaded.reload };
 }

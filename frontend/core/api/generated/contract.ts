@@ -260,6 +260,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/clients/overview": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["clientsOverview"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -327,6 +343,21 @@ export interface components {
             errors: null;
             data: {
                 client: components["schemas"]["Client"];
+            };
+        };
+        ClientsOverviewReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description Counts, money figures (decimal text) and top lists of the business's clients. */
+                overview: {
+                    totals: Record<string, never>;
+                    statuses: Record<string, never>;
+                    financials: Record<string, never>;
+                    aging: Record<string, never>;
+                    top: Record<string, never>;
+                };
             };
         };
         Employee: {
@@ -1356,6 +1387,28 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["QuoteConvertedReply"];
+                };
+            };
+        };
+    };
+    clientsOverview: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientsOverviewReply"];
                 };
             };
         };
