@@ -13,7 +13,7 @@ import { OvertimeTab } from '../entries/OvertimeTab';
 import { EmployeeLeavePanel } from '../leave/EmployeeLeavePanel';
 import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
 import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
-import { employeesApi, readEmployee } from './api';
+import { employeesApi } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import { EmployeeRecordsTab } from './EmployeeRecordsTab';
 import { employeeKey, fullName, leaveKey, statusLabel, type Employee } from './employeeRules';
@@ -81,10 +81,10 @@ export default function EmployeeDetailsView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   const [tab, setTab] = useState('Overview');
-  const record = useResource(
-    portfolioId === undefined ? null : async () => readEmployee(await employeesApi.get(portfolioId, employeeId)),
-    [portfolioId, employeeId],
-  );
+  const record = useResource(portfolioId === undefined ? null : () => employeesApi.get(portfolioId, employeeId), [
+    portfolioId,
+    employeeId,
+  ]);
   const back = (
     <Button variant="ghost" onClick={() => navigate('/payroll')}>
       <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back to Employees

@@ -1,8 +1,7 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
-import { requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
@@ -11,7 +10,7 @@ import { Button, Card, CardContent, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { employeesApi, readEmployees } from './api';
+import { employeesApi } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import EmployeeEditDialog from './EmployeeEditDialog';
 import { fullName, listFigures, listHireDate, statusLabel, type Employee } from './employeeRules';
@@ -25,21 +24,12 @@ function hireDate(row: Employee): string {
 
 export default function EmployeeListView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolioId, requireId } = usePortfolioScope();
   const [editing, setEditing] = useState<Employee | null>(null);
   const [removing, setRemoving] = useState<Employee | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readEmployees(requireSuccess(await employeesApi.list(portfolioId), 'Failed to fetch employees')),
-    [portfolioId],
-  );
-  const removal = useMutation(
-    async (row: Employee) => requireSuccess(await employeesApi.remove(portfolioId!, row.id!), 'Failed to remove employee'),
-    [portfolioId],
-  );
+  const list = useResource(portfolioId === undefined ? null : () => employeesApi.list(portfolioId), [portfolioId]);
+  const removal = useMutation((row: Employee) => employeesApi.remove(requireId(), row.id), [requireId]);
   const rows = list.data ?? [];
   const figures = listFigures(rows);
 

@@ -6,7 +6,7 @@ import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Card, CardContent, CardHeader, CardTitle, TableHead } from '@/core/ui';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
-import { employeesApi, readEmployee } from '../employees/api';
+import { employeesApi } from '../employees/api';
 import { payslipsApi } from './api';
 import { PayslipRowActions } from './PayslipRowActions';
 import { dateOf, readPagination, readPayslipRows, runOf } from './payslipRules';
@@ -15,7 +15,7 @@ import { usePayslipActions } from './usePayslipActions';
 /** The employee record, or null: the list works without it. */
 export async function loadEmployee(portfolioId: string | number, key: string) {
   try {
-    return readEmployee(await employeesApi.get(portfolioId, key));
+    return await employeesApi.get(portfolioId, key);
   } catch {
     return null;
   }

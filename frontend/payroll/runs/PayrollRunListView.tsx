@@ -1,8 +1,7 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Plus } from 'lucide-react';
-import { requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
@@ -12,7 +11,7 @@ import { Button, Card, CardContent, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
-import { canProcess, readRuns, runLabel, statusTone, type PayrollRun } from './runRules';
+import { canProcess, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
   green: 'border-success/30 bg-success/10 text-success',
@@ -25,27 +24,19 @@ const CREATOR_FALLBACK = 'Payroll administrator';
 
 export default function PayrollRunListView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const settings = (currentPortfolio as { settings?: { currency?: string }; currency?: string } | null) ?? null;
   const currency = settings?.settings?.currency || settings?.currency || 'ZAR';
   const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
   const [confirming, setConfirming] = useState<PayrollRun | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readRuns(requireSuccess(await payrollRunsApi.list(portfolioId), 'Failed to fetch payroll runs')),
-    [portfolioId],
-    { errorMessage: 'Failed to fetch payroll runs' },
-  );
-  const processing = useMutation(
-    async (run: PayrollRun) =>
-      requireSuccess(await payrollRunsApi.process(portfolioId!, run.id), 'Failed to process payroll run'),
-    [portfolioId],
-    { errorMessage: 'Failed to process payroll run' },
-  );
-  const rows = list.data?.rows ?? [];
+  const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
+    errorMessage: 'Failed to fetch payroll runs',
+  });
+  const processing = useMutation((run: PayrollRun) => payrollRunsApi.process(requireId(), run.id), [requireId], {
+    errorMessage: 'Failed to process payroll run',
+  });
+  const rows = list.data?.items ?? [];
   const pagination = list.data?.pagination;
 
   const process = async () => {
