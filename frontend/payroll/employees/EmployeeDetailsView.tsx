@@ -4,7 +4,7 @@ import { Tabs } from 'radix-ui';
 import { ArrowLeft } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney, toAmount } from '@/core/lib/money';
-import { parseLocalDate } from '@/core/lib/dates';
+import { formatLongDate } from '@/core/lib/dates';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
@@ -20,11 +20,7 @@ import { employeeKey, fullName, leaveKey, statusLabel, type Employee } from './e
 
 const TABS = ['Overview', 'Payslips', 'Deductions', 'Allowances', 'Contributions', 'Overtime', 'Commissions', 'Leave', 'Records'];
 
-function longDate(value: unknown): string {
-  const date = typeof value === 'string' ? (parseLocalDate(value) ?? new Date(value)) : null;
-  if (!date || Number.isNaN(date.getTime())) return 'N/A';
-  return date.toLocaleDateString('en-ZA', { year: 'numeric', month: 'long', day: 'numeric' });
-}
+const longDate = (value: unknown) => formatLongDate(value, 'N/A');
 
 function money(value: unknown): string {
   if (value === null || value === undefined || value === '' || !Number.isFinite(Number(value))) return 'N/A';

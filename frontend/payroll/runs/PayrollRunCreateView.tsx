@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
+import { formatLongDate } from '@/core/lib/dates';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Card, CardContent, Field, Input, Textarea } from '@/core/ui';
@@ -7,11 +8,7 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
 import { createRunBody, defaultDates } from './runRules';
 
-function longDate(value: string): string {
-  if (!value) return '—';
-  const [y, m, d] = value.split('-').map(Number);
-  return new Date(y, m - 1, d).toLocaleDateString('en-ZA', { day: 'numeric', month: 'long', year: 'numeric' });
-}
+const longDate = (value: string) => formatLongDate(value);
 
 export default function PayrollRunCreateView() {
   const navigate = useNavigate();
