@@ -5,6 +5,7 @@ import type { OperationId } from '@/core/api/contract';
 import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
 import { employeesApi } from './employees/api';
+import { payslipsApi } from './payslips/api';
 import { payrollRunsApi } from './runs/api';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -45,6 +46,15 @@ describe('payroll readers over the service replies', () => {
       'POST /portfolios/7/payroll/runs/2/process',
       () => payrollRunsApi.process(7, 2),
       () => sampleData('processPayrollRun').run,
+    ],
+    [
+      'listEmployeePayslips',
+      'GET /portfolios/7/employees/E1/payslips',
+      () => payslipsApi.forEmployee(7, 'E1'),
+      () => {
+        const data = sampleData('listEmployeePayslips');
+        return { items: data.payslips, total: data.total, pagination: data.pagination };
+      },
     ],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);

@@ -1,5 +1,4 @@
 import { useNavigate } from 'react-router';
-import { requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
@@ -9,7 +8,7 @@ import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { employeesApi } from '../employees/api';
 import { payslipsApi } from './api';
 import { PayslipRowActions } from './PayslipRowActions';
-import { dateOf, readPagination, readPayslipRows, runOf } from './payslipRules';
+import { dateOf, runOf } from './payslipRules';
 import { usePayslipActions } from './usePayslipActions';
 
 /** The employee record, or null: the list works without it. */
@@ -27,12 +26,7 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
   const portfolioId = currentPortfolio?.id;
   const actions = usePayslipActions(portfolioId, employeeKey);
   const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => {
-          const reply = requireSuccess(await payslipsApi.forEmployee(portfolioId, employeeKey), 'Failed to fetch payslips');
-          return { rows: readPayslipRows(reply), pagination: readPagination(reply) };
-        },
+    portfolioId === undefined ? null : () => payslipsApi.forEmployee(portfolioId, employeeKey),
     [portfolioId, employeeKey],
     { errorMessage: 'Failed to fetch payslips' },
   );
@@ -40,7 +34,7 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
     portfolioId,
     employeeKey,
   ]);
-  const rows = list.data?.rows ?? [];
+  const rows = list.data?.items ?? [];
   const pagination = list.data?.pagination;
 
   return (
