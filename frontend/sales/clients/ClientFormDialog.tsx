@@ -2,6 +2,7 @@
 import { useEffect, useId, useState } from 'react';
 import { fieldErrors } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
+import { invalidate } from '@/core/lib/useEntity';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -37,7 +38,7 @@ function firstStepWith(fields: string[]): number | undefined {
 }
 
 export type ClientFormDialogProps =
-  | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client | undefined) => void }
+  | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client) => void }
   | { mode: 'edit'; client: Client; open: boolean; onClose: () => void; onUpdate: (client: Client) => void };
 
 export function ClientFormDialog(props: ClientFormDialogProps) {
@@ -95,6 +96,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
       if (refusedStep) setStep(refusedStep);
       return;
     }
+    invalidate(['clients', currentPortfolio.id]);
     if (props.mode === 'create') props.onAdd(result.value);
     else props.onUpdate(result.value);
     onClose();

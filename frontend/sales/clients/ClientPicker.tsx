@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
-import { useResource } from '@/core/lib/useResource';
+import { useEntity } from '@/core/lib/useEntity';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
 import { clientsApi } from './api';
@@ -25,7 +25,10 @@ export default function ClientPicker({
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   // A failed load leaves an empty list: the picker then offers nothing to choose.
-  const loaded = useResource(portfolioId === undefined ? null : () => clientsApi.list(portfolioId), [portfolioId]);
+  const loaded = useEntity(
+    portfolioId === undefined ? null : ['clients', portfolioId],
+    portfolioId === undefined ? null : () => clientsApi.list(portfolioId),
+  );
   const clients = useMemo(() => loaded.data ?? [], [loaded.data]);
   const loading = loaded.loading;
   const [open, setOpen] = useState(false);

@@ -42,7 +42,6 @@ export default function InvoiceCreateView() {
   const [form, setForm] = useState<CreateForm>(() => initialForm(portfolioCurrency(currentPortfolio), queryClient));
   const [problem, setProblem] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
-  const [clientListVersion, setClientListVersion] = useState(0);
   const clientList = useClientList(portfolioId);
   const tax = useTaxRateChoice(portfolioId, form.tax_rate, (value) => setForm((f) => ({ ...f, tax_rate: value })));
 
@@ -97,7 +96,6 @@ export default function InvoiceCreateView() {
                 <p className="text-sm font-medium leading-none">Client *</p>
                 <div className="flex gap-2">
                   <ClientPicker
-                    key={clientListVersion}
                     value={form.client_id || undefined}
                     placeholder="Select a client"
                     label="Client"
@@ -176,14 +174,7 @@ export default function InvoiceCreateView() {
           currency={currency}
         />
       </div>
-      <ClientCreateDialog
-        open={adding}
-        onClose={() => setAdding(false)}
-        onAdd={() => {
-          clientList.reload();
-          setClientListVersion((v) => v + 1);
-        }}
-      />
+      <ClientCreateDialog open={adding} onClose={() => setAdding(false)} onAdd={() => {}} />
     </div>
   );
 }
