@@ -6,6 +6,7 @@ import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
 import { clientsApi } from './clients/api';
 import { EMPTY_CLIENT_FORM } from './clients/clientRules';
+import { clientDetailsApi } from './clients/detailsApi';
 import { invoicesApi } from './invoices/api';
 import { quotesApi } from './quotes/api';
 
@@ -87,6 +88,12 @@ describe('sales readers over the service replies', () => {
       'GET /portfolios/7/clients/overview?portfolio_id=7',
       () => clientsApi.overview(7),
       () => sampleData('clientsOverview').overview,
+    ],
+    [
+      'clientCredits',
+      'GET /portfolios/7/clients/3/credits',
+      () => clientDetailsApi.credits(7, 3),
+      () => ({ balance: Number(sampleData('clientCredits').balance), history: sampleData('clientCredits').history }),
     ],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);
