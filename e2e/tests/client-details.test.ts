@@ -20,7 +20,7 @@ test("the client's page shows its quote, invoice, payment and credit history", a
   const quoteId = (quote.data as { quote: { id: number } }).quote.id;
   const converted = await api('POST', `/quotes/${quoteId}/convert-to-invoice`, {});
   const invoiceId = (converted.data as { invoice_id: number }).invoice_id;
-  await api('PATCH', `/invoices/${invoiceId}`, { status: 'sent', due_date: '2099-01-01' });
+  await api('PATCH', `/invoices/${invoiceId}`, { status: 'sent', due_date: '2099-01-01', version: 1 });
   await api('POST', `/invoices/${invoiceId}/record-payment`, { amount: 300, payment_date: '2026-03-02', payment_method: 'eft' });
 
   await page.goto(`/clients/${clientId}`);

@@ -49,6 +49,7 @@ const std::vector<Family>& families() {
       {"affiliates", {registerAffiliateRoutes}, {{"0014_affiliates", affiliatesSchema()}}, {}},
       {"backups", {backup::registerBackupRoutes}, {}, {}},
       {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
+      {"record versions", {}, {{"0019_record_versions", recordVersionsSchema()}}, {}},
   };
   return list;
 }

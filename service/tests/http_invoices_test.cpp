@@ -181,9 +181,9 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   auto refused = s.patch(item, change, b.token);
   EXPECT_EQ(refused.status, 409);
   EXPECT_EQ(refused.body["message"], "A paid invoice cannot be changed.");
-  EXPECT_EQ(s.patch(item, {{"tax_rate", 0}}, b.token).status, 409);
-  EXPECT_EQ(s.patch(item, {{"invoice_number", "INV-9"}}, b.token).status, 422);
-  auto noted = s.patch(item, {{"notes", "Thank you"}, {"status", "paid"}}, b.token);
+  EXPECT_EQ(s.patch(item, {{"tax_rate", 0}, {"version", change["version"]}}, b.token).status, 409);
+  EXPECT_EQ(s.patch(item, {{"invoice_number", "INV-9"}, {"version", change["version"]}}, b.token).status, 422);
+  auto noted = s.patch(item, {{"notes", "Thank you"}, {"status", "paid"}, {"version", change["version"]}}, b.token);
   EXPECT_EQ(noted.status, 200) << noted.raw;
   EXPECT_EQ(noted.body["data"]["invoice"]["total_amount"], "1100.00");
   EXPECT_EQ(s.del(item, b.token).body["message"], "A paid invoice cannot be deleted.");

@@ -85,9 +85,12 @@ TEST_F(LedgerTest, AccountsKeepUniqueCodesAndRefuseDeletionWithPostings) {
   EXPECT_EQ(s.del(b.base + "/accounts/" + std::to_string(spare), b.token).status, 200);
 
   // Renaming keeps the code; taking another account's code is refused.
-  auto renamed = s.patch(b.base + "/accounts/" + std::to_string(rent), {{"account_name", "Rent"}}, b.token);
+  auto renamed =
+      s.patch(b.base + "/accounts/" + std::to_string(rent), {{"account_name", "Rent"}, {"version", 1}}, b.token);
   EXPECT_EQ(renamed.body["data"]["account"]["account_code"], "6118");
-  EXPECT_EQ(s.patch(b.base + "/accounts/" + std::to_string(rent), {{"account_code", "1100"}}, b.token).status, 409);
+  EXPECT_EQ(
+      s.patch(b.base + "/accounts/" + std::to_string(rent), {{"account_code", "1100"}, {"version", 2}}, b.token).status,
+      409);
 
   json totals = b.balances();
   EXPECT_EQ(totals["balances"]["asset"], "-150.00");
@@ -132,6 +135,7 @@ TEST_F(LedgerTest, TransactionsPostListReplaceAndConvert) {
   auto updated =
       s.patch(b.base + "/transactions/" + std::to_string(id),
               {{"description", "Bank fees March"},
+               {"version", 1},
                {"entries",
                 json::array({Books::line(fees, 100, 0), Books::line(fees, 25.5, 0), Books::line(bank, 0, "125.50")})}},
               b.token);
@@ -152,6 +156,7 @@ TEST_F(LedgerTest, TransactionsPostListReplaceAndConvert) {
                            {{"transaction_date", "2026-03-20"},
                             {"description", "EFT in"},
                             {"new_reference_number", "EFT-9"},
+                            {"version", 1},
                             {"entries", json::array({Books::line(bank, 300, 0), Books::line(sales, 0, 300)})}},
                            b.token);
   ASSERT_EQ(converted.status, 200) << converted.raw;
@@ -173,7 +178,9 @@ TEST_F(LedgerTest, RefusedPostingsChangeNothing) {
   auto rent = b.account("6118", "Rent Expense", "expense");
   auto theirs = other.account("1100", "Their Bank", "asset");
   auto closed = b.account("1101", "Closed", "asset");
-  ASSERT_EQ(s.patch(b.base + "/accounts/" + std::to_string(closed), {{"is_active", false}}, b.token).status, 200);
+  ASSERT_EQ(
+      s.patch(b.base + "/accounts/" + std::to_string(closed), {{"is_active", false}, {"version", 1}}, b.token).status,
+      200);
   auto kept = b.post(json::array({Books::line(rent, 10, 0), Books::line(bank, 0, 10)}));
   ASSERT_EQ(kept.status, 201);
   auto keptPath = b.base + "/transactions/" + kept.body["message"]["id"].dump();
@@ -200,7 +207,7 @@ TEST_F(LedgerTest, RefusedPostingsChangeNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(b.post(c.entries).status, c.status) << c.why;
-    EXPECT_EQ(s.patch(keptPath, {{"entries", c.entries}}, b.token).status, c.status) << c.why;
+    EXPECT_EQ(s.patch(keptPath, {{"entries", c.entries}, {"version", 1}}, b.token).status, c.status) << c.why;
   }
   EXPECT_EQ(s.send("POST", b.base + "/transactions", "{\"entries\": [", b.token).status, 400);
   EXPECT_EQ(s.post(b.base + "/transactions", {{"description", "No date"}, {"entries", json::array()}}, b.token).status,

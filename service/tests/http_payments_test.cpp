@@ -259,7 +259,8 @@ TEST_F(PaymentsTest, PdfIsATaxInvoiceAndTheReminderLinksThePaymentPage) {
   EXPECT_NE(mail.find("/public/invoice/" + x.publicToken + "/pay"), std::string::npos) << mail;
   EXPECT_EQ(s.post(item + "/resend", json::object(), x.token).body["message"], "Invoice sent to thandi@example.co.za");
   // A draft is not sent, nor reminded of.
-  ASSERT_EQ(s.patch(item, {{"status", "draft"}}, x.token).status, 200);
+  json sentVersion = s.get(item, x.token).body["data"]["invoice"]["version"];
+  ASSERT_EQ(s.patch(item, {{"status", "draft"}, {"version", sentVersion}}, x.token).status, 200);
   EXPECT_EQ(s.post(item + "/resend", json::object(), x.token).status, 409);
   EXPECT_EQ(s.post(item + "/reminder", json::object(), x.token).status, 409);
 }

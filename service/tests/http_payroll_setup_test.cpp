@@ -97,19 +97,22 @@ TEST_F(PayrollSetupTest, EmployeesKeepTheirPayBasisAndNumbers) {
   EXPECT_EQ(s.send("POST", a.base() + "/employees", "{not json", a.token).status, 400);
 
   std::string path = a.base() + "/employees/" + first["id"].dump();
-  auto hourly =
-      s.patch(path, {{"salary_type", "hourly"}, {"base_salary", nullptr}, {"hourly_rate", "125.50"}}, a.token);
+  auto hourly = s.patch(
+      path, {{"salary_type", "hourly"}, {"base_salary", nullptr}, {"hourly_rate", "125.50"}, {"version", 1}}, a.token);
   ASSERT_EQ(hourly.status, 200) << hourly.raw;
   EXPECT_EQ(hourly.body["data"]["employee"]["salary_type"], "hourly");
   EXPECT_EQ(hourly.body["data"]["employee"]["hourly_rate"], 125.5);
   // An edit that does not touch the basis keeps it; identity fields stay editable.
-  auto edit =
-      s.patch(path, {{"position", "Senior Clerk"}, {"tax_number", "0123456789"}, {"address", "2 Long St"}}, a.token);
+  auto edit = s.patch(
+      path, {{"position", "Senior Clerk"}, {"tax_number", "0123456789"}, {"address", "2 Long St"}, {"version", 2}},
+      a.token);
   ASSERT_EQ(edit.status, 200) << edit.raw;
   EXPECT_EQ(edit.body["data"]["employee"]["salary_type"], "hourly");
   EXPECT_EQ(edit.body["data"]["employee"]["hourly_rate"], 125.5);
   EXPECT_EQ(edit.body["data"]["employee"]["tax_number"], "0123456789");
-  EXPECT_EQ(s.patch(path, {{"status", "terminated"}}, a.token).status, 422);  // needs an end date
+  auto terminated = s.patch(path, {{"status", "terminated"}, {"version", 3}}, a.token);
+  EXPECT_EQ(terminated.status, 422);  // needs an end date
+  EXPECT_TRUE(terminated.body["errors"].contains("end_date")) << terminated.raw;
 }
 
 TEST_F(PayrollSetupTest, LeaveIsCountedInWorkingDaysAccruedAndCarriedOver) {

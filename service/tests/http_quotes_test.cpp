@@ -83,8 +83,8 @@ TEST_F(QuotesTest, FiguresAreTheServicesAndAnEditCanClearFields) {
   EXPECT_FALSE(created.body["data"]["token"].get<std::string>().empty());
   std::string item = x.base + "/" + q["id"].dump();
 
-  auto cleared =
-      s.patch(item, {{"tax_rate", 0}, {"notes", ""}, {"expiry_date", nullptr}, {"items", q["items"]}}, x.token);
+  auto cleared = s.patch(
+      item, {{"tax_rate", 0}, {"notes", ""}, {"expiry_date", nullptr}, {"items", q["items"]}, {"version", 1}}, x.token);
   ASSERT_EQ(cleared.status, 200) << cleared.raw;
   json c = cleared.body["data"]["quote"];
   EXPECT_EQ(c["tax_amount"], "0.00");
@@ -93,10 +93,12 @@ TEST_F(QuotesTest, FiguresAreTheServicesAndAnEditCanClearFields) {
   EXPECT_TRUE(c["expiry_date"].is_null());
 
   // Bad input is refused field by field and changes nothing.
-  for (const json& bad : {json{{"tax_rate", "abc"}}, json{{"tax_rate", 101}}, json{{"items", "x"}},
-                          json{{"items", {{{"description", ""}, {"unit_price", 5}}}}},
-                          json{{"expiry_date", "2000-01-01"}}, json{{"client_id", 999999}}})
+  for (json bad : {json{{"tax_rate", "abc"}}, json{{"tax_rate", 101}}, json{{"items", "x"}},
+                   json{{"items", {{{"description", ""}, {"unit_price", 5}}}}}, json{{"expiry_date", "2000-01-01"}},
+                   json{{"client_id", 999999}}}) {
+    bad["version"] = 2;
     EXPECT_EQ(s.patch(item, bad, x.token).status, 422) << bad.dump();
+  }
   EXPECT_EQ(s.send("PATCH", item, "{not json", x.token).status, 400);
   EXPECT_EQ(s.get(item, x.token).body["data"]["quote"]["total_amount"], "100.01");
 }
@@ -134,7 +136,9 @@ TEST_F(QuotesTest, TheLinkAsksFirstAnswersOnceAndLocksTheQuote) {
   json stored = s.get(item, x.token).body["data"]["quote"];
   EXPECT_EQ(stored["status"], "accepted");
 
-  EXPECT_EQ(s.patch(item, {{"notes", "late change"}}, x.token).status, 409);
+  auto late = s.patch(item, {{"notes", "late change"}, {"version", stored["version"]}}, x.token);
+  EXPECT_EQ(late.status, 409);
+  EXPECT_NE(late.raw.find("Editing is disabled"), std::string::npos) << late.raw;
   EXPECT_EQ(s.post(item + "/send", json::object(), x.token).status, 409);
   EXPECT_EQ(s.get(x.base + "?status=accepted", x.token).body["data"]["total"], 1);
 }
@@ -189,7 +193,7 @@ TEST_F(QuotesTest, ClientPageFiguresMailsAndCreditNeverBelowZero) {
   s.post(x.base + "/" + q["id"].dump() + "/email", json::object(), x.token);
   auto converted = s.post(x.base + "/" + q["id"].dump() + "/convert-to-invoice", json::object(), x.token);
   std::string invoice = "/portfolios/" + x.portfolio + "/invoices/" + converted.body["data"]["invoice_id"].dump();
-  ASSERT_EQ(s.patch(invoice, {{"status", "sent"}, {"due_date", "2099-01-01"}}, x.token).status, 200);
+  ASSERT_EQ(s.patch(invoice, {{"status", "sent"}, {"due_date", "2099-01-01"}, {"version", 1}}, x.token).status, 200);
   ASSERT_EQ(s.post(invoice + "/record-payment", {{"amount", "15.01"}, {"payment_method", "eft"}}, x.token).status, 200);
 
   auto details = s.get(client + "/details", x.token);

@@ -90,7 +90,7 @@ TEST_F(ClientsTest, CreateListSearchUpdateAndOverview) {
   EXPECT_EQ(s.get(base + "?status=sometimes", token).status, 422);
 
   // An update changes only what it names; a blank country returns to the default.
-  auto updated = s.patch(base + "/" + id, {{"company", "Smith & Sons"}, {"country", ""}}, token);
+  auto updated = s.patch(base + "/" + id, {{"company", "Smith & Sons"}, {"country", ""}, {"version", 1}}, token);
   ASSERT_EQ(updated.status, 200) << updated.raw;
   EXPECT_EQ(updated.body["data"]["client"]["company"], "Smith & Sons");
   EXPECT_EQ(updated.body["data"]["client"]["first_name"], "Priya");
@@ -132,14 +132,20 @@ TEST_F(ClientsTest, BadInputIsRefusedPerFieldAndChangesNothing) {
     auto r = s.post(base, body, token);
     EXPECT_EQ(r.status, 422) << c.change.dump();
     EXPECT_TRUE(r.body["errors"][c.field].is_array()) << r.raw;
-    auto u = s.patch(base + "/" + id, c.change, token);
+    json change = c.change;
+    change["version"] = 1;
+    auto u = s.patch(base + "/" + id, change, token);
     EXPECT_EQ(u.status, 422) << c.change.dump();
+    EXPECT_TRUE(u.body["errors"][c.field].is_array()) << u.raw;
   }
   // Neither a person nor a company: nothing to call the client by.
   auto nameless = s.post(base, {{"email", "x@example.com"}}, token);
   EXPECT_EQ(nameless.status, 422);
   EXPECT_TRUE(nameless.body["errors"]["first_name"].is_array());
-  EXPECT_EQ(s.patch(base + "/" + id, {{"first_name", ""}, {"last_name", ""}, {"company", ""}}, token).status, 422);
+  auto unnamed =
+      s.patch(base + "/" + id, {{"first_name", ""}, {"last_name", ""}, {"company", ""}, {"version", 1}}, token);
+  EXPECT_EQ(unnamed.status, 422);
+  EXPECT_TRUE(unnamed.body["errors"]["first_name"].is_array()) << unnamed.raw;
   EXPECT_EQ(s.send("POST", base, "{not json", token).status, 400);
   EXPECT_EQ(s.get(base + "/abc", token).status, 404);
 

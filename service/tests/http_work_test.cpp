@@ -100,13 +100,20 @@ TEST_F(WorkTest, ProjectsCarryTheChosenClientAndManagerAndRecomputedCounts) {
   EXPECT_EQ(read["overdue_tasks"], 1);
 
   // Clearing: null deadline and manager are stored as none.
-  auto cleared = s.patch(path, {{"deadline", nullptr}, {"manager_id", nullptr}, {"progress_percentage", 40}}, a.token);
+  auto cleared = s.patch(
+      path, {{"deadline", nullptr}, {"manager_id", nullptr}, {"progress_percentage", 40}, {"version", read["version"]}},
+      a.token);
   ASSERT_EQ(cleared.status, 200) << cleared.raw;
   EXPECT_TRUE(cleared.body["data"]["project"]["deadline"].is_null());
   EXPECT_TRUE(cleared.body["data"]["project"]["manager_id"].is_null());
   EXPECT_EQ(cleared.body["data"]["project"]["client_name"], "Acme");
-  EXPECT_EQ(s.patch(path, {{"progress_percentage", 101}}, a.token).status, 422);
-  EXPECT_EQ(s.patch(path, {{"name", ""}}, a.token).status, 422);
+  json version = cleared.body["data"]["project"]["version"];
+  auto tooFar = s.patch(path, {{"progress_percentage", 101}, {"version", version}}, a.token);
+  EXPECT_EQ(tooFar.status, 422);
+  EXPECT_TRUE(tooFar.body["errors"].contains("progress_percentage")) << tooFar.raw;
+  auto nameless = s.patch(path, {{"name", ""}, {"version", version}}, a.token);
+  EXPECT_EQ(nameless.status, 422);
+  EXPECT_TRUE(nameless.body["errors"].contains("name")) << nameless.raw;
 }
 
 TEST_F(WorkTest, DeleteByIdChecksThePortfolioInTheQuery) {
@@ -163,8 +170,10 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   ASSERT_EQ(shared.body["data"]["task"]["collaborators"].size(), 1u);
   EXPECT_EQ(shared.body["data"]["task"]["collaborators"][0]["id"], member.userId);
 
-  auto moved =
-      s.patch(path + "/status", {{"status", "review"}, {"completion_percentage", 75}, {"actual_hours", 1.5}}, a.token);
+  auto moved = s.patch(
+      path + "/status",
+      {{"status", "review"}, {"completion_percentage", 75}, {"actual_hours", 1.5}, {"version", task["version"]}},
+      a.token);
   ASSERT_EQ(moved.status, 200) << moved.raw;
   EXPECT_EQ(moved.body["data"]["task"]["status"], "review");
   EXPECT_EQ(moved.body["data"]["task"]["completion_percentage"], 75);
@@ -175,11 +184,16 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   EXPECT_EQ(titles, (std::set<std::string>{"Task assigned", "Task status changed"}));
 
   // Time booked adds up exactly; a cleared due date is stored as none.
-  EXPECT_EQ(s.patch(path, {{"actual_hours", 2.25}}, a.token).body["data"]["task"]["actual_hours"], 2.25);
-  auto undated = s.patch(path + "/due-date", {{"due_date", nullptr}}, a.token);
+  json booked = s.patch(path, {{"actual_hours", 2.25}, {"version", moved.body["data"]["task"]["version"]}}, a.token)
+                    .body["data"]["task"];
+  EXPECT_EQ(booked["actual_hours"], 2.25);
+  auto undated = s.patch(path + "/due-date", {{"due_date", nullptr}, {"version", booked["version"]}}, a.token);
   ASSERT_EQ(undated.status, 200) << undated.raw;
   EXPECT_TRUE(undated.body["data"]["task"]["due_date"].is_null());
-  EXPECT_EQ(s.patch(path + "/priority", {{"priority", "urgent"}}, a.token).body["data"]["task"]["priority"], "urgent");
+  EXPECT_EQ(s.patch(path + "/priority", {{"priority", "urgent"}, {"version", undated.body["data"]["task"]["version"]}},
+                    a.token)
+                .body["data"]["task"]["priority"],
+            "urgent");
 
   // Clearing every collaborator.
   EXPECT_EQ(
@@ -211,7 +225,9 @@ TEST_F(WorkTest, BadInputIsRefusedAndChangesNothing) {
                                          {"/priority", {{"priority", 3}}, "priority"},
                                          {"/due-date", {{"due_date", "30/06/2025"}}, "due_date"},
                                          {"/collaborators", {{"user_ids", "1"}}, "user_ids"}}) {
-    auto r = s.patch(path + c.suffix, c.body, a.token);
+    json body = c.body;
+    body["version"] = task["version"];
+    auto r = s.patch(path + c.suffix, body, a.token);
     EXPECT_EQ(r.status, 422) << c.body.dump() << r.raw;
     EXPECT_TRUE(r.body["errors"].contains(c.field)) << c.body.dump() << r.raw;
   }

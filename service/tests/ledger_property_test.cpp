@@ -160,7 +160,9 @@ TEST_F(LedgerProperties, RandomBatchesKeepTheLedgerBalanced) {
       std::int64_t target = stored[rng() % stored.size()];
       EXPECT_THROW(store_->write([&](soci::session& sql) {
         if (action == 5) ledger::createTransaction(sql, mine_, user_, in);
-        else ledger::updateTransaction(sql, mine_, user_, target, in);
+        else
+          ledger::updateTransaction(sql, mine_, user_, target, ledger::requireTransaction(sql, mine_, target).version,
+                                    in);
       }),
                    ApiError)
           << "round " << round;
@@ -171,8 +173,8 @@ TEST_F(LedgerProperties, RandomBatchesKeepTheLedgerBalanced) {
       post(model, old.lines, -1);
       if (action == 8) {
         in.lines = balancedLines(rng);
-        auto t =
-            store_->write([&](soci::session& sql) { return ledger::updateTransaction(sql, mine_, user_, target, in); });
+        auto t = store_->write(
+            [&](soci::session& sql) { return ledger::updateTransaction(sql, mine_, user_, target, old.version, in); });
         post(model, t.lines, 1);
       } else {
         store_->write([&](soci::session& sql) { ledger::removeTransaction(sql, mine_, user_, target); });
@@ -191,7 +193,7 @@ TEST_F(LedgerProperties, AuditKeepsEveryChangeWithItsAuthor) {
   in.lines = std::vector<LineInput>{{accounts_[0], "", 150000, 0}, {accounts_[1], "", 0, 150000}};
   auto t = store_->write([&](soci::session& sql) { return ledger::createTransaction(sql, mine_, user_, in); });
   in.lines = std::vector<LineInput>{{accounts_[2], "", 99999, 0}, {accounts_[1], "", 0, 99999}};
-  store_->write([&](soci::session& sql) { ledger::updateTransaction(sql, mine_, user_, t.id, in); });
+  store_->write([&](soci::session& sql) { ledger::updateTransaction(sql, mine_, user_, t.id, t.version, in); });
   store_->write([&](soci::session& sql) { ledger::removeTransaction(sql, mine_, user_, t.id); });
 
   json trail = store_->read([&](soci::session& sql) { return ledger::auditTrail(sql, mine_, t.id); })["audit"];

@@ -43,4 +43,4 @@ export {
   type RequestOptions,
 } from './http';
 export type { LogoSource } from './publicAsset';
-export { isStaleVersion, staleVersionMessage } from './staleVersion';
+export { isStaleVersion } from './staleVersion';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from './http';
-import { isStaleVersion, staleVersionMessage } from './staleVersion';
+import { isStaleVersion } from './staleVersion';
 
 const stale = 'This invoice was changed elsewhere. Reload to see the latest version.';
 const reply = (message: string) => JSON.stringify({ success: false, message, data: null, errors: null });
@@ -15,9 +15,5 @@ describe('isStaleVersion', () => {
     ['no error at all', undefined, false],
   ])('%s', (_case, error, expected) => {
     expect(isStaleVersion(error)).toBe(expected);
-  });
-
-  it('reads the refusal’s own message', () => {
-    expect(staleVersionMessage(new ApiError(reply(stale), 409))).toBe(stale);
   });
 });

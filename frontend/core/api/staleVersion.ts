@@ -13,11 +13,3 @@ export function isStaleVersion(error: unknown): boolean {
   // Feature modules may rethrow the reply's message as a plain Error: the text still tells.
   return STALE_VERSION_TEXT.test(errorMessage(error, ''));
 }
-
-/** The refusal's own message ("This invoice was changed elsewhere. ..."), or `fallback`. */
-export function staleVersionMessage(
-  error: unknown,
-  fallback = 'This record was changed elsewhere. Reload to see the latest version.',
-): string {
-  return isStaleVersion(error) ? errorMessage(error, fallback) : fallback;
-}

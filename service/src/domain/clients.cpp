@@ -31,7 +31,8 @@ const RecordColumns<Client>& columns() {
                                           {"tax_number", &Client::taxNumber},
                                           {"is_active", &Client::isActive},
                                           {"created_at", &Client::createdAt},
-                                          {"updated_at", &Client::updatedAt}};
+                                          {"updated_at", &Client::updatedAt},
+                                          {"version", &Client::version}};
   return c;
 }
 
@@ -77,7 +78,8 @@ json toJson(const Client& c) {
             {"tax_number", c.taxNumber},
             {"is_active", wire::flag(c.isActive, wire::Flag::Boolean)},
             {"created_at", c.createdAt},
-            {"updated_at", c.updatedAt}};
+            {"updated_at", c.updatedAt},
+            {"version", c.version}};
   return wire::withAliases(std::move(j), {{"company_name", "company"}});
 }
 
@@ -95,13 +97,15 @@ Client create(soci::session& sql, std::int64_t portfolioId, const ClientFields& 
   return require(sql, portfolioId, insertRecord(sql, "clients", std::move(values)));
 }
 
-Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, const ClientFields& fields) {
+Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, std::optional<std::int64_t> version,
+              const ClientFields& fields) {
   Client before = require(sql, portfolioId, clientId);
+  checkVersion(before.version, version, "client");
   // The record must stay identifiable: refuse an update that blanks name and company.
   if (!named(fields.firstName.value_or(before.firstName), fields.lastName.value_or(before.lastName),
              fields.company.value_or(before.company)))
     throw nameNeeded();
-  applyPatch(sql, row(portfolioId, clientId), changedColumns(fields));
+  applyVersionedPatch(sql, row(portfolioId, clientId), changedColumns(fields), *version, "client");
   return require(sql, portfolioId, clientId);
 }
 

@@ -25,6 +25,7 @@ struct Client {
   std::string notes, taxNumber;
   bool isActive = true;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 // The fields a create or update names; absent ones keep their value (or the default).
@@ -43,8 +44,10 @@ Client require(soci::session& sql, std::int64_t portfolioId, std::int64_t client
 
 // A create needs a contact name or a company (422 on first_name and company otherwise).
 Client create(soci::session& sql, std::int64_t portfolioId, const ClientFields& fields);
-// Changes the fields given; refuses to leave the client without any name (422).
-Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, const ClientFields& fields);
+// Changes the fields given; refuses to leave the client without any name (422), and 409 when
+// the client has changed since the editor loaded `version`.
+Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, std::optional<std::int64_t> version,
+              const ClientFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
 
 struct ListQuery {

@@ -31,6 +31,7 @@ const RecordColumns<Contract>& columns() {
       {"c.signature_path", &Contract::signaturePath},
       {"c.created_at", &Contract::createdAt},
       {"c.updated_at", &Contract::updatedAt},
+      {"c.version", &Contract::version},
       {"COALESCE(e.first_name, '')", &Contract::firstName},
       {"COALESCE(e.last_name, '')", &Contract::lastName},
       {"COALESCE(e.employee_id, '')", &Contract::employeeNumber},
@@ -97,7 +98,8 @@ json toJson(const Contract& c, const std::string& publicUrl) {
             {"signed_ip", orNull(c.signedIp)},
             {"signature_path", orNull(c.signaturePath)},
             {"created_at", c.createdAt},
-            {"updated_at", c.updatedAt}};
+            {"updated_at", c.updatedAt},
+            {"version", c.version}};
   return wire::withAliases(std::move(j), {{"body", "body_html"}});
 }
 
@@ -149,14 +151,16 @@ Contract create(soci::session& sql, std::int64_t portfolioId, const ContractFiel
   return require(sql, portfolioId, insertRecord(sql, "contracts", std::move(values)));
 }
 
-Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, const ContractFields& f) {
+Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, std::optional<std::int64_t> version,
+                const ContractFields& f) {
   auto before = require(sql, portfolioId, id);
+  checkVersion(before.version, version, "contract");
   if (before.signedAlready()) throw ApiError(409, "A signed contract cannot be changed.");
   if (f.title && f.title->empty()) throw invalidField("title", "Title required");
   Columns changes;
   changes.setIf("title", f.title);
   if (f.bodyHtml) changes.set("body_html", html::sanitize(*f.bodyHtml));
-  applyPatch(sql, row(portfolioId, id), changes);
+  applyVersionedPatch(sql, row(portfolioId, id), changes, *version, "contract");
   return require(sql, portfolioId, id);
 }
 

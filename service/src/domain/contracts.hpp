@@ -31,6 +31,7 @@ struct Contract {
   std::optional<std::int64_t> employerSignatureId;
   std::optional<std::string> signToken, signTokenExpiresAt, signedAt, signedByName, signedIp, signaturePath;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
   // Of the person it was issued to.
   std::string firstName, lastName, employeeNumber, personEmail, clientName;
 
@@ -55,8 +56,9 @@ std::string signingUrl(const std::string& publicUrl, const std::string& token);
 Contract require(soci::session& sql, std::int64_t portfolioId, std::int64_t id);
 // The person must be a record of the same portfolio (422 on employee_id or client_id).
 Contract create(soci::session& sql, std::int64_t portfolioId, const ContractFields& fields);
-// A signed contract keeps its text (409).
-Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, const ContractFields& fields);
+// A signed contract keeps its text (409), as does one changed since the editor loaded `version`.
+Contract update(soci::session& sql, std::int64_t portfolioId, std::int64_t id, std::optional<std::int64_t> version,
+                const ContractFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t id);
 json list(soci::session& sql, std::int64_t portfolioId, const std::string& publicUrl);  // {contracts, total}
 std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t userId, std::int64_t contractId);

@@ -34,7 +34,8 @@ const RecordColumns<Employee>& columns() {
                                             {"emergency_contact_name", &Employee::emergencyContactName},
                                             {"emergency_contact_phone", &Employee::emergencyContactPhone},
                                             {"created_at", &Employee::createdAt},
-                                            {"updated_at", &Employee::updatedAt}};
+                                            {"updated_at", &Employee::updatedAt},
+                                            {"version", &Employee::version}};
   return c;
 }
 
@@ -129,7 +130,8 @@ json toJson(const Employee& e) {
             {"emergency_contact_name", e.emergencyContactName},
             {"emergency_contact_phone", e.emergencyContactPhone},
             {"created_at", e.createdAt},
-            {"updated_at", e.updatedAt}};
+            {"updated_at", e.updatedAt},
+            {"version", e.version}};
   return wire::withAliases(
       std::move(j), {{"employee_number", "employee_id"}, {"hire_date", "start_date"}, {"base_salary", "salary"}});
 }
@@ -199,8 +201,10 @@ Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFiel
   return require(sql, portfolioId, insertRecord(sql, "employees", std::move(values)));
 }
 
-Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, const EmployeeFields& fields) {
+Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
+                std::optional<std::int64_t> version, const EmployeeFields& fields) {
   Employee before = require(sql, portfolioId, employeeId);
+  checkVersion(before.version, version, "employee");
   for (auto [value, field] : {std::pair{&fields.firstName, "first_name"},
                               {&fields.lastName, "last_name"},
                               {&fields.email, "email"},
@@ -216,7 +220,7 @@ Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t emplo
   requireEndDateWhenTerminated(fields, &before);
   Columns changes = changedColumns(fields);
   applyPayBasis(changes, fields, &before);
-  applyPatch(sql, row(portfolioId, employeeId), changes);
+  applyVersionedPatch(sql, row(portfolioId, employeeId), changes, *version, "employee");
   return require(sql, portfolioId, employeeId);
 }
 

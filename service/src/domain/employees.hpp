@@ -27,6 +27,7 @@ struct Employee {
   std::string status, taxNumber, payeNumber, idNumber, notes;
   std::string emergencyContactName, emergencyContactPhone;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 struct EmployeeFields {
@@ -53,7 +54,9 @@ std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t us
 // Names, e-mail, phone, position and department are required; the employee number must be
 // free in the portfolio (409); a terminated employee needs an end date.
 Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFields& fields);
-Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, const EmployeeFields& fields);
+// 409 when the employee has changed since the editor loaded `version`.
+Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
+                std::optional<std::int64_t> version, const EmployeeFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId);
 
 // {employees, total, pagination}; by last and first name.

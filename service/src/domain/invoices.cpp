@@ -42,7 +42,8 @@ const RecordColumns<Invoice>& columns() {
                                            {"notes", &Invoice::notes},
                                            {"public_token", &Invoice::publicToken},
                                            {"created_at", &Invoice::createdAt},
-                                           {"updated_at", &Invoice::updatedAt}};
+                                           {"updated_at", &Invoice::updatedAt},
+                                           {"version", &Invoice::version}};
   return c;
 }
 
@@ -261,7 +262,8 @@ json toJson(const Invoice& v, const std::string& today) {
           {"public_token", v.publicToken},
           {"items", items},
           {"created_at", v.createdAt},
-          {"updated_at", v.updatedAt}};
+          {"updated_at", v.updatedAt},
+          {"version", v.version}};
 }
 
 Invoice require(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId) {
@@ -317,8 +319,10 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   return require(sql, portfolioId, id);
 }
 
-Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const InvoiceFields& f) {
+Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
+               std::optional<std::int64_t> version, const InvoiceFields& f) {
   Invoice before = require(sql, portfolioId, invoiceId);
+  checkVersion(before.version, version, "invoice");
   if (f.invoiceNumber && *f.invoiceNumber != before.invoiceNumber)
     throw invalidField("invoice_number", "The invoice number cannot be changed.");
   std::int64_t taxRateBp = f.taxRateBp.value_or(before.taxRateBp);
@@ -364,7 +368,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   changes.set("issue_date", issue).set("due_date", due);
   if (f.currency && !f.currency->empty()) changes.set("currency", *f.currency);
   changes.setIf("terms", f.terms).setIf("notes", f.notes).setIf("status", status);
-  applyPatch(sql, row(portfolioId, invoiceId), changes);
+  applyVersionedPatch(sql, row(portfolioId, invoiceId), changes, *version, "invoice");
   return require(sql, portfolioId, invoiceId);
 }
 
@@ -378,7 +382,13 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId
 }
 
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {
-  applyPatch(sql, row(portfolioId, invoiceId), Columns().set("status", status));
+  // The status is one of the editor's fields: an editor still holding the copy from before
+  // the sending must reload rather than put the old status back.
+  if (execute(sql,
+              "UPDATE invoices SET status = :s, version = version + 1, updated_at = :t WHERE id = :id AND "
+              "portfolio_id = :p",
+              {status, nowIso(), invoiceId, portfolioId}) == 0)
+    throw notFound("Invoice not found");
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {

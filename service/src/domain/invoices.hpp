@@ -41,6 +41,7 @@ struct Invoice {
   std::int64_t subtotalCents = 0, taxRateBp = 0, taxCents = 0, discountCents = 0, totalCents = 0, paidCents = 0;
   std::string currency, terms, notes, publicToken;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
   std::vector<Item> items;
 
   std::int64_t balanceCents() const { return totalCents - paidCents; }
@@ -89,11 +90,14 @@ std::optional<Invoice> findByToken(soci::session& sql, const std::string& token)
 // description on a priced line or a negative total.
 Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields);
 // A paid invoice keeps everything but notes and terms (409); the number never changes (422).
-Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const InvoiceFields& fields);
+// `version` is the one the editor loaded: 409 when the invoice has changed since; the lines
+// are written in the same transaction as the version's rise.
+Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
+               std::optional<std::int64_t> version, const InvoiceFields& fields);
 // 409 for a paid invoice or one with recorded payments.
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
 
-// Stored status set by hand or by the sending of the invoice.
+// Stored status set by the sending of the invoice; raises the version like an edit.
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status);
 
 struct ListQuery {

@@ -25,7 +25,8 @@ const RecordColumns<Account>& columns() {
        "WHERE l.account_id = ledger_accounts.id)",
        &Account::balanceCents},
       {"created_at", &Account::createdAt},
-      {"updated_at", &Account::updatedAt}};
+      {"updated_at", &Account::updatedAt},
+      {"version", &Account::version}};
   return c;
 }
 
@@ -81,7 +82,8 @@ json toJson(const Account& a) {
           {"is_active", wire::flag(a.isActive, wire::Flag::Boolean)},
           {"current_balance", money::centsText(a.balanceCents)},
           {"created_at", a.createdAt},
-          {"updated_at", a.updatedAt}};
+          {"updated_at", a.updatedAt},
+          {"version", a.version}};
 }
 
 Account requireAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId) {
@@ -103,11 +105,11 @@ Account createAccount(soci::session& sql, std::int64_t portfolioId, const Accoun
 }
 
 Account updateAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId,
-                      const AccountFields& fields) {
-  requireAccount(sql, portfolioId, accountId);
+                      std::optional<std::int64_t> version, const AccountFields& fields) {
+  checkVersion(requireAccount(sql, portfolioId, accountId).version, version, "account");
   if (fields.code) checkCodeFree(sql, portfolioId, *fields.code, accountId);
   checkParent(sql, portfolioId, fields, accountId);
-  applyPatch(sql, row(portfolioId, accountId), changedColumns(fields));
+  applyVersionedPatch(sql, row(portfolioId, accountId), changedColumns(fields), *version, "account");
   return requireAccount(sql, portfolioId, accountId);
 }
 

@@ -26,6 +26,7 @@ struct Account {
   bool isActive = true;
   std::int64_t balanceCents = 0;  // Σ debits − Σ credits of its postings
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 struct AccountFields {
@@ -42,8 +43,9 @@ std::vector<Account> listAccounts(soci::session& sql, std::int64_t portfolioId);
 
 // Code, name and type are required; a code already used in the portfolio is 409.
 Account createAccount(soci::session& sql, std::int64_t portfolioId, const AccountFields& fields);
+// 409 when the account has changed since the editor loaded `version`.
 Account updateAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId,
-                      const AccountFields& fields);
+                      std::optional<std::int64_t> version, const AccountFields& fields);
 // Refused (409) while any posting names the account.
 void removeAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId);
 

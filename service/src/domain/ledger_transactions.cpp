@@ -22,7 +22,8 @@ const RecordColumns<Transaction>& columns() {
                                                {"source_id", &Transaction::sourceId},
                                                {"created_by", &Transaction::createdBy},
                                                {"created_at", &Transaction::createdAt},
-                                               {"updated_at", &Transaction::updatedAt}};
+                                               {"updated_at", &Transaction::updatedAt},
+                                               {"version", &Transaction::version}};
   return c;
 }
 
@@ -139,7 +140,8 @@ json toJson(const Transaction& t) {
           {"lines", std::move(lines)},
           {"created_by", t.createdBy ? json(*t.createdBy) : json(nullptr)},
           {"created_at", t.createdAt},
-          {"updated_at", t.updatedAt}};
+          {"updated_at", t.updatedAt},
+          {"version", t.version}};
 }
 
 Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
@@ -204,8 +206,10 @@ Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std:
 }
 
 Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                              std::int64_t transactionId, const TransactionInput& input) {
+                              std::int64_t transactionId, std::optional<std::int64_t> version,
+                              const TransactionInput& input) {
   Transaction before = requireTransaction(sql, portfolioId, transactionId);
+  checkVersion(before.version, version, "transaction");
   const std::string status = input.status.value_or(before.status);
   if (input.lines) {
     checkLines(sql, portfolioId, *input.lines, status);
@@ -218,18 +222,20 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
   Columns header = headerColumns(input);
   // Replacing only the lines still marks the record as changed.
   if (header.empty()) header.set("status", status);
-  applyPatch(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"}, header);
+  applyVersionedPatch(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"}, header,
+                      *version, "transaction");
   Transaction after = requireTransaction(sql, portfolioId, transactionId);
   appendAudit(sql, portfolioId, transactionId, "update", userId, before, after);
   return after;
 }
 
 Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                               std::int64_t transactionId, TransactionInput input) {
+                               std::int64_t transactionId, std::optional<std::int64_t> version,
+                               TransactionInput input) {
   requireTransaction(sql, portfolioId, transactionId);
   if (!input.lines) throw linesRefused("entries", "A transaction needs at least two lines.");
   input.status = "allocated";
-  return updateTransaction(sql, portfolioId, userId, transactionId, input);
+  return updateTransaction(sql, portfolioId, userId, transactionId, version, input);
 }
 
 void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId) {

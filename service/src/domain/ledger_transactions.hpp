@@ -36,6 +36,7 @@ struct Transaction {
   std::string date, description, reference, status, sourceType, sourceId;
   std::optional<std::int64_t> createdBy;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
   std::vector<Line> lines;
 };
 
@@ -62,11 +63,14 @@ void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<
 
 Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                               const TransactionInput& input);
+// Both refuse (409) a transaction changed since the editor loaded `version`; the lines are
+// replaced in the same transaction as the version's rise.
 Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                              std::int64_t transactionId, const TransactionInput& input);
+                              std::int64_t transactionId, std::optional<std::int64_t> version,
+                              const TransactionInput& input);
 // Posts an (unallocated) transaction with the given lines: it becomes allocated.
 Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                               std::int64_t transactionId, TransactionInput input);
+                               std::int64_t transactionId, std::optional<std::int64_t> version, TransactionInput input);
 void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId);
 
 struct TransactionQuery {

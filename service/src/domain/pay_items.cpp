@@ -20,7 +20,8 @@ const RecordColumns<PayItemType>& typeColumns() {
                                                {"basis", &PayItemType::basis},
                                                {"is_active", &PayItemType::isActive},
                                                {"created_at", &PayItemType::createdAt},
-                                               {"updated_at", &PayItemType::updatedAt}};
+                                               {"updated_at", &PayItemType::updatedAt},
+                                               {"version", &PayItemType::version}};
   return c;
 }
 
@@ -132,7 +133,8 @@ json toJson(const PayItemType& t) {
           {"basis", t.basis},
           {"is_active", wire::flag(t.isActive, wire::Flag::Boolean)},
           {"created_at", t.createdAt},
-          {"updated_at", t.updatedAt}};
+          {"updated_at", t.updatedAt},
+          {"version", t.version}};
 }
 
 json listTypes(soci::session& sql, std::int64_t portfolioId, Kind kind, const TypeQuery& query) {
@@ -169,8 +171,9 @@ PayItemType createType(soci::session& sql, std::int64_t portfolioId, Kind kind, 
 }
 
 PayItemType updateType(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t typeId,
-                       const TypeFields& f) {
+                       std::optional<std::int64_t> version, const TypeFields& f) {
   PayItemType before = requireType(sql, portfolioId, kind, typeId);
+  checkVersion(before.version, version, "pay item");
   if (f.name && f.name->empty()) throw invalidField("name", "Name is required");
   if (f.basis && !basisAllowed(kind, *f.basis))
     throw invalidField("basis", "This basis is not offered for this kind of item.");
@@ -178,7 +181,7 @@ PayItemType updateType(soci::session& sql, std::int64_t portfolioId, Kind kind, 
   Columns c;
   c.setIf("name", f.name).setIf("description", f.description).setIf("calc_type", f.calcType);
   c.setIf("value_hundredths", f.valueHundredths).setIf("basis", f.basis).setIf("is_active", f.isActive);
-  applyPatch(sql, {"pay_item_types", typeId, portfolioId, "Type not found"}, c);
+  applyVersionedPatch(sql, {"pay_item_types", typeId, portfolioId, "Type not found"}, c, *version, "pay item");
   return requireType(sql, portfolioId, kind, typeId);
 }
 

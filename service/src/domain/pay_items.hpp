@@ -29,6 +29,7 @@ struct PayItemType {
   std::string basis;
   bool isActive = true;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 struct TypeFields {
@@ -50,8 +51,9 @@ struct TypeQuery {
 // {items, types, <kind>_types, total, pagination}; soft-deleted types are left out.
 json listTypes(soci::session& sql, std::int64_t portfolioId, Kind kind, const TypeQuery& query);
 PayItemType createType(soci::session& sql, std::int64_t portfolioId, Kind kind, const TypeFields& fields);
+// 409 when the type has changed since the editor loaded `version`.
 PayItemType updateType(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t typeId,
-                       const TypeFields& fields);
+                       std::optional<std::int64_t> version, const TypeFields& fields);
 // Marks the type deleted; it leaves the lists and the assignments that use it.
 void removeType(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t typeId);
 // The portfolio of a contribution type, when `userId` belongs to it.

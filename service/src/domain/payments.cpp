@@ -52,8 +52,8 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
   long long changed = execute(sql,
                               "UPDATE invoices SET paid_cents = paid_cents + :a, status = CASE WHEN paid_cents + :a2 "
                               ">= total_cents THEN 'paid' ELSE 'pending' END, paid_at = CASE WHEN paid_cents + :a3 >= "
-                              "total_cents THEN :now ELSE paid_at END, updated_at = :u WHERE id = :id AND "
-                              "portfolio_id = :p AND total_cents - paid_cents >= :a4",
+                              "total_cents THEN :now ELSE paid_at END, updated_at = :u, version = version + 1 "
+                              "WHERE id = :id AND portfolio_id = :p AND total_cents - paid_cents >= :a4",
                               {amount, amount, amount, now, now, invoiceId, portfolioId, amount});
   if (changed == 0)
     throw invalidField("amount",

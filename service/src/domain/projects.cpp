@@ -37,7 +37,8 @@ const RecordColumns<Project>& columns() {
        "AND t.due_date IS NOT NULL AND t.due_date < :today)",
        &Project::overdueTasks},
       {"p.created_at", &Project::createdAt},
-      {"p.updated_at", &Project::updatedAt}};
+      {"p.updated_at", &Project::updatedAt},
+      {"p.version", &Project::version}};
   return c;
 }
 
@@ -103,7 +104,8 @@ json toJson(const Project& p) {
           {"pending_tasks", p.totalTasks - p.completedTasks},
           {"overdue_tasks", p.overdueTasks},
           {"created_at", p.createdAt},
-          {"updated_at", p.updatedAt}};
+          {"updated_at", p.updatedAt},
+          {"version", p.version}};
 }
 
 Project require(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId) {
@@ -124,11 +126,12 @@ Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields
   return require(sql, portfolioId, insertRecord(sql, "projects", std::move(values)));
 }
 
-Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId, const ProjectFields& fields) {
-  require(sql, portfolioId, projectId);
+Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId,
+               std::optional<std::int64_t> version, const ProjectFields& fields) {
+  checkVersion(require(sql, portfolioId, projectId).version, version, "project");
   if (fields.name && fields.name->empty()) throw invalidField("name", "Project name is required");
   Columns changes = changedColumns(sql, portfolioId, fields);
-  if (!changes.empty()) applyPatch(sql, row(portfolioId, projectId), changes);
+  applyVersionedPatch(sql, row(portfolioId, projectId), changes, *version, "project");
   return require(sql, portfolioId, projectId);
 }
 

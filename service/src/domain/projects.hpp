@@ -25,6 +25,7 @@ struct Project {
   std::string clientName, managerName;  // joined for display
   std::int64_t totalTasks = 0, completedTasks = 0, overdueTasks = 0;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 // What a create or update names. A date given as "" clears it; an id given as null clears it.
@@ -50,7 +51,9 @@ std::vector<Project> list(soci::session& sql, std::int64_t portfolioId);
 
 // A name is required; the client and the manager must be the portfolio's own (422 otherwise).
 Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields& fields);
-Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId, const ProjectFields& fields);
+// 409 when the project has changed since the editor loaded `version`.
+Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId,
+               std::optional<std::int64_t> version, const ProjectFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId);
 
 // The portfolios, among those `userId` belongs to, that hold this project.

@@ -35,6 +35,7 @@ const RecordColumns<Quote>& columns() {
       {"q.responded_at", &Quote::respondedAt},
       {"q.created_at", &Quote::createdAt},
       {"q.updated_at", &Quote::updatedAt},
+      {"q.version", &Quote::version},
       {"TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, ''))", &Quote::clientName},
       {"COALESCE(c.company, '')", &Quote::clientCompany},
       {"COALESCE(c.email, '')", &Quote::clientEmail}};
@@ -181,7 +182,8 @@ json toJson(const Quote& q, const std::string& today) {
           {"responded_at", opt(q.respondedAt)},
           {"items", items},
           {"created_at", q.createdAt},
-          {"updated_at", q.updatedAt}};
+          {"updated_at", q.updatedAt},
+          {"version", q.version}};
 }
 
 Quote require(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId) {
@@ -229,8 +231,10 @@ Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& f)
   return require(sql, portfolioId, id);
 }
 
-Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId, const QuoteFields& f) {
+Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId, std::optional<std::int64_t> version,
+             const QuoteFields& f) {
   Quote before = require(sql, portfolioId, quoteId);
+  checkVersion(before.version, version, "quote");
   if (before.answered()) throw ApiError(409, "This quote has been " + before.status + ". Editing is disabled.");
   Columns changes;
   if (f.lines || f.taxRateBp || f.discountCents) {
@@ -251,7 +255,7 @@ Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId,
     throw invalidField("expiry_date", "The expiry date may not be before the issue date.");
   changes.set("issue_date", issue).set("expiry_date", expiry);
   changes.setIf("terms", f.terms).setIf("notes", f.notes);
-  applyPatch(sql, row(portfolioId, quoteId), changes);
+  applyVersionedPatch(sql, row(portfolioId, quoteId), changes, *version, "quote");
   return require(sql, portfolioId, quoteId);
 }
 

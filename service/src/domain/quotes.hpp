@@ -37,6 +37,7 @@ struct Quote {
   std::optional<std::int64_t> invoiceId;
   std::optional<std::string> respondedAt;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
   std::vector<Item> items;
   // Joined from the client when read.
   std::string clientName, clientCompany, clientEmail;
@@ -63,8 +64,10 @@ std::optional<Quote> findByToken(soci::session& sql, const std::string& token);
 // 422 for a missing or foreign client, no lines, a blank description on a priced line, a
 // negative total or an expiry before the issue date.
 Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& fields);
-// 409 once the client has answered.
-Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId, const QuoteFields& fields);
+// 409 once the client has answered, or when the quote has changed since the editor loaded
+// `version`.
+Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId, std::optional<std::int64_t> version,
+             const QuoteFields& fields);
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId);
 
 // Marks a draft as sent (409 once answered); the quote afterwards.

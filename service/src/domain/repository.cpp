@@ -40,6 +40,36 @@ void applyPatch(soci::session& sql, const RowRef& row, const Columns& changes) {
   if (execute(sql, text, values) == 0) throw notFound(row.missing);
 }
 
+ApiError staleVersion(const std::string& thing) {
+  return ApiError(409, "This " + thing + " was changed elsewhere. Reload to see the latest version.");
+}
+
+void checkVersion(std::int64_t stored, const std::optional<std::int64_t>& given, const std::string& thing) {
+  if (!given) throw invalidField("version", "version is required");
+  if (*given != stored) throw staleVersion(thing);
+}
+
+std::int64_t applyVersionedPatch(soci::session& sql, const RowRef& row, const Columns& changes, std::int64_t version,
+                                 const std::string& thing) {
+  std::string set;
+  SqlValues values;
+  for (const auto& [column, value] : changes.entries()) {
+    set += column + " = :v" + std::to_string(values.size()) + ", ";
+    values.push_back(value);
+  }
+  values.emplace_back(nowIso());
+  std::string text = "UPDATE " + row.table + " SET " + set + "version = version + 1, updated_at = :t" +
+                     whereRow(row, values) + " AND version = :ver";
+  values.emplace_back(version);
+  if (execute(sql, text, values) == 0) {
+    SqlValues where;
+    std::string exists = "SELECT COUNT(*) FROM " + row.table + whereRow(row, where);
+    if (selectNumber(sql, exists, where) > 0) throw staleVersion(thing);
+    throw notFound(row.missing);
+  }
+  return version + 1;
+}
+
 void deleteRecord(soci::session& sql, const RowRef& row) {
   SqlValues values;
   std::string text = "DELETE FROM " + row.table + whereRow(row, values);

@@ -54,6 +54,18 @@ std::int64_t insertRecord(soci::session& sql, const std::string& table, Columns 
 // is absent (or another portfolio's).
 void applyPatch(soci::session& sql, const RowRef& row, const Columns& changes);
 
+// Every editable record carries a version that each save raises by one. The save names the
+// version its editor loaded, and one conditional UPDATE applies it only while that is still
+// the stored version, so two editors can never overwrite each other unseen. A row that is
+// there at another version refuses with 409 "This <thing> was changed elsewhere. Reload to
+// see the latest version."; an absent row with notFound(row.missing). Returns the new version.
+std::int64_t applyVersionedPatch(soci::session& sql, const RowRef& row, const Columns& changes, std::int64_t version,
+                                 const std::string& thing);
+ApiError staleVersion(const std::string& thing);
+// The early form of the same check, once the record is read (so an absent record is a 404
+// first): 422 "version is required" when the save names none, 409 when `stored` differs.
+void checkVersion(std::int64_t stored, const std::optional<std::int64_t>& given, const std::string& thing);
+
 // DELETE of the row; notFound(row.missing) when it is absent.
 void deleteRecord(soci::session& sql, const RowRef& row);
 

@@ -32,7 +32,8 @@ const RecordColumns<Task>& columns() {
       {"t.completion_percentage", &Task::completion},
       {"t.tags", &Task::tags},
       {"t.created_at", &Task::createdAt},
-      {"t.updated_at", &Task::updatedAt}};
+      {"t.updated_at", &Task::updatedAt},
+      {"t.version", &Task::version}};
   return c;
 }
 
@@ -139,7 +140,8 @@ json toJson(const Task& t) {
           {"created_by", idOrNull(t.createdBy)},
           {"created_by_name", t.createdByName},
           {"created_at", t.createdAt},
-          {"updated_at", t.updatedAt}};
+          {"updated_at", t.updatedAt},
+          {"version", t.version}};
 }
 
 Task require(soci::session& sql, std::int64_t portfolioId, std::int64_t taskId) {
@@ -164,11 +166,12 @@ Task create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, c
 }
 
 Task update(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t taskId,
-            const TaskFields& fields) {
+            std::optional<std::int64_t> version, const TaskFields& fields) {
   Task before = require(sql, portfolioId, taskId);
+  checkVersion(before.version, version, "task");
   if (fields.title && fields.title->empty()) throw invalidField("title", "Title is required");
   Columns changes = changedColumns(sql, portfolioId, fields);
-  if (!changes.empty()) applyPatch(sql, row(portfolioId, taskId), changes);
+  applyVersionedPatch(sql, row(portfolioId, taskId), changes, *version, "task");
   Task after = require(sql, portfolioId, taskId);
   if (after.status != before.status) {
     for (const auto& c : after.collaborators)

@@ -30,6 +30,7 @@ struct Task {
   std::int64_t estimatedHundredths = 0, actualHundredths = 0, completion = 0;
   std::string tags;  // a JSON list of texts
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
   std::vector<Collaborator> collaborators;
 };
 
@@ -59,9 +60,10 @@ std::vector<Task> list(soci::session& sql, std::int64_t portfolioId);
 
 // A title is required; the project and the assignee must be the portfolio's own (422).
 Task create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const TaskFields& fields);
-// `userId` is who acts: a status change notifies every other collaborator.
+// `userId` is who acts: a status change notifies every other collaborator. 409 when the task
+// has changed since the editor (or board) loaded `version`.
 Task update(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t taskId,
-            const TaskFields& fields);
+            std::optional<std::int64_t> version, const TaskFields& fields);
 // Replaces the collaborators; every id must be a member of the portfolio (422). Those newly
 // added, other than the actor, are notified.
 Task setCollaborators(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t taskId,

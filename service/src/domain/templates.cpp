@@ -17,7 +17,8 @@ const RecordColumns<Template>& columns() {
                                             {"policy_type", &Template::policyType},
                                             {"default_orientation", &Template::defaultOrientation},
                                             {"created_at", &Template::createdAt},
-                                            {"updated_at", &Template::updatedAt}};
+                                            {"updated_at", &Template::updatedAt},
+                                            {"version", &Template::version}};
   return c;
 }
 
@@ -40,7 +41,8 @@ json toJson(const Template& t) {
             {"title", t.title},
             {"body_html", t.bodyHtml},
             {"created_at", t.createdAt},
-            {"updated_at", t.updatedAt}};
+            {"updated_at", t.updatedAt},
+            {"version", t.version}};
   if (t.kind == "policy") j["policy_type"] = t.policyType;
   else j["default_orientation"] = t.defaultOrientation.empty() ? "portrait" : t.defaultOrientation;
   return wire::withAliases(std::move(j), {{"body", "body_html"}});
@@ -59,10 +61,12 @@ Template create(soci::session& sql, std::int64_t portfolioId, Kind kind, Templat
   return require(sql, portfolioId, kind, insertRecord(sql, "document_templates", std::move(values)));
 }
 
-Template update(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id, TemplateFields fields) {
-  require(sql, portfolioId, kind, id);
+Template update(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id,
+                std::optional<std::int64_t> version, TemplateFields fields) {
+  checkVersion(require(sql, portfolioId, kind, id).version, version, "template");
   if (fields.title && fields.title->empty()) throw invalidField("title", "Title required");
-  applyPatch(sql, RowRef{"document_templates", id, portfolioId, "Template not found"}, changedColumns(fields));
+  applyVersionedPatch(sql, RowRef{"document_templates", id, portfolioId, "Template not found"}, changedColumns(fields),
+                      *version, "template");
   return require(sql, portfolioId, kind, id);
 }
 

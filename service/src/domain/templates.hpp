@@ -20,6 +20,7 @@ struct Template {
   std::int64_t portfolioId = 0;
   std::string kind, title, bodyHtml, policyType, defaultOrientation;
   std::string createdAt, updatedAt;
+  std::int64_t version = 1;
 };
 
 struct TemplateFields {
@@ -31,7 +32,9 @@ json toJson(const Template& t);  // with `body` beside `body_html` for older rea
 Template require(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id);
 // A title is required (422).
 Template create(soci::session& sql, std::int64_t portfolioId, Kind kind, TemplateFields fields);
-Template update(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id, TemplateFields fields);
+// 409 when the template has changed since the editor loaded `version`.
+Template update(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id,
+                std::optional<std::int64_t> version, TemplateFields fields);
 void remove(soci::session& sql, std::int64_t portfolioId, Kind kind, std::int64_t id);
 // {templates, total}; newest first.
 json list(soci::session& sql, std::int64_t portfolioId, Kind kind);

@@ -5,6 +5,7 @@
 #include "domain/clients.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -72,11 +73,12 @@ void getClient(RequestContext& ctx) {
 
 void updateClient(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   clients::ClientFields fields = readFields(f);
   f.check();
-  auto client =
-      ctx.app.store->write([&](soci::session& sql) { return clients::update(sql, ctx.portfolioId, clientId, fields); });
+  auto client = ctx.app.store->write(
+      [&](soci::session& sql) { return clients::update(sql, ctx.portfolioId, clientId, version, fields); });
   ctx.ok({{"client", toJson(client)}}, "Client updated successfully");
 }
 

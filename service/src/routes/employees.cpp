@@ -3,6 +3,7 @@
 #include "domain/money.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 
@@ -100,11 +101,12 @@ void getEmployee(RequestContext& ctx) {
 
 void updateEmployee(RequestContext& ctx) {
   auto id = ctx.idParam("employee");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
   f.check();
-  auto e =
-      ctx.app.store->write([&](soci::session& sql) { return employees::update(sql, ctx.portfolioId, id, fields); });
+  auto e = ctx.app.store->write(
+      [&](soci::session& sql) { return employees::update(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"employee", toJson(e)}}, "Employee updated successfully");
 }
 

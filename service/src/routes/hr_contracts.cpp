@@ -6,6 +6,7 @@
 #include "http/request.hpp"
 #include "pdf/document_pdf.hpp"
 #include "routes/hr_routes.hpp"
+#include "routes/versions.hpp"
 #include "security/crypto.hpp"
 
 namespace vessra {
@@ -51,11 +52,12 @@ void getContract(RequestContext& ctx) {
 
 void updateContract(RequestContext& ctx) {
   auto id = contractParam(ctx);
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(f, false);
   f.check();
-  auto c =
-      ctx.app.store->write([&](soci::session& sql) { return contracts::update(sql, ctx.portfolioId, id, fields); });
+  auto c = ctx.app.store->write(
+      [&](soci::session& sql) { return contracts::update(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"contract", toJson(c, ctx.app.publicUrl())}}, "Contract updated");
 }
 

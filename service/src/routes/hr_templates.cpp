@@ -6,6 +6,7 @@
 #include "files/images.hpp"
 #include "http/request.hpp"
 #include "routes/hr_routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -39,11 +40,12 @@ void createTemplate(RequestContext& ctx, Kind kind) {
 
 void updateTemplate(RequestContext& ctx, Kind kind) {
   auto id = ctx.idParam("template");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readTemplate(f, kind);
   f.check();
   auto t = ctx.app.store->write(
-      [&](soci::session& sql) { return templates::update(sql, ctx.portfolioId, kind, id, fields); });
+      [&](soci::session& sql) { return templates::update(sql, ctx.portfolioId, kind, id, version, fields); });
   ctx.ok({{"template", toJson(t)}}, "Template updated");
 }
 

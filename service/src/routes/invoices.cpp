@@ -10,6 +10,7 @@
 #include "pdf/invoice_pdf.hpp"
 #include "routes/line_items.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -83,11 +84,12 @@ void getInvoice(RequestContext& ctx) {
 
 void updateInvoice(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
   f.check();
-  auto invoice =
-      ctx.app.store->write([&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, fields); });
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"invoice", toJson(invoice, invoices::localToday())}}, "Invoice updated successfully");
 }
 

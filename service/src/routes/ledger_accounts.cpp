@@ -3,6 +3,7 @@
 #include "app.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -47,11 +48,12 @@ void getAccount(RequestContext& ctx) {
 
 void updateAccount(RequestContext& ctx) {
   auto id = ctx.idParam("account");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(f, false);
   f.check();
-  auto account =
-      ctx.app.store->write([&](soci::session& sql) { return ledger::updateAccount(sql, ctx.portfolioId, id, fields); });
+  auto account = ctx.app.store->write(
+      [&](soci::session& sql) { return ledger::updateAccount(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"account", toJson(account)}}, "Account updated successfully");
 }
 

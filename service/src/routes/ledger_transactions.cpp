@@ -8,6 +8,7 @@
 #include "domain/money.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -131,23 +132,27 @@ void getTransaction(RequestContext& ctx) {
 
 void updateTransaction(RequestContext& ctx) {
   auto id = ctx.idParam("transaction");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto input = readInput(ctx, f, false);
   f.check();
-  auto t = ctx.app.store->write(
-      [&](soci::session& sql) { return ledger::updateTransaction(sql, ctx.portfolioId, ctx.userId, id, input); });
+  auto t = ctx.app.store->write([&](soci::session& sql) {
+    return ledger::updateTransaction(sql, ctx.portfolioId, ctx.userId, id, version, input);
+  });
   ctx.ok({{"transaction", toJson(t)}}, "Transaction updated successfully");
 }
 
 void convertTransaction(RequestContext& ctx) {
   auto id = ctx.idParam("journalEntry");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto input = readInput(ctx, f, false);
   auto newReference = f.text("new_reference_number", {.maxLength = 100});
   if (newReference && !newReference->empty()) input.reference = newReference;
   f.check();
-  auto t = ctx.app.store->write(
-      [&](soci::session& sql) { return ledger::convertTransaction(sql, ctx.portfolioId, ctx.userId, id, input); });
+  auto t = ctx.app.store->write([&](soci::session& sql) {
+    return ledger::convertTransaction(sql, ctx.portfolioId, ctx.userId, id, version, input);
+  });
   ctx.ok({{"transaction", toJson(t)}}, "Transaction updated successfully");
 }
 

@@ -4,6 +4,7 @@
 #include "domain/money.hpp"
 #include "routes/employee_paths.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -86,11 +87,12 @@ void registerTypeRoutes(RouteTable& routes, const std::string& base, Kind kind, 
       std::move(example));
   auto update = [kind](RequestContext& ctx) {
     auto id = ctx.idParam("type");
+    auto version = bodyVersion(ctx);
     FieldReader f(ctx);
     auto fields = readType(ctx, f, kind);
     f.check();
     auto t = ctx.app.store->write(
-        [&](soci::session& sql) { return pay_items::updateType(sql, ctx.portfolioId, kind, id, fields); });
+        [&](soci::session& sql) { return pay_items::updateType(sql, ctx.portfolioId, kind, id, version, fields); });
     ctx.ok({{"type", toJson(t)}}, "Type updated");
   };
   auto remove = [kind](RequestContext& ctx) {

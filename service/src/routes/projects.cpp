@@ -5,6 +5,7 @@
 #include "domain/money.hpp"
 #include "domain/projects.hpp"
 #include "domain/wire.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 
@@ -84,11 +85,12 @@ void updateProject(RequestContext& ctx) {
   auto id = ctx.idParam("project");
   // Another business's project is "not found" before its body is judged.
   ctx.app.store->read([&](soci::session& sql) { return projects::require(sql, ctx.portfolioId, id); });
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
   f.check();
-  auto project =
-      ctx.app.store->write([&](soci::session& sql) { return projects::update(sql, ctx.portfolioId, id, fields); });
+  auto project = ctx.app.store->write(
+      [&](soci::session& sql) { return projects::update(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"project", toJson(project)}}, "Project updated successfully");
 }
 

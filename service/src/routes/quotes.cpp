@@ -10,6 +10,7 @@
 #include "routes/line_items.hpp"
 #include "routes/quote_pages.hpp"
 #include "routes/routes.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -71,11 +72,12 @@ void getQuote(RequestContext& ctx) {
 
 void updateQuote(RequestContext& ctx) {
   auto id = ctx.idParam("quote");
+  auto version = bodyVersion(ctx);
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
   f.check();
-  auto quote =
-      ctx.app.store->write([&](soci::session& sql) { return quotes::update(sql, ctx.portfolioId, id, fields); });
+  auto quote = ctx.app.store->write(
+      [&](soci::session& sql) { return quotes::update(sql, ctx.portfolioId, id, version, fields); });
   ctx.ok({{"quote", quoteJson(quote)}}, "Quote updated successfully");
 }
 

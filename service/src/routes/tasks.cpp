@@ -7,6 +7,7 @@
 #include "domain/tasks.hpp"
 #include "domain/wire.hpp"
 #include "routes/projects.hpp"
+#include "routes/versions.hpp"
 
 namespace vessra {
 namespace {
@@ -76,9 +77,12 @@ std::int64_t requireTask(RequestContext& ctx) {
   return id;
 }
 
+// Every change of the task's fields (the form, the board's status move, priority, due date)
+// names the version it was based on.
 void saveFields(RequestContext& ctx, std::int64_t id, const tasks::TaskFields& fields, const std::string& message) {
+  auto version = bodyVersion(ctx);
   auto task = ctx.app.store->write(
-      [&](soci::session& sql) { return tasks::update(sql, ctx.portfolioId, ctx.userId, id, fields); });
+      [&](soci::session& sql) { return tasks::update(sql, ctx.portfolioId, ctx.userId, id, version, fields); });
   reply(ctx, task, message);
 }
 

@@ -35,5 +35,6 @@ std::vector<std::string> hrDocumentsSchema();      // document templates, employ
 std::vector<std::string> statementsSchema();       // financial periods
 std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
 std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
+std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 
 }  // namespace vessra
