@@ -154,7 +154,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["listClients"] = s.get(base + "/clients", token);
   replies["clientsOverview"] = s.get(base + "/clients/overview", token);
   replies["getClient"] = s.get(base + "/clients/" + client, token);
-  replies["updateClient"] = s.patch(base + "/clients/" + client, {{"city", "Durban"}}, token);
+  replies["updateClient"] =
+      s.patch(base + "/clients/" + client,
+              {{"city", "Durban"}, {"version", replies["createClient"].body["data"]["client"]["version"]}}, token);
 
   json lines = {{{"description", "Design"}, {"quantity", 1}, {"unit_price", 600}},
                 {{"description", "Hosting"}, {"quantity", 2}, {"unit_price", "200.00"}}};
@@ -169,7 +171,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                     token);
   std::string invoice = replies["createInvoice"].body["data"]["invoice"]["id"].dump();
   replies["listInvoices"] = s.get(base + "/invoices", token);
-  replies["updateInvoice"] = s.patch(base + "/invoices/" + invoice, {{"notes", "Thank you"}}, token);
+  replies["updateInvoice"] = s.patch(
+      base + "/invoices/" + invoice,
+      {{"notes", "Thank you"}, {"version", replies["createInvoice"].body["data"]["invoice"]["version"]}}, token);
   replies["recordPayment"] =
       s.post(base + "/invoices/" + invoice + "/record-payment",
              {{"amount", "100.00"}, {"payment_date", "2026-01-06"}, {"payment_method", "eft"}}, token);
@@ -188,7 +192,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                   token);
   std::string quote = replies["createQuote"].body["data"]["quote"]["id"].dump();
   replies["listQuotes"] = s.get(base + "/quotes", token);
-  replies["updateQuote"] = s.patch(base + "/quotes/" + quote, {{"notes", "Valid for a month"}}, token);
+  replies["updateQuote"] = s.patch(
+      base + "/quotes/" + quote,
+      {{"notes", "Valid for a month"}, {"version", replies["createQuote"].body["data"]["quote"]["version"]}}, token);
   replies["getQuote"] = s.get(base + "/quotes/" + quote, token);
   replies["convertQuote"] = s.post(base + "/quotes/" + quote + "/convert-to-invoice", json::object(), token);
 
@@ -207,7 +213,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                      token);
   std::string employee = replies["createEmployee"].body["data"]["employee"]["id"].dump();
   replies["listEmployees"] = s.get(base + "/employees", token);
-  replies["updateEmployee"] = s.patch(base + "/employees/" + employee, {{"department", "Sales"}}, token);
+  replies["updateEmployee"] = s.patch(
+      base + "/employees/" + employee,
+      {{"department", "Sales"}, {"version", replies["createEmployee"].body["data"]["employee"]["version"]}}, token);
   replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
 
   replies["createPayrollRun"] = s.post(

@@ -22,6 +22,7 @@ export const MOCK_DETAILS: ClientDetails = {
     tax_number: '',
     created_at: '2026-01-05T08:00:00Z',
     updated_at: '2026-01-05T08:00:00Z',
+    version: 1,
   },
   invoices: [
     {

@@ -304,7 +304,7 @@ export interface components {
             tax_number: string;
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
-            version?: number;
+            version: number;
             zip_code: string;
         };
         ClientCreditsReply: {
@@ -405,7 +405,7 @@ export interface components {
             tax_number: string;
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
-            version?: number;
+            version: number;
         };
         EmployeeListReply: {
             success: boolean;
@@ -486,7 +486,7 @@ export interface components {
             total_amount: string;
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
-            version?: number;
+            version: number;
         };
         InvoiceItem: {
             description: string;
@@ -756,7 +756,7 @@ export interface components {
             total_amount: string;
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
-            version?: number;
+            version: number;
         };
         QuoteConvertedReply: {
             success: boolean;
