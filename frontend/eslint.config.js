@@ -8,10 +8,10 @@ import subsystemBoundaries from './scripts/eslint-subsystem-boundaries.js';
 const ONE_FORMATTER = 'Format amounts with core/lib/money and dates with core/lib/dates (one formatter each).';
 // Private formatters that predate that rule; each is converted to the shared ones and then leaves this list.
 const PRIVATE_FORMATTERS = [
-  'bookkeeping/BalanceSheetView.tsx',
-  'bookkeeping/ProfitLossTable.tsx',
-  'bookkeeping/ProfitLossView.tsx',
-  'bookkeeping/TrialBalanceView.tsx',
+  'bookkeeping/statements/BalanceSheetView.tsx',
+  'bookkeeping/statements/ProfitLossTable.tsx',
+  'bookkeeping/statements/ProfitLossView.tsx',
+  'bookkeeping/statements/TrialBalanceView.tsx',
   'hr/shared/documentText.ts',
   'payroll/employees/EmployeeRecordsTab.tsx',
   'payroll/payslips/PayslipDetailsView.tsx',
@@ -22,9 +22,9 @@ const PRIVATE_FORMATTERS = [
   'sales/documents/reportLayout.ts',
   'sales/reports/ServicesReportView.tsx',
   'sales/reports/taxRules.ts',
-  'work/TaskCalendar.tsx',
-  'work/projectRules.ts',
-  'work/taskRules.ts',
+  'work/tasks/TaskCalendar.tsx',
+  'work/projects/projectRules.ts',
+  'work/tasks/taskRules.ts',
 ];
 
 export default tseslint.config(
