@@ -4,8 +4,31 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 import subsystemBoundaries from './scripts/eslint-subsystem-boundaries.js';
 
+// Money and dates are formatted by core/lib/money and core/lib/dates only.
+const ONE_FORMATTER = 'Format amounts with core/lib/money and dates with core/lib/dates (one formatter each).';
+// Private formatters that predate that rule; each is converted to the shared ones and then leaves this list.
+const PRIVATE_FORMATTERS = [
+  'bookkeeping/statements/BalanceSheetView.tsx',
+  'bookkeeping/statements/ProfitLossTable.tsx',
+  'bookkeeping/statements/ProfitLossView.tsx',
+  'bookkeeping/statements/TrialBalanceView.tsx',
+  'hr/shared/documentText.ts',
+  'payroll/employees/EmployeeRecordsTab.tsx',
+  'payroll/payslips/PayslipDetailsView.tsx',
+  'peripheral/affiliates/affiliateRules.ts',
+  'sales/clients/detailsRules.ts',
+  'sales/dashboard/dashboardRules.ts',
+  'sales/documents/reportFigures.ts',
+  'sales/documents/reportLayout.ts',
+  'sales/reports/ServicesReportView.tsx',
+  'sales/reports/taxRules.ts',
+  'work/tasks/TaskCalendar.tsx',
+  'work/projects/projectRules.ts',
+  'work/tasks/taskRules.ts',
+];
+
 export default tseslint.config(
-  { ignores: ['dist/', 'node_modules/', 'coverage/'] },
+  { ignores: ['dist/', 'node_modules/', 'coverage/', 'core/api/generated/'] },
   js.configs.recommended,
   tseslint.configs.recommended,
   {
@@ -19,6 +42,20 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
       'vessra/subsystem-boundaries': 'error',
+    },
+  },
+  {
+    files: ['**/*.{ts,tsx}'],
+    ignores: ['core/lib/money.ts', 'core/lib/dates.ts', '**/*.test.{ts,tsx}', ...PRIVATE_FORMATTERS],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "NewExpression[callee.object.name='Intl'][callee.property.name=/^(NumberFormat|DateTimeFormat)$/]",
+          message: ONE_FORMATTER,
+        },
+        { selector: 'CallExpression[callee.property.name=/^toLocale(String|DateString|TimeString)$/]', message: ONE_FORMATTER },
+      ],
     },
   },
   {

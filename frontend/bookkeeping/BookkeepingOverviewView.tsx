@@ -7,9 +7,9 @@ import { formatMoney, toAmount } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { overviewFigures } from './accountRules';
-import { AccountCreateDialog } from './AccountDialogs';
-import { FinancialYearCard } from './FinancialYearCard';
+import { overviewFigures } from './accounts/accountRules';
+import { AccountCreateDialog } from './accounts/AccountDialogs';
+import { FinancialYearCard } from './statements/FinancialYearCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {

@@ -1,8 +1,8 @@
 // A portfolio's ledger: accounts, transactions and single postings.
 import { http, seg, withQuery } from '@/core/api';
 import { isObject, pick, pickArray, pickObject } from '@/core/lib/reply';
-import type { LedgerAccount } from './accountRules';
-import type { JournalLine, TransactionRecord } from './transactionRules';
+import type { LedgerAccount } from './accounts/accountRules';
+import type { JournalLine, TransactionRecord } from './transactions/transactionRules';
 
 type Id = string | number;
 

@@ -13,7 +13,7 @@ vi.mock('./api', async (importOriginal) => {
   return { ...actual, ledgerApi: { ...actual.ledgerApi, transactions: (id: number) => replies.get(id)!() } };
 });
 
-const { default: TransactionListView } = await import('./TransactionListView');
+const { default: TransactionListView } = await import('./transactions/TransactionListView');
 
 afterEach(() => {
   cleanup();

@@ -3,6 +3,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
+import { sampleData } from '@/core/testing/contractSamples';
 
 let currentPortfolio: { id: number } = { id: 1 };
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio }) }));
@@ -40,11 +41,10 @@ afterEach(() => {
   currentPortfolio = { id: 1 };
 });
 
-const client = (name: string) => ({
-  success: true,
-  data: { clients: [{ id: name.length, first_name: name, email: `${name}@x.test` }] },
-});
-const overview = (clients: number) => ({ success: true, data: { totals: { clients } } });
+const client = (name: string) => [
+  { ...sampleData('getClient').client, id: name.length, first_name: name, last_name: '', email: `${name}@x.test` },
+];
+const overview = (clients: number) => ({ ...sampleData('clientsOverview').overview, totals: { clients } });
 
 describe('after a portfolio switch', () => {
   it('the client list and overview show only the new business', async () => {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/core/api';
 import { recordRequests } from '@/core/testing/recordRequests';
 import { workApi } from './api';
-import { inviteFailure } from './TaskInviteDialog';
+import { inviteFailure } from './tasks/TaskInviteDialog';
 
 afterEach(() => vi.unstubAllGlobals());
 

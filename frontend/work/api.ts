@@ -1,8 +1,8 @@
 // Projects, tasks and what their views choose from (clients, employees, members, roles).
 import { http, seg, withQuery } from '@/core/api';
 import { isObject, pickArray, pickObject } from '@/core/lib/reply';
-import type { Project, ProjectBody } from './projectRules';
-import type { ServiceStatus } from './taskRules';
+import type { Project, ProjectBody } from './projects/projectRules';
+import type { ServiceStatus } from './tasks/taskRules';
 
 type Id = string | number;
 

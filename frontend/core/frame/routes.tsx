@@ -38,16 +38,16 @@ const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGa
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
 const BookkeepingOverviewView = lazy(() => import('@/bookkeeping/BookkeepingOverviewView'));
-const ChartOfAccountsView = lazy(() => import('@/bookkeeping/ChartOfAccountsView'));
-const AccountsWizardView = lazy(() => import('@/bookkeeping/AccountsWizardView'));
-const TransactionListView = lazy(() => import('@/bookkeeping/TransactionListView'));
-const TransactionBatchView = lazy(() => import('@/bookkeeping/TransactionBatchView'));
-const AllocatedTransactionsView = lazy(() => import('@/bookkeeping/AllocatedTransactionsView'));
-const UnallocatedTransactionsView = lazy(() => import('@/bookkeeping/UnallocatedTransactionsView'));
-const BalanceSheetView = lazy(() => import('@/bookkeeping/BalanceSheetView'));
-const ProfitLossView = lazy(() => import('@/bookkeeping/ProfitLossView'));
-const TrialBalanceView = lazy(() => import('@/bookkeeping/TrialBalanceView'));
-const BankIntegrationsView = lazy(() => import('@/bookkeeping/BankIntegrationsView'));
+const ChartOfAccountsView = lazy(() => import('@/bookkeeping/accounts/ChartOfAccountsView'));
+const AccountsWizardView = lazy(() => import('@/bookkeeping/accounts/AccountsWizardView'));
+const TransactionListView = lazy(() => import('@/bookkeeping/transactions/TransactionListView'));
+const TransactionBatchView = lazy(() => import('@/bookkeeping/transactions/TransactionBatchView'));
+const AllocatedTransactionsView = lazy(() => import('@/bookkeeping/transactions/AllocatedTransactionsView'));
+const UnallocatedTransactionsView = lazy(() => import('@/bookkeeping/transactions/UnallocatedTransactionsView'));
+const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceSheetView'));
+const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
+const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
+const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -70,9 +70,9 @@ const PolicyAcknowledgementView = lazy(() => import('@/hr/acknowledgement/Policy
 const ContractListView = lazy(() => import('@/hr/contracts/ContractListView'));
 const ContractSigningView = lazy(() => import('@/hr/signing/ContractSigningView'));
 // Work management
-const ProjectListView = lazy(() => import('@/work/ProjectListView'));
-const ProjectDetailsView = lazy(() => import('@/work/ProjectDetailsView'));
-const TaskBoardView = lazy(() => import('@/work/TaskBoardView'));
+const ProjectListView = lazy(() => import('@/work/projects/ProjectListView'));
+const ProjectDetailsView = lazy(() => import('@/work/projects/ProjectDetailsView'));
+const TaskBoardView = lazy(() => import('@/work/tasks/TaskBoardView'));
 // Portfolio administration
 const PortfolioListView = lazy(() => import('@/admin/portfolios/PortfolioListView'));
 const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDetailsView'));

@@ -64,3 +64,9 @@ export function formatDateTime(value: unknown, empty = '—'): string {
     ? date.toLocaleString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' })
     : empty;
 }
+
+/** "5 March 2025", or `empty` without a readable date. */
+export function formatLongDate(value: unknown, empty = '—'): string {
+  const date = readDate(value);
+  return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'long', year: 'numeric' }) : empty;
+}

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { errorMessage, isSuccess } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Card, CardContent, Field, Input } from '@/core/ui';
@@ -48,10 +48,6 @@ export default function EmployeeCreateView() {
     const result = await saving.run(createBody(form));
     if (!result.ok) {
       if (result.error !== undefined) setError(errorMessage(result.error, 'Failed to create employee'));
-      return;
-    }
-    if (!isSuccess(result.value)) {
-      setError('Failed to create employee');
       return;
     }
     navigate('/payroll/employees');

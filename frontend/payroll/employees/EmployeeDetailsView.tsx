@@ -4,7 +4,7 @@ import { Tabs } from 'radix-ui';
 import { ArrowLeft } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney, toAmount } from '@/core/lib/money';
-import { parseLocalDate } from '@/core/lib/dates';
+import { formatLongDate } from '@/core/lib/dates';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
@@ -13,18 +13,14 @@ import { OvertimeTab } from '../entries/OvertimeTab';
 import { EmployeeLeavePanel } from '../leave/EmployeeLeavePanel';
 import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
 import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
-import { employeesApi, readEmployee } from './api';
+import { employeesApi } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import { EmployeeRecordsTab } from './EmployeeRecordsTab';
 import { employeeKey, fullName, leaveKey, statusLabel, type Employee } from './employeeRules';
 
 const TABS = ['Overview', 'Payslips', 'Deductions', 'Allowances', 'Contributions', 'Overtime', 'Commissions', 'Leave', 'Records'];
 
-function longDate(value: unknown): string {
-  const date = typeof value === 'string' ? (parseLocalDate(value) ?? new Date(value)) : null;
-  if (!date || Number.isNaN(date.getTime())) return 'N/A';
-  return date.toLocaleDateString('en-ZA', { year: 'numeric', month: 'long', day: 'numeric' });
-}
+const longDate = (value: unknown) => formatLongDate(value, 'N/A');
 
 function money(value: unknown): string {
   if (value === null || value === undefined || value === '' || !Number.isFinite(Number(value))) return 'N/A';
@@ -81,10 +77,10 @@ export default function EmployeeDetailsView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   const [tab, setTab] = useState('Overview');
-  const record = useResource(
-    portfolioId === undefined ? null : async () => readEmployee(await employeesApi.get(portfolioId, employeeId)),
-    [portfolioId, employeeId],
-  );
+  const record = useResource(portfolioId === undefined ? null : () => employeesApi.get(portfolioId, employeeId), [
+    portfolioId,
+    employeeId,
+  ]);
   const back = (
     <Button variant="ghost" onClick={() => navigate('/payroll')}>
       <ArrowLeft className="h-4 w-4" aria-hidden="true" /> Back to Employees

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney } from '@/core/lib/money';
 import { formatDate } from '@/core/lib/dates';
@@ -70,10 +70,10 @@ export default function EmployeeEditDialog({
   };
   const submit = async () => {
     const result = await saving.run({ ...updateBody(form), version: employee.version });
-    if (!result.ok || !isSuccess(result.value)) {
+    if (!result.ok) {
       // Changed elsewhere: say so, and keep the dialog and what was typed.
       if (!result.ok && isStaleVersion(result.error)) setError(errorMessage(result.error, FAILED));
-      else if (result.ok || result.error !== undefined) setError(FAILED);
+      else if (result.error !== undefined) setError(FAILED);
       return;
     }
     onSuccess();

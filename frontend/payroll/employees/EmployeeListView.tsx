@@ -1,17 +1,17 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
-import { requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, TableHead } from '@/core/ui';
+import { Button, Card, CardContent } from '@/core/ui';
+import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { employeesApi, readEmployees } from './api';
+import { employeesApi } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import EmployeeEditDialog from './EmployeeEditDialog';
 import { fullName, listFigures, listHireDate, statusLabel, type Employee } from './employeeRules';
@@ -25,21 +25,12 @@ function hireDate(row: Employee): string {
 
 export default function EmployeeListView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolioId, requireId } = usePortfolioScope();
   const [editing, setEditing] = useState<Employee | null>(null);
   const [removing, setRemoving] = useState<Employee | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readEmployees(requireSuccess(await employeesApi.list(portfolioId), 'Failed to fetch employees')),
-    [portfolioId],
-  );
-  const removal = useMutation(
-    async (row: Employee) => requireSuccess(await employeesApi.remove(portfolioId!, row.id!), 'Failed to remove employee'),
-    [portfolioId],
-  );
+  const list = useResource(portfolioId === undefined ? null : () => employeesApi.list(portfolioId), [portfolioId]);
+  const removal = useMutation((row: Employee) => employeesApi.remove(requireId(), row.id), [requireId]);
   const rows = list.data ?? [];
   const figures = listFigures(rows);
 
@@ -84,65 +75,69 @@ export default function EmployeeListView() {
             ))}
           </div>
           <Card>
-            <CardContent className="overflow-x-auto pt-6">
-              <table className="w-full text-sm">
-                <TableHead
-                  columns={['Employee', 'Position', 'Department', 'Email', 'Status', 'Salary', 'Hire Date', 'Actions']}
-                  cellClassName="px-3 py-2"
-                />
-                <tbody>
-                  {rows.length === 0 ? (
-                    <tr>
-                      <td colSpan={8} className="px-3 py-6 text-center text-muted-foreground">
-                        No employees found. Add your first employee to get started.
-                      </td>
-                    </tr>
-                  ) : (
-                    rows.map((row) => (
-                      <tr key={String(row.id)} className="border-b border-border last:border-0">
-                        <td className="px-3 py-2">
-                          <div className="flex items-center gap-3">
-                            <EmployeeAvatar employee={row} forList />
-                            <div>
-                              <p className="font-medium">{fullName(row)}</p>
-                              <p className="text-xs text-muted-foreground">{row.phone}</p>
-                            </div>
-                          </div>
-                        </td>
-                        <td className="px-3 py-2">{row.position}</td>
-                        <td className="px-3 py-2">{row.department}</td>
-                        <td className="px-3 py-2">{row.email}</td>
-                        <td className="px-3 py-2">
-                          <Badge tone={row.status === 'active' ? 'success' : 'muted'}>{statusLabel(row.status)}</Badge>
-                        </td>
-                        <td className="px-3 py-2">
-                          <p>{formatMoney(row.salary)}</p>
-                          <p className="text-xs text-muted-foreground">Monthly</p>
-                        </td>
-                        <td className="px-3 py-2">{hireDate(row)}</td>
-                        <td className="px-3 py-2">
-                          <Menu>
-                            <MenuTrigger asChild>
-                              <Button variant="ghost" size="icon" aria-label={`Actions for ${fullName(row)}`}>
-                                <MoreHorizontal className="h-4 w-4" aria-hidden="true" />
-                              </Button>
-                            </MenuTrigger>
-                            <MenuContent>
-                              <MenuItem onSelect={() => navigate(`/payroll/employee/${encodeURIComponent(String(row.id))}`)}>
-                                View Details
-                              </MenuItem>
-                              <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
-                              <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
-                                Remove
-                              </MenuItem>
-                            </MenuContent>
-                          </Menu>
-                        </td>
-                      </tr>
-                    ))
-                  )}
-                </tbody>
-              </table>
+            <CardContent className="pt-6">
+              <DataTable
+                label="Employees"
+                rows={rows}
+                rowKey={(row) => row.id}
+                empty="No employees found. Add your first employee to get started."
+                cellClassName="px-3 py-2"
+                columns={[
+                  {
+                    header: 'Employee',
+                    sortValue: (row) => fullName(row),
+                    cell: (row) => (
+                      <div className="flex items-center gap-3">
+                        <EmployeeAvatar employee={row} forList />
+                        <div>
+                          <p className="font-medium">{fullName(row)}</p>
+                          <p className="text-xs text-muted-foreground">{row.phone}</p>
+                        </div>
+                      </div>
+                    ),
+                  },
+                  { header: 'Position', cell: (row) => row.position, sortValue: (row) => row.position },
+                  { header: 'Department', cell: (row) => row.department, sortValue: (row) => row.department },
+                  { header: 'Email', cell: (row) => row.email },
+                  {
+                    header: 'Status',
+                    sortValue: (row) => row.status,
+                    cell: (row) => <Badge tone={row.status === 'active' ? 'success' : 'muted'}>{statusLabel(row.status)}</Badge>,
+                  },
+                  {
+                    header: 'Salary',
+                    sortValue: (row) => row.salary,
+                    cell: (row) => (
+                      <>
+                        <p>{formatMoney(row.salary)}</p>
+                        <p className="text-xs text-muted-foreground">Monthly</p>
+                      </>
+                    ),
+                  },
+                  { header: 'Hire Date', cell: (row) => hireDate(row), sortValue: (row) => row.start_date },
+                  {
+                    header: 'Actions',
+                    cell: (row) => (
+                      <Menu>
+                        <MenuTrigger asChild>
+                          <Button variant="ghost" size="icon" aria-label={`Actions for ${fullName(row)}`}>
+                            <MoreHorizontal className="h-4 w-4" aria-hidden="true" />
+                          </Button>
+                        </MenuTrigger>
+                        <MenuContent>
+                          <MenuItem onSelect={() => navigate(`/payroll/employee/${encodeURIComponent(String(row.id))}`)}>
+                            View Details
+                          </MenuItem>
+                          <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
+                          <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
+                            Remove
+                          </MenuItem>
+                        </MenuContent>
+                      </Menu>
+                    ),
+                  },
+                ]}
+              />
             </CardContent>
           </Card>
         </>

@@ -4,8 +4,8 @@ import { useAuth } from '@/core/auth/AuthState';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
-import { employeesApi, readEmployees } from './api';
-import { pickerLabel, pickerSelected } from './employeeRules';
+import { employeesApi } from './api';
+import { pickerLabel, pickerSelected, type Employee } from './employeeRules';
 
 /**
  * A searchable chooser over the current portfolio's employees. It reports and matches the record
@@ -21,14 +21,12 @@ export default function EmployeePicker({
   value: string | undefined;
   onChange: (value: string) => void;
   placeholder?: string;
-  labelField?: string;
+  labelField?: keyof Employee;
   disabled?: boolean;
 }) {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const loaded = useResource(portfolioId === undefined ? null : async () => readEmployees(await employeesApi.list(portfolioId)), [
-    portfolioId,
-  ]);
+  const loaded = useResource(portfolioId === undefined ? null : () => employeesApi.list(portfolioId), [portfolioId]);
   const employees = useMemo(() => loaded.data ?? [], [loaded.data]);
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');

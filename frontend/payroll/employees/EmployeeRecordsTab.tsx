@@ -69,11 +69,9 @@ export function EmployeeRecordsTab({ employee }: { employee: Employee }) {
         title="Identifiers & Compliance"
         rows={[
           ['Portfolio ID', employee.portfolio_id],
-          ['User ID', employee.user_id],
           ['ID Number', employee.id_number],
           ['Tax Number', employee.tax_number],
           ['PAYE Number', employee.paye_number],
-          ['Manager ID', employee.manager_id],
         ]}
       />
       <Group

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { sampleData } from '@/core/testing/contractSamples';
 import {
   createBody,
   createError,
@@ -31,10 +32,9 @@ describe('list figures', () => {
     expect(listFigures(rows as Employee[])).toEqual(figures);
   });
 
-  it('reads the hire date from start, hire or employment date and names the nameless "UN"', () => {
-    expect(listHireDate({ employment_date: '2024-03-01' })).toBe('2024-03-01');
-    expect(listHireDate({ start_date: '', hire_date: '2023-01-01' })).toBe('2023-01-01');
-    expect(listHireDate({})).toBeNull();
+  it('reads the hire date and names the nameless "UN"', () => {
+    expect(listHireDate({ start_date: '2024-03-01' })).toBe('2024-03-01');
+    expect(listHireDate({ start_date: '' })).toBeNull();
     expect(initials({ first_name: '  ', last_name: '' }, true)).toBe('UN');
     expect(initials({ first_name: '', last_name: '' })).toBe('');
     expect(initials({ first_name: ' thandi', last_name: 'mokoena' }, true)).toBe('TM');
@@ -77,6 +77,7 @@ describe('create checks', () => {
 
 describe('edit checks', () => {
   const hourly: Employee = {
+    ...sampleData('getEmployee').employee,
     first_name: 'Sipho',
     last_name: 'Dube',
     email: 's@example.co.za',
@@ -84,7 +85,7 @@ describe('edit checks', () => {
     position: 'Driver',
     department: 'Operations',
     employment_type: 'contract',
-    hire_date: '2024-05-01',
+    start_date: '2024-05-01',
     salary_type: 'hourly',
     hourly_rate: 95.5,
     salary: 0,
@@ -125,10 +126,11 @@ describe('employeeKey', () => {
   });
 
   it('uses the number, else the id, for leave; the picker matches ids only', () => {
-    expect(leaveKey({ id: 3, employee_id: null })).toBe('3');
+    const recorded = sampleData('getEmployee').employee;
+    expect(leaveKey({ ...recorded, id: 3, employee_id: '' })).toBe('3');
     const list: Employee[] = [
-      { id: 5, employee_number: '9', first_name: 'A' },
-      { id: 9, employee_number: 'EMP-0002', first_name: 'B' },
+      { ...recorded, id: 5, employee_id: '9', employee_number: '9', first_name: 'A' },
+      { ...recorded, id: 9, employee_id: 'EMP-0002', employee_number: 'EMP-0002', first_name: 'B' },
     ];
     expect(pickerSelected(list, '9')?.first_name).toBe('B');
     expect(pickerSelected(list, 'EMP-0002')).toBeUndefined();

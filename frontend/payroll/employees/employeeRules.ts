@@ -4,36 +4,9 @@
  */
 import { toAmount } from '@/core/lib/money';
 import { parseLocalDate } from '@/core/lib/dates';
+import type { Employee } from '@/core/api/contract';
 
-export interface Employee {
-  id?: number | string;
-  employee_id?: string | null;
-  employee_number?: string | null;
-  first_name?: string | null;
-  last_name?: string | null;
-  full_name?: string | null;
-  email?: string | null;
-  phone?: string | null;
-  address?: string | null;
-  position?: string | null;
-  department?: string | null;
-  employment_type?: string | null;
-  start_date?: string | null;
-  hire_date?: string | null;
-  employment_date?: string | null;
-  end_date?: string | null;
-  salary?: number | string | null;
-  salary_type?: string | null;
-  hourly_rate?: number | string | null;
-  status?: string | null;
-  tax_number?: string | null;
-  paye_number?: string | null;
-  id_number?: string | null;
-  notes?: string | null;
-  /** Raised by every save; an update names the one it was based on. */
-  version?: number;
-  [key: string]: unknown;
-}
+export type { Employee };
 
 const present = (value: unknown): value is string | number =>
   value !== undefined && value !== null && String(value).trim() !== '';
@@ -83,9 +56,9 @@ export const EMPLOYMENT_TYPES: ReadonlyArray<readonly [string, string]> = [
 ];
 
 /** Initials of first and last name; the list trims them and shows "UN" for a nameless record. */
-export function initials(employee: Employee, forList = false): string {
-  const first = String(employee.first_name ?? '');
-  const last = String(employee.last_name ?? '');
+export function initials(employee: Pick<Employee, 'first_name' | 'last_name'>, forList = false): string {
+  const first = employee.first_name;
+  const last = employee.last_name;
   const a = (forList ? first.trim() : first).charAt(0);
   const b = (forList ? last.trim() : last).charAt(0);
   const text = `${a}${b}`.toUpperCase();
@@ -120,10 +93,9 @@ export function listFigures(rows: Employee[]): ListFigures {
   };
 }
 
-/** The list's hire date: `start_date`, else `hire_date`, else `employment_date`. */
-export function listHireDate(row: Employee): string | null {
-  for (const value of [row.start_date, row.hire_date, row.employment_date]) if (present(value)) return String(value);
-  return null;
+/** The list's hire date, null when none was entered. */
+export function listHireDate(row: Pick<Employee, 'start_date'>): string | null {
+  return present(row.start_date) ? row.start_date : null;
 }
 
 export interface CreateForm {
@@ -227,7 +199,7 @@ export function editFormFrom(employee: Employee): EditForm {
     position: text(employee.position),
     department: text(employee.department),
     employment_type: text(employee.employment_type) || 'permanent',
-    start_date: text(employee.hire_date ?? employee.start_date).slice(0, 10),
+    start_date: text(employee.start_date).slice(0, 10),
     end_date: parseLocalDate(text(employee.end_date)) ? text(employee.end_date).slice(0, 10) : '',
     salary_type: hourly ? 'hourly' : 'monthly',
     base_salary: hourly ? '' : text(employee.salary),
@@ -306,14 +278,13 @@ export function readDateTime(value: unknown): Date | null {
 }
 
 /** The employee picker's label: the named field, else the full name, else the number, else the id. */
-export function pickerLabel(employee: Employee, labelField = 'full_name'): string {
+export function pickerLabel(employee: Employee, labelField: keyof Employee = 'full_name'): string {
   const named = employee[labelField];
   if (present(named)) return String(named);
   const name = fullName(employee);
   if (name) return name;
-  if (present(employee.employee_number)) return String(employee.employee_number);
-  if (present(employee.employee_id)) return String(employee.employee_id);
-  return present(employee.id) ? String(employee.id) : '';
+  if (present(employee.employee_id)) return employee.employee_id;
+  return String(employee.id);
 }
 
 /** The picker's selected employee: by record id only, so a number equal to another id never matches. */

@@ -1,21 +1,20 @@
 import { useNavigate } from 'react-router';
-import { requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Card, CardContent, CardHeader, CardTitle, TableHead } from '@/core/ui';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
-import { employeesApi, readEmployee } from '../employees/api';
+import { employeesApi } from '../employees/api';
 import { payslipsApi } from './api';
 import { PayslipRowActions } from './PayslipRowActions';
-import { dateOf, readPagination, readPayslipRows, runOf } from './payslipRules';
+import { dateOf, runOf } from './payslipRules';
 import { usePayslipActions } from './usePayslipActions';
 
 /** The employee record, or null: the list works without it. */
 export async function loadEmployee(portfolioId: string | number, key: string) {
   try {
-    return readEmployee(await employeesApi.get(portfolioId, key));
+    return await employeesApi.get(portfolioId, key);
   } catch {
     return null;
   }
@@ -27,12 +26,7 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
   const portfolioId = currentPortfolio?.id;
   const actions = usePayslipActions(portfolioId, employeeKey);
   const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => {
-          const reply = requireSuccess(await payslipsApi.forEmployee(portfolioId, employeeKey), 'Failed to fetch payslips');
-          return { rows: readPayslipRows(reply), pagination: readPagination(reply) };
-        },
+    portfolioId === undefined ? null : () => payslipsApi.forEmployee(portfolioId, employeeKey),
     [portfolioId, employeeKey],
     { errorMessage: 'Failed to fetch payslips' },
   );
@@ -40,7 +34,7 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
     portfolioId,
     employeeKey,
   ]);
-  const rows = list.data?.rows ?? [];
+  const rows = list.data?.items ?? [];
   const pagination = list.data?.pagination;
 
   return (

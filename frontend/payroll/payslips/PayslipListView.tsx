@@ -1,6 +1,5 @@
 import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
@@ -10,16 +9,7 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import EmployeePicker from '../employees/EmployeePicker';
 import { payslipsApi } from './api';
 import { PayslipRowActions } from './PayslipRowActions';
-import {
-  dateOf,
-  employeeKeyOf,
-  employeeName,
-  filterPayslips,
-  netOf,
-  readPagination,
-  readPayslipRows,
-  runOf,
-} from './payslipRules';
+import { dateOf, employeeKeyOf, employeeName, filterPayslips, netOf, runOf } from './payslipRules';
 import { usePayslipActions } from './usePayslipActions';
 
 export default function PayslipListView() {
@@ -33,16 +23,11 @@ export default function PayslipListView() {
   const [filter, setFilter] = useState('');
   const actions = usePayslipActions(portfolioId, key || 'employee');
   const list = useResource(
-    portfolioId === undefined || !key
-      ? null
-      : async () => {
-          const reply = rejectRefusal(await payslipsApi.forEmployee(portfolioId, key), 'Failed to fetch payslips');
-          return { rows: readPayslipRows(reply), pagination: readPagination(reply) };
-        },
+    portfolioId === undefined || !key ? null : () => payslipsApi.forEmployee(portfolioId, key),
     [portfolioId, key],
     { errorMessage: 'Failed to fetch payslips' },
   );
-  const rows = key ? filterPayslips(list.data?.rows ?? [], filter) : [];
+  const rows = key ? filterPayslips(list.data?.items ?? [], filter) : [];
   const pagination = list.data?.pagination;
 
   return (

@@ -5,7 +5,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { isObject, type Json } from '@/core/lib/reply';
 import { payslipsApi } from './api';
 import { loadEmployee } from './EmployeePayslipsPanel';
-import { findEmployeePayslip, readPayslip, readPayslipRows, type Payslip } from './payslipRules';
+import { findEmployeePayslip, readPayslip, type Payslip } from './payslipRules';
 
 export class PayslipNotFound extends Error {}
 
@@ -17,7 +17,7 @@ export async function loadPayslipById(portfolioId: string | number, payslipId: s
 
 /** The payslip a run number (or payslip number or id) names, among this employee's payslips only. */
 export async function loadPayslipForRun(portfolioId: string | number, employeeKey: string, runId: string): Promise<Payslip> {
-  const rows = readPayslipRows(await payslipsApi.forEmployee(portfolioId, employeeKey));
+  const rows = (await payslipsApi.forEmployee(portfolioId, employeeKey)).items;
   const match = findEmployeePayslip(rows, runId);
   if (!match) throw new PayslipNotFound("Payslip not found. Tried the employee's payslips to resolve the run number.");
   return loadPayslipById(portfolioId, String(match.id));

@@ -1,31 +1,23 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { formatLongDate } from '@/core/lib/dates';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Card, CardContent, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
 import { createRunBody, defaultDates } from './runRules';
 
-function longDate(value: string): string {
-  if (!value) return '—';
-  const [y, m, d] = value.split('-').map(Number);
-  return new Date(y, m - 1, d).toLocaleDateString('en-ZA', { day: 'numeric', month: 'long', year: 'numeric' });
-}
+const longDate = (value: string) => formatLongDate(value);
 
 export default function PayrollRunCreateView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolioId, requireId } = usePortfolioScope();
   const [form, setForm] = useState(() => ({ ...defaultDates(), notes: '' }));
   const [problem, setProblem] = useState<string | null>(null);
-  const saving = useMutation(
-    async (body: Record<string, unknown>) =>
-      requireSuccess(await payrollRunsApi.create(portfolioId!, body), 'Failed to create payroll run'),
-    [portfolioId],
-    { errorMessage: 'Failed to create payroll run' },
-  );
+  const saving = useMutation((body: Record<string, unknown>) => payrollRunsApi.create(requireId(), body), [requireId], {
+    errorMessage: 'Failed to create payroll run',
+  });
   const set = (key: keyof typeof form) => (event: { target: { value: string } }) =>
     setForm((f) => ({ ...f, [key]: event.target.value }));
 

@@ -1,18 +1,18 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Plus } from 'lucide-react';
-import { requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, TableHead } from '@/core/ui';
+import { Button, Card, CardContent } from '@/core/ui';
+import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
-import { canProcess, readRuns, runLabel, statusTone, type PayrollRun } from './runRules';
+import { canProcess, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
   green: 'border-success/30 bg-success/10 text-success',
@@ -25,27 +25,19 @@ const CREATOR_FALLBACK = 'Payroll administrator';
 
 export default function PayrollRunListView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const settings = (currentPortfolio as { settings?: { currency?: string }; currency?: string } | null) ?? null;
   const currency = settings?.settings?.currency || settings?.currency || 'ZAR';
   const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
   const [confirming, setConfirming] = useState<PayrollRun | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readRuns(requireSuccess(await payrollRunsApi.list(portfolioId), 'Failed to fetch payroll runs')),
-    [portfolioId],
-    { errorMessage: 'Failed to fetch payroll runs' },
-  );
-  const processing = useMutation(
-    async (run: PayrollRun) =>
-      requireSuccess(await payrollRunsApi.process(portfolioId!, run.id), 'Failed to process payroll run'),
-    [portfolioId],
-    { errorMessage: 'Failed to process payroll run' },
-  );
-  const rows = list.data?.rows ?? [];
+  const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
+    errorMessage: 'Failed to fetch payroll runs',
+  });
+  const processing = useMutation((run: PayrollRun) => payrollRunsApi.process(requireId(), run.id), [requireId], {
+    errorMessage: 'Failed to process payroll run',
+  });
+  const rows = list.data?.items ?? [];
   const pagination = list.data?.pagination;
 
   const process = async () => {
@@ -76,67 +68,56 @@ export default function PayrollRunListView() {
       </div>
       <ErrorBanner message={list.error} />
       <Card>
-        <CardContent className="overflow-x-auto p-0">
-          <table className="w-full text-sm">
-            <TableHead
-              columns={['Run #', 'Pay Period', 'Payment Date', 'Status', 'Gross', 'Deductions', 'Created By', 'Notes', 'Actions']}
-            />
-            <tbody>
-              {list.loading ? (
-                <tr>
-                  <td colSpan={9} className="px-4 py-4">
-                    Loading…
-                  </td>
-                </tr>
-              ) : rows.length === 0 ? (
-                <tr>
-                  <td colSpan={9} className="px-4 py-4 text-center text-muted-foreground">
-                    No payroll runs yet
-                  </td>
-                </tr>
-              ) : (
-                rows.map((run) => (
-                  <tr key={String(run.id)} className="border-t">
-                    <td className="px-4 py-3 font-medium">{runLabel(run)}</td>
-                    <td className="px-4 py-3">
-                      {formatDate(run.pay_period_start, run.pay_period_start ?? '—')} —{' '}
-                      {formatDate(run.pay_period_end, run.pay_period_end ?? '—')}
-                    </td>
-                    <td className="px-4 py-3">{formatDate(run.payment_date, run.payment_date ?? '—')}</td>
-                    <td className="px-4 py-3">
-                      {run.status ? (
-                        <span
-                          className={`inline-flex rounded-full border px-2 py-0.5 text-xs font-medium ${TONES[statusTone(run.status)]}`}
-                        >
-                          {run.status}
-                        </span>
-                      ) : (
-                        '—'
-                      )}
-                      {run.tax_notice ? <p className="mt-1 text-xs text-muted-foreground">{run.tax_notice}</p> : null}
-                    </td>
-                    <td className="px-4 py-3">{money(run.total_gross)}</td>
-                    <td className="px-4 py-3">{money(run.total_deductions)}</td>
-                    <td className="px-4 py-3">{run.created_by_name || CREATOR_FALLBACK}</td>
-                    <td className="px-4 py-3">{run.notes || '—'}</td>
-                    <td className="px-4 py-3">
-                      {canProcess(run) ? (
-                        <Button
-                          size="sm"
-                          onClick={() => {
-                            processing.reset();
-                            setConfirming(run);
-                          }}
-                        >
-                          Process
-                        </Button>
-                      ) : null}
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
+        <CardContent className="p-0">
+          <DataTable
+            label="Payroll runs"
+            rows={rows}
+            rowKey={(run) => run.id}
+            loading={list.loading}
+            empty="No payroll runs yet"
+            columns={[
+              { header: 'Run #', cell: (run) => runLabel(run), sortValue: (run) => run.run_number, className: 'font-medium' },
+              {
+                header: 'Pay Period',
+                cell: (run) => `${formatDate(run.pay_period_start)} — ${formatDate(run.pay_period_end)}`,
+                sortValue: (run) => run.pay_period_start,
+              },
+              { header: 'Payment Date', cell: (run) => formatDate(run.payment_date), sortValue: (run) => run.payment_date },
+              {
+                header: 'Status',
+                cell: (run) => (
+                  <>
+                    <span
+                      className={`inline-flex rounded-full border px-2 py-0.5 text-xs font-medium ${TONES[statusTone(run.status)]}`}
+                    >
+                      {run.status}
+                    </span>
+                    {run.tax_notice ? <p className="mt-1 text-xs text-muted-foreground">{run.tax_notice}</p> : null}
+                  </>
+                ),
+                sortValue: (run) => run.status,
+              },
+              { header: 'Gross', cell: (run) => money(run.total_gross), sortValue: (run) => run.total_gross },
+              { header: 'Deductions', cell: (run) => money(run.total_deductions), sortValue: (run) => run.total_deductions },
+              { header: 'Created By', cell: (run) => run.created_by_name || CREATOR_FALLBACK },
+              { header: 'Notes', cell: (run) => run.notes || '—' },
+              {
+                header: 'Actions',
+                cell: (run) =>
+                  canProcess(run) ? (
+                    <Button
+                      size="sm"
+                      onClick={() => {
+                        processing.reset();
+                        setConfirming(run);
+                      }}
+                    >
+                      Process
+                    </Button>
+                  ) : null,
+              },
+            ]}
+          />
         </CardContent>
       </Card>
       <ConfirmDialog

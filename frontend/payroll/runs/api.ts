@@ -1,11 +1,23 @@
-// Payroll runs of a portfolio: list, create, process.
+// Payroll runs of a portfolio: list, create, process, read as the contract describes them.
 import { http, seg } from '@/core/api';
+import { replyData, type Page, type PayrollRun } from '@/core/api/contract';
 
 type Id = string | number;
 const runsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payroll/runs`;
 
 export const payrollRunsApi = {
-  list: (portfolioId: Id) => http.request(runsPath(portfolioId)),
-  create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', runsPath(portfolioId), body),
-  process: (portfolioId: Id, runId: Id) => http.sendJson('POST', `${runsPath(portfolioId)}/${seg(runId)}/process`, {}),
+  list: async (portfolioId: Id): Promise<Page<PayrollRun>> => {
+    const data = await replyData('listPayrollRuns', http.request(runsPath(portfolioId)), 'Failed to fetch payroll runs');
+    return { items: data.runs, total: data.total, pagination: data.pagination };
+  },
+  create: async (portfolioId: Id, body: Record<string, unknown>): Promise<PayrollRun> =>
+    (await replyData('createPayrollRun', http.sendJson('POST', runsPath(portfolioId), body), 'Failed to create payroll run')).run,
+  process: async (portfolioId: Id, runId: Id): Promise<PayrollRun> =>
+    (
+      await replyData(
+        'processPayrollRun',
+        http.sendJson('POST', `${runsPath(portfolioId)}/${seg(runId)}/process`, {}),
+        'Failed to process payroll run',
+      )
+    ).run,
 };

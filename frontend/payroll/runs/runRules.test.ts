@@ -37,7 +37,7 @@ describe('run status', () => {
   ])('%s is %s', (status, tone) => expect(statusTone(status)).toBe(tone));
 
   it('offers processing only for a draft', () => {
-    expect(canProcess({ id: 1, status: 'draft' })).toBe(true);
-    expect(canProcess({ id: 1, status: 'processed' })).toBe(false);
+    expect(canProcess({ status: 'draft' })).toBe(true);
+    expect(canProcess({ status: 'processed' })).toBe(false);
   });
 });

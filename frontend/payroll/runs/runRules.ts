@@ -1,35 +1,8 @@
-// What the run views decide: reading the list, the status colour, the creation form's checks.
-import { pick, pickArray, pickObject } from '@/core/lib/reply';
+// What the run views decide: the label, the status colour, the creation form's checks.
+import type { PayrollRun } from '@/core/api/contract';
 import { toLocalDateString } from '@/core/lib/dates';
 
-export interface PayrollRun {
-  id: number | string;
-  run_number?: string;
-  pay_period_start?: string;
-  pay_period_end?: string;
-  payment_date?: string;
-  status?: string;
-  total_gross?: number | string;
-  total_deductions?: number | string;
-  total_net?: number | string;
-  created_by_name?: string;
-  notes?: string;
-  tax_notice?: string;
-}
-
-export interface Pagination {
-  current_page?: number;
-  total_pages?: number;
-  total?: number;
-}
-
-/** Rows and pagination by the payload rule: the reply's `message` when it is an object, else `data`. */
-export function readRuns(reply: unknown): { rows: PayrollRun[]; pagination?: Pagination } {
-  return {
-    rows: pickArray<PayrollRun>(reply, 'message.items', 'data.items'),
-    pagination: pickObject<Pagination>(reply, 'message.pagination', 'data.pagination'),
-  };
-}
+export type { PayrollRun };
 
 export const runLabel = (run: Pick<PayrollRun, 'id' | 'run_number'>) => String(run.run_number || run.id);
 
@@ -44,7 +17,7 @@ export function statusTone(status: unknown): StatusTone {
 }
 
 /** Only a draft can be processed: the service refuses a second processing. */
-export const canProcess = (run: PayrollRun) => (run.status ?? '').toLowerCase() === 'draft';
+export const canProcess = (run: Pick<PayrollRun, 'status'>) => run.status.toLowerCase() === 'draft';
 
 /** The current month: its first day, and its last day as the period end and payment date. */
 export function defaultDates(today = new Date()): { start: string; end: string; payment: string } {
@@ -73,8 +46,3 @@ export function createRunBody(form: {
   if (form.notes.trim()) body.notes = form.notes.trim();
   return { ok: true, body };
 }
-
-export const replyMessage = (reply: unknown, fallback: string): string => {
-  const m = pick<unknown>(reply, 'message');
-  return typeof m === 'string' && m ? m : fallback;
-};

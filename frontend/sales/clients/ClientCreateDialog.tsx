@@ -1,7 +1,7 @@
 import { ClientFormDialog } from './ClientFormDialog';
 import type { Client } from './clientRules';
 
-/** Adds a client to the current portfolio; `onAdd` gets the new record (undefined when the reply lacks it). */
+/** Adds a client to the current portfolio; `onAdd` gets the stored record. */
 export default function ClientCreateDialog({
   open,
   onClose,
@@ -9,7 +9,7 @@ export default function ClientCreateDialog({
 }: {
   open: boolean;
   onClose: () => void;
-  onAdd: (client: Client | undefined) => void;
+  onAdd: (client: Client) => void;
 }) {
   return <ClientFormDialog mode="create" open={open} onClose={onClose} onAdd={onAdd} />;
 }

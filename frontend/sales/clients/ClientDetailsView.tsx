@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router';
-import { requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
 import { useAuth } from '@/core/auth/AuthState';
 import type { Json } from '@/core/lib/reply';
@@ -14,17 +13,9 @@ import ClientPicker from './ClientPicker';
 import { ClientInvoicesTab, ClientServicesTab } from './ClientRecordTabs';
 import ClientSummaryTab from './ClientSummaryTab';
 import type { Client } from './clientRules';
-import { clientDetailsApi } from './detailsApi';
+import { clientDetailsApi, type ClientCredits } from './detailsApi';
 import { MOCK_DETAILS } from './detailsMock';
-import {
-  clientTitle,
-  detailsInvoices,
-  pageCurrency,
-  readCreditBalance,
-  readCreditHistory,
-  readDetails,
-  type ClientDetails,
-} from './detailsRules';
+import { clientTitle, detailsInvoices, pageCurrency, readDetails, type ClientDetails } from './detailsRules';
 
 const TABS = [
   { key: 'summary', label: 'Summary' },
@@ -36,11 +27,6 @@ const TABS = [
   { key: 'emails', label: 'Emails' },
 ] as const;
 type TabKey = (typeof TABS)[number]['key'];
-
-interface Credits {
-  balance: number;
-  history: Json[];
-}
 
 export default function ClientDetailsView() {
   const navigate = useNavigate();
@@ -63,32 +49,16 @@ export default function ClientDetailsView() {
         : async () => readDetails(await clientDetailsApi.details(portfolioId, clientId)),
     [portfolioId, clientId, mock],
   );
-  const credits = useResource<Credits>(
-    !ready
-      ? null
-      : async () => {
-          const [balance, history] = await Promise.all([
-            clientDetailsApi.credits(portfolioId, clientId),
-            clientDetailsApi.creditHistory(portfolioId, clientId),
-          ]);
-          return {
-            balance: readCreditBalance(requireSuccess(balance, 'Failed to load credits')),
-            history: readCreditHistory(requireSuccess(history, 'Failed to load credits')),
-          };
-        },
+  const credits = useResource<ClientCredits>(
+    !ready ? null : () => clientDetailsApi.credits(portfolioId, clientId),
     [portfolioId, clientId],
     { errorMessage: 'Failed to load credits' },
   );
   // After a credit change: the balance, then the history, read again before the toast.
   const reloadCredits = useCallback(async () => {
     if (!ready) return;
-    const balance = readCreditBalance(
-      requireSuccess(await clientDetailsApi.credits(portfolioId, clientId), 'Failed to load credits'),
-    );
-    const history = readCreditHistory(
-      requireSuccess(await clientDetailsApi.creditHistory(portfolioId, clientId), 'Failed to load credits'),
-    );
-    credits.setData(() => ({ balance, history }));
+    const fresh = await clientDetailsApi.credits(portfolioId, clientId);
+    credits.setData(() => fresh);
   }, [ready, portfolioId, clientId, credits]);
 
   useEffect(() => setTab('summary'), [clientId]);

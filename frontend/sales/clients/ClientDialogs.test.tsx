@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '@/core/api/http';
+import { sampleData } from '@/core/testing/contractSamples';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 
@@ -44,8 +45,9 @@ async function fillCreateSteps() {
 }
 
 describe('ClientCreateDialog', () => {
-  it('sends the twelve fields with South Africa as country, and treats a success without the record as done', async () => {
-    createClient.mockResolvedValue({ success: true, message: 'Client created' });
+  it('sends the twelve fields with South Africa as country and hands over the stored record', async () => {
+    const stored = sampleData('createClient').client;
+    createClient.mockResolvedValue(stored);
     const onAdd = vi.fn();
     const onClose = vi.fn();
     render(<ClientCreateDialog open onClose={onClose} onAdd={onAdd} />);
@@ -66,13 +68,13 @@ describe('ClientCreateDialog', () => {
       payment_terms: 30,
       notes: '',
     });
-    expect(onAdd).toHaveBeenCalledWith(undefined);
+    expect(onAdd).toHaveBeenCalledWith(stored);
     expect(onClose).toHaveBeenCalled();
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('keeps the data and shows the failure when the service refuses', async () => {
-    createClient.mockResolvedValueOnce({ success: false }).mockRejectedValueOnce(new Error('Email already used'));
+    createClient.mockRejectedValueOnce(new Error('')).mockRejectedValueOnce(new Error('Email already used'));
     const onAdd = vi.fn();
     render(<ClientCreateDialog open onClose={() => {}} onAdd={onAdd} />);
     const user = await fillCreateSteps();
@@ -120,15 +122,22 @@ describe('ClientCreateDialog', () => {
 });
 
 describe('ClientEditDialog', () => {
-  it('starts from the client, keeps a company given as company_name and returns the merged client', async () => {
-    updateClient.mockResolvedValue({ success: true });
+  it('starts from the client and hands over the stored record', async () => {
+    updateClient.mockImplementation(async (_portfolio: number, _id: number, body: Record<string, unknown>) => ({
+      ...client,
+      ...body,
+      company_name: body.company,
+    }));
     const onUpdate = vi.fn();
     const client = {
+      ...sampleData('getClient').client,
       id: 4,
       first_name: 'Bob',
       last_name: 'Smit',
       email: 'bob@x.test',
-      company_name: 'Bobco',
+      company: 'Bobco',
+      country: '',
+      payment_terms: 0,
       address: 'a',
       city: 'b',
       state: 'c',

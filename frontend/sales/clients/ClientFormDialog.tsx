@@ -1,7 +1,8 @@
 // The four-step client dialog behind ClientCreateDialog and ClientEditDialog.
 import { useEffect, useId, useState } from 'react';
-import { fieldErrors, requireSuccess } from '@/core/api';
+import { fieldErrors } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
+import { invalidate } from '@/core/lib/useEntity';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
@@ -15,7 +16,7 @@ import {
   type ClientForm,
 } from './clientRules';
 import { StepProgress } from '@/core/ui/StepProgress';
-import { clientsApi, readClient } from './api';
+import { clientsApi } from './api';
 
 const STEPS: Record<number, [string, string]> = {
   1: ['Personal Information', 'Basic contact details'],
@@ -37,7 +38,7 @@ function firstStepWith(fields: string[]): number | undefined {
 }
 
 export type ClientFormDialogProps =
-  | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client | undefined) => void }
+  | { mode: 'create'; open: boolean; onClose: () => void; onAdd: (client: Client) => void }
   | { mode: 'edit'; client: Client; open: boolean; onClose: () => void; onUpdate: (client: Client) => void };
 
 export function ClientFormDialog(props: ClientFormDialogProps) {
@@ -51,13 +52,10 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
   const [fields, setFields] = useState<Record<string, string>>({});
   const failure = mode === 'create' ? 'Failed to create client. Please try again.' : 'Failed to update client. Please try again.';
   const saving = useMutation(
-    async (portfolioId: string | number) =>
-      requireSuccess(
-        editedClient
-          ? await clientsApi.update(portfolioId, editedClient.id!, { ...form, version: editedClient.version })
-          : await clientsApi.create(portfolioId, form),
-        failure,
-      ),
+    (portfolioId: string | number) =>
+      editedClient
+        ? clientsApi.update(portfolioId, editedClient.id, { ...form, version: editedClient.version })
+        : clientsApi.create(portfolioId, form),
     [currentPortfolio?.id],
     { errorMessage: failure },
   );
@@ -98,9 +96,9 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
       if (refusedStep) setStep(refusedStep);
       return;
     }
-    // A success without the record still created the client: the host reloads its list.
-    if (props.mode === 'create') props.onAdd(readClient(result.value));
-    else props.onUpdate({ ...props.client, ...form, version: readClient(result.value)?.version ?? props.client.version });
+    invalidate(['clients', currentPortfolio.id]);
+    if (props.mode === 'create') props.onAdd(result.value);
+    else props.onUpdate(result.value);
     onClose();
   };
 

@@ -1,17 +1,16 @@
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { Eye, Mail, MoreHorizontal, Pencil, Plus, Trash2 } from 'lucide-react';
-import { isSuccess, rejectRefusal, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { clientsApi, readClientOverview, readClients } from './api';
+import { clientsApi } from './api';
 import ClientCreateDialog from './ClientCreateDialog';
 import ClientEditDialog from './ClientEditDialog';
 import {
@@ -40,8 +39,7 @@ const FILTERS: Array<[StatusFilter, string]> = [
 
 export default function ClientListView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const settings = (currentPortfolio?.settings ?? {}) as Record<string, unknown>;
   const currency = String(settings.currency || currentPortfolio?.currency || 'ZAR');
 
@@ -51,23 +49,11 @@ export default function ClientListView() {
   const [editing, setEditing] = useState<Client | null>(null);
   const [removing, setRemoving] = useState<Client | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readClients(requireSuccess(await clientsApi.list(portfolioId), 'unsuccessful')),
-    [portfolioId],
-    { errorMessage: 'Failed to fetch clients' },
-  );
+  const list = useResource(portfolioId === undefined ? null : () => clientsApi.list(portfolioId), [portfolioId], {
+    errorMessage: 'Failed to fetch clients',
+  });
   // The overview is optional: without it the cards fall back to the list.
-  const summary = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => {
-          const reply = await clientsApi.overview(portfolioId);
-          return isSuccess(reply) ? readClientOverview(reply) : null;
-        },
-    [portfolioId],
-  );
+  const summary = useResource(portfolioId === undefined ? null : () => clientsApi.overview(portfolioId), [portfolioId]);
   const clients = useMemo(() => list.data ?? [], [list.data]);
   const overview = summary.error ? null : (summary.data ?? null);
   const reload = () => {
@@ -78,11 +64,9 @@ export default function ClientListView() {
   const visible = useMemo(() => filterClients(clients, query, status), [clients, query, status]);
   const topRows = topClientRows(overview);
 
-  const removal = useMutation(
-    async (client: Client) => rejectRefusal(await clientsApi.remove(portfolioId!, client.id!), 'Failed to remove client'),
-    [portfolioId],
-    { errorMessage: 'Failed to remove client' },
-  );
+  const removal = useMutation((client: Client) => clientsApi.remove(requireId(), client.id), [requireId], {
+    errorMessage: 'Failed to remove client',
+  });
   const remove = async () => {
     if (!removing || portfolioId === undefined) return;
     const result = await removal.run(removing);

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router';
 import { requireSuccess } from '@/core/api';
 import { useResource } from '@/core/lib/useResource';
 import { Button } from '@/core/ui';
-import { quotesApi, readQuotePage } from '@/sales/quotes/api';
+import { quotesApi } from '@/sales/quotes/api';
 import { openQuotePdf } from '@/sales/quotes/quoteActions';
 import { quoteId, quoteNumber, quoteStatus } from '@/sales/quotes/quoteRules';
 import QuoteStatusBadge from '@/sales/quotes/QuoteStatusBadge';
@@ -61,19 +61,13 @@ export function ClientQuotesTab({ portfolioId, clientId }: { portfolioId: Id; cl
   const navigate = useNavigate();
   const { page, setPage, search, restart } = usePageAndSearch();
   const loaded = useResource(
-    async () =>
-      readQuotePage(
-        requireSuccess(
-          await quotesApi.list(portfolioId, { page, limit: QUOTES_PAGE, client_id: clientId, search }),
-          'Failed to load quotes',
-        ),
-      ),
+    () => quotesApi.list(portfolioId, { page, limit: QUOTES_PAGE, client_id: clientId, search }),
     [portfolioId, clientId, page, search],
     { errorMessage: 'Failed to load quotes' },
   );
-  const rows = (loaded.data?.quotes ?? []).map((q) => {
+  const rows = (loaded.data?.items ?? []).map((q) => {
     const id = quoteId(q)!;
-    const total = q.total_amount ?? q.total;
+    const total = q.total_amount;
     return (
       <tr key={String(id)} className="border-b border-border">
         <td className={cell}>{quoteNumber(q, portfolioId)}</td>

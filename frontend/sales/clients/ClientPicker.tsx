@@ -1,11 +1,11 @@
 import { useMemo, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
-import { useResource } from '@/core/lib/useResource';
+import { useEntity } from '@/core/lib/useEntity';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
-import { clientsApi, readClients } from './api';
-import { clientLabel } from './clientRules';
+import { clientsApi } from './api';
+import { clientLabel, type Client } from './clientRules';
 
 /** A searchable chooser over the current portfolio's clients; reports the chosen id as text. */
 export default function ClientPicker({
@@ -18,16 +18,17 @@ export default function ClientPicker({
   value: string | undefined;
   onChange: (id: string) => void;
   placeholder?: string;
-  labelField?: string;
+  labelField?: keyof Client;
   /** The chooser's accessible name (a combobox is not named by its shown text). */
   label?: string;
 }) {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   // A failed load leaves an empty list: the picker then offers nothing to choose.
-  const loaded = useResource(portfolioId === undefined ? null : async () => readClients(await clientsApi.list(portfolioId)), [
-    portfolioId,
-  ]);
+  const loaded = useEntity(
+    portfolioId === undefined ? null : ['clients', portfolioId],
+    portfolioId === undefined ? null : () => clientsApi.list(portfolioId),
+  );
   const clients = useMemo(() => loaded.data ?? [], [loaded.data]);
   const loading = loaded.loading;
   const [open, setOpen] = useState(false);

@@ -1,7 +1,7 @@
 // A portfolio's clients (CRM records) and their overview figures.
 import { http, seg, withQuery } from '@/core/api';
-import { isObject, pickArray, pickObject } from '@/core/lib/reply';
-import type { Client, ClientOverview } from './clientRules';
+import { replyData, replyOutcome, type Client } from '@/core/api/contract';
+import type { ClientOverview } from './clientRules';
 
 type Id = string | number;
 
@@ -25,27 +25,39 @@ const clientsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/client
 const clientPath = (portfolioId: Id, clientId: Id) => `${clientsPath(portfolioId)}/${seg(clientId)}`;
 
 export const clientsApi = {
-  list: (portfolioId: Id) => http.request(clientsPath(portfolioId)),
-  get: (portfolioId: Id, clientId: Id) => http.request(clientPath(portfolioId, clientId)),
-  create: (portfolioId: Id, body: ClientBody) => http.sendJson('POST', clientsPath(portfolioId), body),
+  list: async (portfolioId: Id): Promise<Client[]> =>
+    (await replyData('listClients', http.request(clientsPath(portfolioId)), 'Failed to load clients')).clients,
+  get: async (portfolioId: Id, clientId: Id): Promise<Client> =>
+    (await replyData('getClient', http.request(clientPath(portfolioId, clientId)), 'Failed to load client')).client,
+  create: async (portfolioId: Id, body: ClientBody): Promise<Client> =>
+    (
+      await replyData(
+        'createClient',
+        http.sendJson('POST', clientsPath(portfolioId), body),
+        'Failed to create client. Please try again.',
+      )
+    ).client,
   /** `version` is the one the edited copy was loaded at (409 when the client changed since). */
-  update: (portfolioId: Id, clientId: Id, body: Partial<ClientBody> & { version?: number }) =>
-    http.sendJson('PATCH', clientPath(portfolioId, clientId), body),
-  remove: (portfolioId: Id, clientId: Id) => http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }),
-  overview: (portfolioId: Id) => http.request(withQuery(`${clientsPath(portfolioId)}/overview`, { portfolio_id: portfolioId })),
+  update: async (portfolioId: Id, clientId: Id, body: Partial<ClientBody> & { version?: number }): Promise<Client> =>
+    (
+      await replyData(
+        'updateClient',
+        http.sendJson('PATCH', clientPath(portfolioId, clientId), body),
+        'Failed to update client. Please try again.',
+      )
+    ).client,
+  remove: (portfolioId: Id, clientId: Id): Promise<string> =>
+    replyOutcome(
+      http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }),
+      'Failed to remove client',
+      'Client removed',
+    ),
+  overview: async (portfolioId: Id): Promise<ClientOverview> =>
+    (
+      await replyData(
+        'clientsOverview',
+        http.request(withQuery(`${clientsPath(portfolioId)}/overview`, { portfolio_id: portfolioId })),
+        'Failed to load the client overview',
+      )
+    ).overview,
 };
-
-export function readClients(reply: unknown): Client[] {
-  return pickArray<Client>(reply, 'data.clients', 'message.clients', 'clients');
-}
-
-export function readClient(reply: unknown): Client | undefined {
-  return pickObject<Client>(reply, 'data.client', 'message.client');
-}
-
-export function readClientOverview(reply: unknown): ClientOverview | null {
-  if (!isObject(reply)) return null;
-  const holder = isObject(reply.data) ? reply.data : isObject(reply.message) ? reply.message : reply;
-  const overview = isObject(holder.overview) ? holder.overview : holder;
-  return overview as ClientOverview;
-}

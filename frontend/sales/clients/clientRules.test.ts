@@ -9,13 +9,17 @@ import {
   EMPTY_CLIENT_FORM,
   type Client,
 } from './clientRules';
-import { readClientOverview } from './api';
+import { sampleData } from '@/core/testing/contractSamples';
+
+const recorded = sampleData('getClient').client;
+const blank: Client = { ...recorded, first_name: '', last_name: '', company: '', company_name: '', email: '', phone: '' };
+const client = (fields: Partial<Client>): Client => ({ ...blank, ...fields });
 
 const clients: Client[] = [
-  { id: 1, first_name: 'Ann', last_name: 'Lee', company: 'Smith Industries', email: 'ann@x.co', is_active: true },
-  { id: 2, first_name: 'Bob', last_name: 'Smit', company_name: 'Bobco', phone: '082 555', is_active: false },
-  { id: 3, first_name: 'Cee', last_name: 'Dee', email: 'CEE@Y.CO' },
-  { id: 4, first_name: 'Dan', last_name: 'Ng', company: 'Ngo', is_active: 1 },
+  client({ id: 1, first_name: 'Ann', last_name: 'Lee', company: 'Smith Industries', email: 'ann@x.co', is_active: true }),
+  client({ id: 2, first_name: 'Bob', last_name: 'Smit', company: 'Bobco', phone: '082 555', is_active: false }),
+  client({ id: 3, first_name: 'Cee', last_name: 'Dee', email: 'CEE@Y.CO', is_active: false }),
+  client({ id: 4, first_name: 'Dan', last_name: 'Ng', company: 'Ngo', is_active: true }),
 ];
 
 describe('filterClients', () => {
@@ -37,25 +41,17 @@ describe('filterClients', () => {
 
 describe('clientLabel', () => {
   it.each([
-    [{ company: 'Acme', company_name: 'Other', first_name: 'A' }, undefined, 'Acme'],
-    [{ company_name: 'Other', first_name: 'A' }, undefined, 'Other'],
+    [{ company: 'Acme', first_name: 'A' }, undefined, 'Acme'],
     [{ first_name: 'Ann', last_name: ' ' }, undefined, 'Ann'],
     [{ email: 'a@b.co' }, undefined, 'a@b.co'],
     [{ company: 'Acme', email: 'a@b.co' }, 'email', 'a@b.co'],
     [{ company: 'Acme' }, 'email', 'Acme'],
-  ])('%j with label field %s', (client, field, label) => {
-    expect(clientLabel(client as Client, field)).toBe(label);
+  ] as Array<[Partial<Client>, keyof Client | undefined, string]>)('%j with label field %s', (fields, field, label) => {
+    expect(clientLabel(client(fields), field)).toBe(label);
   });
 });
 
 describe('client overview', () => {
-  it('reads data, message or the reply, unwrapping overview', () => {
-    expect(readClientOverview({ data: { overview: { totals: { clients: 3 } } } })?.totals?.clients).toBe(3);
-    expect(readClientOverview({ success: true, message: { totals: { clients: 4 } } })?.totals?.clients).toBe(4);
-    expect(readClientOverview({ totals: { clients: 5 } })?.totals?.clients).toBe(5);
-    expect(readClientOverview('nope')).toBeNull();
-  });
-
   it('takes the first top list present, five rows, with name and figure fallbacks', () => {
     const rows = topClientRows({
       top: {
@@ -92,11 +88,11 @@ describe('aging buckets', () => {
 });
 
 describe('client dialog form', () => {
-  it('defaults the country to South Africa and keeps a company given as company_name', () => {
+  it('defaults the country to South Africa and the terms to 30 days', () => {
     expect(EMPTY_CLIENT_FORM.country).toBe('South Africa');
-    const form = clientFormFrom({ first_name: 'A', company_name: 'Bobco', payment_terms: 60 });
-    expect(form).toMatchObject({ company: 'Bobco', country: 'South Africa', payment_terms: 60, notes: '' });
-    expect(clientFormFrom({}).payment_terms).toBe(30);
+    const form = clientFormFrom(client({ first_name: 'A', company: 'Bobco', payment_terms: 60, country: '' }));
+    expect(form).toMatchObject({ company: 'Bobco', country: 'South Africa', payment_terms: 60 });
+    expect(clientFormFrom(client({ payment_terms: 0 })).payment_terms).toBe(30);
   });
 
   it('checks the required fields of each step', () => {

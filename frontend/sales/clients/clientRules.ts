@@ -1,36 +1,15 @@
 // Client records as the list, the dialogs and the picker read them: filters, labels, overview rows.
 import type { ClientBody } from './api';
+import type { Client } from '@/core/api/contract';
 
-export interface Client {
-  id?: number;
-  first_name?: string;
-  last_name?: string;
-  email?: string;
-  phone?: string;
-  company?: string;
-  company_name?: string;
-  address?: string;
-  city?: string;
-  state?: string;
-  zip_code?: string;
-  country?: string;
-  payment_terms?: number;
-  notes?: string;
-  tax_number?: string;
-  is_active?: boolean | number;
-  created_at?: string;
-  updated_at?: string;
-  /** Raised by every save; an update names the one it was based on. */
-  version?: number;
-  [key: string]: unknown;
-}
+export type { Client };
 
 export type StatusFilter = 'all' | 'active' | 'inactive';
 
-const SEARCHED_FIELDS = ['first_name', 'last_name', 'company', 'company_name', 'email', 'phone'] as const;
+const SEARCHED_FIELDS = ['first_name', 'last_name', 'company', 'email', 'phone'] as const;
 
 function isActive(client: Client): boolean {
-  return client.is_active === true || client.is_active === 1;
+  return client.is_active;
 }
 
 /** Clients kept by the status filter and the search text, in the service's order. */
@@ -40,10 +19,7 @@ export function filterClients(clients: Client[], query: string, status: StatusFi
     if (status === 'active' && !isActive(client)) return false;
     if (status === 'inactive' && isActive(client)) return false;
     if (!needle) return true;
-    return SEARCHED_FIELDS.some((field) => {
-      const value = client[field];
-      return value !== undefined && value !== null && String(value).toLowerCase().includes(needle);
-    });
+    return SEARCHED_FIELDS.some((field) => client[field].toLowerCase().includes(needle));
   });
 }
 
@@ -52,24 +28,24 @@ export function clientStatusLabel(client: Client): 'Active' | 'Inactive' {
 }
 
 export function clientFullName(client: Client): string {
-  return `${client.first_name ?? ''} ${client.last_name ?? ''}`.trim();
+  return `${client.first_name} ${client.last_name}`.trim();
 }
 
 export function clientInitials(client: Client): string {
-  return `${(client.first_name ?? '').charAt(0)}${(client.last_name ?? '').charAt(0)}`.toUpperCase();
+  return `${client.first_name.charAt(0)}${client.last_name.charAt(0)}`.toUpperCase();
 }
 
 export function clientCompany(client: Client): string {
-  return client.company || client.company_name || '—';
+  return client.company || '—';
 }
 
 /** The picker's label: a host-named field, else company, else the person, else the e-mail. */
-export function clientLabel(client: Client, labelField?: string): string {
+export function clientLabel(client: Client, labelField?: keyof Client): string {
   if (labelField) {
     const value = client[labelField];
     if (value !== undefined && value !== null && String(value) !== '') return String(value);
   }
-  return client.company || client.company_name || clientFullName(client) || client.email || '';
+  return client.company || clientFullName(client) || client.email || '';
 }
 
 // ---- Overview ----
@@ -167,22 +143,19 @@ export const EMPTY_CLIENT_FORM: ClientForm = {
 
 /** The edit dialog's starting values; the company falls back to `company_name` so it is not blanked. */
 export function clientFormFrom(client: Client): ClientForm {
-  const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
-  const terms = Number(client.payment_terms);
   return {
-    first_name: text(client.first_name),
-    last_name: text(client.last_name),
-    email: text(client.email),
-    phone: text(client.phone),
-    company: text(client.company) || text(client.company_name),
-    address: text(client.address),
-    city: text(client.city),
-    state: text(client.state),
-    zip_code: text(client.zip_code),
-    country: text(client.country) || DEFAULT_COUNTRY,
-    payment_terms:
-      client.payment_terms !== undefined && client.payment_terms !== null && Number.isFinite(terms) && terms > 0 ? terms : 30,
-    notes: text(client.notes),
+    first_name: client.first_name,
+    last_name: client.last_name,
+    email: client.email,
+    phone: client.phone,
+    company: client.company,
+    address: client.address,
+    city: client.city,
+    state: client.state,
+    zip_code: client.zip_code,
+    country: client.country || DEFAULT_COUNTRY,
+    payment_terms: client.payment_terms > 0 ? client.payment_terms : 30,
+    notes: client.notes,
   };
 }
 

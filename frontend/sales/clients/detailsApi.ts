@@ -1,7 +1,14 @@
 // One client's page: the details aggregate, mails sent, credit and gateway payments.
 import { http, seg, withQuery } from '@/core/api';
+import { replyData, type ReplyData } from '@/core/api/contract';
+import { toAmount } from '@/core/lib/money';
 
 type Id = string | number;
+
+export interface ClientCredits {
+  balance: number;
+  history: ReplyData<'clientCredits'>['history'];
+}
 
 const clientPath = (portfolioId: Id, clientId: Id) => `/portfolios/${seg(portfolioId)}/clients/${seg(clientId)}`;
 
@@ -21,8 +28,12 @@ export const clientDetailsApi = {
         category: query.category,
       }),
     ),
-  credits: (portfolioId: Id, clientId: Id) => http.request(`${clientPath(portfolioId, clientId)}/credits`),
-  creditHistory: (portfolioId: Id, clientId: Id) => http.request(`${clientPath(portfolioId, clientId)}/credits/history`),
+  /** The unused credit in rand and its history, newest first. */
+  credits: async (portfolioId: Id, clientId: Id): Promise<ClientCredits> => {
+    const path = `${clientPath(portfolioId, clientId)}/credits`;
+    const data = await replyData('clientCredits', http.request(path), 'Failed to load credits');
+    return { balance: toAmount(data.balance), history: data.history };
+  },
   addCredits: (portfolioId: Id, clientId: Id, body: { amount: number; notes?: string }) =>
     http.sendJson('POST', `${clientPath(portfolioId, clientId)}/credits/add`, body),
   removeCredits: (portfolioId: Id, clientId: Id, body: { amount: number; notes?: string }) =>

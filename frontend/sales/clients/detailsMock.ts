@@ -13,6 +13,16 @@ export const MOCK_DETAILS: ClientDetails = {
     country: 'South Africa',
     payment_terms: 30,
     is_active: true,
+    portfolio_id: 1,
+    company_name: 'Mokoena Holdings',
+    address: '',
+    state: '',
+    zip_code: '',
+    notes: '',
+    tax_number: '',
+    created_at: '2026-01-05T08:00:00Z',
+    updated_at: '2026-01-05T08:00:00Z',
+    version: 1,
   },
   invoices: [
     {

@@ -1,35 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { creditBody } from './ClientCreditsTab';
-import {
-  pageCount,
-  parseServiceDate,
-  readCreditBalance,
-  readCreditHistory,
-  readDetails,
-  readPaged,
-  searchRows,
-  showMoney,
-} from './detailsRules';
+import { pageCount, parseServiceDate, readDetails, readPaged, searchRows, showMoney } from './detailsRules';
 
 describe('client page replies', () => {
-  it.each([
-    [{ data: { history: [{ id: 1 }] } }],
-    [{ data: { items: [{ id: 1 }] } }],
-    [{ message: { history: [{ id: 1 }] } }],
-    [{ items: [{ id: 1 }] }],
-  ])('reads the credit history of %j', (reply) => {
-    expect(readCreditHistory(reply)).toEqual([{ id: 1 }]);
-  });
-
-  it.each([
-    [{ data: { balance: '12.50' } }, 12.5],
-    [{ message: { credits: 3 } }, 3],
-    [{ data: { balance: 'abc' } }, 0],
-    [{}, 0],
-  ])('reads the credit balance of %j', (reply, balance) => {
-    expect(readCreditBalance(reply)).toBe(balance);
-  });
-
   it('reads paged rows with the total, else the rows received', () => {
     expect(readPaged({ data: { items: [{}, {}], pagination: { total: 41 } } }, 'items')).toEqual({ rows: [{}, {}], total: 41 });
     expect(readPaged({ message: { notifications: [{}] } }, 'items', 'notifications')).toEqual({ rows: [{}], total: 1 });

@@ -38,15 +38,6 @@ export function detailsInvoices(details: ClientDetails | null): Json[] {
 
 const payload = (reply: unknown): unknown => pick(reply, 'data') ?? pick(reply, 'message') ?? reply;
 
-export function readCreditBalance(reply: unknown): number {
-  const value = Number(pick(payload(reply), 'balance', 'credits') ?? 0);
-  return Number.isFinite(value) ? value : 0;
-}
-
-export function readCreditHistory(reply: unknown): Json[] {
-  return pickArray<Json>(payload(reply), 'history', 'items');
-}
-
 export interface PagedRows {
   rows: Json[];
   total: number;

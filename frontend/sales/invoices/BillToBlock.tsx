@@ -2,14 +2,8 @@ import type { Client } from '@/sales/clients/clientRules';
 import { billToLines } from './billTo';
 
 /** The "Bill To" block of an invoice or quote preview. */
-export default function BillToBlock({
-  client,
-  companyFirst = false,
-}: {
-  client: Client | null | undefined;
-  companyFirst?: boolean;
-}) {
-  const lines = billToLines(client, companyFirst);
+export default function BillToBlock({ client }: { client: Client | null | undefined }) {
+  const lines = billToLines(client);
   return (
     <div className="text-sm" data-testid="bill-to">
       {lines.map((line, index) => (

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router';
+import { sampleData } from '@/core/testing/contractSamples';
 
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 4, name: 'Acme' } }) }));
 const list = vi.fn();
@@ -21,7 +22,10 @@ vi.mock('./BillingCharts', () => ({ default: () => null }));
 
 const { default: BillingView } = await import('./BillingView');
 
+const recorded = sampleData('listInvoices');
 const invoice = (id: number) => ({
+  ...recorded.invoices[0],
+  client_company: '',
   id,
   invoice_number: `INV-${id}`,
   client_name: `Client ${id}`,
@@ -29,7 +33,17 @@ const invoice = (id: number) => ({
   total_amount: '10.00',
   due_date: '2099-01-01',
 });
-const page = (ids: number[], total: number) => ({ success: true, data: { invoices: ids.map(invoice), total } });
+const page = (ids: number[], total: number) => ({ items: ids.map(invoice), total, pagination: recorded.pagination });
+const figures = {
+  currency: 'ZAR',
+  invoice_count: 0,
+  total_revenue: 0,
+  paid_this_month: 0,
+  outstanding: 0,
+  overdue: 0,
+  by_month: [],
+  by_status: { paid: 0, unpaid: 0, overdue: 0 },
+};
 const plain = (text: string | null) => (text ?? '').replace(/[\u00a0\u202f]/g, ' ');
 
 afterEach(() => {
@@ -39,20 +53,7 @@ afterEach(() => {
 
 describe('BillingView', () => {
   it('shows the whole portfolio figures, pages on the service and exports every page', async () => {
-    summary.mockResolvedValue({
-      success: true,
-      data: {
-        summary: {
-          currency: 'ZAR',
-          total_revenue: '12500.00',
-          paid_this_month: '100.00',
-          outstanding: '2300.50',
-          overdue: '40.00',
-          by_month: [],
-          by_status: {},
-        },
-      },
-    });
+    summary.mockResolvedValue({ ...figures, total_revenue: 12500, paid_this_month: 100, outstanding: 2300.5, overdue: 40 });
     list.mockImplementation(async (_p: number, query: { page: number; per_page: number }) =>
       query.per_page === 100 ? (query.page === 1 ? page([1, 2], 3) : page([3], 3)) : page(query.page === 1 ? [1, 2] : [3], 23),
     );
@@ -78,7 +79,7 @@ describe('BillingView', () => {
   });
 
   it('says so when the invoices cannot be loaded', async () => {
-    summary.mockResolvedValue({ success: true, data: { summary: {} } });
+    summary.mockResolvedValue(figures);
     list.mockRejectedValue(new Error('boom'));
     render(
       <MemoryRouter>

@@ -1,22 +1,21 @@
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { Download, Percent, Plus, UserPlus } from 'lucide-react';
-import { rejectRefusal, requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
-import { useAuth } from '@/core/auth/AuthState';
 import { todayLocal } from '@/core/lib/dates';
 import { saveFile, toCsv } from '@/core/lib/files';
 import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
 import { useDebouncedValue } from '@/core/lib/useDebouncedValue';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardDescription, CardHeader, CardTitle, FilterBar } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
 import PayInvoicePanel from '@/sales/payments/PayInvoicePanel';
-import { invoicesApi, readInvoices, readInvoiceSummary, readInvoiceTotal } from './api';
+import { invoicesApi } from './api';
 import BillingCharts from './BillingCharts';
 import { exportRows, fetchAllInvoices } from './invoiceExport';
 import { downloadInvoicePdf, markAsPaid, sendReminder } from './invoiceActions';
@@ -27,8 +26,7 @@ const PER_PAGE = 20;
 
 export default function BillingView() {
   const navigate = useNavigate();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const [search, setSearch] = useState('');
   const query = useDebouncedValue(search.trim(), 300);
   const [page, setPage] = useState(1);
@@ -44,22 +42,15 @@ export default function BillingView() {
     portfolioId === undefined
       ? null
       : async () => {
-          const reply = requireSuccess(
-            await invoicesApi.list(portfolioId, { page, per_page: PER_PAGE, search: query }),
-            'Failed to fetch invoices',
-          );
-          return { invoices: readInvoices(reply), total: readInvoiceTotal(reply) };
+          const found = await invoicesApi.list(portfolioId, { page, per_page: PER_PAGE, search: query });
+          return { invoices: found.items, total: found.total };
         },
     [portfolioId, page, query],
     { errorMessage: 'Failed to fetch invoices' },
   );
-  const summary = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readInvoiceSummary(requireSuccess(await invoicesApi.summary(portfolioId), 'Failed to load figures')),
-    [portfolioId],
-    { errorMessage: 'Failed to load invoice figures' },
-  );
+  const summary = useResource(portfolioId === undefined ? null : () => invoicesApi.summary(portfolioId), [portfolioId], {
+    errorMessage: 'Failed to load invoice figures',
+  });
   const reload = () => {
     list.reload();
     summary.reload();
@@ -71,16 +62,14 @@ export default function BillingView() {
     setGatewaysWanted(false);
   }, [list.data]);
 
-  const removal = useMutation(
-    async (invoice: Invoice) => rejectRefusal(await invoicesApi.remove(portfolioId!, invoice.id), 'Failed to delete invoice'),
-    [portfolioId],
-    { errorMessage: 'Failed to delete invoice' },
-  );
+  const removal = useMutation((invoice: Invoice) => invoicesApi.remove(requireId(), invoice.id), [requireId], {
+    errorMessage: 'Failed to delete invoice',
+  });
   const confirmRemoval = async () => {
     if (!removing) return;
     const result = await removal.run(removing);
     if (!result.ok) return;
-    toast({ title: `Invoice ${removing.invoice_number ?? ''} deleted` });
+    toast({ title: `Invoice ${removing.invoice_number} deleted` });
     setRemoving(null);
     reload();
   };

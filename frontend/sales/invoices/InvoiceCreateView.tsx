@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Plus } from 'lucide-react';
-import { fieldErrors, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { fieldErrors } from '@/core/api';
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
@@ -37,13 +37,11 @@ function initialForm(currency: string, clientId: string): CreateForm {
 export default function InvoiceCreateView() {
   const navigate = useNavigate();
   const [params] = useSearchParams();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const queryClient = params.get('client_id') ?? '';
   const [form, setForm] = useState<CreateForm>(() => initialForm(portfolioCurrency(currentPortfolio), queryClient));
   const [problem, setProblem] = useState<string | null>(null);
   const [adding, setAdding] = useState(false);
-  const [clientListVersion, setClientListVersion] = useState(0);
   const clientList = useClientList(portfolioId);
   const tax = useTaxRateChoice(portfolioId, form.tax_rate, (value) => setForm((f) => ({ ...f, tax_rate: value })));
 
@@ -59,11 +57,10 @@ export default function InvoiceCreateView() {
     async (body: CreateForm) =>
       createWithFreshNumber(
         body,
-        async (attempt) =>
-          requireSuccess(await invoicesApi.create(portfolioId!, createBody(attempt)), 'Failed to create invoice'),
+        (attempt) => invoicesApi.create(requireId(), createBody(attempt)),
         (fresh) => setForm((f) => ({ ...f, invoice_number: fresh })),
       ),
-    [portfolioId],
+    [requireId],
     { errorMessage: 'Failed to create invoice' },
   );
   const [refused, setRefused] = useState<Record<string, string>>({});
@@ -99,7 +96,6 @@ export default function InvoiceCreateView() {
                 <p className="text-sm font-medium leading-none">Client *</p>
                 <div className="flex gap-2">
                   <ClientPicker
-                    key={clientListVersion}
                     value={form.client_id || undefined}
                     placeholder="Select a client"
                     label="Client"
@@ -178,14 +174,7 @@ export default function InvoiceCreateView() {
           currency={currency}
         />
       </div>
-      <ClientCreateDialog
-        open={adding}
-        onClose={() => setAdding(false)}
-        onAdd={() => {
-          clientList.reload();
-          setClientListVersion((v) => v + 1);
-        }}
-      />
+      <ClientCreateDialog open={adding} onClose={() => setAdding(false)} onAdd={() => {}} />
     </div>
   );
 }

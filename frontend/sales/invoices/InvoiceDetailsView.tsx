@@ -1,35 +1,27 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
-import { fieldErrors, isStaleVersion, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { Button } from '@/core/ui';
 import { Badge, ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
-import { invoicesApi, readInvoice, replyText } from './api';
+import { invoicesApi } from './api';
 import { downloadInvoicePdf } from './invoiceActions';
 import { editFormFrom, editProblems, updateBody, type EditForm } from './invoiceForms';
 import InvoiceEditForm from './InvoiceEditForm';
 import InvoiceReadCards from './InvoiceReadCards';
-import { capitalise, isPaid, portfolioCurrency, type Invoice } from './invoiceRules';
+import { capitalise, isPaid, portfolioCurrency } from './invoiceRules';
 import PaymentsCard from './PaymentsCard';
 import TransactionsCard from './TransactionsCard';
-
-async function loadInvoice(portfolioId: string | number, invoiceId: string): Promise<Invoice> {
-  const reply = requireSuccess(await invoicesApi.get(portfolioId, invoiceId), 'Failed to fetch invoice');
-  const invoice = readInvoice(reply);
-  if (!invoice) throw new Error('Invoice payload missing');
-  return invoice;
-}
 
 export default function InvoiceDetailsView() {
   const navigate = useNavigate();
   const { invoiceId = '' } = useParams();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const loaded = useResource(
-    portfolioId === undefined || !invoiceId ? null : () => loadInvoice(portfolioId, invoiceId),
+    portfolioId === undefined || !invoiceId ? null : () => invoicesApi.get(portfolioId, invoiceId),
     [portfolioId, invoiceId],
     {
       errorMessage: 'Failed to fetch invoice',
@@ -55,21 +47,13 @@ export default function InvoiceDetailsView() {
 
   const paid = isPaid(invoice?.stored_status ?? invoice?.status);
   const saving = useMutation(
-    async (current: EditForm, version?: number) =>
-      requireSuccess(
-        await invoicesApi.update(portfolioId!, invoiceId, updateBody(current, paid, version)),
-        'Failed to update invoice',
-      ),
-    [portfolioId, invoiceId],
+    (current: EditForm, version?: number) => invoicesApi.update(requireId(), invoiceId, updateBody(current, paid, version)),
+    [requireId, invoiceId],
     { errorMessage: 'Failed to update invoice' },
   );
-  const sending = useMutation(
-    async () => requireSuccess(await invoicesApi.resend(portfolioId!, invoiceId), 'Failed to send invoice'),
-    [portfolioId, invoiceId],
-    {
-      errorMessage: 'Failed to send invoice',
-    },
-  );
+  const sending = useMutation(() => invoicesApi.resend(requireId(), invoiceId), [requireId, invoiceId], {
+    errorMessage: 'Failed to send invoice',
+  });
 
   const save = async () => {
     if (!form) return;
@@ -80,18 +64,16 @@ export default function InvoiceDetailsView() {
     setRefused(result.ok ? {} : fieldErrors(result.error));
     setStale(!result.ok && isStaleVersion(result.error));
     if (!result.ok) return;
-    const updated = readInvoice(result.value);
-    if (updated) loaded.setData(() => updated);
+    const updated = result.value;
+    loaded.setData(() => updated);
     setEditing(false);
     loaded.reload();
   };
   const send = async () => {
     const result = await sending.run();
     if (!result.ok) return;
-    const updated = readInvoice(result.value);
-    if (updated) loaded.setData(() => updated);
-    else loaded.reload();
-    setSent(replyText(result.value, 'Invoice sent'));
+    loaded.reload();
+    setSent(result.value);
   };
 
   if (portfolioId === undefined) return null;

@@ -27,7 +27,6 @@ export default function InvoiceEditForm({
 }) {
   const clients = useClientList(portfolioId);
   const [adding, setAdding] = useState(false);
-  const [pickerVersion, setPickerVersion] = useState(0);
   const client = clients.clients.find((c) => String(c.id) === form.client_id);
   const money = (value: unknown) => formatMoney(value, form.currency);
   const set = (patch: Partial<EditForm>) => onChange({ ...form, ...patch });
@@ -157,7 +156,6 @@ export default function InvoiceEditForm({
           {!locked ? (
             <div className="flex gap-2">
               <ClientPicker
-                key={pickerVersion}
                 value={form.client_id || undefined}
                 placeholder="Select a client"
                 label="Select Client"
@@ -169,7 +167,7 @@ export default function InvoiceEditForm({
             </div>
           ) : null}
           <p className="text-sm text-muted-foreground">Bill To</p>
-          <BillToBlock client={client} companyFirst />
+          <BillToBlock client={client} />
         </CardContent>
       </Card>
 
@@ -219,11 +217,7 @@ export default function InvoiceEditForm({
       <ClientCreateDialog
         open={adding}
         onClose={() => setAdding(false)}
-        onAdd={(added) => {
-          clients.reload();
-          setPickerVersion((v) => v + 1);
-          if (added?.id !== undefined) set({ client_id: String(added.id) });
-        }}
+        onAdd={(added) => set({ client_id: String(added.id) })}
       />
     </>
   );

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { fieldErrors, requireSuccess } from '@/core/api';
+import { fieldErrors } from '@/core/api';
 import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
@@ -7,7 +7,7 @@ import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
 import { ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
-import { invoicesApi, readCreditBalance, replyText } from './api';
+import { invoicesApi } from './api';
 import type { Invoice } from './invoiceRules';
 
 export const PAYMENT_METHODS = [
@@ -39,13 +39,10 @@ export default function PaymentsCard({
   onChanged: () => void;
 }) {
   const clientId = invoice.client_id;
-  const credit = useResource(
-    clientId === undefined || clientId === null || clientId === ''
-      ? null
-      : async () =>
-          readCreditBalance(requireSuccess(await invoicesApi.clientCredits(portfolioId, clientId), 'Failed to read credit')),
-    [portfolioId, clientId],
-  );
+  const credit = useResource(clientId === null ? null : () => invoicesApi.clientCredit(portfolioId, clientId), [
+    portfolioId,
+    clientId,
+  ]);
   const [payAmount, setPayAmount] = useState('');
   const [payDate, setPayDate] = useState(todayLocal());
   const [method, setMethod] = useState('cash');
@@ -61,7 +58,7 @@ export default function PaymentsCard({
       const amount = typedAmount(payAmount);
       if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
       const body = { amount, payment_date: payDate, payment_method: method, ...(notes.trim() ? { notes: notes.trim() } : {}) };
-      return requireSuccess(await invoicesApi.recordPayment(portfolioId, invoice.id, body), 'Failed to record payment');
+      return invoicesApi.recordPayment(portfolioId, invoice.id, body);
     },
     [portfolioId, invoice.id],
     { errorMessage: 'Failed to record payment' },
@@ -70,10 +67,7 @@ export default function PaymentsCard({
     async () => {
       const amount = typedAmount(creditAmount);
       if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
-      return requireSuccess(
-        await invoicesApi.applyCredit(portfolioId, invoice.id, { amount, ...(creditDate ? { payment_date: creditDate } : {}) }),
-        'Failed to apply credit',
-      );
+      return invoicesApi.applyCredit(portfolioId, invoice.id, { amount, ...(creditDate ? { payment_date: creditDate } : {}) });
     },
     [portfolioId, invoice.id],
     { errorMessage: 'Failed to apply credit' },
@@ -84,7 +78,7 @@ export default function PaymentsCard({
     const result = await payment.run();
     setPayRefused(result.ok ? {} : fieldErrors(result.error));
     if (!result.ok) return;
-    setPayDone(replyText(result.value, 'Payment recorded'));
+    setPayDone('Payment recorded');
     setPayAmount('');
     setNotes('');
     setPayDate(todayLocal());
@@ -95,7 +89,7 @@ export default function PaymentsCard({
     setCreditDone(null);
     const result = await application.run();
     if (!result.ok) return;
-    setCreditDone(replyText(result.value, 'Credit applied'));
+    setCreditDone('Credit applied');
     setCreditAmount('');
     setCreditDate(todayLocal());
     onChanged();

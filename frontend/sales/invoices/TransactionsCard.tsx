@@ -4,7 +4,7 @@ import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle, TableHead } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { invoicesApi, readTransactions } from './api';
+import { invoicesApi } from './api';
 
 const text = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
 
@@ -18,13 +18,9 @@ export default function TransactionsCard({
   invoiceId: string;
   currency: string;
 }) {
-  const rows = useResource(
-    async () => readTransactions(await invoicesApi.transactions(portfolioId, invoiceId)),
-    [portfolioId, invoiceId],
-    {
-      errorMessage: 'Failed to load invoice transactions',
-    },
-  );
+  const rows = useResource(() => invoicesApi.transactions(portfolioId, invoiceId), [portfolioId, invoiceId], {
+    errorMessage: 'Failed to load invoice transactions',
+  });
   const list = rows.data ?? [];
   return (
     <Card>

@@ -1,7 +1,8 @@
 // A portfolio's invoices: list and summary, one invoice, its writes, payments, credit and PDF.
+// Every call returns the typed record the contract describes; views never see a reply envelope.
 import { http, seg, withQuery } from '@/core/api';
-import { isObject, pick, pickArray, pickObject } from '@/core/lib/reply';
-import type { Invoice } from './invoiceRules';
+import { replyData, replyOutcome, type Invoice, type Page, type ReplyData } from '@/core/api/contract';
+import { toAmount } from '@/core/lib/money';
 
 type Id = string | number;
 
@@ -19,44 +20,6 @@ export interface PaymentBody {
   notes?: string;
 }
 
-const invoicesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/invoices`;
-const invoicePath = (portfolioId: Id, invoiceId: Id) => `${invoicesPath(portfolioId)}/${seg(invoiceId)}`;
-
-export const invoicesApi = {
-  list: (portfolioId: Id, query: InvoiceQuery = {}) =>
-    http.request(withQuery(invoicesPath(portfolioId), { page: 1, per_page: 20, ...query, search: query.search?.trim() })),
-  summary: (portfolioId: Id) => http.request(`${invoicesPath(portfolioId)}/summary`),
-  get: (portfolioId: Id, invoiceId: Id) => http.request(invoicePath(portfolioId, invoiceId)),
-  create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', invoicesPath(portfolioId), body),
-  update: (portfolioId: Id, invoiceId: Id, body: Record<string, unknown>) =>
-    http.sendJson('PATCH', invoicePath(portfolioId, invoiceId), body),
-  remove: (portfolioId: Id, invoiceId: Id) => http.request(invoicePath(portfolioId, invoiceId), { method: 'DELETE' }),
-  resend: (portfolioId: Id, invoiceId: Id) => http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/resend`, {}),
-  remind: (portfolioId: Id, invoiceId: Id) => http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/reminder`, {}),
-  recordPayment: (portfolioId: Id, invoiceId: Id, body: PaymentBody) =>
-    http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/record-payment`, body),
-  applyCredit: (portfolioId: Id, invoiceId: Id, body: { amount: number; payment_date?: string }) =>
-    http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/apply-credit`, body),
-  transactions: (portfolioId: Id, invoiceId: Id, status = 'COMPLETE') =>
-    http.request(withQuery(`${invoicePath(portfolioId, invoiceId)}/payment-transactions`, { page: 1, limit: 100, status })),
-  pdf: (portfolioId: Id, invoiceId: Id) => http.download(`${invoicePath(portfolioId, invoiceId)}/pdf`),
-  clientCredits: (portfolioId: Id, clientId: Id) =>
-    http.request(`/portfolios/${seg(portfolioId)}/clients/${seg(clientId)}/credits`),
-};
-
-export function readInvoices(reply: unknown): Invoice[] {
-  return pickArray<Invoice>(reply, 'data.invoices', 'message.invoices', 'invoices');
-}
-
-export function readInvoiceTotal(reply: unknown): number {
-  const total = Number(pick(reply, 'data.total', 'data.pagination.total', 'message.total'));
-  return Number.isFinite(total) ? total : readInvoices(reply).length;
-}
-
-export function readInvoice(reply: unknown): Invoice | undefined {
-  return pickObject<Invoice>(reply, 'data.invoice', 'message.invoice', 'invoice');
-}
-
 export interface MonthFigure {
   month: number;
   label: string;
@@ -64,6 +27,7 @@ export interface MonthFigure {
   unpaid: number;
 }
 
+/** The whole portfolio's figures and chart series, as rand for the charts. */
 export interface InvoiceSummary {
   currency: string;
   invoice_count: number;
@@ -75,45 +39,100 @@ export interface InvoiceSummary {
   by_status: { paid: number; unpaid: number; overdue: number };
 }
 
-const num = (value: unknown) => {
-  const n = Number(value);
-  return Number.isFinite(n) ? n : 0;
-};
+/** A completed gateway payment of an invoice. */
+export type GatewayTransaction = ReplyData<'invoiceTransactions'>['items'][number];
 
-/** The whole portfolio's figures and chart series; amounts arrive as decimal text. */
-export function readInvoiceSummary(reply: unknown): InvoiceSummary {
-  const raw = pickObject(reply, 'data.summary', 'message.summary') ?? {};
-  const status = isObject(raw.by_status) ? raw.by_status : {};
+const invoicesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/invoices`;
+const invoicePath = (portfolioId: Id, invoiceId: Id) => `${invoicesPath(portfolioId)}/${seg(invoiceId)}`;
+
+function summaryFrom(raw: ReplyData<'invoiceSummary'>['summary']): InvoiceSummary {
   return {
-    currency: String(raw.currency || 'ZAR'),
-    invoice_count: num(raw.invoice_count),
-    total_revenue: num(raw.total_revenue),
-    paid_this_month: num(raw.paid_this_month),
-    outstanding: num(raw.outstanding),
-    overdue: num(raw.overdue),
-    by_month: pickArray<Record<string, unknown>>(raw, 'by_month').map((row) => ({
-      month: num(row.month),
-      label: String(row.label ?? ''),
-      paid: num(row.paid),
-      unpaid: num(row.unpaid),
+    currency: raw.currency,
+    invoice_count: raw.invoice_count,
+    total_revenue: toAmount(raw.total_revenue),
+    paid_this_month: toAmount(raw.paid_this_month),
+    outstanding: toAmount(raw.outstanding),
+    overdue: toAmount(raw.overdue),
+    by_month: raw.by_month.map((row) => ({
+      month: row.month,
+      label: row.label,
+      paid: toAmount(row.paid),
+      unpaid: toAmount(row.unpaid),
     })),
-    by_status: { paid: num(status.paid), unpaid: num(status.unpaid), overdue: num(status.overdue) },
+    by_status: {
+      paid: toAmount(raw.by_status.paid),
+      unpaid: toAmount(raw.by_status.unpaid),
+      overdue: toAmount(raw.by_status.overdue),
+    },
   };
 }
 
-/** Completed gateway payments of an invoice. */
-export function readTransactions(reply: unknown): Record<string, unknown>[] {
-  const holder = pick(reply, 'data') ?? pick(reply, 'message') ?? reply;
-  if (Array.isArray(holder)) return holder as Record<string, unknown>[];
-  return pickArray(holder, 'items', 'transactions', 'data');
-}
-
-export function readCreditBalance(reply: unknown): number {
-  const holder = pickObject(reply, 'data', 'message') ?? (isObject(reply) ? reply : {});
-  return num(holder.balance ?? holder.credits);
-}
-
-/** The reply's message when it is text, else `fallback`. */
-export function replyText(reply: unknown, fallback: string): string {
-  return isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : fallback;
-}
+export const invoicesApi = {
+  list: async (portfolioId: Id, query: InvoiceQuery = {}): Promise<Page<Invoice>> => {
+    const path = withQuery(invoicesPath(portfolioId), { page: 1, per_page: 20, ...query, search: query.search?.trim() });
+    const data = await replyData('listInvoices', http.request(path), 'Failed to fetch invoices');
+    return { items: data.invoices, total: data.total, pagination: data.pagination };
+  },
+  summary: async (portfolioId: Id): Promise<InvoiceSummary> =>
+    summaryFrom(
+      (await replyData('invoiceSummary', http.request(`${invoicesPath(portfolioId)}/summary`), 'Failed to load figures')).summary,
+    ),
+  get: async (portfolioId: Id, invoiceId: Id): Promise<Invoice> =>
+    (await replyData('getInvoice', http.request(invoicePath(portfolioId, invoiceId)), 'Failed to fetch invoice')).invoice,
+  create: async (portfolioId: Id, body: Record<string, unknown>): Promise<Invoice> =>
+    (await replyData('createInvoice', http.sendJson('POST', invoicesPath(portfolioId), body), 'Failed to create invoice'))
+      .invoice,
+  update: async (portfolioId: Id, invoiceId: Id, body: Record<string, unknown>): Promise<Invoice> =>
+    (
+      await replyData(
+        'updateInvoice',
+        http.sendJson('PATCH', invoicePath(portfolioId, invoiceId), body),
+        'Failed to update invoice',
+      )
+    ).invoice,
+  /** Resolves with the service's confirmation. */
+  remove: (portfolioId: Id, invoiceId: Id): Promise<string> =>
+    replyOutcome(
+      http.request(invoicePath(portfolioId, invoiceId), { method: 'DELETE' }),
+      'Failed to delete invoice',
+      'Invoice deleted',
+    ),
+  resend: (portfolioId: Id, invoiceId: Id): Promise<string> =>
+    replyOutcome(
+      http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/resend`, {}),
+      'Failed to send invoice',
+      'Invoice sent',
+    ),
+  remind: (portfolioId: Id, invoiceId: Id): Promise<string> =>
+    replyOutcome(
+      http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/reminder`, {}),
+      'Failed to send reminder',
+      'Reminder sent',
+    ),
+  recordPayment: async (portfolioId: Id, invoiceId: Id, body: PaymentBody): Promise<Invoice> =>
+    (
+      await replyData(
+        'recordPayment',
+        http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/record-payment`, body),
+        'Failed to record payment',
+      )
+    ).invoice,
+  applyCredit: async (portfolioId: Id, invoiceId: Id, body: { amount: number; payment_date?: string }): Promise<Invoice> =>
+    (
+      await replyData(
+        'recordPayment',
+        http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/apply-credit`, body),
+        'Failed to apply credit',
+      )
+    ).invoice,
+  transactions: async (portfolioId: Id, invoiceId: Id, status = 'COMPLETE'): Promise<GatewayTransaction[]> => {
+    const path = withQuery(`${invoicePath(portfolioId, invoiceId)}/payment-transactions`, { page: 1, limit: 100, status });
+    return (await replyData('invoiceTransactions', http.request(path), 'Failed to load transactions')).items;
+  },
+  pdf: (portfolioId: Id, invoiceId: Id) => http.download(`${invoicePath(portfolioId, invoiceId)}/pdf`),
+  /** The client's unused credit in rand. */
+  clientCredit: async (portfolioId: Id, clientId: Id): Promise<number> => {
+    const path = `/portfolios/${seg(portfolioId)}/clients/${seg(clientId)}/credits`;
+    return toAmount((await replyData('clientCredits', http.request(path), 'Failed to read credit')).balance);
+  },
+};

@@ -1,11 +1,10 @@
 // The row and page actions shared by the billing list and the details view.
-import { requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
 import { todayLocal } from '@/core/lib/dates';
 import { saveFile } from '@/core/lib/files';
 import { toAmount } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
-import { invoicesApi, replyText } from './api';
+import { invoicesApi } from './api';
 import type { Invoice } from './invoiceRules';
 
 type Id = string | number;
@@ -27,8 +26,7 @@ export async function downloadInvoicePdf(portfolioId: Id, invoice: Invoice): Pro
 /** Each returns whether it succeeded; failures are shown as toasts with the service's message. */
 export async function sendReminder(portfolioId: Id, invoice: Invoice): Promise<boolean> {
   try {
-    const reply = requireSuccess(await invoicesApi.remind(portfolioId, invoice.id), 'Failed to send reminder');
-    toast({ title: replyText(reply, 'Reminder sent') });
+    toast({ title: await invoicesApi.remind(portfolioId, invoice.id) });
     return true;
   } catch (error) {
     toast({ title: 'Failed to send reminder', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
@@ -38,21 +36,18 @@ export async function sendReminder(portfolioId: Id, invoice: Invoice): Promise<b
 
 /** Records a payment of the whole balance due (EFT, today). */
 export async function markAsPaid(portfolioId: Id, invoice: Invoice): Promise<boolean> {
-  const balance = toAmount(invoice.balance_due ?? invoice.total_amount);
+  const balance = toAmount(invoice.balance_due);
   if (balance <= 0) {
     toast({ title: 'Nothing to pay', description: 'This invoice has no balance due.' });
     return false;
   }
   try {
-    const reply = requireSuccess(
-      await invoicesApi.recordPayment(portfolioId, invoice.id, {
-        amount: balance,
-        payment_date: todayLocal(),
-        payment_method: 'eft',
-      }),
-      'Failed to record payment',
-    );
-    toast({ title: 'Invoice marked as paid', description: replyText(reply, '') || undefined });
+    await invoicesApi.recordPayment(portfolioId, invoice.id, {
+      amount: balance,
+      payment_date: todayLocal(),
+      payment_method: 'eft',
+    });
+    toast({ title: 'Invoice marked as paid', description: 'Payment recorded' });
     return true;
   } catch (error) {
     toast({ title: 'Failed to mark as paid', description: errorMessage(error, 'Please try again.'), variant: 'destructive' });

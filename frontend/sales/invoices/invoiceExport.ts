@@ -1,17 +1,15 @@
 // The CSV export of the listed invoices: every page of the current search, not only the one shown.
-import { requireSuccess, type ApiReply } from '@/core/api';
-import { readInvoices, readInvoiceTotal } from './api';
+import type { Page } from '@/core/api/contract';
 import { clientDisplayName, statusLabel, type Invoice } from './invoiceRules';
 
 const MAX_PAGES = 1000;
 
-export async function fetchAllInvoices(fetchPage: (page: number) => Promise<ApiReply>): Promise<Invoice[]> {
+export async function fetchAllInvoices(fetchPage: (page: number) => Promise<Page<Invoice>>): Promise<Invoice[]> {
   const all: Invoice[] = [];
   for (let page = 1; page <= MAX_PAGES; page += 1) {
-    const reply = requireSuccess(await fetchPage(page), 'Failed to fetch invoices');
-    const rows = readInvoices(reply);
-    all.push(...rows);
-    if (rows.length === 0 || all.length >= readInvoiceTotal(reply)) break;
+    const found = await fetchPage(page);
+    all.push(...found.items);
+    if (found.items.length === 0 || all.length >= found.total) break;
   }
   return all;
 }
@@ -32,14 +30,14 @@ export function exportRows(invoices: Invoice[], today: string): unknown[][] {
   return [
     EXPORT_COLUMNS,
     ...invoices.map((invoice) => [
-      invoice.invoice_number ?? '',
+      invoice.invoice_number,
       clientDisplayName(invoice),
       statusLabel(invoice, today),
-      invoice.issue_date ?? '',
-      invoice.due_date ?? '',
-      invoice.currency ?? '',
-      invoice.total_amount ?? '',
-      invoice.balance_due ?? '',
+      invoice.issue_date,
+      invoice.due_date,
+      invoice.currency,
+      invoice.total_amount,
+      invoice.balance_due,
       invoice.paid_at ?? '',
     ]),
   ];

@@ -9,18 +9,31 @@ import {
   updateBody,
   type CreateForm,
 } from './invoiceForms';
+import { sampleData } from '@/core/testing/contractSamples';
 import type { Invoice } from './invoiceRules';
 
+const recorded = sampleData('getInvoice').invoice;
 const stored: Invoice = {
+  ...recorded,
   id: 9,
   invoice_number: 'INV-000009',
   status: 'overdue',
   stored_status: 'sent',
   currency: 'EUR',
-  tax_rate: '15',
+  tax_rate: 15,
   discount_amount: '10.00',
   subtotal: '100.00',
-  items: [{ id: 1, description: 'Design', quantity: '2', unit_price: '50.00', total_price: '100.00', service_id: 4 }],
+  items: [
+    {
+      ...recorded.items[0],
+      id: 1,
+      description: 'Design',
+      quantity: 2,
+      unit_price: '50.00',
+      total_price: '100.00',
+      service_id: 4,
+    },
+  ],
 };
 
 describe('edit recompute', () => {

@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { billToLines } from './billTo';
 import { exportRows, fetchAllInvoices } from './invoiceExport';
-import { documentTotals, dueDateAfterIssueChange, isOverdue, newInvoiceNumber, pagerFooter, statusLabel } from './invoiceRules';
+import { sampleData } from '@/core/testing/contractSamples';
+import {
+  documentTotals,
+  dueDateAfterIssueChange,
+  isOverdue,
+  newInvoiceNumber,
+  pagerFooter,
+  statusLabel,
+  type Invoice,
+} from './invoiceRules';
 
 describe('document totals', () => {
   it.each([
@@ -73,9 +82,11 @@ describe('editor dates and numbers', () => {
 });
 
 describe('bill-to block', () => {
-  it('falls back along the address fields and leaves blanks out', () => {
+  it('lists the name, contact and address lines and leaves blanks out', () => {
     expect(
       billToLines({
+        ...sampleData('getClient').client,
+        company: '',
         first_name: 'Lerato',
         last_name: 'Mokoena',
         email: 'l@x.test',
@@ -88,31 +99,28 @@ describe('bill-to block', () => {
         country: 'South Africa',
       }),
     ).toEqual(['Lerato Mokoena', 'l@x.test', 'Phone: 082', 'Client No: 7', '12 Loop St', 'Cape Town, WC, 8001', 'South Africa']);
-    expect(billToLines({ company: 'Smith Industries', company_name: 'Smith (Pty) Ltd' }, true)[0]).toBe('Smith Industries');
+    expect(billToLines({ ...sampleData('getClient').client, company: 'Smith Industries' })[0]).toBe('Smith Industries');
     expect(billToLines(null)).toEqual(['—']);
   });
 });
 
 describe('export', () => {
   it('reads every page of the search and writes one row per invoice', async () => {
+    const recorded = sampleData('listInvoices');
+    const invoice = (fields: Partial<Invoice>): Invoice => ({ ...recorded.invoices[0], ...fields });
+    const page = (items: Invoice[]) => ({ ...recorded, items, total: 3 });
     const pages = [
-      {
-        success: true,
-        data: {
-          invoices: [
-            { id: 1, invoice_number: 'INV-1' },
-            { id: 2, invoice_number: 'INV-2' },
-          ],
-          total: 3,
-        },
-      },
-      {
-        success: true,
-        data: {
-          invoices: [{ id: 3, invoice_number: '=CMD()', client_name: 'Zanele', status: 'sent', due_date: '2026-01-01' }],
-          total: 3,
-        },
-      },
+      page([invoice({ id: 1, invoice_number: 'INV-1' }), invoice({ id: 2, invoice_number: 'INV-2' })]),
+      page([
+        invoice({
+          id: 3,
+          invoice_number: '=CMD()',
+          client_company: '',
+          client_name: 'Zanele',
+          status: 'sent',
+          due_date: '2026-01-01',
+        }),
+      ]),
     ];
     const asked: number[] = [];
     const all = await fetchAllInvoices(async (page) => {
@@ -126,6 +134,6 @@ describe('export', () => {
   });
 
   it('stops with the failure of any page', async () => {
-    await expect(fetchAllInvoices(async () => ({ success: false, message: 'nope' }))).rejects.toThrow('nope');
+    await expect(fetchAllInvoices(async () => Promise.reject(new Error('nope')))).rejects.toThrow('nope');
   });
 });

@@ -21,38 +21,9 @@ export interface Payment {
   created_at?: string;
 }
 
-export interface Invoice {
-  id: number;
-  invoice_number?: string;
-  status?: string;
-  stored_status?: string;
-  client_id?: number | string | null;
-  client_name?: string;
-  client_company?: string;
-  client_email?: string;
-  client_phone?: string;
-  client_address?: string;
-  issue_date?: string;
-  due_date?: string;
-  created_at?: string;
-  paid_at?: string | null;
-  subtotal?: number | string;
-  tax_rate?: number | string;
-  tax_amount?: number | string;
-  discount_amount?: number | string;
-  total_amount?: number | string;
-  amount_paid?: number | string;
-  balance_due?: number | string;
-  currency?: string;
-  terms?: string;
-  notes?: string;
-  public_token?: string;
-  /** Raised by every save; an update names the one it was based on. */
-  version?: number;
-  items?: InvoiceItem[];
-  payments?: Payment[];
-  [key: string]: unknown;
-}
+import type { Invoice } from '@/core/api/contract';
+
+export type { Invoice };
 
 /** Money is rounded half-up (away from zero) to the cent, as the service stores it. */
 export function roundCents(value: number): number {
@@ -113,7 +84,7 @@ export function isPaid(status: unknown): boolean {
 }
 
 /** Not paid and due before today (local calendar day); the service's own "overdue" counts too. */
-export function isOverdue(invoice: Pick<Invoice, 'status' | 'due_date'>, today: string): boolean {
+export function isOverdue(invoice: { status: string; due_date: string }, today: string): boolean {
   const status = String(invoice.status ?? '').toLowerCase();
   if (status === 'overdue') return true;
   if (isPaid(status)) return false;
@@ -128,7 +99,7 @@ export function capitalise(text: unknown): string {
 }
 
 /** The status a list row shows: "Overdue" when past due, else the stored one with a capital. */
-export function statusLabel(invoice: Pick<Invoice, 'status' | 'due_date'>, today: string): string {
+export function statusLabel(invoice: { status: string; due_date: string }, today: string): string {
   return isOverdue(invoice, today) ? 'Overdue' : capitalise(invoice.status);
 }
 

@@ -1,17 +1,16 @@
 // The lists an invoice editor chooses from: the portfolio's clients and its catalogue services.
 import { useMemo } from 'react';
+import { useEntity } from '@/core/lib/useEntity';
 import { useResource } from '@/core/lib/useResource';
 import { catalogueApi, readEntries } from '@/sales/catalogue/api';
-import { clientsApi, readClients } from '@/sales/clients/api';
+import { clientsApi } from '@/sales/clients/api';
 
 type Id = string | number | undefined;
 
 /** A failed load leaves the list empty (the editor still works without it). */
 export function useClientList(portfolioId: Id, enabled = true) {
-  const loaded = useResource(
-    portfolioId === undefined || !enabled ? null : async () => readClients(await clientsApi.list(portfolioId)),
-    [portfolioId, enabled],
-  );
+  const wanted = portfolioId !== undefined && enabled;
+  const loaded = useEntity(wanted ? ['clients', portfolioId] : null, wanted ? () => clientsApi.list(portfolioId) : null);
   const clients = useMemo(() => (loaded.error ? [] : (loaded.data ?? [])), [loaded.data, loaded.error]);
   return { clients, loading: loaded.loading, reload: loaded.reload };
 }

@@ -4,7 +4,6 @@ import { storeTokenSet } from '@/core/auth/storage';
 import { API_BASE_URL } from '@/core/config';
 import { MemoryStorage } from '@/core/testing/memoryStorage';
 import { recordRequests } from '@/core/testing/recordRequests';
-import { invoicesApi } from '../invoices/api';
 import { gatewaysApi, publicInvoiceApi } from './api';
 
 afterEach(() => {
@@ -12,18 +11,12 @@ afterEach(() => {
   setUnauthorizedHandler(null);
 });
 
-describe('invoice and payment operations', () => {
+describe('payment operations', () => {
   it('build the paths, queries and bodies the service expects', async () => {
     const calls = recordRequests();
-    await invoicesApi.list(7, { page: 2, search: ' acme ' });
-    await invoicesApi.transactions(7, 9);
-    await invoicesApi.recordPayment(7, 9, { amount: 10, payment_date: '2026-03-10', payment_method: 'eft' });
     await gatewaysApi.update(7, 3, { is_active: false });
     await publicInvoiceApi.session('a b', { gateway_id: 3, amount: '10.00', item_name: 'Invoice #INV-1' });
     expect(calls.map((call) => call.line)).toEqual([
-      'GET /portfolios/7/invoices?page=2&per_page=20&search=acme',
-      'GET /portfolios/7/invoices/9/payment-transactions?page=1&limit=100&status=COMPLETE',
-      'POST /portfolios/7/invoices/9/record-payment',
       'POST /portfolios/7/payment-gateways/3',
       'POST /public/invoices/payment-session?token=a+b',
     ]);

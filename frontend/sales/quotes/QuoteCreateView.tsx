@@ -1,14 +1,14 @@
 import { useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft } from 'lucide-react';
-import { fieldErrors, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { fieldErrors } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { Button } from '@/core/ui';
 import { ErrorBanner, FieldMessages } from '@/core/ui/Feedback';
 import { lineProblems } from '@/sales/invoices/invoiceForms';
 import { portfolioCurrency } from '@/sales/invoices/invoiceRules';
-import { creationText, quotesApi } from './api';
+import { quotesApi } from './api';
 import { createBody, newQuoteForm, type QuoteForm } from './quoteRules';
 import QuoteEditorCards from './QuoteEditorCards';
 import { listHandOver } from './handOver';
@@ -16,16 +16,13 @@ import { listHandOver } from './handOver';
 export default function QuoteCreateView() {
   const navigate = useNavigate();
   const [params] = useSearchParams();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const [form, setForm] = useState<QuoteForm>(() => newQuoteForm(undefined, params.get('client_id') ?? ''));
   const [problem, setProblem] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
-  const creation = useMutation(
-    async (body: Record<string, unknown>) => requireSuccess(await quotesApi.create(portfolioId!, body), 'Failed to create quote'),
-    [portfolioId],
-    { errorMessage: 'Failed to create quote' },
-  );
+  const creation = useMutation((body: Record<string, unknown>) => quotesApi.create(requireId(), body), [requireId], {
+    errorMessage: 'Failed to create quote',
+  });
 
   const submit = async () => {
     const found = lineProblems(form.lines, form.tax_rate, form.discount_amount);
@@ -34,9 +31,8 @@ export default function QuoteCreateView() {
     const result = await creation.run(createBody(form));
     setRefused(result.ok ? {} : fieldErrors(result.error));
     if (!result.ok) return;
-    // The quote exists once the service said so, with or without an id in the reply: the list
-    // (loaded afresh) shows it.
-    navigate('/quotes', { replace: true, state: listHandOver(creationText(result.value)) });
+    // The list (loaded afresh) shows the new quote.
+    navigate('/quotes', { replace: true, state: listHandOver('Quote created successfully.') });
   };
 
   return (

@@ -1,15 +1,15 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { ArrowLeft, Lock } from 'lucide-react';
-import { fieldErrors, isStaleVersion, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
+import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button } from '@/core/ui';
 import { ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
 import { lineProblems } from '@/sales/invoices/invoiceForms';
-import { quotesApi, readQuote } from './api';
+import { quotesApi } from './api';
 import { formFromQuote, isLocked, lockMessage, newQuoteForm, quoteStatus, updateBody, type QuoteForm } from './quoteRules';
 import QuoteEditorCards from './QuoteEditorCards';
 import { viewCurrency } from './quoteMoney';
@@ -17,8 +17,7 @@ import { viewCurrency } from './quoteMoney';
 export default function QuoteEditView() {
   const navigate = useNavigate();
   const { quoteId = '' } = useParams();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const [form, setForm] = useState<QuoteForm>(() => newQuoteForm());
   const [problem, setProblem] = useState<string | null>(null);
   const [refused, setRefused] = useState<Record<string, string>>({});
@@ -27,13 +26,7 @@ export default function QuoteEditView() {
   const [stale, setStale] = useState(false);
 
   const loaded = useResource(
-    portfolioId === undefined || !quoteId
-      ? null
-      : async () => {
-          const quote = readQuote(requireSuccess(await quotesApi.get(portfolioId, quoteId), 'Failed to load quote'));
-          if (!quote) throw new Error('Failed to load quote');
-          return quote;
-        },
+    portfolioId === undefined || !quoteId ? null : () => quotesApi.get(portfolioId, quoteId),
     [portfolioId, quoteId],
     { errorMessage: 'Failed to load quote' },
   );
@@ -44,9 +37,8 @@ export default function QuoteEditView() {
   const status = loaded.data ? quoteStatus(loaded.data) : 'draft';
   const locked = isLocked(status);
   const saving = useMutation(
-    async (body: Record<string, unknown>) =>
-      readQuote(requireSuccess(await quotesApi.update(portfolioId!, quoteId, body), 'Failed to update quote')),
-    [portfolioId, quoteId],
+    (body: Record<string, unknown>) => quotesApi.update(requireId(), quoteId, body),
+    [requireId, quoteId],
     { errorMessage: 'Failed to update quote' },
   );
 

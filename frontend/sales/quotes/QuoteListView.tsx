@@ -1,22 +1,22 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { FileDown, Mail, Pencil, Plus, RefreshCw, Send, Trash2, FileOutput } from 'lucide-react';
-import { rejectRefusal, requireSuccess } from '@/core/api';
-import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
+import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, Pager, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar } from '@/core/ui';
+import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
-import { quotesApi, readQuotePage } from './api';
+import { quotesApi } from './api';
 import { readHandOver } from './handOver';
 import { openQuotePdf, quoteActions } from './quoteActions';
 import { viewCurrency } from './quoteMoney';
-import { clientLines, quoteId, quoteNumber, quoteStatus, QUOTE_STATUSES, type Quote } from './quoteRules';
+import { clientLines, quoteNumber, quoteStatus, QUOTE_STATUSES, type Quote } from './quoteRules';
 import QuoteStatusBadge from './QuoteStatusBadge';
 
 const PAGE_SIZE = 20;
@@ -25,8 +25,7 @@ const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 export default function QuoteListView() {
   const navigate = useNavigate();
   const location = useLocation();
-  const { currentPortfolio } = useAuth();
-  const portfolioId = currentPortfolio?.id;
+  const { portfolio: currentPortfolio, portfolioId, requireId } = usePortfolioScope();
   const [page, setPage] = useState(1);
   const [status, setStatus] = useState('');
   const [searchText, setSearchText] = useState('');
@@ -41,15 +40,7 @@ export default function QuoteListView() {
   }, [location.state, location.pathname, navigate]);
 
   const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () =>
-          readQuotePage(
-            requireSuccess(
-              await quotesApi.list(portfolioId, { page, limit: PAGE_SIZE, status, search }),
-              'Failed to load quotes',
-            ),
-          ),
+    portfolioId === undefined ? null : () => quotesApi.list(portfolioId, { page, limit: PAGE_SIZE, status, search }),
     [portfolioId, page, status, search],
     { errorMessage: 'Failed to load quotes' },
   );
@@ -60,11 +51,9 @@ export default function QuoteListView() {
     setSearch(searchText.trim());
     list.reload();
   };
-  const removal = useMutation(
-    async (quote: Quote) => rejectRefusal(await quotesApi.remove(portfolioId!, quoteId(quote)!), 'Failed to delete quote'),
-    [portfolioId],
-    { errorMessage: 'Failed to delete quote' },
-  );
+  const removal = useMutation((quote: Quote) => quotesApi.remove(requireId(), quote.id), [requireId], {
+    errorMessage: 'Failed to delete quote',
+  });
   const confirmRemoval = async () => {
     if (!removing) return;
     const result = await removal.run(removing);
@@ -82,6 +71,40 @@ export default function QuoteListView() {
     }
   };
   const currency = viewCurrency(currentPortfolio);
+
+  const rowActions = (quote: Quote) => {
+    const id = quote.id;
+    const number = quoteNumber(quote, portfolioId);
+    const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
+      <Button variant="ghost" size="icon" title={label} aria-label={`${label} ${number}`} disabled={busy} onClick={onClick}>
+        <Icon className="h-4 w-4" aria-hidden="true" />
+      </Button>
+    );
+    return (
+      <div className="flex gap-1">
+        {act('Edit', Pencil, () => navigate(`/quote/${id}`))}
+        {act('View PDF', FileDown, () => void openQuotePdf(requireId(), id))}
+        {act(
+          'Mark as Sent',
+          Send,
+          () => void run(() => quoteActions.markSent(requireId(), id)).then((ok) => ok && list.reload()),
+        )}
+        {act('Email PDF', Mail, () => void run(() => quoteActions.email(requireId(), id)).then((ok) => ok && list.reload()))}
+        {act(
+          'Convert to Invoice',
+          FileOutput,
+          () =>
+            void run(() => quoteActions.convert(requireId(), id)).then((invoiceId) => {
+              if (typeof invoiceId === 'number') navigate(`/invoice/${invoiceId}`);
+            }),
+        )}
+        {act('Delete', Trash2, () => {
+          removal.reset();
+          setRemoving(quote);
+        })}
+      </div>
+    );
+  };
 
   return (
     <div className="space-y-6">
@@ -123,92 +146,51 @@ export default function QuoteListView() {
             </FilterBar>
           </div>
           <ErrorBanner message={list.error} />
-          <div className="overflow-x-auto">
-            <table className="w-full text-sm">
-              <TableHead columns={['Quote #', 'Client', 'Status', 'Issue Date', 'Expiry Date', 'Amount', 'Actions']} />
-              <tbody>
-                {list.loading && !list.data
-                  ? Array.from({ length: 6 }, (_, i) => (
-                      <tr key={i}>
-                        <td colSpan={7} className="px-4 py-2">
-                          <Skeleton className="h-6 w-full" />
-                        </td>
-                      </tr>
-                    ))
-                  : null}
-                {list.data && list.data.quotes.length === 0 ? (
-                  <tr>
-                    <td colSpan={7} className="px-4 py-6 text-center text-muted-foreground">
-                      No quotes found.
-                    </td>
-                  </tr>
-                ) : null}
-                {(list.data?.quotes ?? []).map((quote) => {
-                  const id = quoteId(quote)!;
-                  const number = quoteNumber(quote, portfolioId);
-                  const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      title={label}
-                      aria-label={`${label} ${number}`}
-                      disabled={busy}
-                      onClick={onClick}
-                    >
-                      <Icon className="h-4 w-4" aria-hidden="true" />
-                    </Button>
-                  );
-                  return (
-                    <tr key={String(id)} className="border-b border-border">
-                      <td className="px-4 py-2 font-medium">{number}</td>
-                      <td className="px-4 py-2">
-                        {clientLines(quote).map((line, i) => (
-                          <div key={i} className={i === 0 ? '' : 'text-xs text-muted-foreground'}>
-                            {line}
-                          </div>
-                        ))}
-                      </td>
-                      <td className="px-4 py-2">
-                        <QuoteStatusBadge status={quoteStatus(quote)} />
-                      </td>
-                      <td className="px-4 py-2">{formatDate(quote.issue_date)}</td>
-                      <td className="px-4 py-2">{formatDate(quote.expiry_date)}</td>
-                      <td className="px-4 py-2">{formatMoney(quote.total_amount ?? quote.total ?? 0, currency)}</td>
-                      <td className="px-4 py-2">
-                        <div className="flex gap-1">
-                          {act('Edit', Pencil, () => navigate(`/quote/${id}`))}
-                          {act('View PDF', FileDown, () => void openQuotePdf(portfolioId!, id))}
-                          {act(
-                            'Mark as Sent',
-                            Send,
-                            () => void run(() => quoteActions.markSent(portfolioId!, id)).then((ok) => ok && list.reload()),
-                          )}
-                          {act(
-                            'Email PDF',
-                            Mail,
-                            () => void run(() => quoteActions.email(portfolioId!, id)).then((ok) => ok && list.reload()),
-                          )}
-                          {act(
-                            'Convert to Invoice',
-                            FileOutput,
-                            () =>
-                              void run(() => quoteActions.convert(portfolioId!, id)).then((done) => {
-                                if (typeof done === 'string' || typeof done === 'number') navigate(`/invoice/${done}`);
-                              }),
-                          )}
-                          {act('Delete', Trash2, () => {
-                            removal.reset();
-                            setRemoving(quote);
-                          })}
-                        </div>
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
-          <Pager page={page} totalPages={pages} total={list.data?.total} onPage={setPage} disabled={list.loading} />
+          <DataTable
+            label="Quotes"
+            rows={list.data?.items ?? []}
+            rowKey={(quote) => quote.id}
+            loading={list.loading && !list.data}
+            loadingText={<Skeleton className="h-6 w-full" />}
+            empty="No quotes found."
+            cellClassName="px-4 py-2"
+            paging={{ page, totalPages: pages, total: list.data?.total, onPage: setPage }}
+            columns={[
+              {
+                header: 'Quote #',
+                cell: (quote) => quoteNumber(quote, portfolioId),
+                sortValue: (quote) => quoteNumber(quote, portfolioId),
+                className: 'font-medium',
+              },
+              {
+                header: 'Client',
+                sortValue: (quote) => clientLines(quote)[0] ?? '',
+                cell: (quote) =>
+                  clientLines(quote).map((line, i) => (
+                    <div key={i} className={i === 0 ? '' : 'text-xs text-muted-foreground'}>
+                      {line}
+                    </div>
+                  )),
+              },
+              {
+                header: 'Status',
+                cell: (quote) => <QuoteStatusBadge status={quoteStatus(quote)} />,
+                sortValue: (quote) => quoteStatus(quote),
+              },
+              { header: 'Issue Date', cell: (quote) => formatDate(quote.issue_date), sortValue: (quote) => quote.issue_date },
+              {
+                header: 'Expiry Date',
+                cell: (quote) => formatDate(quote.expiry_date),
+                sortValue: (quote) => quote.expiry_date ?? '',
+              },
+              {
+                header: 'Amount',
+                cell: (quote) => formatMoney(quote.total_amount, currency),
+                sortValue: (quote) => Number(quote.total_amount),
+              },
+              { header: 'Actions', cell: (quote) => rowActions(quote) },
+            ]}
+          />
           {pages <= 1 && list.data ? (
             <p className="text-sm text-muted-foreground">
               Page {page} of {pages}

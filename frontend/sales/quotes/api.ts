@@ -1,8 +1,7 @@
 // A portfolio's quotes: list, one quote, its writes, mail, PDF and conversion; the public links.
 import { http, seg, withQuery } from '@/core/api';
 import { API_BASE_URL } from '@/core/config';
-import { isObject, pick, pickArray } from '@/core/lib/reply';
-import type { Quote } from './quoteRules';
+import { replyData, replyOutcome, type Page, type Quote } from '@/core/api/contract';
 
 type Id = string | number;
 
@@ -20,28 +19,53 @@ const quotePath = (portfolioId: Id, quoteId: Id) => `${quotesPath(portfolioId)}/
 const withPortfolio = (path: string, portfolioId: Id) => withQuery(path, { portfolio_id: portfolioId });
 
 export const quotesApi = {
-  list: (portfolioId: Id, query: QuoteQuery = {}) =>
-    http.request(
-      withQuery(quotesPath(portfolioId), {
-        page: query.page ?? 1,
-        limit: query.limit ?? 20,
-        status: query.status || undefined,
-        client_id: query.client_id || undefined,
-        search: query.search?.trim() || undefined,
-      }),
+  list: async (portfolioId: Id, query: QuoteQuery = {}): Promise<Page<Quote>> => {
+    const path = withQuery(quotesPath(portfolioId), {
+      page: query.page ?? 1,
+      limit: query.limit ?? 20,
+      status: query.status || undefined,
+      client_id: query.client_id || undefined,
+      search: query.search?.trim() || undefined,
+    });
+    const data = await replyData('listQuotes', http.request(path), 'Failed to load quotes');
+    return { items: data.quotes, total: data.total, pagination: data.pagination };
+  },
+  get: async (portfolioId: Id, quoteId: Id): Promise<Quote> =>
+    (await replyData('getQuote', http.request(quotePath(portfolioId, quoteId)), 'Failed to load quote')).quote,
+  create: async (portfolioId: Id, body: Record<string, unknown>): Promise<Quote> =>
+    (
+      await replyData(
+        'createQuote',
+        http.sendJson('POST', withPortfolio(quotesPath(portfolioId), portfolioId), body),
+        'Failed to create quote',
+      )
+    ).quote,
+  update: async (portfolioId: Id, quoteId: Id, body: Record<string, unknown>): Promise<Quote> =>
+    (await replyData('updateQuote', http.sendJson('PATCH', quotePath(portfolioId, quoteId), body), 'Failed to update quote'))
+      .quote,
+  remove: (portfolioId: Id, quoteId: Id): Promise<string> =>
+    replyOutcome(http.request(quotePath(portfolioId, quoteId), { method: 'DELETE' }), 'Failed to delete quote', 'Quote deleted'),
+  send: (portfolioId: Id, quoteId: Id): Promise<string> =>
+    replyOutcome(
+      http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/send`, portfolioId), {}),
+      'Failed to mark quote as sent',
+      'Quote marked as sent',
     ),
-  get: (portfolioId: Id, quoteId: Id) => http.request(quotePath(portfolioId, quoteId)),
-  create: (portfolioId: Id, body: Record<string, unknown>) =>
-    http.sendJson('POST', withPortfolio(quotesPath(portfolioId), portfolioId), body),
-  update: (portfolioId: Id, quoteId: Id, body: Record<string, unknown>) =>
-    http.sendJson('PATCH', quotePath(portfolioId, quoteId), body),
-  remove: (portfolioId: Id, quoteId: Id) => http.request(quotePath(portfolioId, quoteId), { method: 'DELETE' }),
-  send: (portfolioId: Id, quoteId: Id) =>
-    http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/send`, portfolioId), {}),
-  email: (portfolioId: Id, quoteId: Id) =>
-    http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/email`, portfolioId), {}),
-  convert: (portfolioId: Id, quoteId: Id) =>
-    http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/convert-to-invoice`, portfolioId), {}),
+  email: (portfolioId: Id, quoteId: Id): Promise<string> =>
+    replyOutcome(
+      http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/email`, portfolioId), {}),
+      'Failed to email quote',
+      'Email sent to client',
+    ),
+  /** The id of the quote's invoice (made now, or by an earlier conversion). */
+  convert: async (portfolioId: Id, quoteId: Id): Promise<number> =>
+    (
+      await replyData(
+        'convertQuote',
+        http.sendJson('POST', withPortfolio(`${quotePath(portfolioId, quoteId)}/convert-to-invoice`, portfolioId), {}),
+        'Failed to convert quote',
+      )
+    ).invoice_id,
   pdf: (portfolioId: Id, quoteId: Id, inline = false) =>
     http.download(withQuery(`${quotePath(portfolioId, quoteId)}/pdf`, { inline: inline ? 1 : undefined }), {
       headers: { Accept: 'application/pdf' },
@@ -62,49 +86,4 @@ export function getQuoteRespondUrl(token: string, action?: 'accept' | 'decline',
 
 export function getQuotePdfUrl(token: string, apiBase?: string): string {
   return `${publicServiceBase(apiBase)}/quotes/pdf?${new URLSearchParams({ token }).toString()}`;
-}
-
-export interface QuotePage {
-  quotes: Quote[];
-  total: number;
-}
-
-const count = (value: unknown) => {
-  const n = Number(value);
-  return value !== undefined && value !== null && value !== '' && Number.isFinite(n) ? n : undefined;
-};
-
-/** Rows and total of a list reply, along the fallbacks the service has used. */
-export function readQuotePage(reply: unknown): QuotePage {
-  const message = isObject(reply) && isObject(reply.message) ? reply.message : undefined;
-  let quotes = pickArray<Quote>(reply, 'data.quotes', 'data.items', 'data.data');
-  if (quotes.length === 0 && message) quotes = pickArray<Quote>(message, 'quotes', 'items');
-  const total =
-    count(pick(reply, 'data.pagination.total')) ??
-    (message ? count(pick(message, 'pagination.total')) : undefined) ??
-    count(pick(reply, 'data.total')) ??
-    count(pick(reply, 'data.count')) ??
-    (message ? (count(message.total) ?? count(message.count)) : undefined) ??
-    0;
-  return { quotes, total };
-}
-
-/** The quote of a get reply: `data`, else `message`, else the reply, and within it `quote`. */
-export function readQuote(reply: unknown): Quote | undefined {
-  const outer = [pick(reply, 'data'), pick(reply, 'message'), reply].find(isObject);
-  if (!outer) return undefined;
-  const inner = pick(outer, 'quote');
-  return (isObject(inner) ? inner : outer) as Quote;
-}
-
-/** The new invoice's id of a conversion reply. */
-export function readConvertedInvoiceId(reply: unknown): string | number | undefined {
-  const source = [pick(reply, 'data'), pick(reply, 'message')].find(isObject);
-  return source ? pick<string | number>(source, 'invoice_id', 'invoice.id') : undefined;
-}
-
-/** What the list says after a creation: the reply's own text, else a fixed one. */
-export function creationText(reply: unknown): string {
-  const message = pick(reply, 'message');
-  return typeof message === 'string' && message.trim() !== '' ? message : 'Quote created successfully.';
 }

@@ -1,8 +1,7 @@
 // The row actions of the quote lists (quote list, client page). Each shows what failed.
-import { requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
 import { toast } from '@/core/lib/toast';
-import { quotesApi, readConvertedInvoiceId } from './api';
+import { quotesApi } from './api';
 
 type Id = string | number;
 
@@ -19,10 +18,9 @@ export async function openQuotePdf(portfolioId: Id, quoteId: Id): Promise<void> 
   }
 }
 
-async function act<R>(failure: string, perform: () => Promise<unknown>, success: (reply: unknown) => R): Promise<R | null> {
+async function act<T, R>(failure: string, perform: () => Promise<T>, success: (value: T) => R): Promise<R | null> {
   try {
-    const reply = requireSuccess(await perform(), failure);
-    return success(reply);
+    return success(await perform());
   } catch (error) {
     toast({ title: failure, description: errorMessage(error, 'Please try again.'), variant: 'destructive' });
     return null;
@@ -48,14 +46,14 @@ export const quoteActions = {
         return true;
       },
     ),
-  /** The new (or earlier) invoice's id when the reply names it, else true. */
+  /** The new (or earlier) invoice's id. */
   convert: (portfolioId: Id, quoteId: Id) =>
     act(
       'Failed to convert quote',
       () => quotesApi.convert(portfolioId, quoteId),
-      (reply) => {
+      (invoiceId) => {
         toast({ title: 'Quote converted to invoice' });
-        return readConvertedInvoiceId(reply) ?? true;
+        return invoiceId;
       },
     ),
 };

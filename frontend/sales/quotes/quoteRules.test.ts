@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { sampleData } from '@/core/testing/contractSamples';
 import { emptyLine } from '@/sales/invoices/invoiceForms';
 import {
   clientLines,
@@ -72,30 +73,34 @@ describe('lock', () => {
 });
 
 describe('reading a stored quote', () => {
-  it('takes dates before "T", numbers with defaults and one empty line when there are none', () => {
-    const f = formFromQuote({ id: 1, client_id: 4, issue_date: '2025-03-01T00:00:00Z', tax_rate: '15', items: [] });
+  it('takes dates before "T" and one empty line when there are none', () => {
+    const recorded = sampleData('getQuote').quote;
+    const f = formFromQuote({
+      ...recorded,
+      client_id: 4,
+      issue_date: '2025-03-01T00:00:00Z',
+      expiry_date: null,
+      tax_rate: 15,
+      discount_amount: '0.00',
+      items: [],
+    });
     expect(f).toMatchObject({ client_id: '4', issue_date: '2025-03-01', expiry_date: '', tax_rate: 15, discount_amount: 0 });
     expect(f.lines).toHaveLength(1);
-    expect(formFromQuote({ items: [{ description: 'X', quantity: 'bad' }] }).lines[0]).toMatchObject({
-      quantity: 1,
-      unit_price: 0,
-    });
   });
 });
 
 describe('labels', () => {
   it('numbers a quote without one from portfolio and id', () => {
-    expect(quoteNumber({ id: 7 }, 12)).toBe('Q12-0007');
+    expect(quoteNumber({ id: 7, quote_number: '' }, 12)).toBe('Q12-0007');
     expect(quoteNumber({ id: 7, quote_number: 'QUO-000001' }, 12)).toBe('QUO-000001');
   });
 
-  it('reads client lines flat or nested', () => {
+  it('reads the client lines that are set', () => {
     expect(clientLines({ client_company: 'Acme', client_name: 'Thandi', client_email: 't@x.co' })).toEqual([
       'Acme',
       'Thandi',
       't@x.co',
     ]);
-    expect(clientLines({ client: { company: 'Beta', full_name: 'Sipho' } })).toEqual(['Beta', 'Sipho']);
-    expect(clientLines({ client: 'Gamma' })).toEqual(['Gamma']);
+    expect(clientLines({ client_company: '', client_name: 'Sipho', client_email: '' })).toEqual(['Sipho']);
   });
 });

@@ -2,6 +2,7 @@
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { dueDateAfterIssueChange } from '@/sales/invoices/invoiceRules';
 import { emptyLine, type EditorLine } from '@/sales/invoices/invoiceForms';
+import type { Quote } from '@/core/api/contract';
 
 export interface QuoteItem {
   id?: number;
@@ -11,45 +12,18 @@ export interface QuoteItem {
   total_price?: number | string;
 }
 
-export interface Quote {
-  id?: number | string;
-  quote_id?: number | string;
-  quote_number?: string;
-  number?: string;
-  status?: string;
-  client_id?: number | string | null;
-  client_company?: string;
-  client_name?: string;
-  client_email?: string;
-  client?: string | { company_name?: string; company?: string; name?: string; full_name?: string; email?: string };
-  issue_date?: string;
-  expiry_date?: string | null;
-  tax_rate?: number | string;
-  discount_amount?: number | string;
-  total_amount?: number | string;
-  total?: number | string;
-  currency?: string;
-  notes?: string;
-  terms?: string;
-  items?: QuoteItem[];
-  token?: string;
-  invoice_id?: number | string | null;
-  /** Raised by every save; an update names the one it was based on. */
-  version?: number;
-  [key: string]: unknown;
-}
+export type { Quote };
 
 export const QUOTE_STATUSES = ['draft', 'sent', 'accepted', 'declined', 'expired'] as const;
 export const DEFAULT_TERMS = 'Valid for 7 days';
 
-export function quoteId(quote: Quote): string | number | undefined {
-  return quote.id ?? quote.quote_id;
+export function quoteId(quote: Pick<Quote, 'id'>): number {
+  return quote.id;
 }
 
 /** The service's number, else "Q" + portfolio id + "-" + the id padded to four digits. */
-export function quoteNumber(quote: Quote, portfolioId: string | number | undefined): string {
-  const own = quote.quote_number || quote.number;
-  if (own) return String(own);
+export function quoteNumber(quote: Pick<Quote, 'id' | 'quote_number'>, portfolioId: string | number | undefined): string {
+  if (quote.quote_number) return quote.quote_number;
   return `Q${portfolioId ?? ''}-${String(quoteId(quote) ?? '').padStart(4, '0')}`;
 }
 
@@ -75,13 +49,8 @@ export function statusTone(status: string): StatusTone {
 }
 
 /** Up to three client lines of a list row: company, name, e-mail. */
-export function clientLines(quote: Quote): string[] {
-  const nested = typeof quote.client === 'object' && quote.client !== null ? quote.client : undefined;
-  const company =
-    quote.client_company || nested?.company_name || nested?.company || (typeof quote.client === 'string' ? quote.client : '');
-  const name = quote.client_name || nested?.name || nested?.full_name || '';
-  const email = quote.client_email || nested?.email || '';
-  return [company, name, email].filter((line) => line !== '');
+export function clientLines(quote: Pick<Quote, 'client_company' | 'client_name' | 'client_email'>): string[] {
+  return [quote.client_company, quote.client_name, quote.client_email].filter((line) => line !== '');
 }
 
 // ---- The editor ----
@@ -120,20 +89,20 @@ const number = (value: unknown, fallback: number) => {
 };
 
 export function formFromQuote(quote: Quote): QuoteForm {
-  const lines = (quote.items ?? []).map((item) => ({
+  const lines = quote.items.map((item) => ({
     ...emptyLine(),
-    description: String(item.description ?? ''),
-    quantity: number(item.quantity, 1),
+    description: item.description,
+    quantity: item.quantity,
     unit_price: number(item.unit_price, 0),
   }));
   return {
-    client_id: quote.client_id === undefined || quote.client_id === null ? '' : String(quote.client_id),
+    client_id: quote.client_id === null ? '' : String(quote.client_id),
     issue_date: datePart(quote.issue_date),
     expiry_date: datePart(quote.expiry_date),
-    tax_rate: number(quote.tax_rate, 0),
+    tax_rate: quote.tax_rate,
     discount_amount: number(quote.discount_amount, 0),
-    notes: String(quote.notes ?? ''),
-    terms: String(quote.terms ?? ''),
+    notes: quote.notes,
+    terms: quote.terms,
     lines: lines.length > 0 ? lines : [emptyLine()],
   };
 }

@@ -1,0 +1,251 @@
+// The reply contract. service/contract/openapi.json describes, per operation, the reply the
+// front end reads; the front end's types are generated from it. Here real replies of every
+// described operation must match it field for field (no field missing, none unannounced), every
+// described path must be a route, and the committed samples in service/contract/samples/ (which
+// the front end's contract test feeds through its readers) must match it too.
+// VESSRA_CONTRACT_WRITE=1 rewrites the samples from this run's replies.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "http/route_table.hpp"
+#include "routes/routes.hpp"
+#include "support/fixture.hpp"
+
+namespace vessra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path contractDir() { return VESSRA_CONTRACT_DIR; }
+
+json readJson(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) return nullptr;
+  return json::parse(in, nullptr, false);
+}
+
+// The part of JSON Schema the contract uses: $ref to a component, type (one or a list),
+// enum, properties with required and additionalProperties, items.
+class Validator {
+ public:
+  explicit Validator(const json& doc) : doc_(doc) {}
+
+  std::vector<std::string> check(const json& value, const json& schema) {
+    problems_.clear();
+    visit(value, schema, "reply");
+    return problems_;
+  }
+
+ private:
+  const json& resolve(const json& schema) const {
+    if (!schema.contains("$ref")) return schema;
+    const std::string ref = schema["$ref"];
+    const std::string prefix = "#/components/schemas/";
+    static const json missing = json::object();
+    if (ref.rfind(prefix, 0) != 0 || !doc_["components"]["schemas"].contains(ref.substr(prefix.size()))) {
+      return missing;
+    }
+    return doc_["components"]["schemas"][ref.substr(prefix.size())];
+  }
+
+  static bool hasType(const json& v, const std::string& type) {
+    if (type == "null") return v.is_null();
+    if (type == "boolean") return v.is_boolean();
+    if (type == "integer") return v.is_number_integer();
+    if (type == "number") return v.is_number();
+    if (type == "string") return v.is_string();
+    if (type == "object") return v.is_object();
+    if (type == "array") return v.is_array();
+    return false;
+  }
+
+  void visit(const json& value, const json& schemaIn, const std::string& where) {
+    const json& schema = resolve(schemaIn);
+    if (schema.contains("type")) {
+      json types = schema["type"].is_array() ? schema["type"] : json::array({schema["type"]});
+      bool any = false;
+      for (const auto& t : types) any = any || hasType(value, t.get<std::string>());
+      if (!any) {
+        problems_.push_back(where + ": is " + std::string(value.type_name()) + " (" + value.dump() +
+                            "), the contract says " + schema["type"].dump());
+        return;
+      }
+    }
+    if (schema.contains("enum") && !value.is_null()) {
+      bool listed = false;
+      for (const auto& e : schema["enum"]) listed = listed || e == value;
+      if (!listed) problems_.push_back(where + ": " + value.dump() + " is not one of " + schema["enum"].dump());
+    }
+    if (value.is_object() && schema.contains("properties")) {
+      const json& properties = schema["properties"];
+      for (const auto& key : schema.value("required", json::array()))
+        if (!value.contains(key.get<std::string>()))
+          problems_.push_back(where + "." + key.get<std::string>() + ": missing from the reply");
+      for (const auto& [key, field] : value.items()) {
+        if (properties.contains(key)) visit(field, properties[key], where + "." + key);
+        else if (schema.value("additionalProperties", true) == false)
+          problems_.push_back(where + "." + key + ": sent but not in the contract");
+      }
+    } else if (value.is_object() && schema.contains("additionalProperties") &&
+               schema["additionalProperties"].is_object()) {
+      for (const auto& [key, field] : value.items()) visit(field, schema["additionalProperties"], where + "." + key);
+    }
+    if (value.is_array() && schema.contains("items")) {
+      for (std::size_t i = 0; i < value.size(); ++i)
+        visit(value[i], schema["items"], where + "[" + std::to_string(i) + "]");
+    }
+  }
+
+  const json& doc_;
+  std::vector<std::string> problems_;
+};
+
+struct Operation {
+  std::string method, path;
+  json schema;  // of the success reply
+};
+
+std::map<std::string, Operation> operations(const json& doc) {
+  std::map<std::string, Operation> found;
+  for (const auto& [path, item] : doc["paths"].items())
+    for (const auto& [method, op] : item.items())
+      for (const auto& [status, response] : op["responses"].items())
+        if (status.front() == '2')
+          found[op["operationId"]] = {method, path, response["content"]["application/json"]["schema"]};
+  return found;
+}
+
+class ContractTest : public ServiceTest {};
+
+TEST_F(ContractTest, EveryDescribedPathIsARoute) {
+  json doc = readJson(contractDir() / "openapi.json");
+  ASSERT_TRUE(doc.is_object()) << "cannot read " << contractDir() / "openapi.json";
+  RouteTable table;
+  registerAllRoutes(table);
+  std::set<std::string> routes;
+  for (const auto& r : table.routes()) routes.insert(r.method + " " + r.pattern);
+  for (const auto& [id, op] : operations(doc)) {
+    std::string method = op.method;
+    for (auto& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(routes.count(method + " " + op.path)) << id << ": " << method << " " << op.path << " is no route";
+  }
+}
+
+TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
+  json doc = readJson(contractDir() / "openapi.json");
+  ASSERT_TRUE(doc.is_object());
+  const bool write = std::getenv("VESSRA_CONTRACT_WRITE") != nullptr;
+  std::map<std::string, Reply> replies;
+
+  ServiceProcess s;
+  json owner = registerUser(s, "contract@example.com", "Contract Co");
+  std::string token = accessToken(owner), base = "/portfolios/" + owner["portfolio"]["id"].dump();
+
+  replies["createClient"] = s.post(base + "/clients",
+                                   {{"first_name", "Thandi"},
+                                    {"last_name", "Mokoena"},
+                                    {"company", "Mokoena Holdings"},
+                                    {"email", "thandi@example.co.za"},
+                                    {"payment_terms", 14}},
+                                   token);
+  std::string client = replies["createClient"].body["data"]["client"]["id"].dump();
+  replies["listClients"] = s.get(base + "/clients", token);
+  replies["clientsOverview"] = s.get(base + "/clients/overview", token);
+  replies["getClient"] = s.get(base + "/clients/" + client, token);
+  replies["updateClient"] =
+      s.patch(base + "/clients/" + client,
+              {{"city", "Durban"}, {"version", replies["createClient"].body["data"]["client"]["version"]}}, token);
+
+  json lines = {{{"description", "Design"}, {"quantity", 1}, {"unit_price", 600}},
+                {{"description", "Hosting"}, {"quantity", 2}, {"unit_price", "200.00"}}};
+  replies["createInvoice"] = s.post(base + "/invoices",
+                                    {{"client_id", std::stoll(client)},
+                                     {"invoice_number", "INV-1"},
+                                     {"issue_date", "2026-01-05"},
+                                     {"due_date", "2099-01-12"},
+                                     {"tax_rate", 15},
+                                     {"discount_amount", 50},
+                                     {"items", lines}},
+                                    token);
+  std::string invoice = replies["createInvoice"].body["data"]["invoice"]["id"].dump();
+  replies["listInvoices"] = s.get(base + "/invoices", token);
+  replies["updateInvoice"] = s.patch(
+      base + "/invoices/" + invoice,
+      {{"notes", "Thank you"}, {"version", replies["createInvoice"].body["data"]["invoice"]["version"]}}, token);
+  replies["recordPayment"] =
+      s.post(base + "/invoices/" + invoice + "/record-payment",
+             {{"amount", "100.00"}, {"payment_date", "2026-01-06"}, {"payment_method", "eft"}}, token);
+  replies["getInvoice"] = s.get(base + "/invoices/" + invoice, token);
+  replies["invoiceTransactions"] =
+      s.get(base + "/invoices/" + invoice + "/payment-transactions?status=COMPLETE", token);
+  replies["clientCredits"] = s.get(base + "/clients/" + client + "/credits", token);
+  replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
+
+  replies["createQuote"] = s.post(base + "/quotes",
+                                  {{"client_id", std::stoll(client)},
+                                   {"issue_date", "2026-03-01"},
+                                   {"expiry_date", "2099-03-08"},
+                                   {"tax_rate", 15},
+                                   {"items", lines}},
+                                  token);
+  std::string quote = replies["createQuote"].body["data"]["quote"]["id"].dump();
+  replies["listQuotes"] = s.get(base + "/quotes", token);
+  replies["updateQuote"] = s.patch(
+      base + "/quotes/" + quote,
+      {{"notes", "Valid for a month"}, {"version", replies["createQuote"].body["data"]["quote"]["version"]}}, token);
+  replies["getQuote"] = s.get(base + "/quotes/" + quote, token);
+  replies["convertQuote"] = s.post(base + "/quotes/" + quote + "/convert-to-invoice", json::object(), token);
+
+  replies["createEmployee"] = s.post(base + "/employees",
+                                     {{"employee_id", "E1"},
+                                      {"first_name", "Sipho"},
+                                      {"last_name", "Dlamini"},
+                                      {"email", "sipho@example.co.za"},
+                                      {"phone", "+27 82 555 0101"},
+                                      {"position", "Clerk"},
+                                      {"department", "Finance"},
+                                      {"start_date", "2024-01-15"},
+                                      {"salary", 20000},
+                                      {"id_number", "8501015800088"},
+                                      {"status", "active"}},
+                                     token);
+  std::string employee = replies["createEmployee"].body["data"]["employee"]["id"].dump();
+  replies["listEmployees"] = s.get(base + "/employees", token);
+  replies["updateEmployee"] = s.patch(
+      base + "/employees/" + employee,
+      {{"department", "Sales"}, {"version", replies["createEmployee"].body["data"]["employee"]["version"]}}, token);
+  replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
+
+  replies["createPayrollRun"] = s.post(
+      base + "/payroll/runs",
+      {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}}, token);
+  std::string run = replies["createPayrollRun"].body["data"]["run"]["id"].dump();
+  replies["processPayrollRun"] = s.post(base + "/payroll/runs/" + run + "/process", json::object(), token);
+  replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
+  replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
+
+  Validator validator(doc);
+  auto ops = operations(doc);
+  for (const auto& [id, op] : ops) {
+    SCOPED_TRACE(id);
+    auto reply = replies.find(id);
+    ASSERT_NE(reply, replies.end()) << "the contract describes " << id << " but this test never calls it";
+    ASSERT_LT(reply->second.status, 300) << id << " " << reply->second.raw;
+    for (const auto& problem : validator.check(reply->second.body, op.schema)) ADD_FAILURE() << id << " " << problem;
+    fs::path sample = contractDir() / "samples" / (id + ".json");
+    if (write) {
+      std::ofstream(sample) << reply->second.body.dump(2) << "\n";
+      continue;
+    }
+    json committed = readJson(sample);
+    ASSERT_FALSE(committed.is_null()) << "no sample " << sample << " (run with VESSRA_CONTRACT_WRITE=1)";
+    for (const auto& problem : validator.check(committed, op.schema))
+      ADD_FAILURE() << "sample " << sample.filename() << " " << problem << " (run with VESSRA_CONTRACT_WRITE=1)";
+  }
+  for (const auto& [id, reply] : replies) EXPECT_TRUE(ops.count(id)) << id << " is called but not described";
+}
+
+}  // namespace
+}  // namespace vessra::test
