@@ -47,7 +47,8 @@ def user_loop(port, user, deadline, pause, timings, by_route, errors, rng):
                 status, _ = c.call("GET", base + "/invoices?page=1&per_page=20")
                 ok = status == 200
             else:
-                status, _ = c.call("POST", base + "/bookkeeping/transactions", posting_body(bank, sales, f"{tag}-R-{n}"))
+                status, _ = c.call("POST", base + "/bookkeeping/transactions",
+                                   posting_body(bank, sales, f"{tag}-R-{n}"))
                 ok = status == 201
         except Exception as e:  # a dropped connection counts as an error, then the user goes on afresh
             ok, status = False, repr(e)
@@ -143,7 +144,8 @@ def main():
         print("  first errors:", errors[:5])
     flat_timings, _, flat_errors, flat_elapsed = flat_out
     print(f"  capacity, the same users with no pause (no goal): {figures(flat_timings, flat_elapsed)}, "
-          f"errors {len(flat_errors)} {flat_errors[:3]}; machine load average {load_between} before, {load_after} after")
+          f"errors {len(flat_errors)} {flat_errors[:3]}; "
+          f"machine load average {load_between} before, {load_after} after")
     print(f"load goal on {db.name} (0 errors, p99 <= {P99_GOAL_MS} ms at {users} users): "
           f"{verdict(p99_met and errors_met)}")
     return 0 if p99_met and errors_met else 1
