@@ -174,10 +174,10 @@ test('under a real display: the exact window title, and documents in their own w
         win.document.write('<!doctype html><title>Payslip</title><h1>Payslip</h1>'); win.document.close();
         win.focus(); win.print(); }, 0)`);
       await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(1);
+      // The way the transactions export prints: the page's policy runs no inline script in the new window.
       await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank');
-        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
-          '<script>window.onload = function () { window.print(); }</' + 'script></body></html>');
-        win.document.close(); }, 0)`);
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1></body></html>');
+        win.document.close(); win.focus(); win.print(); }, 0)`);
       await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(2);
       const folder = path.join(root, 'vessra-print');
       expect(openedFiles()).toEqual([`file://${folder}/Payslip.pdf`, `file://${folder}/Transactions.pdf`]);
