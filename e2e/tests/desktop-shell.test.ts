@@ -101,8 +101,8 @@ async function withShell(
       const debugSocket = path.join(root, 'debug.sock');
       relays.push(await relayServer({ path: serviceSocket }, { host: service.hostname, port: Number(service.port) }));
       relays.push(await relayServer({ host: '127.0.0.1', port: debugPort }, { path: debugSocket }));
-      const args = ['-n', process.execPath, '-e', namespaceLauncher, service.port, serviceSocket, String(debugPort), debugSocket, shellExe];
-      shell = startLogged('unshare', args, env, path.join(root, 'shell.log'));
+      const relayed = [service.port, serviceSocket, String(debugPort), debugSocket, shellExe];
+      shell = startLogged('unshare', ['-n', process.execPath, '-e', namespaceLauncher, ...relayed], env, path.join(root, 'shell.log'));
     } else {
       shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
     }

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace vessra::assets {
 namespace {
 
 bool isOriginChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == ':' || c == '[' ||
-         c == ']';
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
 }
 
 std::string lowered(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -49,15 +50,30 @@ std::string httpOrigin(std::string_view url) {
 }
 
 std::string appContentSecurityPolicy(std::string_view apiBaseUrl) {
-  std::string self = "'self' app://localhost";
+  const std::string self = "'self' app://localhost";
   const std::string service = httpOrigin(apiBaseUrl.empty() ? kDefaultApiBaseUrl : apiBaseUrl);
   const std::string selfAndService = service.empty() ? self : self + " " + service;
-  // Images come from wherever the rich text names them; forms may hand over to an https payment
-  // page, which the shell opens in the system browser.
-  return "default-src " + self + "; script-src " + self + "; style-src " + self + " 'unsafe-inline'; font-src " +
-         self + " data:; img-src " + self + " data: blob: http: https:; connect-src " + selfAndService +
-         "; frame-src " + self + " blob:; worker-src " + self + " blob:; object-src 'none'; base-uri 'self'; " +
-         "form-action " + selfAndService + " https:";
+  const std::pair<std::string_view, std::string> directives[] = {
+      {"default-src", self},
+      {"script-src", self},
+      {"style-src", self + " 'unsafe-inline'"},
+      {"font-src", self + " data:"},
+      // Images come from wherever the rich text names them.
+      {"img-src", self + " data: blob: http: https:"},
+      {"connect-src", selfAndService},
+      {"frame-src", self + " blob:"},
+      {"worker-src", self + " blob:"},
+      {"object-src", "'none'"},
+      {"base-uri", "'self'"},
+      // Forms may hand over to an https payment page, which the shell opens in the system browser.
+      {"form-action", selfAndService + " https:"},
+  };
+  std::string policy;
+  for (const auto& [name, sources] : directives) {
+    if (!policy.empty()) policy += "; ";
+    policy.append(name).append(" ").append(sources);
+  }
+  return policy;
 }
 
 std::string withContentSecurityPolicy(std::string_view html, std::string_view policy) {

@@ -2,8 +2,8 @@
 
 #include "app_origin.h"
 #include "app_scheme_handler.h"
-#include "content_policy.h"
 #include "bridge/shell_bridge.h"
+#include "content_policy.h"
 #include "shell_page.h"
 #include "window/app_view.h"
 #include "window/main_window.h"
