@@ -79,7 +79,14 @@ std::string appContentSecurityPolicy(std::string_view apiBaseUrl) {
 std::string withContentSecurityPolicy(std::string_view html, std::string_view policy) {
   const std::string tag = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(policy) + "\">";
   std::size_t at = afterHeadTag(html);
-  if (at == std::string::npos) {
+  if (at != std::string::npos) {
+    // The charset declaration stays first: browsers look for it in the page's first 1024 bytes.
+    const std::size_t next = html.find_first_not_of(" \t\r\n", at);
+    if (next != std::string::npos && lowered(html.substr(next, 13)) == "<meta charset") {
+      const std::size_t close = html.find('>', next);
+      if (close != std::string::npos) at = close + 1;
+    }
+  } else {
     // No head: the tag goes after the doctype, where the parser opens an implied head for it.
     const std::string lower = lowered(html.substr(0, 64));
     at = lower.starts_with("<!doctype") ? html.find('>') + 1 : 0;

@@ -19,8 +19,8 @@ std::string httpOrigin(std::string_view url);
 // when empty). Framing is refused by the service's headers: a <meta> policy cannot say it.
 std::string appContentSecurityPolicy(std::string_view apiBaseUrl);
 
-// The page with the policy's tag first in its <head> (or before everything when it has none),
-// ahead of every script and style it loads.
+// The page with the policy's tag first in its <head> (after a leading <meta charset>), or before
+// everything when it has none: ahead of every script and style it loads.
 std::string withContentSecurityPolicy(std::string_view html, std::string_view policy);
 
 }  // namespace vessra::assets

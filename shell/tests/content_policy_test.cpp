@@ -43,6 +43,9 @@ TEST(ContentPolicy, TagGoesFirstInTheHead) {
       {"<!doctype html><html><head><script src=/a.js></script></head></html>",
        "<!doctype html><html><head>" + tag + "<script src=/a.js></script></head></html>"},
       {"<html><HEAD lang=en>\n<title>x</title>", "<html><HEAD lang=en>" + tag + "\n<title>x</title>"},
+      // The charset declaration stays first.
+      {"<head>\n  <meta charset=\"UTF-8\" />\n  <script src=/a.js>",
+       "<head>\n  <meta charset=\"UTF-8\" />" + tag + "\n  <script src=/a.js>"},
       // A <header> is not the head; without a head the tag follows the doctype.
       {"<!DOCTYPE html><body><header>x</header>", "<!DOCTYPE html>" + tag + "<body><header>x</header>"},
       {"<p>bare</p>", tag + "<p>bare</p>"},
