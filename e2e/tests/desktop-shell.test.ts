@@ -18,8 +18,8 @@ interface ShellRun {
   root: string; // also the shell's TMPDIR
 }
 
-// A network namespace of its own (loopback only) cuts the shell off for real. It takes root or user
-// namespaces; where neither is allowed the offline test relies on what the engine asked for.
+// A network namespace of its own (loopback only) cuts the shell off for real. Making one takes root
+// (CAP_SYS_ADMIN); without it the offline test relies on what the engine asked for.
 const canCutNetwork = spawnSync('unshare', ['-n', 'ip', 'link', 'set', 'lo', 'up'], { stdio: 'ignore' }).status === 0;
 
 // Runs inside the namespace: brings loopback up, relays the service's port (inside) to a Unix socket
