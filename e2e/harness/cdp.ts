@@ -125,10 +125,15 @@ interface Pending {
 export class CdpPage {
   private nextId = 1;
   private pending = new Map<number, Pending>();
+  private listeners = new Map<string, Array<(params: any) => void>>();
 
   private constructor(private readonly ws: WebSocketClient) {
     ws.onMessage = (text) => {
       const message = JSON.parse(text);
+      if (message.method) {
+        for (const listener of this.listeners.get(message.method) ?? []) listener(message.params);
+        return;
+      }
       const waiting = message.id !== undefined ? this.pending.get(message.id) : undefined;
       if (!waiting) return;
       this.pending.delete(message.id);
@@ -155,6 +160,11 @@ export class CdpPage {
       if (Date.now() > deadline) throw new Error(`no page at ${urlPrefix} among the DevTools targets of ${debugBase}`);
       await sleep(250);
     }
+  }
+
+  /** Calls the listener with the parameters of every event of that name (after its domain is enabled). */
+  on(event: string, listener: (params: any) => void): void {
+    this.listeners.set(event, [...(this.listeners.get(event) ?? []), listener]);
   }
 
   send<T = any>(method: string, params: Record<string, unknown> = {}): Promise<T> {

@@ -2,6 +2,7 @@
 import fs from 'node:fs';
 import { spawn, spawnSync } from 'node:child_process';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { CdpPage, find } from '../harness/cdp';
@@ -17,8 +18,57 @@ interface ShellRun {
   root: string; // also the shell's TMPDIR
 }
 
-/** Starts the shell offscreen in a fresh profile, runs the body against its page, and cleans up. */
-async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (run: ShellRun) => Promise<void>) {
+// A network namespace of its own (loopback only) cuts the shell off for real. Making one takes root
+// (CAP_SYS_ADMIN); without it the offline test relies on what the engine asked for.
+const canCutNetwork = spawnSync('unshare', ['-n', 'ip', 'link', 'set', 'lo', 'up'], { stdio: 'ignore' }).status === 0;
+
+// Runs inside the namespace: brings loopback up, relays the service's port (inside) to a Unix socket
+// the test serves (outside), the debugging port the other way, then runs the shell. Unix sockets
+// named by path are the one way through: the file system is shared, the network is not.
+const namespaceLauncher = `
+const net = require('node:net');
+const { spawn, spawnSync } = require('node:child_process');
+const [servicePort, serviceSocket, debugPort, debugSocket, exe] = process.argv.slice(1);
+const relay = (listen, target, ready) => net.createServer((inbound) => {
+  const outbound = net.connect(target);
+  inbound.pipe(outbound).pipe(inbound);
+  inbound.on('error', () => outbound.destroy());
+  outbound.on('error', () => inbound.destroy());
+}).listen(listen, ready);
+if (spawnSync('ip', ['link', 'set', 'lo', 'up'], { stdio: 'inherit' }).status !== 0) process.exit(70);
+relay({ host: '127.0.0.1', port: Number(servicePort) }, { path: serviceSocket }, () =>
+  relay({ path: debugSocket }, { host: '127.0.0.1', port: Number(debugPort) }, () => {
+    const shell = spawn(exe, [], { stdio: 'inherit' });
+    for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => shell.kill(signal));
+    shell.on('exit', (code, signal) => process.exit(code ?? (signal ? 1 : 0)));
+  }));
+`;
+
+/** A relay from a listening address to a target address, outside the shell's namespace. */
+function relayServer(listen: net.ListenOptions, target: net.NetConnectOpts): Promise<net.Server> {
+  const server = net.createServer((inbound) => {
+    const outbound = net.connect(target);
+    inbound.pipe(outbound).pipe(inbound);
+    inbound.on('error', () => outbound.destroy());
+    outbound.on('error', () => inbound.destroy());
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(listen, () => resolve(server));
+  });
+}
+
+/**
+ * Starts the shell offscreen in a fresh profile, runs the body against its page, and cleans up.
+ * Offline, the shell runs in a namespace where only loopback exists, its service address relayed
+ * to the real service.
+ */
+async function withShell(
+  apiBase: string,
+  extraEnv: NodeJS.ProcessEnv,
+  body: (run: ShellRun) => Promise<void>,
+  { offline = false } = {},
+) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vessra-shell-e2e-'));
   const runtime = path.join(root, 'runtime');
   fs.mkdirSync(runtime, { mode: 0o700 });
@@ -43,8 +93,19 @@ async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (ru
 
   let shell: Started | undefined;
   let page: CdpPage | undefined;
+  const relays: net.Server[] = [];
   try {
-    shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
+    if (offline) {
+      const service = new URL(apiBase);
+      const serviceSocket = path.join(root, 'service.sock');
+      const debugSocket = path.join(root, 'debug.sock');
+      relays.push(await relayServer({ path: serviceSocket }, { host: service.hostname, port: Number(service.port) }));
+      relays.push(await relayServer({ host: '127.0.0.1', port: debugPort }, { path: debugSocket }));
+      const relayed = [service.port, serviceSocket, String(debugPort), debugSocket, shellExe];
+      shell = startLogged('unshare', ['-n', process.execPath, '-e', namespaceLauncher, ...relayed], env, path.join(root, 'shell.log'));
+    } else {
+      shell = startLogged(shellExe, [], env, path.join(root, 'shell.log'));
+    }
     await waitForHttp(`${debugBase}/json/version`, shell, 90_000);
     page = await CdpPage.attach(debugBase, 'app://localhost', 60_000);
     await body({ page, shell, root });
@@ -56,6 +117,7 @@ async function withShell(apiBase: string, extraEnv: NodeJS.ProcessEnv, body: (ru
   } finally {
     page?.close();
     if (shell) await stop(shell);
+    for (const relay of relays) relay.close();
     if (!process.env.VESSRA_E2E_KEEP) fs.rmSync(root, { recursive: true, force: true });
   }
 }
@@ -94,6 +156,88 @@ test('sign in inside the desktop shell', async ({ service, registeredUser }) => 
     );
     expect(widths.scroll).toBeLessThanOrEqual(widths.inner);
   });
+});
+
+test('with the network cut, every view renders with its own typeface and icons and asks nothing outside', async ({
+  service,
+  registeredUser,
+}) => {
+  if (!canCutNetwork) {
+    test.info().annotations.push({ type: 'note', description: 'no network namespace here: only the requests are checked' });
+  }
+  const serviceOrigin = new URL(service.api.apiBase).origin;
+  await withShell(
+    service.api.apiBase,
+    {},
+    async ({ page, shell }) => {
+      if (canCutNetwork) {
+        // The shell's network is not this machine's: only loopback exists there.
+        expect(fs.readlinkSync(`/proc/${shell.child.pid}/ns/net`)).not.toBe(fs.readlinkSync('/proc/self/ns/net'));
+      }
+      // Everything the page's engine asks for from now on, and what it refused under its policy.
+      const requested: string[] = [];
+      const open = new Set<string>();
+      const refused: string[] = [];
+      page.on('Network.requestWillBeSent', ({ requestId, request }) => {
+        requested.push(request.url);
+        open.add(requestId);
+      });
+      page.on('Network.loadingFinished', ({ requestId }) => open.delete(requestId));
+      page.on('Network.loadingFailed', ({ requestId }) => open.delete(requestId));
+      page.on('Log.entryAdded', ({ entry }) => {
+        if (/Content Security Policy/.test(entry.text)) refused.push(entry.text);
+      });
+      await page.send('Network.enable');
+      await page.send('Log.enable');
+      await page.send('Page.reload', { ignoreCache: true });
+      const settled = async (what: string) => {
+        for (let quiet = 0; quiet < 3; await sleep(200)) quiet = open.size === 0 ? quiet + 1 : 0;
+        await page.waitFor(`document.readyState === 'complete'`, what);
+      };
+
+      await page.waitFor(`location.pathname === '/login'`, 'the sign-in view', 60_000);
+      await page.type(find.placeholder('Enter your email address'), registeredUser.user.email, 'the e-mail field');
+      await page.type(find.placeholder('Enter your password'), registeredUser.user.password, 'the password field');
+      await page.click(find.button('Sign in'), 'the "Sign in" button');
+      await page.waitFor(`location.pathname === '/'`, 'the dashboard after signing in');
+
+      for (const view of ['/dashboard', '/clients', '/billing', '/bookkeeping', '/payroll', '/projects']) {
+        await page.evaluate(`location.assign(${JSON.stringify(view)})`);
+        await page.waitFor(`location.pathname === ${JSON.stringify(view)} && document.readyState === 'complete'`, view);
+        // The sidebar draws its icons and the view shows something of its own.
+        await page.waitFor(`document.querySelector('nav[aria-label="Main"] svg')?.getBoundingClientRect().width > 0`, `icons on ${view}`);
+        await page.waitFor(`document.querySelector('main')?.innerText.trim().length > 0`, `the content of ${view}`);
+        await settled(view);
+        const typeface = await page.evaluate(`document.fonts.ready.then((fonts) => [...fonts].some((face) =>
+          face.family.replace(/"/g, '') === 'Stack Sans Headline Variable' && face.status === 'loaded'))`);
+        expect(typeface, `the typeface on ${view}`).toBe(true);
+      }
+
+      const outside = requested.filter((url) => {
+        const { protocol, origin } = new URL(url);
+        if (protocol === 'data:' || protocol === 'blob:') return false;
+        return !url.startsWith('app://localhost/') && origin !== serviceOrigin;
+      });
+      expect(outside).toEqual([]);
+      // The views were really fetched: the app's own files, its fonts and the service's answers.
+      expect(requested.some((url) => /^app:\/\/localhost\/assets\/.*\.woff2$/.test(url))).toBe(true);
+      expect(requested.filter((url) => url.startsWith(`${serviceOrigin}/`)).length).toBeGreaterThan(6);
+      expect(refused).toEqual([]);
+
+      // The page runs under its policy: connections only to the service, no inline script.
+      const policy = await page.evaluate<string>(`document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content`);
+      expect(policy).toContain(`connect-src 'self' app://localhost ${serviceOrigin};`);
+      const inlineRan = await page.evaluate(`(() => { const script = document.createElement('script');
+        script.textContent = 'window.__inlineRan = true'; document.head.append(script); return window.__inlineRan === true; })()`);
+      expect(inlineRan).toBe(false);
+      const blocked = await page.evaluate(`new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective), { once: true });
+        fetch('http://127.0.0.1:9/elsewhere').catch(() => {});
+      })`);
+      expect(blocked).toBe('connect-src');
+    },
+    { offline: canCutNetwork },
+  );
 });
 
 test('a stopped service shows a banner until it starts; desktop Google sign-in can be cancelled', async ({ service }) => {
@@ -174,10 +318,10 @@ test('under a real display: the exact window title, and documents in their own w
         win.document.write('<!doctype html><title>Payslip</title><h1>Payslip</h1>'); win.document.close();
         win.focus(); win.print(); }, 0)`);
       await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(1);
+      // The way the transactions export prints: the page's policy runs no inline script in the new window.
       await page.evaluate(`setTimeout(() => { const win = window.open('', '_blank');
-        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
-          '<script>window.onload = function () { window.print(); }</' + 'script></body></html>');
-        win.document.close(); }, 0)`);
+        win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1></body></html>');
+        win.document.close(); win.focus(); win.print(); }, 0)`);
       await expect.poll(openedFiles, { timeout: 30_000 }).toHaveLength(2);
       const folder = path.join(root, 'vessra-print');
       expect(openedFiles()).toEqual([`file://${folder}/Payslip.pdf`, `file://${folder}/Transactions.pdf`]);

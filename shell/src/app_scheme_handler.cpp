@@ -1,6 +1,7 @@
 #include "app_scheme_handler.h"
 
 #include "app_origin.h"
+#include "content_policy.h"
 #include "resolve_asset.h"
 
 #include <QBuffer>
@@ -29,8 +30,15 @@ class AssetDevice : public QBuffer {
 
 }  // namespace
 
-AppSchemeHandler::AppSchemeHandler(assets::AssetStore& store, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), store_(store) {}
+AppSchemeHandler::AppSchemeHandler(assets::AssetStore& store, std::string contentPolicy, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), store_(store), contentPolicy_(std::move(contentPolicy)) {}
+
+std::shared_ptr<const std::string> AppSchemeHandler::withPolicy(const std::string& key,
+                                                                std::shared_ptr<const std::string> html) {
+  auto& page = policedPages_[key];
+  if (!page) page = std::make_shared<const std::string>(assets::withContentSecurityPolicy(*html, contentPolicy_));
+  return page;
+}
 
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
@@ -57,7 +65,8 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
-  auto* device = new AssetDevice(answer.content);
+  const bool isPage = answer.mimeType.starts_with("text/html");
+  auto* device = new AssetDevice(isPage ? withPolicy(answer.key, answer.content) : answer.content);
   // The engine reads the device until the job ends; the job does not own it.
   connect(job, &QObject::destroyed, device, &QObject::deleteLater);
   job->reply(QByteArray::fromStdString(answer.mimeType), device);

@@ -108,7 +108,8 @@ void SelfTest::start() {
   };
 
   // Each way the app prints: the main view, and a document written into a window of its own and
-  // printed at once (the payslip) or from its load handler (the transactions export).
+  // printed by the opener (the payslip, and the transactions export with its table: the new window
+  // inherits the app's content security policy, so no inline script of its own prints it).
   const auto printStep = [this](const QString& name, const QString& script, Step next) {
     connect(
         &shell_, &Shell::printedToPdf, this,
@@ -127,9 +128,10 @@ void SelfTest::start() {
       setTimeout(() => {
         const win = window.open('', '_blank');
         win.document.write('<!doctype html><html><head><title>Transactions</title></head><body><h1>Transactions</h1>' +
-          '<table><tr><td>Opening balance</td><td>R 100.00</td></tr></table>' +
-          '<script>window.onload=function(){window.print()}</' + 'script></body></html>');
+          '<table><tr><td>Opening balance</td><td>R 100.00</td></tr></table></body></html>');
         win.document.close();
+        win.focus();
+        win.print();
       }, 0);
     )JS"),
               deepLink);

@@ -3,6 +3,7 @@
 #include "app_origin.h"
 #include "app_scheme_handler.h"
 #include "bridge/shell_bridge.h"
+#include "content_policy.h"
 #include "shell_page.h"
 #include "window/app_view.h"
 #include "window/main_window.h"
@@ -92,7 +93,8 @@ Shell::Shell(const assets::EmbeddedAssetTable& table, ShellOptions options, Brow
   profile_ = new QWebEngineProfile(QStringLiteral("vessra"), this);
   profile_->setHttpUserAgent(profile_->httpUserAgent() + QStringLiteral(" VessraDesktop"));
   applyPageSettings(profile_->settings());
-  schemeHandler_ = new AppSchemeHandler(store_, this);
+  schemeHandler_ =
+      new AppSchemeHandler(store_, assets::appContentSecurityPolicy(options_.apiBaseUrl.trimmed().toStdString()), this);
   profile_->installUrlSchemeHandler(kAppScheme.toUtf8(), schemeHandler_);
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::handleDownload);
   profile_->setSpellCheckEnabled(true);

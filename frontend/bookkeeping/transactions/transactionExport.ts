@@ -39,13 +39,19 @@ export function transactionsPrintPage(records: readonly TransactionRecord[]): st
         `<tr>${cells([r.transaction_date, r.description, r.reference_number, r.total_debits, r.total_credits, r.status], 'td')}</tr>`,
     )
     .join('');
-  return `<!doctype html><html><head><title>Transactions</title><style>body{font-family:Arial;font-size:12px}table{border-collapse:collapse;width:100%}td,th{border:1px solid #ddd;padding:6px;text-align:left}th{background:#f5f5f5}</style></head><body><h1>Transactions</h1><table><thead><tr>${cells(['Date', 'Description', 'Reference', 'Debits', 'Credits', 'Status'], 'th')}</tr></thead><tbody>${body}</tbody></table><script>window.onload=function(){window.print()}</script></body></html>`;
+  return `<!doctype html><html><head><title>Transactions</title><style>body{font-family:Arial;font-size:12px}table{border-collapse:collapse;width:100%}td,th{border:1px solid #ddd;padding:6px;text-align:left}th{background:#f5f5f5}</style></head><body><h1>Transactions</h1><table><thead><tr>${cells(['Date', 'Description', 'Reference', 'Debits', 'Credits', 'Status'], 'th')}</tr></thead><tbody>${body}</tbody></table></body></html>`;
 }
 
-/** Opens the printable page; nothing happens when no window can be opened. */
+/**
+ * Opens the printable page and prints it; nothing happens when no window can be opened. The print
+ * is started from here: the new window inherits the app's content security policy, which runs no
+ * inline script.
+ */
 export function printTransactions(records: readonly TransactionRecord[]): void {
   const win = window.open('', '_blank');
   if (!win) return;
   win.document.write(transactionsPrintPage(records));
   win.document.close();
+  win.focus();
+  win.print();
 }
