@@ -12,26 +12,28 @@
 namespace vessra::statements {
 namespace {
 
-// Net debit (debits − credits) per account over postings dated within [from, to].
-std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& from,
-                                        const std::string& to) {
+// Each line carries its transaction's date, so every statement is one range scan of the lines'
+// dated index (business, account, date, amounts), grouped by account in the database and joined
+// to the few accounts afterwards.
+const std::string kNet = "l.debit_cents - l.credit_cents";
+
+AccountAmount accountFrom(const std::vector<SqlSlot>& into, std::size_t high) {
+  return {into[0].number, into[1].text, into[2].text, into[3].text,
+          ledger::joinSplitSum(into[high].number, into[high + 1].number)};
+}
+
+// Net debit (debits − credits) per account over postings dated on or before `asOf`.
+std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   std::vector<SqlSlot> into(6);
-  into[0].kind = SqlSlot::Kind::Number;
-  into[4].kind = SqlSlot::Kind::Number;
-  into[5].kind = SqlSlot::Kind::Number;
+  for (std::size_t i : {0, 4, 5}) into[i].kind = SqlSlot::Kind::Number;
   std::vector<AccountAmount> rows;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, " +
-                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
-                 " "
-                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-                 "JOIN ledger_accounts a ON a.id = l.account_id "
-                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type ORDER BY a.account_code, a.id",
-             {portfolioId, from, to}, into, [&] {
-               rows.push_back({into[0].number, into[1].text, into[2].text, into[3].text,
-                               ledger::joinSplitSum(into[4].number, into[5].number)});
-             });
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, s.net_high, s.net_low FROM "
+             "(SELECT l.account_id, " +
+                 ledger::splitSumColumns(kNet, "net") +
+                 " FROM ledger_lines l WHERE l.portfolio_id = :p AND l.transaction_date <= :t GROUP BY l.account_id) s "
+                 "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
+             {portfolioId, asOf}, into, [&] { rows.push_back(accountFrom(into, 4)); });
   return rows;
 }
 
@@ -56,24 +58,6 @@ json toJson(const Section& s) {
   return {{"accounts", accounts}, {"total", money::scaledNumber(s.totalCents, 2)}};
 }
 
-std::string dayBefore(const std::string& date) {
-  int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
-  if (--d == 0) {
-    if (--m == 0) {
-      m = 12;
-      --y;
-    }
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    d = days[m - 1] + (m == 2 && leap ? 1 : 0);
-  }
-  char out[11];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
-  return out;
-}
-
-constexpr const char* kEarliest = "0000-01-01";
-
 }  // namespace
 
 bool isCalendarDate(const std::string& d) {
@@ -90,7 +74,7 @@ bool isCalendarDate(const std::string& d) {
 TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   TrialBalance t;
   t.asOf = asOf;
-  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
+  for (auto& a : netByAccount(sql, portfolioId, asOf)) {
     if (a.cents == 0) continue;
     TrialBalanceRow row{*a.accountId,
                         a.code,
@@ -113,15 +97,35 @@ BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const st
   b.yearStart = period ? period->startDate : asOf.substr(0, 4) + "-01-01";
 
   std::int64_t earlierEarnings = 0;  // credit-positive result of the years before
-  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
-    if (a.type == "asset") add(b.assets, std::move(a));
-    else if (a.type == "liability") add(b.liabilities, std::move(a));
-    else if (a.type == "equity") add(b.equity, std::move(a));
-  }
-  for (const auto& a : netByAccount(sql, portfolioId, kEarliest, dayBefore(b.yearStart)))
-    if (incomeType(a.type)) earlierEarnings = ledger::clampedSub(earlierEarnings, a.cents);
-  for (const auto& a : netByAccount(sql, portfolioId, b.yearStart, asOf))
-    if (incomeType(a.type)) b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, a.cents);
+  // One pass: each account's postings before the year and within it up to the date.
+  std::vector<SqlSlot> into(8);
+  for (std::size_t i : {0, 4, 5, 6, 7}) into[i].kind = SqlSlot::Kind::Number;
+  selectInto(
+      sql,
+      "SELECT a.id, a.account_code, a.account_name, a.account_type, s.earlier_high, s.earlier_low, "
+      "s.year_high, s.year_low FROM (SELECT l.account_id, " +
+          ledger::splitSumColumns("CASE WHEN l.transaction_date < y.start_date THEN " + kNet + " ELSE 0 END",
+                                  "earlier") +
+          ", " +
+          ledger::splitSumColumns("CASE WHEN l.transaction_date < y.start_date THEN 0 ELSE " + kNet + " END", "year") +
+          // The year start is bound once, in a one-row table: the split sums repeat their expression.
+          " FROM ledger_lines l CROSS JOIN (SELECT CAST(:y AS VARCHAR(10)) AS start_date) y "
+          "WHERE l.portfolio_id = :p AND l.transaction_date <= :t GROUP BY l.account_id) s "
+          "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
+      {b.yearStart, portfolioId, asOf}, into, [&] {
+        AccountAmount earlier = accountFrom(into, 4), year = accountFrom(into, 6);
+        if (incomeType(earlier.type)) {
+          earlierEarnings = ledger::clampedSub(earlierEarnings, earlier.cents);
+          b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, year.cents);
+          return;
+        }
+        // A balance account's figure is everything to the date: both parts joined before
+        // the 64-bit hold, as one sum would be.
+        year.cents = ledger::joinSplitSum(into[4].number + into[6].number, into[5].number + into[7].number);
+        if (year.type == "asset") add(b.assets, std::move(year));
+        else if (year.type == "liability") add(b.liabilities, std::move(year));
+        else if (year.type == "equity") add(b.equity, std::move(year));
+      });
   // Earlier years' results are equity; the books carry no closing entries, so they are shown
   // as one computed row rather than left out of the equation.
   if (earlierEarnings != 0) {
@@ -146,23 +150,19 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
     p.months.push_back({month, {}, {}, {}});
   }
   std::vector<SqlSlot> into(7);
-  into[0].kind = SqlSlot::Kind::Number;
-  into[5].kind = SqlSlot::Kind::Number;
-  into[6].kind = SqlSlot::Kind::Number;
+  for (std::size_t i : {0, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), " +
-                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
-                 " "
-                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-                 "JOIN ledger_accounts a ON a.id = l.account_id "
-                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-                 "AND a.account_type IN ('revenue', 'cost_of_sales', 'expense') "
-                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7) "
-                 "ORDER BY a.account_code, a.id",
-             {portfolioId, startDate, endDate}, into, [&] {
+             "SELECT a.id, a.account_code, a.account_name, a.account_type, s.month, s.net_high, s.net_low FROM "
+             "(SELECT l.account_id, SUBSTR(l.transaction_date, 1, 7) AS month, " +
+                 ledger::splitSumColumns(kNet, "net") +
+                 " FROM ledger_lines l WHERE l.portfolio_id = :p AND l.account_id IN (SELECT id FROM ledger_accounts "
+                 "WHERE portfolio_id = :p2 AND account_type IN ('revenue', 'cost_of_sales', 'expense')) "
+                 "AND l.transaction_date >= :f AND l.transaction_date <= :t "
+                 "GROUP BY l.account_id, SUBSTR(l.transaction_date, 1, 7)) s "
+                 "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
+             {portfolioId, portfolioId, startDate, endDate}, into, [&] {
                auto& month = p.months[index.at(into[4].text)];
-               AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text,
-                                 ledger::joinSplitSum(into[5].number, into[6].number)};
+               AccountAmount row = accountFrom(into, 5);
                // Choose the section before handing the row over: the argument may be moved first.
                Section& section = row.type == "revenue"   ? month.revenue
                                   : row.type == "expense" ? month.expenses
