@@ -12,28 +12,60 @@
 namespace vessra::statements {
 namespace {
 
-// Each line carries its transaction's date, so every statement is one range scan of the lines'
-// dated index (business, account, date, amounts), grouped by account in the database and joined
-// to the few accounts afterwards.
+// Each line carries its transaction's date, so a statement sums one range of the lines' dated
+// index (business, account, date, amounts) per account of the business: no visit to the
+// transactions or the line rows, and no line read twice. Grouped by account id alone; the few
+// accounts' names are joined afterwards.
 const std::string kNet = "l.debit_cents - l.credit_cents";
 
-AccountAmount accountFrom(const std::vector<SqlSlot>& into, std::size_t high) {
-  return {into[0].number, into[1].text, into[2].text, into[3].text,
-          ledger::joinSplitSum(into[high].number, into[high + 1].number)};
+// The business's accounts, as a condition on the line `l`; "a" + suffix names its placeholder.
+std::string ofBusinessAccounts(const std::string& suffix, const std::string& typeCondition = "") {
+  return "l.account_id IN (SELECT id FROM ledger_accounts WHERE portfolio_id = :a" + suffix + typeCondition + ")";
 }
 
-// Net debit (debits − credits) per account over postings dated on or before `asOf`.
+// Account id, `bucket` and the split net debit (debits − credits) of each account's lines meeting
+// `dateCondition`; binds the business twice, then the condition's values. Placeholders are named
+// after the bucket: those of one statement need distinct names.
+std::string bucketSql(const std::string& dateCondition, const std::string& bucket) {
+  return "SELECT l.account_id, " + bucket + " AS bucket, " + ledger::splitSumColumns(kNet, "net") +
+         " FROM ledger_lines l WHERE l.portfolio_id = :p" + bucket + " AND " + ofBusinessAccounts(bucket) + " AND " +
+         dateCondition + " GROUP BY l.account_id";
+}
+
+// Code, id, name, type, bucket and split net of `buckets` (bucketSql parts), by code, id, bucket.
+std::string byAccountSql(const std::string& buckets) {
+  return "SELECT a.account_code, a.id, a.account_name, a.account_type, s.bucket, s.net_high, s.net_low FROM (" +
+         buckets + ") s JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id, s.bucket";
+}
+
+struct SplitNet {
+  AccountAmount account;                           // cents unset
+  std::int64_t high[2] = {0, 0}, low[2] = {0, 0};  // per bucket
+};
+
+// Rows of a byAccountSql query, ordered by code, id and bucket, one entry per account.
+std::vector<SplitNet> netByAccount(soci::session& sql, const std::string& sqlText, const SqlValues& values) {
+  std::vector<SqlSlot> into(7);
+  for (std::size_t i : {1, 4, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
+  std::vector<SplitNet> rows;
+  selectInto(sql, sqlText, values, into, [&] {
+    if (rows.empty() || *rows.back().account.accountId != into[1].number)
+      rows.push_back({{into[1].number, into[0].text, into[2].text, into[3].text, 0}});
+    const auto bucket = static_cast<std::size_t>(into[4].number);
+    rows.back().high[bucket] = into[5].number;
+    rows.back().low[bucket] = into[6].number;
+  });
+  return rows;
+}
+
+// Net debit per account over postings dated on or before `asOf`.
 std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
-  std::vector<SqlSlot> into(6);
-  for (std::size_t i : {0, 4, 5}) into[i].kind = SqlSlot::Kind::Number;
   std::vector<AccountAmount> rows;
-  selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, s.net_high, s.net_low FROM "
-             "(SELECT l.account_id, " +
-                 ledger::splitSumColumns(kNet, "net") +
-                 " FROM ledger_lines l WHERE l.portfolio_id = :p AND l.transaction_date <= :t GROUP BY l.account_id) s "
-                 "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
-             {portfolioId, asOf}, into, [&] { rows.push_back(accountFrom(into, 4)); });
+  for (auto& r :
+       netByAccount(sql, byAccountSql(bucketSql("l.transaction_date <= :t", "0")), {portfolioId, portfolioId, asOf})) {
+    r.account.cents = ledger::joinSplitSum(r.high[0], r.low[0]);
+    rows.push_back(std::move(r.account));
+  }
   return rows;
 }
 
@@ -97,35 +129,24 @@ BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const st
   b.yearStart = period ? period->startDate : asOf.substr(0, 4) + "-01-01";
 
   std::int64_t earlierEarnings = 0;  // credit-positive result of the years before
-  // One pass: each account's postings before the year and within it up to the date.
-  std::vector<SqlSlot> into(8);
-  for (std::size_t i : {0, 4, 5, 6, 7}) into[i].kind = SqlSlot::Kind::Number;
-  selectInto(
-      sql,
-      "SELECT a.id, a.account_code, a.account_name, a.account_type, s.earlier_high, s.earlier_low, "
-      "s.year_high, s.year_low FROM (SELECT l.account_id, " +
-          ledger::splitSumColumns("CASE WHEN l.transaction_date < y.start_date THEN " + kNet + " ELSE 0 END",
-                                  "earlier") +
-          ", " +
-          ledger::splitSumColumns("CASE WHEN l.transaction_date < y.start_date THEN 0 ELSE " + kNet + " END", "year") +
-          // The year start is bound once, in a one-row table: the split sums repeat their expression.
-          " FROM ledger_lines l CROSS JOIN (SELECT CAST(:y AS VARCHAR(10)) AS start_date) y "
-          "WHERE l.portfolio_id = :p AND l.transaction_date <= :t GROUP BY l.account_id) s "
-          "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
-      {b.yearStart, portfolioId, asOf}, into, [&] {
-        AccountAmount earlier = accountFrom(into, 4), year = accountFrom(into, 6);
-        if (incomeType(earlier.type)) {
-          earlierEarnings = ledger::clampedSub(earlierEarnings, earlier.cents);
-          b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, year.cents);
-          return;
-        }
-        // A balance account's figure is everything to the date: both parts joined before
-        // the 64-bit hold, as one sum would be.
-        year.cents = ledger::joinSplitSum(into[4].number + into[6].number, into[5].number + into[7].number);
-        if (year.type == "asset") add(b.assets, std::move(year));
-        else if (year.type == "liability") add(b.liabilities, std::move(year));
-        else if (year.type == "equity") add(b.equity, std::move(year));
-      });
+  // Each account's postings before the year (bucket 0) and within it up to the date (bucket 1).
+  const std::string sqlText = byAccountSql(bucketSql("l.transaction_date < :y", "0") + " UNION ALL " +
+                                           bucketSql("l.transaction_date >= :y1 AND l.transaction_date <= :t", "1"));
+  const SqlValues values{portfolioId, portfolioId, b.yearStart, portfolioId, portfolioId, b.yearStart, asOf};
+  for (auto& r : netByAccount(sql, sqlText, values)) {
+    AccountAmount& a = r.account;
+    if (incomeType(a.type)) {
+      earlierEarnings = ledger::clampedSub(earlierEarnings, ledger::joinSplitSum(r.high[0], r.low[0]));
+      b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, ledger::joinSplitSum(r.high[1], r.low[1]));
+      continue;
+    }
+    // A balance account's figure is everything to the date: the parts are joined before the
+    // 64-bit hold, as one sum over both would be.
+    a.cents = ledger::joinSplitSum(r.high[0] + r.high[1], r.low[0] + r.low[1]);
+    if (a.type == "asset") add(b.assets, std::move(a));
+    else if (a.type == "liability") add(b.liabilities, std::move(a));
+    else if (a.type == "equity") add(b.equity, std::move(a));
+  }
   // Earlier years' results are equity; the books carry no closing entries, so they are shown
   // as one computed row rather than left out of the equation.
   if (earlierEarnings != 0) {
@@ -150,19 +171,19 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
     p.months.push_back({month, {}, {}, {}});
   }
   std::vector<SqlSlot> into(7);
-  for (std::size_t i : {0, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
+  for (std::size_t i : {1, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, s.month, s.net_high, s.net_low FROM "
+             "SELECT a.account_code, a.id, a.account_name, a.account_type, s.month, s.net_high, s.net_low FROM "
              "(SELECT l.account_id, SUBSTR(l.transaction_date, 1, 7) AS month, " +
-                 ledger::splitSumColumns(kNet, "net") +
-                 " FROM ledger_lines l WHERE l.portfolio_id = :p AND l.account_id IN (SELECT id FROM ledger_accounts "
-                 "WHERE portfolio_id = :p2 AND account_type IN ('revenue', 'cost_of_sales', 'expense')) "
-                 "AND l.transaction_date >= :f AND l.transaction_date <= :t "
+                 ledger::splitSumColumns(kNet, "net") + " FROM ledger_lines l WHERE l.portfolio_id = :p AND " +
+                 ofBusinessAccounts("", " AND account_type IN ('revenue', 'cost_of_sales', 'expense')") +
+                 " AND l.transaction_date >= :f AND l.transaction_date <= :t "
                  "GROUP BY l.account_id, SUBSTR(l.transaction_date, 1, 7)) s "
                  "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
              {portfolioId, portfolioId, startDate, endDate}, into, [&] {
                auto& month = p.months[index.at(into[4].text)];
-               AccountAmount row = accountFrom(into, 5);
+               AccountAmount row{into[1].number, into[0].text, into[2].text, into[3].text,
+                                 ledger::joinSplitSum(into[5].number, into[6].number)};
                // Choose the section before handing the row over: the argument may be moved first.
                Section& section = row.type == "revenue"   ? month.revenue
                                   : row.type == "expense" ? month.expenses
