@@ -53,14 +53,12 @@ for n in range(postings // 2):
     con.execute("INSERT INTO ledger_transactions (id, portfolio_id, transaction_date, description, reference_number,"
                 " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 (tid, portfolio, day, f"Bench entry {n}", f"BN-{n:06d}", stamp, stamp))
-    lines.append((portfolio, tid, ids[debit], 1, cents, 0, stamp, stamp, day))
-    lines.append((portfolio, tid, ids[credit], 2, 0, cents, stamp, stamp, day))
+    lines.append((portfolio, tid, ids[debit], 1, cents, 0, stamp, stamp))
+    lines.append((portfolio, tid, ids[credit], 2, 0, cents, stamp, stamp))
     amount = f"{cents // 100}.{cents % 100:02d}"
     out.write(f"{day} Bench entry {n}\n    {journal_name[debit]}  {amount}\n    {journal_name[credit]}  -{amount}\n\n")
-# Lines carry their transaction's date where the schema has the column.
-dated = "transaction_date" in [c[1] for c in con.execute("PRAGMA table_info(ledger_lines)")]
+# The database dates each line from its transaction.
 con.executemany("INSERT INTO ledger_lines (portfolio_id, transaction_id, account_id, line_no, debit_cents, credit_cents,"
-                " created_at, updated_at" + (", transaction_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)" if dated else
-                ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), [line if dated else line[:-1] for line in lines])
+                " created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", lines)
 con.commit()
 out.close()

@@ -87,13 +87,6 @@ void insertLines(soci::session& sql, std::int64_t portfolioId, std::int64_t tran
   }
 }
 
-// Lines carry their transaction's date for the statements' dated index; kept in step on every
-// write of a transaction's date or lines.
-void dateLines(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId, const std::string& date) {
-  execute(sql, "UPDATE ledger_lines SET transaction_date = :d WHERE transaction_id = :t AND portfolio_id = :p",
-          {date, transactionId, portfolioId});
-}
-
 // The append-only trail: one row per change, never updated or deleted by the service.
 void appendAudit(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId, const std::string& action,
                  std::int64_t userId, const std::optional<Transaction>& before,
@@ -208,7 +201,6 @@ Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std:
   std::int64_t id = insertRecord(sql, "ledger_transactions", std::move(values));
   insertLines(sql, portfolioId, id, lines);
   Transaction created = requireTransaction(sql, portfolioId, id);
-  dateLines(sql, portfolioId, id, created.date);
   appendAudit(sql, portfolioId, id, "create", userId, std::nullopt, created);
   return created;
 }
@@ -233,7 +225,6 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
   applyVersionedPatch(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"}, header,
                       *version, "transaction");
   Transaction after = requireTransaction(sql, portfolioId, transactionId);
-  if (input.lines || after.date != before.date) dateLines(sql, portfolioId, transactionId, after.date);
   appendAudit(sql, portfolioId, transactionId, "update", userId, before, after);
   return after;
 }
