@@ -56,6 +56,7 @@ const std::vector<Family>& families() {
       {"access", {}, {{"0018_access", accessSchema(), contracts::hashStoredSigningTokens}}, {}},
       {"record versions", {}, {{"0019_record_versions", recordVersionsSchema()}}, {}},
       {"search", {registerSearchRoutes}, {}, {}},
+      {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
   };
   return list;
 }

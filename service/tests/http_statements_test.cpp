@@ -140,6 +140,47 @@ TEST_F(StatementsTest, BooksSummingBeyondSixtyFourBitsStillGiveEveryStatement) {
             9.2e16);
 }
 
+// Each line carries its transaction's date for the statements; a transaction moved to another
+// date, with its lines kept or replaced, moves in every statement.
+TEST_F(StatementsTest, AMovedTransactionMovesInEveryStatement) {
+  ServiceProcess s;
+  Books b = openBooks(s, "moved@example.com");
+  auto bank = b.account("1100", "Bank Account", "asset");
+  auto sales = b.account("4000", "Sales", "revenue");
+  auto lines = [&](const std::string& amount) {
+    return json::array({{{"account_id", bank}, {"debit_amount", amount}, {"credit_amount", 0}},
+                        {{"account_id", sales}, {"debit_amount", 0}, {"credit_amount", amount}}});
+  };
+  auto posted =
+      s.post(b.base + "/transactions",
+             {{"transaction_date", "2025-01-15"}, {"description", "sale"}, {"entries", lines("100.00")}}, b.token);
+  ASSERT_EQ(posted.status, 201) << posted.raw;
+  const std::string tx = b.base + "/transactions/" + posted.body["data"]["transaction"]["id"].dump();
+  auto statementsAt = [&](const std::string& asOf) {
+    return std::tuple{s.get(b.base + "/trial-balance?as_of_date=" + asOf, b.token).body["data"]["totals"],
+                      s.get(b.base + "/balance-sheet?as_of_date=" + asOf, b.token).body["data"]};
+  };
+
+  // Moved to March, lines kept: gone from February's figures, in March's profit and loss.
+  ASSERT_EQ(s.patch(tx, {{"transaction_date", "2025-03-10"}, {"version", 1}}, b.token).status, 200);
+  auto [february, sheet] = statementsAt("2025-02-28");
+  EXPECT_EQ(february["total_debits"], 0);
+  EXPECT_EQ(sheet["assets"]["total"], 0);
+  auto pl = s.get(b.base + "/profit-loss?start_date=2025-01-01&end_date=2025-03-31", b.token).body["data"];
+  EXPECT_EQ(pl["months"][0]["revenue"]["total"], 0);
+  EXPECT_EQ(pl["months"][2]["revenue"]["total"], 100);
+
+  // Moved into the year before with new lines: R 250 in the assets and in earlier years' earnings.
+  auto moved = s.patch(tx, {{"transaction_date", "2024-12-20"}, {"version", 2}, {"entries", lines("250.00")}}, b.token);
+  ASSERT_EQ(moved.status, 200) << moved.raw;
+  auto [march, balance] = statementsAt("2025-03-31");
+  EXPECT_EQ(march["total_debits"], 250);
+  EXPECT_EQ(balance["assets"]["total"], 250);
+  EXPECT_EQ(balance["net_income"], 0);
+  EXPECT_EQ(balance["equity"]["accounts"][0]["account_name"], "Retained Earnings (prior years)");
+  EXPECT_EQ(balance["equity"]["total"], 250);
+}
+
 TEST_F(StatementsTest, BadInputIsRefusedAndChangesNothing) {
   ServiceProcess s;
   Books b = openBooks(s, "refusals@example.com");

@@ -16,12 +16,14 @@ std::int64_t clamp(Wide v) {
 
 }  // namespace
 
-std::string splitSumColumns(const std::string& e) {
+std::string splitSumColumns(const std::string& e, const std::string& alias) {
   // Integer division and remainder truncate towards zero on both databases, so
   // high * 10^9 + low is the exact sum for negative amounts too.
   const std::string split = std::to_string(kSplit);
-  return "CAST(COALESCE(SUM((" + e + ") / " + split + "), 0) AS BIGINT), CAST(COALESCE(SUM((" + e + ") % " + split +
-         "), 0) AS BIGINT)";
+  const std::string high = alias.empty() ? "" : " AS " + alias + "_high",
+                    low = alias.empty() ? "" : " AS " + alias + "_low";
+  return "CAST(COALESCE(SUM((" + e + ") / " + split + "), 0) AS BIGINT)" + high + ", CAST(COALESCE(SUM((" + e + ") % " +
+         split + "), 0) AS BIGINT)" + low;
 }
 
 std::int64_t joinSplitSum(std::int64_t high, std::int64_t low) { return clamp(Wide(high) * kSplit + low); }

@@ -9,8 +9,9 @@
 
 namespace vessra::ledger {
 
-// "<high sum>, <low sum>": two BIGINT columns summing `expression` (0 over no rows).
-std::string splitSumColumns(const std::string& expression);
+// "<high sum>, <low sum>": two BIGINT columns summing `expression` (0 over no rows), named
+// <alias>_high and <alias>_low when an alias is given (to read them from a subquery).
+std::string splitSumColumns(const std::string& expression, const std::string& alias = "");
 
 // The sum the two columns stand for, held to the 64-bit range.
 std::int64_t joinSplitSum(std::int64_t high, std::int64_t low);

@@ -12,26 +12,60 @@
 namespace vessra::statements {
 namespace {
 
-// Net debit (debits − credits) per account over postings dated within [from, to].
-std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& from,
-                                        const std::string& to) {
-  std::vector<SqlSlot> into(6);
-  into[0].kind = SqlSlot::Kind::Number;
-  into[4].kind = SqlSlot::Kind::Number;
-  into[5].kind = SqlSlot::Kind::Number;
+// Each line carries its transaction's date, so a statement sums one range of the lines' dated
+// index (business, account, date, amounts) per account of the business: no visit to the
+// transactions or the line rows, and no line read twice. Grouped by account id alone; the few
+// accounts' names are joined afterwards.
+const std::string kNet = "l.debit_cents - l.credit_cents";
+
+// The business's accounts, as a condition on the line `l`; "a" + suffix names its placeholder.
+std::string ofBusinessAccounts(const std::string& suffix, const std::string& typeCondition = "") {
+  return "l.account_id IN (SELECT id FROM ledger_accounts WHERE portfolio_id = :a" + suffix + typeCondition + ")";
+}
+
+// Account id, `bucket` and the split net debit (debits − credits) of each account's lines meeting
+// `dateCondition`; binds the business twice, then the condition's values. Placeholders are named
+// after the bucket: those of one statement need distinct names.
+std::string bucketSql(const std::string& dateCondition, const std::string& bucket) {
+  return "SELECT l.account_id, " + bucket + " AS bucket, " + ledger::splitSumColumns(kNet, "net") +
+         " FROM ledger_lines l WHERE l.portfolio_id = :p" + bucket + " AND " + ofBusinessAccounts(bucket) + " AND " +
+         dateCondition + " GROUP BY l.account_id";
+}
+
+// Code, id, name, type, bucket and split net of `buckets` (bucketSql parts), by code, id, bucket.
+std::string byAccountSql(const std::string& buckets) {
+  return "SELECT a.account_code, a.id, a.account_name, a.account_type, s.bucket, s.net_high, s.net_low FROM (" +
+         buckets + ") s JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id, s.bucket";
+}
+
+struct SplitNet {
+  AccountAmount account;                           // cents unset
+  std::int64_t high[2] = {0, 0}, low[2] = {0, 0};  // per bucket
+};
+
+// Rows of a byAccountSql query, ordered by code, id and bucket, one entry per account.
+std::vector<SplitNet> netByAccount(soci::session& sql, const std::string& sqlText, const SqlValues& values) {
+  std::vector<SqlSlot> into(7);
+  for (std::size_t i : {1, 4, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
+  std::vector<SplitNet> rows;
+  selectInto(sql, sqlText, values, into, [&] {
+    if (rows.empty() || *rows.back().account.accountId != into[1].number)
+      rows.push_back({{into[1].number, into[0].text, into[2].text, into[3].text, 0}});
+    const auto bucket = static_cast<std::size_t>(into[4].number);
+    rows.back().high[bucket] = into[5].number;
+    rows.back().low[bucket] = into[6].number;
+  });
+  return rows;
+}
+
+// Net debit per account over postings dated on or before `asOf`.
+std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   std::vector<AccountAmount> rows;
-  selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, " +
-                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
-                 " "
-                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-                 "JOIN ledger_accounts a ON a.id = l.account_id "
-                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type ORDER BY a.account_code, a.id",
-             {portfolioId, from, to}, into, [&] {
-               rows.push_back({into[0].number, into[1].text, into[2].text, into[3].text,
-                               ledger::joinSplitSum(into[4].number, into[5].number)});
-             });
+  for (auto& r :
+       netByAccount(sql, byAccountSql(bucketSql("l.transaction_date <= :t", "0")), {portfolioId, portfolioId, asOf})) {
+    r.account.cents = ledger::joinSplitSum(r.high[0], r.low[0]);
+    rows.push_back(std::move(r.account));
+  }
   return rows;
 }
 
@@ -56,24 +90,6 @@ json toJson(const Section& s) {
   return {{"accounts", accounts}, {"total", money::scaledNumber(s.totalCents, 2)}};
 }
 
-std::string dayBefore(const std::string& date) {
-  int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
-  if (--d == 0) {
-    if (--m == 0) {
-      m = 12;
-      --y;
-    }
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    d = days[m - 1] + (m == 2 && leap ? 1 : 0);
-  }
-  char out[11];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
-  return out;
-}
-
-constexpr const char* kEarliest = "0000-01-01";
-
 }  // namespace
 
 bool isCalendarDate(const std::string& d) {
@@ -90,7 +106,7 @@ bool isCalendarDate(const std::string& d) {
 TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   TrialBalance t;
   t.asOf = asOf;
-  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
+  for (auto& a : netByAccount(sql, portfolioId, asOf)) {
     if (a.cents == 0) continue;
     TrialBalanceRow row{*a.accountId,
                         a.code,
@@ -113,15 +129,24 @@ BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const st
   b.yearStart = period ? period->startDate : asOf.substr(0, 4) + "-01-01";
 
   std::int64_t earlierEarnings = 0;  // credit-positive result of the years before
-  for (auto& a : netByAccount(sql, portfolioId, kEarliest, asOf)) {
+  // Each account's postings before the year (bucket 0) and within it up to the date (bucket 1).
+  const std::string sqlText = byAccountSql(bucketSql("l.transaction_date < :y", "0") + " UNION ALL " +
+                                           bucketSql("l.transaction_date >= :y1 AND l.transaction_date <= :t", "1"));
+  const SqlValues values{portfolioId, portfolioId, b.yearStart, portfolioId, portfolioId, b.yearStart, asOf};
+  for (auto& r : netByAccount(sql, sqlText, values)) {
+    AccountAmount& a = r.account;
+    if (incomeType(a.type)) {
+      earlierEarnings = ledger::clampedSub(earlierEarnings, ledger::joinSplitSum(r.high[0], r.low[0]));
+      b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, ledger::joinSplitSum(r.high[1], r.low[1]));
+      continue;
+    }
+    // A balance account's figure is everything to the date: the parts are joined before the
+    // 64-bit hold, as one sum over both would be.
+    a.cents = ledger::joinSplitSum(r.high[0] + r.high[1], r.low[0] + r.low[1]);
     if (a.type == "asset") add(b.assets, std::move(a));
     else if (a.type == "liability") add(b.liabilities, std::move(a));
     else if (a.type == "equity") add(b.equity, std::move(a));
   }
-  for (const auto& a : netByAccount(sql, portfolioId, kEarliest, dayBefore(b.yearStart)))
-    if (incomeType(a.type)) earlierEarnings = ledger::clampedSub(earlierEarnings, a.cents);
-  for (const auto& a : netByAccount(sql, portfolioId, b.yearStart, asOf))
-    if (incomeType(a.type)) b.netIncomeCents = ledger::clampedSub(b.netIncomeCents, a.cents);
   // Earlier years' results are equity; the books carry no closing entries, so they are shown
   // as one computed row rather than left out of the equation.
   if (earlierEarnings != 0) {
@@ -146,22 +171,18 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
     p.months.push_back({month, {}, {}, {}});
   }
   std::vector<SqlSlot> into(7);
-  into[0].kind = SqlSlot::Kind::Number;
-  into[5].kind = SqlSlot::Kind::Number;
-  into[6].kind = SqlSlot::Kind::Number;
+  for (std::size_t i : {1, 5, 6}) into[i].kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), " +
-                 ledger::splitSumColumns("l.debit_cents - l.credit_cents") +
-                 " "
-                 "FROM ledger_lines l JOIN ledger_transactions t ON t.id = l.transaction_id "
-                 "JOIN ledger_accounts a ON a.id = l.account_id "
-                 "WHERE l.portfolio_id = :p AND t.transaction_date >= :f AND t.transaction_date <= :t "
-                 "AND a.account_type IN ('revenue', 'cost_of_sales', 'expense') "
-                 "GROUP BY a.id, a.account_code, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7) "
-                 "ORDER BY a.account_code, a.id",
-             {portfolioId, startDate, endDate}, into, [&] {
+             "SELECT a.account_code, a.id, a.account_name, a.account_type, s.month, s.net_high, s.net_low FROM "
+             "(SELECT l.account_id, SUBSTR(l.transaction_date, 1, 7) AS month, " +
+                 ledger::splitSumColumns(kNet, "net") + " FROM ledger_lines l WHERE l.portfolio_id = :p AND " +
+                 ofBusinessAccounts("", " AND account_type IN ('revenue', 'cost_of_sales', 'expense')") +
+                 " AND l.transaction_date >= :f AND l.transaction_date <= :t "
+                 "GROUP BY l.account_id, SUBSTR(l.transaction_date, 1, 7)) s "
+                 "JOIN ledger_accounts a ON a.id = s.account_id ORDER BY a.account_code, a.id",
+             {portfolioId, portfolioId, startDate, endDate}, into, [&] {
                auto& month = p.months[index.at(into[4].text)];
-               AccountAmount row{into[0].number, into[1].text, into[2].text, into[3].text,
+               AccountAmount row{into[1].number, into[0].text, into[2].text, into[3].text,
                                  ledger::joinSplitSum(into[5].number, into[6].number)};
                // Choose the section before handing the row over: the argument may be moved first.
                Section& section = row.type == "revenue"   ? month.revenue

@@ -40,4 +40,8 @@ std::vector<std::string> gatewayApisSchema();      // checkouts made through a g
 std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 
+// Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
+std::vector<std::string> statementIndexesSchema();
+void addLineDateTriggers(soci::session& sql);
+
 }  // namespace vessra
