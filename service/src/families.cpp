@@ -51,12 +51,12 @@ const std::vector<Family>& families() {
       {"backups", {backup::registerBackupRoutes}, {}, {}},
       {"hr documentation", {registerHrDocumentationRoutes}, {{"0016_hr_documentation", hrDocumentationSchema()}}, {}},
       {"gateway safety", {}, {{"0017_gateway_safety", gatewaySafetySchema()}}, {}},
-      {"gateway apis", {}, {{"0022_gateway_apis", gatewayApisSchema()}}, {}},
       // Confidential reading keys of pay and HR records; contract signing tokens kept hashed.
       {"access", {}, {{"0018_access", accessSchema(), contracts::hashStoredSigningTokens}}, {}},
       {"record versions", {}, {{"0019_record_versions", recordVersionsSchema()}}, {}},
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
+      {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
   };
   return list;
 }
