@@ -1,8 +1,12 @@
 // Accessibility scans with axe-core inside the page under test.
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { expect, type Page } from '@playwright/test';
 
 const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+// Evaluated through the debugging protocol rather than added as a <script>: the app's content
+// security policy (rightly) refuses inline scripts, and the scan must not need that relaxed.
+let axeSource: string | undefined;
 const BLOCKING = ['serious', 'critical'];
 const NODES_SHOWN = 5;
 
@@ -26,7 +30,10 @@ async function settle(page: Page): Promise<void> {
 /** Runs axe over the whole document and returns the serious and critical violations, one line per element. */
 export async function seriousA11yViolations(page: Page): Promise<string[]> {
   await settle(page);
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axeScript });
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    axeSource ??= fs.readFileSync(axeScript, 'utf8');
+    await page.evaluate(axeSource);
+  }
   const violations = await page.evaluate(async () => {
     const axe = (window as unknown as { axe: { run: (context: Document) => Promise<{ violations: unknown[] }> } }).axe;
     return (await axe.run(document)).violations;
