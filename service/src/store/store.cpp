@@ -12,6 +12,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 #include "store/bound_query.hpp"
@@ -102,12 +103,25 @@ bool isPostgresUrl(const std::string& target) {
   return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
 }
 
+namespace {
+
+// SQLite counts every allocation under one process-wide mutex unless told not to: with several
+// connections reading at once (a search scanning thousands of rows) the threads then queue on that
+// one lock. The counters are never read here. Must come before SQLite's first use in the process.
+void configureSqliteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 Store::Store(const std::string& target, std::size_t poolSize, int statementTimeoutSeconds)
     : backend_(isPostgresUrl(target) ? Backend::Postgres : Backend::Sqlite),
       poolSize_(poolSize),
       statementTimeoutSeconds_(statementTimeoutSeconds),
       pool_(std::make_unique<soci::connection_pool>(poolSize)) {
   if (backend_ == Backend::Sqlite) {
+    configureSqliteOnce();
     auto parent = std::filesystem::path(target).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
   }
