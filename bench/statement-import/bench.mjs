@@ -18,7 +18,7 @@ const output = await build({
   resolve: { alias: { '@': frontend } },
   build: {
     write: false,
-    lib: { entry: path.join(frontend, 'bookkeeping/statementImport.ts'), name: 'StatementImport', formats: ['iife'] },
+    lib: { entry: path.join(frontend, 'bookkeeping/bank/statementImport.ts'), name: 'StatementImport', formats: ['iife'] },
   },
 });
 const code = (Array.isArray(output) ? output[0] : output).output[0].code;
