@@ -54,6 +54,7 @@ json find(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, con
   json results = json::array();
   if (query.empty()) return {{"query", query}, {"results", results}};
   std::vector<std::string> keys;
+  keys.reserve(kKinds.size());
   for (const auto& kind : kKinds) keys.emplace_back(kind.permission);
   const auto held = permissions::effective(sql, portfolioId, userId, keys);
   const std::string pattern = containsPattern(query);
