@@ -3,6 +3,7 @@
 // page matches.
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "store/rows.hpp"
 #include "support/fixture.hpp"
@@ -288,6 +289,72 @@ TEST_F(MembersTest, NotificationsOfMemberEventsAreListedFilteredAndMarkedRead) {
   EXPECT_EQ(s.get(ownerInbox + "?status=unread", b.token).body["data"]["total"], 1);
 }
 
+TEST_F(MembersTest, ReadingIsTheReadersOwnAct) {
+  ServiceProcess s;
+  Business b = business(s);
+  json colleague = joinByInvitation(s, b, "sipho@example.com", "Viewer");
+  long long uid = colleague["user"]["id"];
+  std::string token = accessToken(colleague);
+  std::string mine = b.base + "/users/" + std::to_string(uid) + "/notifications";
+  ASSERT_EQ(s.post(b.base + "/permissions/user/grant",
+                   {{"user_id", uid}, {"permission_key", "Client.view"}, {"allowed", false}}, b.token)
+                .status,
+            200);
+  ASSERT_EQ(s.get(mine + "?status=unread", token).body["data"]["total"], 1);
+
+  // The owner's "Mark all read" over the whole portfolio leaves the member's own unread.
+  auto marked = s.post(b.base + "/notifications/mark-all-read", json::object(), b.token);
+  ASSERT_EQ(marked.status, 200) << marked.raw;
+  EXPECT_EQ(s.get(mine + "?status=unread", token).body["data"]["total"], 1);
+  long long theirs = s.get(mine, token).body["data"]["notifications"][0]["id"];
+  EXPECT_EQ(s.post(b.base + "/notifications/" + std::to_string(theirs) + "/mark-read", json::object(), b.token).status,
+            404);
+
+  // A custom role with no notification key still reads what is addressed to the member.
+  auto role = s.post(b.base + "/roles", {{"name", "Clerk"}}, b.token);
+  ASSERT_EQ(role.status, 201) << role.raw;
+  ASSERT_EQ(s.post(b.base + "/roles/assign", {{"user_id", uid}, {"role_id", role.body["data"]["role"]["id"]}}, b.token)
+                .status,
+            200);
+  EXPECT_EQ(s.get(b.base + "/clients", token).status, 403);  // a new role starts empty
+  EXPECT_EQ(s.get(mine, token).status, 200);
+  EXPECT_EQ(s.post(mine + "/mark-all-read", json::object(), token).status, 200);
+  EXPECT_EQ(s.get(mine + "?status=unread", token).body["data"]["total"], 0);
+}
+
+TEST_F(MembersTest, RolePermissionsChangeTogetherOrNotAtAll) {
+  ServiceProcess s;
+  Business b = business(s);
+  auto role = s.post(b.base + "/roles", {{"name", "Clerk"}}, b.token);
+  ASSERT_EQ(role.status, 201) << role.raw;
+  std::string perms = b.base + "/roles/" + role.body["data"]["role"]["id"].dump() + "/permissions";
+  auto allowedKeys = [&] {
+    std::set<std::string> out;
+    json items = s.get(perms, b.token).body["data"]["items"];
+    for (const auto& p : items)
+      if (p["allowed"].get<bool>()) out.insert(p["key"].get<std::string>());
+    return out;
+  };
+  EXPECT_TRUE(allowedKeys().empty());  // a new role starts empty
+
+  json keys = {"Client.view", "Client.create", "Invoice.view"};
+  auto set = s.post(perms + "/bulk", {{"permission_keys", keys}, {"allowed", true}}, b.token);
+  ASSERT_EQ(set.status, 200) << set.raw;
+  EXPECT_EQ(allowedKeys(), (std::set<std::string>{"Client.create", "Client.view", "Invoice.view"}));
+
+  // An admin cannot hand out Portfolio.delete: the whole change is refused and nothing moves.
+  json admin = joinByInvitation(s, b, "admin@example.com", "Admin");
+  auto refused = s.post(perms + "/bulk", {{"permission_keys", {"Quote.view", "Portfolio.delete"}}, {"allowed", true}},
+                        accessToken(admin));
+  EXPECT_EQ(refused.status, 403) << refused.raw;
+  EXPECT_EQ(allowedKeys().count("Quote.view"), 0u);
+  EXPECT_EQ(s.post(perms + "/bulk", {{"permission_keys", {"No.such"}}, {"allowed", false}}, b.token).status, 422);
+  EXPECT_EQ(s.post(perms + "/bulk", {{"permission_keys", json::array()}, {"allowed", false}}, b.token).status, 422);
+
+  ASSERT_EQ(s.post(perms + "/bulk", {{"permission_keys", keys}, {"allowed", false}}, b.token).status, 200);
+  EXPECT_TRUE(allowedKeys().empty());
+}
+
 TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   ServiceProcess s;
   Business b = business(s);
@@ -335,7 +402,7 @@ TEST_F(MembersTest, ManagingRolesDoesNotWidenTheRoleYouHold) {
   Business b = business(s);
   json clerk = joinByInvitation(s, b, "clerk@example.com", "Viewer");
   std::string token = accessToken(clerk);
-  auto made = s.post(b.base + "/roles", {{"name", "Role clerk"}}, b.token);
+  auto made = s.post(b.base + "/roles", {{"name", "Role clerk"}, {"base_role", "viewer"}}, b.token);
   ASSERT_EQ(made.status, 201) << made.raw;
   std::string own = b.base + "/roles/" + made.body["data"]["role"]["id"].dump();
   for (const char* key : {"Role.manage", "Role.view"})

@@ -11,7 +11,6 @@ import { AssignRoleCard } from './AssignRoleCard';
 import { RolePermissionsCard } from './RolePermissionsCard';
 import {
   allowedRoleKeys,
-  applyBulk,
   createdRoleId,
   definitionKey,
   readDefinitions,
@@ -19,6 +18,7 @@ import {
   readRoles,
   readUsers,
   type Role,
+  withKeys,
 } from './permissionRules';
 
 async function succeed(action: () => Promise<unknown>, refusal: string): Promise<unknown> {
@@ -153,11 +153,12 @@ export default function RoleManagementView() {
       if (!selectedId) return;
       setBulkRunning(true);
       try {
-        const outcome = await applyBulk(keys, value, allowed, (key) =>
-          rolesApi.setRolePermission(portfolioId!, selectedId, key, value),
+        if (keys.length === 0) return;
+        await succeed(
+          () => rolesApi.setRolePermissions(portfolioId!, selectedId, keys, value),
+          'Failed to update role permissions',
         );
-        setAllowed(outcome.allowed);
-        if (outcome.refused.length > 0) throw new Error(`Not changed: ${outcome.refused.join(', ')}`);
+        setAllowed((set) => withKeys(set, keys, value));
       } finally {
         setBulkRunning(false);
       }

@@ -18,6 +18,9 @@ export const rolesApi = {
   getRolePermissions: (portfolioId: Id, roleId: Id) => http.request(`${base(portfolioId)}/roles/${seg(roleId)}/permissions`),
   setRolePermission: (portfolioId: Id, roleId: Id, key: string, allowed: boolean) =>
     http.sendJson('POST', `${base(portfolioId)}/roles/${seg(roleId)}/permissions`, { permission_key: key, allowed }),
+  /** Every key changes in one request, or none does. */
+  setRolePermissions: (portfolioId: Id, roleId: Id, keys: string[], allowed: boolean) =>
+    http.sendJson('POST', `${base(portfolioId)}/roles/${seg(roleId)}/permissions/bulk`, { permission_keys: keys, allowed }),
   assignUserRole: (portfolioId: Id, userId: Id, roleId: Id) =>
     http.sendJson('POST', `${base(portfolioId)}/roles/assign`, { user_id: Number(userId), role_id: Number(roleId) }),
   clearUserRole: (portfolioId: Id, userId: Id) =>

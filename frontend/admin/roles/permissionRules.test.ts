@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { allowedRoleKeys, applyBulk, definitionKey, groupDefinitions, positiveId, searchDefinitions } from './permissionRules';
+import { allowedRoleKeys, definitionKey, groupDefinitions, positiveId, searchDefinitions } from './permissionRules';
 
 describe('definitions', () => {
   it('keys a definition without key as controller.method and groups it under its label', () => {
@@ -33,19 +33,6 @@ describe('role permission lists', () => {
       { allowed: true },
     ];
     expect(allowedRoleKeys({ data: { items: entries } })).toEqual(['A.view', 'B.list']);
-  });
-});
-
-describe('bulk changes', () => {
-  it('changes only the keys the service accepted', async () => {
-    const send = async (key: string) => {
-      if (key === 'Portfolio.delete') throw new Error('403');
-      if (key === 'Role.manage') return { success: false };
-      return { success: true };
-    };
-    const outcome = await applyBulk(['Client.view', 'Portfolio.delete', 'Role.manage'], true, new Set(['Other.view']), send);
-    expect([...outcome.allowed].sort()).toEqual(['Client.view', 'Other.view']);
-    expect(outcome.refused).toEqual(['Portfolio.delete', 'Role.manage']);
   });
 });
 

@@ -115,32 +115,12 @@ export function positiveId(value: string | null | undefined): string | undefined
   return value && /^\d+$/.test(value) && Number(value) > 0 ? value : undefined;
 }
 
-export interface BulkOutcome {
-  allowed: Set<string>;
-  refused: string[];
-}
-
-/**
- * Sends one change per key, one after another. The shown set changes only for keys the service
- * accepted; a refused key stays as it was and is reported.
- */
-export async function applyBulk(
-  keys: string[],
-  allowed: boolean,
-  current: Set<string>,
-  send: (key: string) => Promise<unknown>,
-): Promise<BulkOutcome> {
+/** The shown set after the service accepted `allowed` for every one of `keys`. */
+export function withKeys(current: Set<string>, keys: string[], allowed: boolean): Set<string> {
   const next = new Set(current);
-  const refused: string[] = [];
   for (const key of keys) {
-    try {
-      const reply = await send(key);
-      if (isObject(reply) && reply.success === false) throw new Error('refused');
-      if (allowed) next.add(key);
-      else next.delete(key);
-    } catch {
-      refused.push(key);
-    }
+    if (allowed) next.add(key);
+    else next.delete(key);
   }
-  return { allowed: next, refused };
+  return next;
 }

@@ -29,6 +29,13 @@ void scope(BoundQuery& q, std::optional<std::int64_t> userId) {
   if (userId) q.add("user_id = :u", {*userId});
 }
 
+// What a reader may mark read: their own scope, or in the portfolio-wide one what is addressed
+// to the whole portfolio or to them.
+void readerScope(BoundQuery& q, std::optional<std::int64_t> userId, std::int64_t readerId) {
+  if (userId) q.add("user_id = :u", {*userId});
+  else q.add("(user_id IS NULL OR user_id = :u)", {readerId});
+}
+
 SqlValues withPortfolio(std::int64_t portfolioId, const BoundQuery& q) {
   SqlValues values = {portfolioId};
   values.insert(values.end(), q.values.begin(), q.values.end());
@@ -80,9 +87,10 @@ json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) 
   return wire::listReply("notifications", rows, query.page, total);
 }
 
-void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t id) {
+void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t readerId,
+              std::int64_t id) {
   BoundQuery q;
-  scope(q, userId);
+  readerScope(q, userId, readerId);
   SqlValues where = {id, portfolioId};
   where.insert(where.end(), q.values.begin(), q.values.end());
   const std::string condition = " WHERE id = :id AND portfolio_id = :p" + q.where;
@@ -96,9 +104,10 @@ void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
           values);
 }
 
-std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId) {
+std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId,
+                         std::int64_t readerId) {
   BoundQuery q;
-  scope(q, userId);
+  readerScope(q, userId, readerId);
   std::string now = nowIso();
   SqlValues values = {now, now, portfolioId};
   values.insert(values.end(), q.values.begin(), q.values.end());

@@ -42,10 +42,15 @@ struct ListQuery {
 // {notifications, total, pagination}; newest first.
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query);
 
+// Reading is the reader's own act: in the portfolio-wide scope (`userId` none) only the
+// notifications addressed to the whole portfolio or to `readerId` are marked, never another
+// member's personal ones.
 // Marks one read (404 "Notification not found" when it is not in the scope).
-void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t id);
+void markRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId, std::int64_t readerId,
+              std::int64_t id);
 // Marks every unread one in the scope read; returns how many changed.
-std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId);
+std::int64_t markAllRead(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId,
+                         std::int64_t readerId);
 std::int64_t unreadCount(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId);
 
 }  // namespace vessra::notifications

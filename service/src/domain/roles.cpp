@@ -113,6 +113,16 @@ Role create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
   values.set("portfolio_id", portfolioId).setIf("name", f.name).setIf("description", f.description);
   values.set("base_role", f.baseRole.value_or("viewer")).set("is_default", sqlValue(f.isDefault.value_or(false)));
   auto id = insertRecord(sql, "roles", std::move(values));
+  // A new role starts empty: without these rows it would silently hold everything its base
+  // role holds by default. The owner grants what the role is for, key by key. A role made
+  // on a named base role keeps that role's defaults: that is what naming it asks for.
+  std::string now = nowIso();
+  if (!f.baseRole)
+    for (const auto& key : keys)
+      execute(sql,
+              "INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) VALUES (:p, "
+              ":r, :k, 0, :t)",
+              {portfolioId, id, key, now});
   // A default role is handed to every new member and to those whose role goes away.
   if (f.isDefault.value_or(false)) {
     requireWithin(sql, portfolioId, before, id, keys);

@@ -1,5 +1,7 @@
 #include "http/route_table.hpp"
 
+#include "security/permissions.hpp"
+
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -79,7 +81,7 @@ RouteTable::Match RouteTable::match(const std::string& method, const std::string
 std::vector<std::string> RouteTable::permissionKeys() const {
   std::set<std::string> keys;
   for (const auto& r : routes_)
-    if (!r.permission.empty()) keys.insert(r.permission);
+    if (!r.permission.empty() && r.permission != permissions::kAnyMember) keys.insert(r.permission);
   return {keys.begin(), keys.end()};
 }
 

@@ -7,6 +7,7 @@
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
+#include "security/permissions.hpp"
 
 namespace vessra {
 namespace {
@@ -51,13 +52,14 @@ void listIn(RequestContext& ctx, std::optional<std::int64_t> userId) {
 
 void markOne(RequestContext& ctx, std::optional<std::int64_t> userId) {
   auto id = ctx.idParam("notification");
-  ctx.app.store->write([&](soci::session& sql) { notifications::markRead(sql, ctx.portfolioId, userId, id); });
+  ctx.app.store->write(
+      [&](soci::session& sql) { notifications::markRead(sql, ctx.portfolioId, userId, ctx.userId, id); });
   ctx.ok(nullptr, "Notification marked as read");
 }
 
 void markAll(RequestContext& ctx, std::optional<std::int64_t> userId) {
   auto changed = ctx.app.store->write(
-      [&](soci::session& sql) { return notifications::markAllRead(sql, ctx.portfolioId, userId); });
+      [&](soci::session& sql) { return notifications::markAllRead(sql, ctx.portfolioId, userId, ctx.userId); });
   ctx.ok({{"updated", changed}}, "Notifications marked as read");
 }
 
@@ -71,12 +73,13 @@ void unread(RequestContext& ctx, std::optional<std::int64_t> userId) {
 
 void registerNotificationRoutes(RouteTable& routes) {
   const std::string own = "/portfolios/{portfolio}/users/{user}/notifications";
-  routes.portfolio("GET", own, "Notification.view", [](RequestContext& ctx) { listIn(ctx, ownScope(ctx)); });
-  routes.portfolio("GET", own + "/unread-count", "Notification.view",
+  // What is addressed to a member is theirs to read, whatever their role holds.
+  routes.portfolio("GET", own, permissions::kAnyMember, [](RequestContext& ctx) { listIn(ctx, ownScope(ctx)); });
+  routes.portfolio("GET", own + "/unread-count", permissions::kAnyMember,
                    [](RequestContext& ctx) { unread(ctx, ownScope(ctx)); });
-  routes.portfolio("POST", own + "/mark-all-read", "Notification.view",
+  routes.portfolio("POST", own + "/mark-all-read", permissions::kAnyMember,
                    [](RequestContext& ctx) { markAll(ctx, ownScope(ctx)); });
-  routes.portfolio("POST", own + "/{notification}/mark-read", "Notification.view",
+  routes.portfolio("POST", own + "/{notification}/mark-read", permissions::kAnyMember,
                    [](RequestContext& ctx) { markOne(ctx, ownScope(ctx)); });
 
   const std::string all = "/portfolios/{portfolio}/notifications";

@@ -100,6 +100,32 @@ void setRolePermission(RequestContext& ctx) {
   ctx.ok({{"permission_key", change.key}, {"allowed", change.allowed}}, "Role permission updated");
 }
 
+// "Select All" / "Clear All": the keys change together in one transaction, or none does.
+void setRolePermissions(RequestContext& ctx) {
+  auto roleId = existingRole(ctx);
+  FieldReader f(ctx);
+  auto allowed = f.boolean("allowed");
+  if (!allowed && !f.failed()) f.fail("allowed", "The allowed field is required.");
+  const json& list = ctx.body().contains("permission_keys") ? ctx.body()["permission_keys"] : json();
+  auto keys = ctx.app.routes.permissionKeys();
+  std::vector<std::string> chosen;
+  if (!list.is_array() || list.empty() || list.size() > keys.size())
+    f.fail("permission_keys", "The permission_keys field must list one or more permission keys.");
+  else
+    for (const auto& key : list) {
+      if (!key.is_string() || key.get<std::string>().size() > 128) {
+        f.fail("permission_keys", "Every permission key must be text of at most 128 characters.");
+        break;
+      }
+      chosen.push_back(key.get<std::string>());
+    }
+  f.check();
+  ctx.app.store->write([&](soci::session& sql) {
+    for (const auto& key : chosen) roles::setPermission(sql, ctx.portfolioId, ctx.userId, roleId, key, *allowed, keys);
+  });
+  ctx.ok({{"permission_keys", chosen}, {"allowed", *allowed}}, "Role permissions updated");
+}
+
 void assignRole(RequestContext& ctx) {
   FieldReader f(ctx);
   auto userId = f.integer("user_id", true);
@@ -185,6 +211,7 @@ void registerRoleRoutes(RouteTable& routes) {
   routes.portfolio("DELETE", base + "/{role}", "Role.manage", deleteRole);
   routes.portfolio("GET", base + "/{role}/permissions", "Role.view", rolePermissions);
   routes.portfolio("POST", base + "/{role}/permissions", "Role.manage", setRolePermission);
+  routes.portfolio("POST", base + "/{role}/permissions/bulk", "Role.manage", setRolePermissions);
 
   const std::string perms = "/portfolios/{portfolio}/permissions";
   routes.portfolio("GET", perms + "/definitions", "Permission.view", definitions);

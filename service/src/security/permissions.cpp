@@ -60,6 +60,8 @@ bool ownerOnlyByDefault(const std::string& key) { return minimumRole(key) >= 4; 
 bool confidentialRead(const std::string& key) { return key.substr(key.rfind('.') + 1) == kConfidentialRead; }
 
 bool decide(const std::string& baseRole, const Grants& grants, const std::string& key) {
+  // Only members are decided on, and every member holds what is addressed to them.
+  if (key == kAnyMember) return true;
   if (baseRole == "owner") return true;
   if (grants.user) return *grants.user;
   if (grants.role) return *grants.role;

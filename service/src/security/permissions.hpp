@@ -33,6 +33,10 @@ struct Grants {
 };
 bool decide(const std::string& baseRole, const Grants& grants, const std::string& key);
 
+// The key of routes every member may use, whatever their role holds (what is addressed to
+// them). It is not a permission one can grant or withhold, so no role lists it.
+inline constexpr const char* kAnyMember = "Membership.any";
+
 struct Decision {
   bool member = false;
   bool allowed = false;
