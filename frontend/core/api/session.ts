@@ -46,7 +46,11 @@ export function sessionApi(http: HttpClient) {
   return {
     register: (body: RegisterBody) => signedOut('/auth/register', body),
     login: (body: { email: string; password: string }) => signedOut('/auth/login', body),
-    logout: () => http.request('/auth/logout', { method: 'POST' }),
+    /** Ends the session at the service: its refresh token stops working at once. */
+    logout: () => {
+      const refreshToken = storedRefreshToken();
+      return signedOut('/auth/logout', typeof refreshToken === 'string' ? { refresh_token: refreshToken } : {});
+    },
     googleAuth: (body: GoogleAuthBody) => signedOut('/auth/google', body),
     exchangeDesktopHandshake: (code: string, details: { device_os?: string; app_version?: string; device_name?: string } = {}) =>
       signedOut('/auth/desktop/exchange', { code, ...dropEmpty(details) }),

@@ -6,7 +6,9 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { useInRouterContext, useNavigate } from 'react-router';
 import { publicAssetUrl, session, setUnauthorizedHandler, type ApiReply } from '@/core/api';
 import { isObject } from '@/core/lib/reply';
+import { forgetReferral } from './referral';
 import { restoreSession } from './restore';
+import { SESSION_ENDED, SIGN_OUT_UNCONFIRMED, leaveSignInNotice } from './signInNotice';
 import { portfolioList, preparePortfolioList, prepareSignIn, profileUser, signInPayload } from './signIn';
 import {
   REDIRECT_AFTER_LOGIN_KEY,
@@ -39,7 +41,7 @@ export interface AuthState {
   isAuthenticated: boolean;
   isLoading: boolean;
   login: (user: User, portfolio: Portfolio, availablePortfolios: Portfolio[], tokens: TokenSet) => void;
-  logout: () => void;
+  logout: () => Promise<void>;
   forceLogout: () => void;
   switchPortfolio: (portfolio: Portfolio) => void;
   refreshPortfolios: () => Promise<void>;
@@ -84,6 +86,24 @@ function useReplaceNavigation(): (path: string) => void {
   );
 }
 
+const SIGN_OUT_WAIT_MS = 5_000;
+
+function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('timed out')), ms);
+    promise.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (error: unknown) => {
+        clearTimeout(timer);
+        reject(error instanceof Error ? error : new Error(String(error)));
+      },
+    );
+  });
+}
+
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [portfolio, setPortfolio] = useState<Portfolio | null>(null);
@@ -97,6 +117,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   current.current = { user, portfolio, tokens };
 
   const login = useCallback((u: User, p: Portfolio, list: Portfolio[], t: TokenSet) => {
+    forgetReferral(); // used by this sign-up, or moot for an account that exists
     setUser(u);
     setPortfolio(p);
     setAvailablePortfolios(list);
@@ -113,6 +134,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setAvailablePortfolios([]);
     setTokens(null);
     clearSignInKeys();
+    forgetReferral();
     removeLocal('lastRoute');
     removeLocal('preferences');
     try {
@@ -122,8 +144,18 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const logout = useCallback(() => {
+  // Sign-out ends the session at the service first (while the refresh token is still stored),
+  // then here. When the service cannot be reached the browser still signs out, and the sign-in
+  // view says that the session may live on until it expires.
+  const logout = useCallback(async () => {
+    let ended = true;
+    try {
+      await withTimeout(session.logout(), SIGN_OUT_WAIT_MS);
+    } catch {
+      ended = false;
+    }
     clearSession();
+    if (!ended) leaveSignInNotice(SIGN_OUT_UNCONFIRMED);
     replaceTo('/login');
   }, [clearSession, replaceTo]);
 
@@ -133,6 +165,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       writeLocal(REDIRECT_AFTER_LOGIN_KEY, `${pathname}${search}${hash}`);
     }
     clearSession();
+    leaveSignInNotice(SESSION_ENDED);
     replaceTo('/login');
   }, [clearSession, replaceTo]);
 

@@ -3,6 +3,7 @@ import { Link, useLocation, useNavigate } from 'react-router';
 import { ApiError, session, errorMessage } from '@/core/api';
 import { HANDOFF_ENABLED } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
+import { takeSignInNotice } from './signInNotice';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
 import { pathAfterSignIn, useAuth } from './AuthState';
 import { hasDesktopBridge } from './desktopBridge';
@@ -34,6 +35,7 @@ export default function LoginView() {
   const [showPassword, setShowPassword] = useState(false);
   const [rememberMe, setRememberMe] = useState(false);
   const [error, setError] = useState('');
+  const [notice] = useState(takeSignInNotice);
   const [handshakeError, setHandshakeError] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [handoffBusy, setHandoffBusy] = useState(false);
@@ -116,6 +118,11 @@ export default function LoginView() {
             </p>
           ) : null}
           {googleSignInAvailable() ? <OrDivider /> : null}
+          {notice && !error ? (
+            <p role="status" className="rounded-md border border-border bg-muted px-3 py-2 text-sm">
+              {notice}
+            </p>
+          ) : null}
           {error ? (
             <div
               role="alert"

@@ -17,7 +17,7 @@ import {
   validateSignupStep,
   type SignupForm,
 } from './registration';
-import { readLocal, removeLocal, writeLocal } from './storage';
+import { activeReferral, rememberReferral } from './referral';
 
 const STEPS = [
   { title: 'Personal Information', description: "Let's start with your basic details" },
@@ -49,7 +49,7 @@ function useReferralCode(search: URLSearchParams): void {
     done.current = true;
     const code = referralCodeFrom(search);
     if (!code) return;
-    writeLocal('affiliate_code', code);
+    rememberReferral(code);
     const sessionKey = `affiliate_click_logged_${code}`;
     try {
       if (sessionStorage.getItem(sessionKey)) return;
@@ -95,7 +95,7 @@ export default function SignupView() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isLoading]);
 
-  const referralCode = readLocal('affiliate_code');
+  const referralCode = activeReferral();
   const referralBody = referralCode ? { affiliate_code: referralCode, aff: referralCode } : undefined;
 
   const update = <K extends keyof SignupForm>(key: K, value: SignupForm[K]) => {
@@ -144,7 +144,6 @@ export default function SignupView() {
           return;
         }
         login(answer.user, answer.portfolio, answer.availablePortfolios, answer.tokens);
-        removeLocal('affiliate_code');
         redirected.current = true;
         navigate('/dashboard', { replace: true });
       } else {
