@@ -1,7 +1,11 @@
 /**
  * Calendar dates travel as local "YYYY-MM-DD". Going through toISOString() would shift the day
  * for anyone east of UTC around midnight (all of South Africa), so only local fields are used here.
+ * "Today" and the time of a stored stamp are the business's, Africa/Johannesburg, whatever zone the
+ * computer is set to: the service dates documents and periods there too.
  */
+
+export const BUSINESS_TIME_ZONE = 'Africa/Johannesburg';
 
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
@@ -30,9 +34,27 @@ export function parseLocalDate(text: string | null | undefined): Date | null {
   return date;
 }
 
-/** Today's local date as "YYYY-MM-DD". */
-export function todayLocal(): string {
-  return toLocalDateString(new Date());
+const businessDay = new Intl.DateTimeFormat('en-CA', {
+  timeZone: BUSINESS_TIME_ZONE,
+  year: 'numeric',
+  month: '2-digit',
+  day: '2-digit',
+});
+
+/** The Johannesburg calendar date of an instant, as "YYYY-MM-DD". */
+export function businessDateOf(instant: Date | number): string {
+  const parts = Object.fromEntries(businessDay.formatToParts(instant).map((p) => [p.type, p.value]));
+  return `${parts.year}-${parts.month}-${parts.day}`;
+}
+
+/** Today's date in Johannesburg as "YYYY-MM-DD". */
+export function todayLocal(now: Date | number = Date.now()): string {
+  return businessDateOf(now);
+}
+
+/** Today in Johannesburg as a calendar Date (local midnight of that day), for date arithmetic. */
+export function todayDate(now: Date | number = Date.now()): Date {
+  return parseLocalDate(businessDateOf(now))!;
 }
 
 /** Adds whole days in local time (safe across daylight-saving changes elsewhere). */
@@ -57,11 +79,18 @@ export function formatDate(value: unknown, empty = '—'): string {
   return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric' }) : empty;
 }
 
-/** "5 Mar 2025, 14:30", or `empty` without a readable date. */
+/** "5 Mar 2025, 14:30" in Johannesburg time, or `empty` without a readable date. */
 export function formatDateTime(value: unknown, empty = '—'): string {
   const date = readDate(value);
   return date
-    ? date.toLocaleString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit' })
+    ? date.toLocaleString(DISPLAY_LOCALE, {
+        day: 'numeric',
+        month: 'short',
+        year: 'numeric',
+        hour: '2-digit',
+        minute: '2-digit',
+        timeZone: BUSINESS_TIME_ZONE,
+      })
     : empty;
 }
 

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { addDays, formatDate, formatDateTime, parseLocalDate, toLocalDateString } from './dates';
+import { addDays, formatDate, formatDateTime, parseLocalDate, toLocalDateString, todayDate, todayLocal } from './dates';
 import { formatMoney } from './money';
 import { asArray, asObject, pick, pickArray } from './reply';
 
@@ -92,5 +92,19 @@ describe('reply reading', () => {
     expect(asArray({ length: 1 })).toEqual([]);
     expect(asObject([1])).toEqual({});
     expect(asObject({ a: 1 })).toEqual({ a: 1 });
+  });
+});
+
+describe('today is Johannesburg’s', () => {
+  it.each([
+    ['22:50 UTC on 31 December is 00:50 on 1 January in Johannesburg', '2026-12-31T22:50:00Z', '2027-01-01'],
+    ['21:59 UTC is still the same day there', '2026-12-31T21:59:00Z', '2026-12-31'],
+  ])('%s', (_, instant, expected) => {
+    expect(todayLocal(new Date(instant))).toBe(expected);
+    expect(toLocalDateString(todayDate(new Date(instant)))).toBe(expected);
+  });
+
+  it('shows a stored stamp at Johannesburg time', () => {
+    expect(formatDateTime('2026-12-31T22:38:00Z')).toContain('00:38');
   });
 });
