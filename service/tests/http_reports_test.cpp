@@ -19,13 +19,13 @@ std::string localDate(int daysFromToday) {
 }
 
 struct Seeded {
-  std::string token, base;
+  std::string token, base, overdueId;
 };
 
 // One client; INV-1 issued today and paid in full, INV-2 long overdue, INV-3 a draft (not counted).
 Seeded seed(ServiceProcess& s, const std::string& email) {
   json owner = registerUser(s, email, "Owner Co");
-  Seeded b{accessToken(owner), "/portfolios/" + owner["portfolio"]["id"].dump()};
+  Seeded b{accessToken(owner), "/portfolios/" + owner["portfolio"]["id"].dump(), ""};
   auto client = s.post(b.base + "/clients", {{"first_name", "Thandi"}, {"last_name", "Mokoena"}}, b.token);
   const auto clientId = client.body["data"]["client"]["id"].get<std::int64_t>();
   auto invoice = [&](const std::string& number, const std::string& status, const std::string& issued,
@@ -43,7 +43,7 @@ Seeded seed(ServiceProcess& s, const std::string& email) {
     return r.body["data"]["invoice"]["id"].dump();
   };
   const std::string paid = invoice("INV-1", "sent", localDate(0), "2099-01-01", 1000);
-  invoice("INV-2", "sent", "2020-01-01", "2020-01-31", 200);
+  b.overdueId = invoice("INV-2", "sent", "2020-01-01", "2020-01-31", 200);
   invoice("INV-3", "draft", localDate(0), "2099-01-01", 5000);
   auto pay = s.post(b.base + "/invoices/" + paid + "/record-payment",
                     {{"amount", "1150.00"}, {"payment_date", localDate(0)}, {"payment_method", "eft"}}, b.token);
@@ -75,6 +75,24 @@ TEST_F(ReportsTest, DashboardOverviewHoldsTheSeededFigures) {
   EXPECT_EQ(d["recent"]["invoices"].size(), 3u);
   EXPECT_EQ(d["recent"]["payments"][0]["invoice_number"], "INV-1");
   EXPECT_EQ(d["recent"]["clients"][0]["first_name"], "Thandi");
+  // Without projects or tasks the cards read zero, not nothing.
+  EXPECT_EQ(d["projects"]["active"], 0);
+  EXPECT_EQ(d["tasks"]["pending"], 0);
+
+  ASSERT_EQ(s.post(b.base + "/projects", {{"name", "Shopfront"}, {"status", "active"}}, b.token).status, 201);
+  ASSERT_EQ(s.post(b.base + "/projects", {{"name", "Old site"}, {"status", "completed"}}, b.token).status, 201);
+  ASSERT_EQ(
+      s.post(b.base + "/tasks", {{"title", "Late"}, {"status", "todo"}, {"due_date", "2020-01-01"}}, b.token).status,
+      201);
+  ASSERT_EQ(s.post(b.base + "/tasks", {{"title", "Done"}, {"status", "completed"}}, b.token).status, 201);
+  json work = s.get(b.base + "/dashboard/overview", b.token).body["data"]["dashboard"];
+  EXPECT_EQ(work["projects"]["active"], 1);
+  EXPECT_EQ(work["projects"]["total_projects"], 2);
+  EXPECT_EQ(work["tasks"]["pending"], 1);
+  EXPECT_EQ(work["tasks"]["overdue"], 1);
+  json report = s.get(b.base + "/report/services", b.token).body["data"]["report"]["sections"];
+  EXPECT_EQ(report["projects"]["total_projects"], 2);
+  EXPECT_EQ(report["projects"]["by_status"]["active"], 1);
 }
 
 TEST_F(ReportsTest, ReportsCoverTheChosenPeriodAndRefuseABadOne) {
@@ -86,7 +104,7 @@ TEST_F(ReportsTest, ReportsCoverTheChosenPeriodAndRefuseABadOne) {
   EXPECT_EQ(sections["revenue"]["total_billed"], "1380.00");
   EXPECT_EQ(sections["revenue"]["outstanding_ratio_pct"], 17);
   EXPECT_EQ(sections["invoices"]["by_status"]["overdue"]["count"], 1);
-  EXPECT_EQ(sections["invoices"]["by_status"]["draft"]["count"], 1);
+  EXPECT_FALSE(sections["invoices"]["by_status"].contains("draft"));  // a draft is not billed
   EXPECT_EQ(sections["invoices"]["monthly_last_12"].size(), 2u);
   EXPECT_EQ(sections["clients"]["top_clients"][0]["revenue"], "1380.00");
   EXPECT_EQ(sections["clients"]["clients_with_overdue_invoices"], 1);
@@ -99,6 +117,18 @@ TEST_F(ReportsTest, ReportsCoverTheChosenPeriodAndRefuseABadOne) {
   ASSERT_EQ(recent.status, 200) << recent.raw;
   EXPECT_EQ(recent.body["data"]["report"]["sections"]["revenue"]["total_billed"], "1150.00");
   EXPECT_FALSE(recent.body["data"]["report"]["sections"].contains("clients"));
+
+  // Money collected counts by the payment's date: 100 paid today on the 2020 invoice is
+  // collected in the last 30 days, and in no period of 2020.
+  ASSERT_EQ(s.post(b.base + "/invoices/" + b.overdueId + "/record-payment",
+                   {{"amount", "100.00"}, {"payment_date", localDate(0)}, {"payment_method", "eft"}}, b.token)
+                .status,
+            200);
+  auto collected = s.get(b.base + "/report/revenue?range=last_30d", b.token);
+  EXPECT_EQ(collected.body["data"]["report"]["sections"]["revenue"]["total_paid"], "1250.00");
+  auto in2020 = s.get(b.base + "/report/revenue?from=2020-01-01&to=2020-12-31", b.token);
+  EXPECT_EQ(in2020.body["data"]["report"]["sections"]["revenue"]["total_billed"], "230.00");
+  EXPECT_EQ(in2020.body["data"]["report"]["sections"]["revenue"]["total_paid"], "0.00");
 
   struct Case {
     std::string query, field;
@@ -114,22 +144,25 @@ TEST_F(ReportsTest, ReportsCoverTheChosenPeriodAndRefuseABadOne) {
   }
 }
 
-TEST_F(ReportsTest, TaxReportIncludesTheWholeEndDay) {
+TEST_F(ReportsTest, TaxReportFilesInvoicesByTheirOwnDate) {
   ServiceProcess s;
   Seeded b = seed(s, "owner@example.com");
   const std::string today = localDate(0);
+  // INV-2 was typed in today but is dated 2020: its VAT belongs to 2020.
   auto r = s.get(b.base + "/tax/report?start_date=" + today + "&end_date=" + today + "&date_field=created_at", b.token);
   ASSERT_EQ(r.status, 200) << r.raw;
   json d = r.body["data"];
-  EXPECT_EQ(d["totals"]["invoice_count"], 2);
-  EXPECT_EQ(d["totals"]["tax"], "180.00");
+  EXPECT_EQ(d["totals"]["invoice_count"], 1);
+  EXPECT_EQ(d["totals"]["tax"], "150.00");
   EXPECT_EQ(d["by_status"]["paid"]["tax"], "150.00");
-  EXPECT_EQ(d["by_status"]["overdue"]["tax"], "30.00");
-  EXPECT_EQ(d["items"].size(), 2u);
+  ASSERT_EQ(d["items"].size(), 1u);
+  EXPECT_EQ(d["items"][0]["issue_date"], today);
 
   auto before = s.get(b.base + "/tax/report?start_date=2020-01-01&end_date=" + localDate(-1), b.token);
-  EXPECT_EQ(before.body["data"]["totals"]["invoice_count"], 0);
-  EXPECT_EQ(s.get(b.base + "/tax/report?date_field=issue_date", b.token).status, 422);
+  EXPECT_EQ(before.body["data"]["totals"]["invoice_count"], 1);
+  EXPECT_EQ(before.body["data"]["by_status"]["overdue"]["tax"], "30.00");
+  EXPECT_EQ(s.get(b.base + "/tax/report?date_field=issue_date", b.token).status, 200);
+  EXPECT_EQ(s.get(b.base + "/tax/report?date_field=paid_at", b.token).status, 422);
   EXPECT_EQ(s.get(b.base + "/tax/report?start_date=2025-13-01", b.token).status, 422);
 }
 

@@ -53,3 +53,10 @@ export function toAmount(value: unknown): number {
   const n = typeof value === 'number' ? value : typeof value === 'string' ? Number(value.trim()) : NaN;
   return Number.isFinite(n) ? n : 0;
 }
+
+const counts = new Intl.NumberFormat('en-ZA', { maximumFractionDigits: 2 });
+
+/** A plain figure (a count, a number of hours) with the same grouping as amounts. */
+export function formatNumber(value: unknown): string {
+  return counts.format(toAmount(value));
+}

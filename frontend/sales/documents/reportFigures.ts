@@ -2,7 +2,7 @@
  * Reading a `BusinessReport` and deriving its shares, ratios and advice. The report views and the
  * business report document both show these, so they are worked out once, here.
  */
-import { formatMoney } from '@/core/lib/money';
+import { formatMoney, formatNumber } from '@/core/lib/money';
 import { isObject, type Json } from '@/core/lib/reply';
 
 /** Numbers arrive as numbers or numeric text; anything else is undefined. */
@@ -34,7 +34,7 @@ export const reportCurrency = (report: Json) => {
 export const moneyOf = (report: Json) => (value: unknown) => formatMoney(n0(value), reportCurrency(report));
 
 /** Plain figures in the user's own number format. */
-export const plainNumber = (value: unknown) => n0(value).toLocaleString();
+export const plainNumber = (value: unknown) => formatNumber(n0(value));
 
 export const share = (part: number, whole: number) => (whole > 0 ? Math.round((part / whole) * 100) : 0);
 
@@ -128,12 +128,12 @@ export function serviceList(services: Json | undefined): Json[] | undefined {
   return found ? list(found) : undefined;
 }
 
-export function serviceRow(s: Json) {
+export function serviceRow(s: Json, money: (value: unknown) => string) {
   const rate = num(s.rate);
   return {
     name: String(s.name ?? s.service_name ?? '—'),
     category: String(s.category || '—'),
-    rate: rate === undefined ? '—' : rate.toLocaleString(),
+    rate: rate === undefined ? '—' : money(rate),
     unit: String(s.unit || s.rate_unit || '—'),
     status: s.is_active === true || s.is_active === 1 || s.status === 'active' ? 'Active' : 'Inactive',
   };

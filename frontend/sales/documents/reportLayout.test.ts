@@ -64,13 +64,24 @@ describe('business report sections', () => {
     expect(onlyProjects.body).toEqual([['Projects (Total)', '5']]);
   });
 
-  it('stamps a report without generated_at with the time of generation', () => {
+  it('stamps a report without generated_at with the time of generation, in Johannesburg', () => {
     const stamp = render({})
       .texts()
       .find((t) => t.startsWith('Generated: '));
-    expect(stamp).toBe(
-      `Generated: ${NOW.toLocaleString('en-US', { month: 'short', day: 'numeric', year: 'numeric', hour: '2-digit', minute: '2-digit' })}`,
-    );
+    expect(stamp).toMatch(/^Generated: 15 Jun 2025, 12:00$/);
+  });
+
+  it('names the business and the period, and prints every amount as money', () => {
+    const writer = render({
+      portfolio_basics: { data: { name: 'Lee Traders (Pty) Ltd', trading_name: 'Lee Traders', currency: 'ZAR' } },
+      date_filter: { start: '2026-01-01', end: '2026-12-31' },
+      revenue: { ...revenue, total_billed: '7233.5' },
+      clients: { ...clients, top_clients: [{ id: 1, name: 'Acme', revenue: '7233.50' }] },
+    });
+    expect(writer.texts()).toContain('Lee Traders · 01 Jan 2026 – 31 Dec 2026');
+    const cells = writer.calls.flatMap((c) => c.table?.body.flat() ?? []).map(String);
+    expect(cells.filter((t) => /7\s?233/.test(t)).length).toBeGreaterThanOrEqual(3);
+    for (const cell of cells.filter((t) => /7\s?233/.test(t))) expect(cell).toMatch(/^R\s?7\s?233,50$/);
   });
 
   it('places the title beside the logo when there is one', () => {

@@ -2,6 +2,7 @@
  * The business report's layout: A4 portrait, millimetres, Helvetica, fixed colours, sections in
  * a fixed order with their own page-break thresholds, and a footer on every page.
  */
+import { formatDate, formatDateTime } from '@/core/lib/dates';
 import type { Json } from '@/core/lib/reply';
 import {
   clientFigures,
@@ -9,6 +10,7 @@ import {
   moneyOf,
   monthBars,
   num,
+  portfolioData,
   outstandingRatio,
   plainNumber,
   RATIO_BANDS,
@@ -42,8 +44,27 @@ export interface ReportInput {
   now: Date;
 }
 
-export const stampOf = (date: Date) =>
-  date.toLocaleString('en-US', { month: 'short', day: 'numeric', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+/** The generation time as the business reads it (Johannesburg). */
+export const stampOf = (date: Date) => formatDateTime(date);
+
+/** "1 Jan 2026 – 31 Dec 2026" from the report's date filter, or "All time". */
+export function periodOf(report: Json): string {
+  const filter = section(report, 'date_filter');
+  const start = typeof filter?.start === 'string' ? filter.start : '';
+  const end = typeof filter?.end === 'string' ? filter.end : '';
+  if (!start && !end) return 'All time';
+  return `${start ? formatDate(start) : '…'} – ${end ? formatDate(end) : '…'}`;
+}
+
+/** The business the report is of: its trading name, else its name. */
+export function businessOf(report: Json): string {
+  const basics = portfolioData(report);
+  for (const key of ['trading_name', 'name'] as const) {
+    const value = basics[key];
+    if (typeof value === 'string' && value.trim()) return value.trim();
+  }
+  return '';
+}
 
 export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, now }: ReportInput): void {
   const right = w.pageWidth - M;
@@ -74,19 +95,21 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     y += 8;
   };
 
-  // Header
+  // Header: whose report, and of which period.
+  const business = businessOf(report);
+  const subtitle = `${business ? `${business} · ` : ''}${periodOf(report)}`;
   if (logoPng) {
     w.roundedRect(M, 14, 22, 22, 2, [220, 220, 220], 0.5);
     w.pngImage(logoPng, M + 1, 15, 20, 20);
     w.font('bold', 20, TITLE);
     w.text(title, 42, 25);
     w.font('normal', 9, MUTED);
-    w.text('Portfolio Business Report', 42, 31);
+    w.text(subtitle, 42, 31);
   } else {
     w.font('bold', 20, TITLE);
     w.text(title, M, 22);
     w.font('normal', 9, MUTED);
-    w.text('Portfolio Business Report', M, 29);
+    w.text(subtitle, M, 29);
   }
   y += (logoPng ? 22 : 16) + 6;
   w.line(M, y, right, y, RULE, 0.5);
@@ -109,8 +132,7 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     breakPast(230);
     heading('Key Metrics', 12);
     const rows: string[][] = [];
-    if (revenue)
-      rows.push(['Revenue (Billed)', plainNumber(revenue.total_billed)], ['Outstanding', plainNumber(revenue.outstanding)]);
+    if (revenue) rows.push(['Revenue (Billed)', money(revenue.total_billed)], ['Outstanding', money(revenue.outstanding)]);
     if (clients)
       rows.push(
         ['Clients (Total)', plainNumber(clients.total_clients)],
@@ -166,7 +188,7 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     heading(`Top Clients (${top.length})`, 11);
     table({
       head: ['Client', 'Revenue', '% of Top'],
-      body: top.map((c) => [c.name, plainNumber(c.revenue), String(c.share)]),
+      body: top.map((c) => [c.name, money(c.revenue), String(c.share)]),
       fontSize: 7,
       widths: [80, 30, 28],
       valueColumns: [1, 2],
@@ -236,7 +258,7 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
     heading(`Services (${serviceRows.length})`, 12);
     table({
       head: ['Service Name', 'Category', 'Rate', 'Unit', 'Status'],
-      body: serviceRows.map(serviceRow).map((s) => [s.name, s.category, s.rate, s.unit, s.status]),
+      body: serviceRows.map((row) => serviceRow(row, money)).map((s) => [s.name, s.category, s.rate, s.unit, s.status]),
       fontSize: 7,
       widths: [],
       valueColumns: [2],
@@ -250,7 +272,7 @@ export function layoutBusinessReport(w: ReportWriter, { title, report, logoPng, 
       w.font('bold', 8, STRONG);
       w.text(s.name, M, y);
       w.font('normal', 8, MUTED);
-      w.text(s.value.toLocaleString(), right - 20, y);
+      w.text(money(s.value), right - 20, y);
       y += 5;
     }
     y += 5;

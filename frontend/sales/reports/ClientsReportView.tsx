@@ -1,4 +1,4 @@
-import { clientFigures, plainNumber, section, topClients } from '@/sales/documents/reportFigures';
+import { clientFigures, moneyOf, section, topClients } from '@/sales/documents/reportFigures';
 import ReportFrame from './ReportFrame';
 import { Bar, FigureCard, Panel, RiskFlagsCard } from './reportCards';
 
@@ -9,6 +9,7 @@ export default function ClientsReportView() {
         const clients = section(report, 'clients');
         const c = clientFigures(clients);
         const top = topClients(clients);
+        const money = moneyOf(report);
         return (
           <div className="space-y-4">
             <section aria-label="Client figures" className="grid gap-4 sm:grid-cols-3">
@@ -25,7 +26,7 @@ export default function ClientsReportView() {
                     <li key={client.name} className="space-y-1 text-sm">
                       <div className="flex justify-between gap-2">
                         <span>{client.name}</span>
-                        <span>{plainNumber(client.revenue)}</span>
+                        <span>{money(client.revenue)}</span>
                       </div>
                       <Bar pct={client.share} label={`${client.name} ${client.share}% of the top`} />
                     </li>

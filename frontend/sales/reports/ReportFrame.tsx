@@ -3,6 +3,7 @@ import { FileDown, RefreshCw } from 'lucide-react';
 import { publicAssetUrl, requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
 import { useAuth } from '@/core/auth/AuthState';
+import { todayLocal } from '@/core/lib/dates';
 import type { Json } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
@@ -71,7 +72,7 @@ export default function ReportFrame({
         title,
         report: data,
         logoPath: typeof logoPath === 'string' ? logoPath : null,
-        fileName: `${kind}-report-${new Date().toISOString().slice(0, 10)}.pdf`,
+        fileName: `${kind}-report-${todayLocal()}.pdf`,
       });
     } catch (caught) {
       toast({ title: 'Failed to export PDF', description: errorMessage(caught, ''), variant: 'destructive' });

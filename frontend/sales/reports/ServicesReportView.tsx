@@ -1,9 +1,11 @@
 import type { ReactNode } from 'react';
+import { formatDate } from '@/core/lib/dates';
 import { isObject, type Json } from '@/core/lib/reply';
 import { TableHead } from '@/core/ui';
 import {
   clientFigures,
   invoiceTotals,
+  moneyOf,
   plainNumber,
   portfolioData,
   section,
@@ -33,6 +35,7 @@ const moduleState = (part: Json | undefined) => (part?.enabled === false ? 'Disa
 
 function ServicesBody({ report }: { report: Json }) {
   const basics = portfolioData(report);
+  const money = moneyOf(report);
   const team = section(report, 'team');
   const period = section(report, 'date_filter');
   const services = section(report, 'services');
@@ -45,7 +48,6 @@ function ServicesBody({ report }: { report: Json }) {
   const top = topServices(services);
   const byRole = isObject(team?.by_role) ? Object.entries(team.by_role) : [];
   const firstProjectStatus = isObject(projects?.by_status) ? Object.entries(projects.by_status)[0] : undefined;
-  const created = typeof basics.created_at === 'string' ? new Date(basics.created_at) : null;
 
   return (
     <div className="space-y-4">
@@ -61,7 +63,7 @@ function ServicesBody({ report }: { report: Json }) {
                 ['Status:', text(basics.status)],
                 ['Currency:', text(basics.currency)],
                 ['Timezone:', text(basics.timezone)],
-                ['Created:', created && !Number.isNaN(created.getTime()) ? created.toLocaleDateString() : '—'],
+                ['Created:', formatDate(basics.created_at)],
               ]}
             />
           </Panel>
@@ -106,8 +108,8 @@ function ServicesBody({ report }: { report: Json }) {
         <Panel title=" Revenue">
           <Facts
             rows={[
-              ['Billed:', plainNumber(revenue?.total_billed)],
-              ['Outstanding:', plainNumber(revenue?.outstanding)],
+              ['Billed:', money(revenue?.total_billed)],
+              ['Outstanding:', money(revenue?.outstanding)],
             ]}
           />
         </Panel>
@@ -139,15 +141,17 @@ function ServicesBody({ report }: { report: Json }) {
             <table className="w-full text-sm" data-testid="services-table">
               <TableHead columns={['Service Name', 'Category', 'Rate', 'Unit', 'Status']} cellClassName="p-2" />
               <tbody>
-                {rows.map(serviceRow).map((s, i) => (
-                  <tr key={`${s.name}-${i}`} className="border-t border-border">
-                    <td className="p-2">{s.name}</td>
-                    <td className="p-2">{s.category}</td>
-                    <td className="p-2 text-right">{s.rate}</td>
-                    <td className="p-2">{s.unit}</td>
-                    <td className="p-2">{s.status}</td>
-                  </tr>
-                ))}
+                {rows
+                  .map((row) => serviceRow(row, money))
+                  .map((s, i) => (
+                    <tr key={`${s.name}-${i}`} className="border-t border-border">
+                      <td className="p-2">{s.name}</td>
+                      <td className="p-2">{s.category}</td>
+                      <td className="p-2 text-right">{s.rate}</td>
+                      <td className="p-2">{s.unit}</td>
+                      <td className="p-2">{s.status}</td>
+                    </tr>
+                  ))}
               </tbody>
             </table>
           </div>
@@ -159,7 +163,7 @@ function ServicesBody({ report }: { report: Json }) {
               <li key={s.name} className="space-y-1 text-sm">
                 <div className="flex justify-between">
                   <span>{s.name}</span>
-                  <span>{plainNumber(s.value)}</span>
+                  <span>{money(s.value)}</span>
                 </div>
                 <Bar pct={s.share} label={`${s.name} ${s.share}% of the top`} />
               </li>

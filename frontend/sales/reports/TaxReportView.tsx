@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { formatMoney } from '@/core/lib/money';
 import { requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { isObject, type Json } from '@/core/lib/reply';
@@ -7,7 +8,7 @@ import { Button, Input, Label, TableHead } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { reportsApi } from './api';
 import { FigureCard, Panel } from './reportCards';
-import { taxFigures, taxMoney, yearBounds } from './taxRules';
+import { taxFigures, yearBounds } from './taxRules';
 
 const FAILED = 'Failed to load tax report';
 
@@ -28,7 +29,7 @@ export default function TaxReportView() {
   );
   const settings = isObject(currentPortfolio?.settings) ? currentPortfolio.settings : {};
   const currency = String(currentPortfolio?.currency || settings.currency || 'ZAR');
-  const money = taxMoney(currency);
+  const money = (amount: number) => formatMoney(amount, currency);
   const data = result.data;
   const figures = data ? taxFigures(data) : undefined;
   const apply = () => (applied.start === dates.start && applied.end === dates.end ? result.reload() : setApplied(dates));
@@ -87,7 +88,7 @@ export default function TaxReportView() {
             </table>
           </Panel>
           {figures.items.length > 0 && (
-            <Panel title="Items (raw)">
+            <Panel title="Invoices">
               <div className="overflow-x-auto">
                 <table className="w-full text-sm" data-testid="tax-items">
                   <TableHead columns={['Invoice', 'Client', 'Date', 'Subtotal', 'Tax']} cellClassName="p-2" />

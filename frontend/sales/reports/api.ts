@@ -45,7 +45,7 @@ export const reportsApi = {
         portfolio_id: portfolioId,
         start_date: start,
         end_date: end,
-        date_field: 'created_at',
+        date_field: 'issue_date',
       }),
     ),
 };

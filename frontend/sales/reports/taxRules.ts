@@ -1,4 +1,5 @@
 /** Reading the tax report reply and formatting its money. */
+import { formatDate, todayLocal } from '@/core/lib/dates';
 import { getPath, isObject, type Json } from '@/core/lib/reply';
 
 const n0 = (value: unknown) => {
@@ -26,27 +27,15 @@ export function taxFigures(data: Json) {
     items: (Array.isArray(data.items) ? data.items.filter(isObject) : []).map((item) => ({
       invoice: String(item.invoice_number ?? item.invoice_id ?? '—'),
       client: String(item.client_name ?? item.client ?? '—'),
-      date: String(item.created_at ?? item.payment_date ?? '—'),
+      date: typeof item.issue_date === 'string' ? formatDate(item.issue_date) : '—',
       subtotal: n0(item.subtotal),
       tax: n0(item.tax),
     })),
   };
 }
 
-/** The portfolio's currency (en-ZA for rand, else en-US); the code and two decimals when the engine refuses it. */
-export function taxMoney(currency: string) {
-  let format: (n: number) => string;
-  try {
-    const f = new Intl.NumberFormat(currency === 'ZAR' ? 'en-ZA' : 'en-US', { style: 'currency', currency });
-    format = (n) => f.format(n);
-  } catch {
-    format = (n) => `${currency} ${n.toFixed(2)}`;
-  }
-  return format;
-}
-
-/** 1 January and 31 December of the current year, as local dates. */
-export function yearBounds(now = new Date()) {
-  const year = now.getFullYear();
+/** 1 January and 31 December of the current year in Johannesburg. */
+export function yearBounds(now: Date | number = Date.now()) {
+  const year = todayLocal(now).slice(0, 4);
   return { start: `${year}-01-01`, end: `${year}-12-31` };
 }

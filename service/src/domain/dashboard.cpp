@@ -123,6 +123,34 @@ json recentClients(soci::session& sql, std::int64_t portfolioId) {
 
 }  // namespace
 
+json workFigures(soci::session& sql, std::int64_t portfolioId, const std::string& today) {
+  json byStatus = json::object();
+  std::int64_t projects = 0;
+  std::vector<SqlSlot> into(2);
+  into[1].kind = SqlSlot::Kind::Number;
+  selectInto(sql, "SELECT status, COUNT(*) FROM projects WHERE portfolio_id = :p GROUP BY status ORDER BY status",
+             {portfolioId}, into, [&] {
+               byStatus[into[0].text] = into[1].number;
+               projects += into[1].number;
+             });
+  // Open work: neither completed nor put aside; overdue when its due date has passed.
+  const std::string open = " FROM tasks WHERE portfolio_id = :p AND status NOT IN ('completed', 'cancelled')";
+  const std::int64_t tasks = selectNumber(sql, "SELECT COUNT(*) FROM tasks WHERE portfolio_id = :p", {portfolioId});
+  const std::int64_t pending = selectNumber(sql, "SELECT COUNT(*)" + open, {portfolioId});
+  const std::int64_t overdue =
+      selectNumber(sql, "SELECT COUNT(*)" + open + " AND due_date IS NOT NULL AND due_date <> '' AND due_date < :t",
+                   {portfolioId, today});
+  return {
+      {"projects",
+       {{"total_projects", projects}, {"active", byStatus.value("active", std::int64_t{0})}, {"by_status", byStatus}}},
+      {"tasks",
+       {{"total", tasks},
+        {"pending", pending},
+        {"completed", selectNumber(sql, "SELECT COUNT(*) FROM tasks WHERE portfolio_id = :p AND status = 'completed'",
+                                   {portfolioId})},
+        {"overdue", overdue}}}};
+}
+
 json overview(soci::session& sql, std::int64_t portfolioId, const std::string& today) {
   json inv = invoiceFigures(sql, portfolioId, today);
   const std::int64_t clientCount =
@@ -141,6 +169,9 @@ json overview(soci::session& sql, std::int64_t portfolioId, const std::string& t
               {"clients", {{"active_90d", active90}, {"new_30d", new30}}},
               {"as_of", today}};
   addPayments(sql, portfolioId, today, out);
+  json work = workFigures(sql, portfolioId, today);
+  out["projects"] = work["projects"];
+  out["tasks"] = work["tasks"];
   out["recent"] = {{"invoices", recentInvoices(sql, portfolioId, today)},
                    {"payments", recentPayments(sql, portfolioId)},
                    {"clients", recentClients(sql, portfolioId)}};

@@ -14,4 +14,8 @@ using nlohmann::json;
 // `today` is the local date (Africa/Johannesburg) the figures are taken on, YYYY-MM-DD.
 json overview(soci::session& sql, std::int64_t portfolioId, const std::string& today);
 
+// {projects: {total_projects, active, by_status}, tasks: {total, pending, completed, overdue}}:
+// the work figures the dashboard and the business report share.
+json workFigures(soci::session& sql, std::int64_t portfolioId, const std::string& today);
+
 }  // namespace vessra::dashboard

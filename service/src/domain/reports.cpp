@@ -1,5 +1,7 @@
 #include "domain/reports.hpp"
 
+#include "domain/dashboard.hpp"
+
 #include <algorithm>
 #include <ctime>
 
@@ -25,8 +27,6 @@ std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
   }
   return s;
 }
-
-std::string nextDay(const std::string& date) { return calendar::daysBefore(date, -1); }
 
 std::string monthEnd(int year, int month) {
   int y = month == 12 ? year + 1 : year, m = month == 12 ? 1 : month + 1;
@@ -63,7 +63,14 @@ InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const 
       "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
           std::string(kInPeriod) + " AND status <> 'draft'",
       {today, today, portfolioId, period.start, period.end}, into, [] {});
-  return {into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
+  InvoiceTotals totals{into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
+  // Money collected is what was received in the period, by the payment's own date, whatever
+  // period its invoice was issued in.
+  totals.paid = selectNumber(sql,
+                             "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM invoice_payments WHERE "
+                             "portfolio_id = :p AND payment_date >= :s AND payment_date <= :e",
+                             {portfolioId, period.start, period.end});
+  return totals;
 }
 
 std::int64_t ratioPct(std::int64_t part, std::int64_t whole) {
@@ -83,8 +90,9 @@ json invoicesSection(soci::session& sql, std::int64_t portfolioId, const Period&
   json byStatus = json::object();
   auto into = slots({T, N, N});
   selectInto(sql,
+             // A draft is not billed: it counts in no figure of the report, as on the dashboard.
              "SELECT " + std::string(kShownStatus) + " AS shown, COUNT(*), CAST(SUM(total_cents) AS BIGINT)" +
-                 kInPeriod + " GROUP BY shown ORDER BY shown",
+                 kInPeriod + " AND status <> 'draft' GROUP BY shown ORDER BY shown",
              {today, portfolioId, period.start, period.end}, into, [&] {
                byStatus[into[0].text] = {{"count", into[1].number}, {"amount", money::centsText(into[2].number)}};
              });
@@ -247,6 +255,10 @@ json build(soci::session& sql, std::int64_t portfolioId, Kind kind, const Period
         {"enabled", true},
         {"total_employees",
          selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p", {portfolioId})}};
+    json work = dashboard::workFigures(sql, portfolioId, today);
+    sections["projects"] = work["projects"];
+    sections["projects"]["enabled"] = true;
+    sections["tasks"] = work["tasks"];
     sections["bookkeeping_summary"] = {{"enabled", true}};
     sections["notifications"] = {{"enabled", true}};
   }
@@ -256,10 +268,11 @@ json build(soci::session& sql, std::int64_t portfolioId, Kind kind, const Period
 
 json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startDate, const std::string& endDate,
          const std::string& today) {
-  // created_at is a UTC instant: the local end date counts until the next local midnight.
-  const SqlValues window = {portfolioId, localDayStartIso(startDate), localDayStartIso(nextDay(endDate))};
+  // VAT falls in the period of the invoice's own date (a local calendar date), not of the moment
+  // it was typed in.
+  const SqlValues window = {portfolioId, startDate, endDate};
   const std::string from =
-      " FROM invoices WHERE portfolio_id = :p AND created_at >= :s AND created_at < :e AND status <> 'draft'";
+      " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e AND status <> 'draft'";
   const std::string bucket =
       "CASE WHEN status = 'paid' THEN 'paid' WHEN due_date < :today THEN 'overdue' ELSE 'unpaid' END";
   json byStatus = {{"paid", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}},
@@ -286,13 +299,13 @@ json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startD
   auto row = slots({N, T, T, T, T, N, N});
   selectInto(sql,
              "SELECT id, invoice_number, CASE WHEN client_company <> '' THEN client_company ELSE client_name END, "
-             "created_at, COALESCE(paid_at, ''), subtotal_cents, tax_cents" +
-                 from + " ORDER BY created_at, id LIMIT " + std::to_string(kTaxItems),
+             "issue_date, COALESCE(paid_at, ''), subtotal_cents, tax_cents" +
+                 from + " ORDER BY issue_date, id LIMIT " + std::to_string(kTaxItems),
              window, row, [&] {
                items.push_back({{"invoice_id", row[0].number},
                                 {"invoice_number", row[1].text},
                                 {"client_name", row[2].text},
-                                {"created_at", row[3].text},
+                                {"issue_date", row[3].text},
                                 {"payment_date", row[4].text.empty() ? json(nullptr) : json(row[4].text)},
                                 {"subtotal", money::centsText(row[5].number)},
                                 {"tax", money::centsText(row[6].number)}});

@@ -41,7 +41,10 @@ void taxReport(RequestContext& ctx) {
   const std::string end = dateQuery(ctx, "end_date", year + "-12-31");
   if (end < start) throw invalidField("end_date", "The end date may not be before the start date.");
   const std::string field = ctx.query("date_field");
-  if (!field.empty() && field != "created_at") throw invalidField("date_field", "The date field must be created_at.");
+  // Invoices are filed by their own date. "created_at" is what earlier front ends sent for the
+  // same report and is still taken; it files by the invoice date too.
+  if (!field.empty() && field != "issue_date" && field != "created_at")
+    throw invalidField("date_field", "The date field must be issue_date.");
   json data =
       ctx.app.store->read([&](soci::session& sql) { return reports::tax(sql, ctx.portfolioId, start, end, today); });
   ctx.ok(data, "Tax report retrieved");
