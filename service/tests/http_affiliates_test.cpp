@@ -68,6 +68,8 @@ TEST_F(AffiliatesTest, AReferralEarnsCommissionThatIsPaidOut) {
   auto [status, out] = operatorCommand(s, "charge --account bongani@example.com --amount 199.00 --description March");
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("39.80 ZAR credited to ayanda@example.com"), std::string::npos) << out;
+  // Two cents earn no commission: nothing of R 0,00 is listed.
+  ASSERT_EQ(operatorCommand(s, "charge --account bongani@example.com --amount 0.02").first, 0);
 
   auto earnings = s.get("/affiliates/earnings?limit=25&offset=0", a.token).body["data"];
   ASSERT_EQ(earnings["earnings"].size(), 1u);

@@ -77,7 +77,7 @@ TEST_F(BoundaryTest, SqlMetacharactersAreStoredAsText) {
                  {"industry", nasty},
                  {"registration_number", nasty},
                  {"tax_number", nasty},
-                 {"website_url", nasty},
+                 {"website_url", "https://example.co.za/?q=1');DROP%20TABLE%20users;--"},
                  {"address_street", nasty},
                  {"address_city", nasty},
                  {"address_province", nasty},
@@ -92,6 +92,12 @@ TEST_F(BoundaryTest, SqlMetacharactersAreStoredAsText) {
   auto profile = s.get("/auth/profile", token).body["data"]["user"];
   EXPECT_EQ(profile["first_name"], nasty);
   EXPECT_EQ(profile["last_name"], "O'Brien");
+  // A website is a link on documents and pages: http and https only, a bare host made https.
+  auto script = s.patch(path, {{"website_url", "javascript:alert(document.cookie)"}}, token);
+  EXPECT_EQ(script.status, 422);
+  EXPECT_TRUE(script.body["errors"].contains("website_url")) << script.raw;
+  ASSERT_EQ(s.patch(path, {{"website_url", "lee.co.za"}}, token).status, 200);
+  EXPECT_EQ(s.get(path, token).body["data"]["portfolio"]["website_url"], "https://lee.co.za");
   // Wildcards in an address do not match other accounts.
   EXPECT_EQ(s.post("/auth/login", {{"email", "%@example.com"}, {"password", "Str0ng-pass!"}}).status, 401);
   EXPECT_EQ(s.post("/auth/login", {{"email", "bobby@example.com"}, {"password", "Str0ng-pass!"}}).status, 200);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/text.hpp"
 #include "security/html_sanitizer.hpp"
 #include "security/throttle.hpp"
 #include "store/store.hpp"
@@ -105,6 +107,46 @@ TEST(SignInThrottle, DelaysGrowPastTheLimitAndNeverReachTheOwnersAddress) {
   EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::SignIn, "10.0.2.1", "owner@example.com", t0 + 901s), 0);
   // Other purposes of the guessing addresses are untouched.
   EXPECT_EQ(throttle.secondsUntilAllowed(AuthPurpose::ResetMail, "10.0.1.0", "", t0), 0);
+}
+
+}  // namespace
+}  // namespace vessra
+
+namespace vessra {
+namespace {
+
+TEST(WebAddress, OnlyHttpAndHttpsAreKept) {
+  struct Case {
+    std::string typed, stored;  // "" = refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {"https://example.co.za", "https://example.co.za"},
+           {"HTTP://Example.co.za/shop?x=1", "HTTP://Example.co.za/shop?x=1"},
+           {"example.co.za", "https://example.co.za"},
+           {"www.example.co.za/about", "https://www.example.co.za/about"},
+           {"javascript:alert(1)", ""},
+           {"JavaScript:alert(1)//example.com", ""},
+           {"data:text/html,<b>x</b>", ""},
+           {"https://", ""},
+           {"https://exa mple.com", ""},
+           {"localhost", ""},
+           {"\"onmouseover=\"x", ""},
+       })
+    EXPECT_EQ(webAddress(c.typed), c.stored) << c.typed;
+}
+
+TEST(InternationalPhone, SouthAfricanNumbersAreStoredWithTheCountryCode) {
+  struct Case {
+    std::string typed, stored;
+  };
+  for (const Case& c : std::vector<Case>{{"082 123 4567", "+27821234567"},
+                                         {"082-123-4567", "+27821234567"},
+                                         {"(021) 555 0100", "+27215550100"},
+                                         {"+27 82 123 4567", "+27821234567"},
+                                         {"27821234567", "+27821234567"},
+                                         {"+44 20 7946 0958", "+442079460958"},
+                                         {"call me", "call me"}})
+    EXPECT_EQ(internationalPhone(c.typed), c.stored) << c.typed;
 }
 
 }  // namespace

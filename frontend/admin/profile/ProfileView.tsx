@@ -124,7 +124,7 @@ export default function ProfileView() {
                 Remove
               </Button>
             </div>
-            <p className="text-xs text-muted-foreground">PNG/JPG up to 2MB. Square images look best.</p>
+            <p className="text-xs text-muted-foreground">PNG/JPG up to 5 MB. Square images look best.</p>
           </CardContent>
         </Card>
         <Card>

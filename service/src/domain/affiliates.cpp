@@ -157,9 +157,12 @@ EarningsPage earnings(soci::session& sql, std::int64_t userId, std::int64_t limi
   EarningsPage page;
   page.earnings = earningColumns().all(
       sql,
-      std::string(kEarningsFrom) + " WHERE e.user_id = :u ORDER BY e.created_at DESC, e.id DESC LIMIT :l OFFSET :o",
+      std::string(kEarningsFrom) +
+          " WHERE e.user_id = :u AND e.amount_cents <> 0 ORDER BY e.created_at DESC, e.id DESC LIMIT :l OFFSET :o",
       {userId, limit, offset});
-  page.total = selectNumber(sql, "SELECT COUNT(*) FROM affiliate_earnings WHERE user_id = :u", {userId});
+  // Rows of nothing written before the rule above are not listed either.
+  page.total =
+      selectNumber(sql, "SELECT COUNT(*) FROM affiliate_earnings WHERE user_id = :u AND amount_cents <> 0", {userId});
   page.totalCents = selectNumber(
       sql, "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM affiliate_earnings WHERE user_id = :u",
       {userId});
@@ -246,6 +249,8 @@ ChargeResult recordCharge(soci::session& sql, const std::string& email, std::int
              [&] { referralId = into[0].number, referrerId = into[1].number; });
   if (referralId == 0) return result;
   std::int64_t commission = commissionOn(amountCents, commissionBasisPoints);
+  // A charge too small to earn a cent earns nothing: no row of R 0,00 for the affiliate to read.
+  if (commission == 0) return result;
   insertRecord(sql, "affiliate_earnings",
                Columns()
                    .set("user_id", referrerId)

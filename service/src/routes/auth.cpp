@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "app.hpp"
+#include "core/text.hpp"
 #include "domain/accounts.hpp"
 #include "domain/portfolios.hpp"
 #include "http/request.hpp"
@@ -58,6 +59,7 @@ void registerUser(RequestContext& ctx) {
   auto email = f.email("email", true);
   auto password = f.secret("password", true);
   auto phone = f.text("phone", {.maxLength = 20});
+  if (phone) phone = internationalPhone(*phone);
   auto company = f.text("company_name", {.maxLength = 255});
   auto size = f.oneOf("company_size", {"1-10", "11-50", "51-200", "201-500", "500+"});
   auto referral = referralCode(f);

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "app.hpp"
+#include "core/text.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/wire.hpp"
 #include "files/images.hpp"
@@ -37,7 +38,15 @@ portfolios::PortfolioFields readFields(FieldReader& f, bool creating) {
     f.fail("phone_number", "The phone number may hold only digits, spaces, +, - and brackets.");
   put("phone_number", phone);
   put("email", f.email("email", false));
-  put("website_url", f.text("website_url", {.maxLength = 500}));
+  auto website = f.text("website_url", {.maxLength = 500});
+  if (website && !website->empty()) {
+    // The address is printed as a link on documents and pages: only http and https.
+    std::string safe = webAddress(*website);
+    if (safe.empty())
+      f.fail("website_url", "The website must be an http or https address, such as https://example.co.za.");
+    website = safe;
+  }
+  put("website_url", website);
   put("address_street", f.text("address_street", {.maxLength = 255}));
   put("address_city", f.text("address_city", {.maxLength = 100}));
   put("address_province", f.text("address_province", {.maxLength = 100}));

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "app.hpp"
+#include "core/text.hpp"
 #include "domain/accounts.hpp"
 #include "domain/profile.hpp"
 #include "files/images.hpp"
@@ -35,6 +36,8 @@ void updateProfile(RequestContext& ctx) {
   fields.firstName = f.text("first_name", {.maxLength = 100});
   fields.lastName = f.text("last_name", {.maxLength = 100});
   fields.phone = f.text("phone", {.maxLength = 20});
+  // Stored the way sign-up stores it: "+27…", whatever way it was typed.
+  if (fields.phone) fields.phone = internationalPhone(*fields.phone);
   if (fields.firstName && fields.firstName->empty()) f.fail("first_name", "The first name field is required.");
   if (fields.lastName && fields.lastName->empty()) f.fail("last_name", "The last name field is required.");
   static const std::regex phonePattern(R"(\+?[0-9]{6,16})");
