@@ -86,7 +86,7 @@ export default function PortfolioListView() {
         </Button>
       </div>
 
-      <ErrorBanner message={error ?? deletion.error} />
+      <ErrorBanner message={error ?? deletion.error} onRetry={error ? load : undefined} />
 
       <Card className="overflow-x-auto">
         {loading ? (
@@ -95,6 +95,9 @@ export default function PortfolioListView() {
               <Skeleton key={index} className="h-12" />
             ))}
           </div>
+        ) : count === 0 && error ? (
+          // The list could not be read: that says nothing about whether there are portfolios.
+          <p className="p-10 text-center text-sm text-muted-foreground">The portfolios could not be loaded.</p>
         ) : count === 0 ? (
           <div className="flex flex-col items-center gap-2 p-10 text-center">
             <Building2 className="h-10 w-10 text-muted-foreground" aria-hidden="true" />

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '@/core/testing/memoryStorage';
 import { createApiClient } from './index';
-import { errorMessage, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
+import { SERVICE_UNREACHABLE, errorMessage, setPermissionDeniedHandler, setUnauthorizedHandler } from './http';
 
 const BASE = 'http://svc.test/business-api';
 let fetchMock: ReturnType<typeof vi.fn>;
@@ -164,7 +164,7 @@ describe('request pipeline', () => {
 
   it('rethrows network failures after recording them', async () => {
     fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'));
-    await expect(createApiClient(BASE).session.getProfile()).rejects.toThrow('Failed to fetch');
+    await expect(createApiClient(BASE).session.getProfile()).rejects.toThrow(SERVICE_UNREACHABLE);
     expect(JSON.parse(storage.getItem('lastApiNetworkError')!).error).toBe('TypeError: Failed to fetch');
   });
 });

@@ -48,6 +48,16 @@ export interface PermissionRefusal {
 }
 
 /** A failed reply: the message is the reply's text (callers parse it for field errors). */
+export const SERVICE_UNREACHABLE = 'The Vessra service cannot be reached. Check that it is running, then try again.';
+
+/** fetch() itself failed: nothing answered, so nothing is known about the data. */
+export class ServiceUnreachableError extends Error {
+  constructor(readonly cause?: unknown) {
+    super(SERVICE_UNREACHABLE);
+    this.name = 'ServiceUnreachableError';
+  }
+}
+
 export class ApiError extends Error {
   constructor(
     message: string,
@@ -182,6 +192,8 @@ export class HttpClient {
     } catch (error) {
       writeLocalJson('lastApiNetworkError', { url, endpoint: path, options: diagnosticOptions, error: String(error) });
       console.error('API request failed:', error);
+      // A network failure says so in words, not "Failed to fetch"; a cancelled request stays one.
+      if (error instanceof TypeError) throw new ServiceUnreachableError(error);
       throw error;
     }
   };

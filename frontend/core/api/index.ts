@@ -32,6 +32,8 @@ export const portfolioLogoUrl = (portfolio: LogoSource | Record<string, unknown>
 export { fieldErrors, isSuccess, rejectRefusal, requireSuccess } from './envelope';
 export {
   ApiError,
+  SERVICE_UNREACHABLE,
+  ServiceUnreachableError,
   HttpClient,
   errorMessage,
   seg,

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { ApiError, session, errorMessage } from '@/core/api';
+import { ApiError, ServiceUnreachableError, session, errorMessage } from '@/core/api';
 import { HANDOFF_ENABLED } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { takeSignInNotice } from './signInNotice';
@@ -17,7 +17,8 @@ export function loginErrorMessage(error: unknown): string {
   // Too many attempts: the reply says how long to wait.
   if (status === 429) return errorMessage(error, 'Too many attempts. Please try again later.');
   // fetch() itself failed: the service is stopped or unreachable, not the password wrong.
-  if (error instanceof TypeError && status === undefined) return 'Vessra cannot reach its service. Try again in a moment.';
+  if (error instanceof ServiceUnreachableError || (error instanceof TypeError && status === undefined))
+    return 'Vessra cannot reach its service. Try again in a moment.';
   if (status === 401 || text.includes('401')) return 'Invalid email or password';
   if (status === 422 || text.includes('422')) return 'Please check your input and try again.';
   return 'Login failed. Please try again.';

@@ -374,12 +374,12 @@ export default function SignupView() {
                     onChange={(e) => update('agreeToTerms', e.target.checked)}
                   />
                   <span>
-                    I agree to the{' '}
-                    <Link to="/terms" className="text-primary hover:underline">
+                    I agree to the {/* A window of their own: the form stays as it was filled in. */}
+                    <Link to="/terms" target="_blank" className="text-primary hover:underline">
                       Terms of Service
                     </Link>{' '}
                     and{' '}
-                    <Link to="/privacy" className="text-primary hover:underline">
+                    <Link to="/privacy" target="_blank" className="text-primary hover:underline">
                       Privacy Policy
                     </Link>
                   </span>

@@ -6,6 +6,7 @@ import { Spinner } from '@/core/ui/Spinner';
 import { isBareLayout } from './layoutRules';
 import { PermissionRefusalReporter } from './PermissionRefusalReporter';
 import { useTheme } from './ThemeState';
+import { ViewLoadBoundary } from './ViewLoadBoundary';
 
 // The sidebar, top bar and their menus load with the first signed-in view, not before the
 // sign-in page: the first screen's script stays small.
@@ -25,9 +26,11 @@ export function FrameLayout() {
   const { isAuthenticated } = useAuth();
   const { theme } = useTheme();
   const view = (
-    <Suspense fallback={<ViewLoading />}>
-      <Outlet />
-    </Suspense>
+    <ViewLoadBoundary resetKey={pathname}>
+      <Suspense fallback={<ViewLoading />}>
+        <Outlet />
+      </Suspense>
+    </ViewLoadBoundary>
   );
   return (
     <>
@@ -36,9 +39,11 @@ export function FrameLayout() {
       {isBareLayout(pathname, isAuthenticated) ? (
         view
       ) : (
-        <Suspense fallback={<ViewLoading />}>
-          <AppLayout>{view}</AppLayout>
-        </Suspense>
+        <ViewLoadBoundary resetKey="layout">
+          <Suspense fallback={<ViewLoading />}>
+            <AppLayout>{view}</AppLayout>
+          </Suspense>
+        </ViewLoadBoundary>
       )}
     </>
   );

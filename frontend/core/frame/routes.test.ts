@@ -32,6 +32,8 @@ describe('route table', () => {
       '/signup',
       '/forgot-password',
       '/reset-password',
+      '/terms',
+      '/privacy',
       '/quotes/respond',
       '/contracts/sign',
       '/acknowledge',

@@ -84,6 +84,8 @@ const PermissionManagementView = lazy(() => import('@/admin/roles/PermissionMana
 const AcceptInviteView = lazy(() => import('@/admin/members/AcceptInviteView'));
 // Peripheral services
 const HostingView = notYetAvailable('Hosting');
+const TermsView = lazy(() => import('@/peripheral/legal/TermsView'));
+const PrivacyView = lazy(() => import('@/peripheral/legal/PrivacyView'));
 const PublicOfficeFormView = notYetAvailable('Form');
 const AffiliateView = lazy(() => import('@/peripheral/affiliates/AffiliateView'));
 const AdminDashboardView = notYetAvailable('Admin');
@@ -170,6 +172,8 @@ export const ROUTES: AppRoute[] = [
   open('/signup', SignupView),
   open('/forgot-password', ForgotPasswordView),
   open('/reset-password', ResetPasswordView),
+  open('/terms', TermsView),
+  open('/privacy', PrivacyView),
   open('/quotes/respond', QuoteResponseView),
   open('/contracts/sign', ContractSigningView),
   open('/acknowledge', PolicyAcknowledgementView),

@@ -2,14 +2,31 @@ import type { HTMLAttributes, ReactNode } from 'react';
 import { cn } from './cn';
 
 /** A red banner for a failure the user should read. Renders nothing without a message. */
-export function ErrorBanner({ message, className }: { message?: ReactNode; className?: string }) {
+export function ErrorBanner({
+  message,
+  className,
+  onRetry,
+}: {
+  message?: ReactNode;
+  className?: string;
+  /** Offered beside the message when the failed load can simply be asked again. */
+  onRetry?: () => void;
+}) {
   if (!message) return null;
   return (
     <div
       role="alert"
-      className={cn('rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive', className)}
+      className={cn(
+        'flex flex-wrap items-center justify-between gap-2 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive',
+        className,
+      )}
     >
-      {message}
+      <span>{message}</span>
+      {onRetry ? (
+        <button type="button" className="rounded-md border border-destructive/40 px-2 py-1 font-medium" onClick={onRetry}>
+          Retry
+        </button>
+      ) : null}
     </div>
   );
 }
