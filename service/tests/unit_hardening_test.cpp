@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "security/html_sanitizer.hpp"
 #include "security/throttle.hpp"
+#include "security/totp.hpp"
 #include "store/store.hpp"
 
 namespace vessra {
@@ -147,6 +148,39 @@ TEST(InternationalPhone, SouthAfricanNumbersAreStoredWithTheCountryCode) {
                                          {"+44 20 7946 0958", "+442079460958"},
                                          {"call me", "call me"}})
     EXPECT_EQ(internationalPhone(c.typed), c.stored) << c.typed;
+}
+
+// The published vectors of RFC 6238 (SHA-1 key "12345678901234567890"), cut to six digits as
+// authenticator apps show them, and RFC 4648's base32 examples.
+TEST(Totp, CodesMatchThePublishedVectors) {
+  const std::string key = "12345678901234567890";
+  struct Case {
+    std::int64_t unixTime;
+    const char* code;
+  };
+  for (const Case& c : std::vector<Case>{{59, "287082"},
+                                         {1111111109, "081804"},
+                                         {1111111111, "050471"},
+                                         {1234567890, "005924"},
+                                         {2000000000, "279037"},
+                                         {20000000000, "353130"}})
+    EXPECT_EQ(totp::code(key, c.unixTime / totp::kStepSeconds), c.code) << c.unixTime;
+  EXPECT_EQ(totp::base32Encode("foobar"), "MZXW6YTBOI");
+  EXPECT_EQ(totp::base32Encode("f"), "MY");
+  EXPECT_EQ(totp::base32Decode("mzxw 6ytb oi"), std::optional<std::string>("foobar"));
+  EXPECT_FALSE(totp::base32Decode("MZ1W").has_value());
+}
+
+TEST(Totp, ACodeIsTakenOnceAndOnlyNearItsTime) {
+  const std::string key = "12345678901234567890";
+  const std::int64_t now = 1111111111, step = now / totp::kStepSeconds;
+  EXPECT_EQ(totp::matchingStep(key, "050471", now, 0), step);
+  EXPECT_EQ(totp::matchingStep(key, "050 471", now + 30, 0), step);  // one step of drift
+  EXPECT_FALSE(totp::matchingStep(key, "050471", now + 90, 0));      // too late
+  EXPECT_FALSE(totp::matchingStep(key, "050471", now, step));        // already used
+  EXPECT_FALSE(totp::matchingStep(key, "05047", now, 0));
+  EXPECT_EQ(totp::provisioningUri("ann@shop.test", "foobar"),
+            "otpauth://totp/Vessra:ann@shop.test?secret=MZXW6YTBOI&issuer=Vessra&algorithm=SHA1&digits=6&period=30");
 }
 
 }  // namespace

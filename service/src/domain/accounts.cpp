@@ -14,6 +14,7 @@
 #include "domain/portfolios.hpp"
 #include "security/crypto.hpp"
 #include "security/jwt.hpp"
+#include "store/bound_query.hpp"
 #include "store/rows.hpp"
 #include "store/store.hpp"
 
@@ -220,6 +221,78 @@ std::optional<ResetLink> startPasswordReset(const Services& app, const std::stri
   });
   if (!made) return std::nullopt;
   return link;
+}
+
+void changePassword(const Services& app, std::int64_t userId, const std::string& current, const std::string& password,
+                    const std::string& keepFamily) {
+  std::string stored = app.store->read([&](soci::session& sql) {
+    std::string hash;
+    std::vector<SqlSlot> into(1);
+    selectInto(sql, "SELECT password_hash FROM users WHERE id = :u", {userId}, into, [&] { hash = into[0].text; });
+    return hash;
+  });
+  // An account made through Google has no password yet: it sets its first one without one.
+  if (!stored.empty() && !crypto::verifyPassword(current, stored))
+    throw invalidField("current_password", "The current password is not right.");
+  if (auto problem = passwordProblem(password); !problem.empty()) throw invalidField("password", problem);
+  const std::string newHash = crypto::hashPassword(password, app.config.fastHash);
+  app.store->write([&](soci::session& sql) {
+    const std::string now = nowIso();
+    execute(sql, "UPDATE users SET password_hash = :p, updated_at = :t WHERE id = :u", {newHash, now, userId});
+    execute(sql,
+            "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND revoked_at IS NULL AND family_id <> :f",
+            {now, userId, keepFamily});
+  });
+  forgetCheckedSessions();
+}
+
+json openSessions(soci::session& sql, std::int64_t userId, const std::string& currentFamily) {
+  json list = json::array();
+  std::vector<SqlSlot> into(4);
+  selectInto(sql,
+             "SELECT family_id, MIN(created_at), MAX(created_at), MAX(device) FROM refresh_tokens WHERE user_id = :u "
+             "AND family_id IN (SELECT family_id FROM refresh_tokens WHERE user_id = :u2 AND revoked_at IS NULL AND "
+             "used_at IS NULL AND expires_at > :t) GROUP BY family_id ORDER BY MAX(created_at) DESC",
+             {userId, userId, nowIso()}, into, [&] {
+               list.push_back({{"id", into[0].text},
+                               {"created_at", into[1].text},
+                               {"last_used_at", into[2].text},
+                               {"device", into[3].text},
+                               {"current", into[0].text == currentFamily}});
+             });
+  return list;
+}
+
+std::int64_t endSessions(const Services& app, std::int64_t userId, const std::string& keepFamily) {
+  auto ended = app.store->write([&](soci::session& sql) {
+    const std::string open =
+        " FROM refresh_tokens WHERE user_id = :u AND revoked_at IS NULL AND used_at IS NULL AND expires_at > :t AND "
+        "family_id <> :f";
+    const std::string now = nowIso();
+    std::int64_t families = selectNumber(sql, "SELECT COUNT(DISTINCT family_id)" + open, {userId, now, keepFamily});
+    execute(sql,
+            "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND revoked_at IS NULL AND family_id <> :f",
+            {now, userId, keepFamily});
+    return families;
+  });
+  forgetCheckedSessions();
+  return ended;
+}
+
+void endSession(const Services& app, std::int64_t userId, const std::string& family) {
+  auto changed = app.store->write([&](soci::session& sql) {
+    return execute(sql,
+                   "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND family_id = :f AND revoked_at IS "
+                   "NULL",
+                   {nowIso(), userId, family});
+  });
+  if (changed == 0) throw notFound("Session not found");
+  forgetCheckedSessions();
+}
+
+void nameSession(soci::session& sql, const std::string& refreshToken, const std::string& device) {
+  execute(sql, "UPDATE refresh_tokens SET device = :d WHERE token_hash = :h",
+          {device.substr(0, 200), crypto::sha256Hex(refreshToken)});
 }
 
 bool resetPassword(const Services& app, const std::string& token, const std::string& password) {

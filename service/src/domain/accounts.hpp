@@ -44,6 +44,23 @@ json rotateRefreshToken(const Services& app, const std::string& refreshToken);
 void revokeRefreshToken(const Services& app, const std::string& refreshToken);
 void revokeFamily(const Services& app, const std::string& family);
 
+// Changes a signed-in user's password after checking the current one (422 on
+// `current_password` when it is wrong, on `password` when the new one breaks the rule) and
+// ends every other session: whoever knew the old password is signed out. `keepFamily` is the
+// session asking, which stays open.
+void changePassword(const Services& app, std::int64_t userId, const std::string& current, const std::string& password,
+                    const std::string& keepFamily);
+
+// The open sessions (refresh families) of a user, newest use first:
+// [{id, created_at, last_used_at, device, current}].
+json openSessions(soci::session& sql, std::int64_t userId, const std::string& currentFamily);
+// Ends the user's sessions but `keepFamily` (every one when it is empty); returns how many ended.
+std::int64_t endSessions(const Services& app, std::int64_t userId, const std::string& keepFamily);
+// Ends one session of the user; 404 when the user has no such open session.
+void endSession(const Services& app, std::int64_t userId, const std::string& family);
+// Remembers which browser or program a new session came from, for the sessions list.
+void nameSession(soci::session& sql, const std::string& refreshToken, const std::string& device);
+
 // The user whose password this is, or 0. Unknown addresses cost a hash too, so timing does
 // not tell which addresses have accounts.
 std::int64_t userByPassword(const Services& app, const std::string& email, const std::string& password);

@@ -1,11 +1,13 @@
 // Sign-in family: register, login, logout, refresh, forgot/reset password, Google.
 // Every successful sign-in answers with data {user, portfolio, tokens, available_portfolios}.
+#include <ctime>
 #include <regex>
 
 #include "app.hpp"
 #include "core/text.hpp"
 #include "domain/accounts.hpp"
 #include "domain/portfolios.hpp"
+#include "domain/two_factor.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "security/crypto.hpp"
@@ -50,6 +52,17 @@ std::string referralCode(FieldReader& f) {
 
 void countFailure(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {
   ctx.app.signInThrottle->recordFailure(purpose, client(ctx), account);
+}
+
+// The sign-in reply, with the new session named after the program it came from.
+json signedInPayload(RequestContext& ctx, std::int64_t userId) {
+  return ctx.app.store->write([&](soci::session& sql) {
+    json payload = accounts::signInPayload(ctx.app, sql, userId, {});
+    const json& tokens = payload["tokens"];
+    if (tokens.contains("refresh_token") && tokens["refresh_token"].is_string())
+      accounts::nameSession(sql, tokens["refresh_token"].get<std::string>(), ctx.http.get_header_value("User-Agent"));
+    return payload;
+  });
 }
 
 void registerUser(RequestContext& ctx) {
@@ -107,9 +120,33 @@ void login(RequestContext& ctx) {
     throw ApiError(401, "Invalid email or password");
   }
   ctx.app.signInThrottle->recordSignIn(client(ctx), account);
-  json payload =
-      ctx.app.store->write([&](soci::session& sql) { return accounts::signInPayload(ctx.app, sql, userId, {}); });
-  ctx.ok(payload, "Login successful");
+  // With two-factor sign-in on, the right password only opens a challenge: the tokens come
+  // once the authenticator's code is given (/auth/two-factor/verify).
+  auto challenge = ctx.app.store->write([&](soci::session& sql) -> std::string {
+    return two_factor::enabled(sql, userId) ? two_factor::startChallenge(sql, userId) : std::string();
+  });
+  if (!challenge.empty()) {
+    ctx.ok({{"two_factor_required", true}, {"challenge", challenge}},
+           "Enter the code from your authenticator app to finish signing in");
+    return;
+  }
+  ctx.ok(signedInPayload(ctx, userId), "Login successful");
+}
+
+void verifyTwoFactor(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto challenge = f.secret("challenge", true, 128);
+  auto code = f.text("code", {.required = true, .maxLength = 32});
+  f.check();
+  refuseWhileThrottled(ctx, AuthPurpose::SignIn);
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  std::int64_t userId = ctx.app.store->write(
+      [&](soci::session& sql) { return two_factor::completeChallenge(sql, *challenge, *code, now); });
+  if (userId == 0) {
+    countFailure(ctx, AuthPurpose::SignIn);
+    throw invalidField("code", "That code is not right. Enter the code your authenticator app shows now.");
+  }
+  ctx.ok(signedInPayload(ctx, userId), "Login successful");
 }
 
 void logout(RequestContext& ctx) {
@@ -192,7 +229,20 @@ void googleSignIn(RequestContext& ctx) {
   f.check();
   GoogleIdentity id = ctx.app.google->verify(*idToken);
   std::string image = isGooglePicture(id.picture) ? id.picture : picture && isGooglePicture(*picture) ? *picture : "";
-  ctx.ok(accounts::signInWithGoogle(ctx.app, id, image, referral), "Google sign-in successful");
+  json payload = accounts::signInWithGoogle(ctx.app, id, image, referral);
+  // Google proves the address, not the second factor: an account with two-factor sign-in on
+  // gets the challenge instead, and the session just opened for it ends unused.
+  const std::int64_t userId = payload["user"]["id"].get<std::int64_t>();
+  auto challenge = ctx.app.store->write([&](soci::session& sql) -> std::string {
+    return two_factor::enabled(sql, userId) ? two_factor::startChallenge(sql, userId) : std::string();
+  });
+  if (!challenge.empty()) {
+    accounts::revokeRefreshToken(ctx.app, payload["tokens"]["refresh_token"].get<std::string>());
+    ctx.ok({{"two_factor_required", true}, {"challenge", challenge}},
+           "Enter the code from your authenticator app to finish signing in");
+    return;
+  }
+  ctx.ok(payload, "Google sign-in successful");
 }
 
 }  // namespace
@@ -201,6 +251,7 @@ void registerAuthRoutes(RouteTable& routes) {
   routes.publicRoute("POST", "/auth/register", registerUser);
   routes.publicRoute("POST", "/auth/login", login);
   routes.publicRoute("POST", "/auth/logout", logout);
+  routes.publicRoute("POST", "/auth/two-factor/verify", verifyTwoFactor);
   routes.publicRoute("POST", "/auth/refresh", refresh);
   routes.publicRoute("POST", "/auth/forgot-password", forgotPassword);
   routes.publicRoute("POST", "/auth/reset-password", resetPassword);
