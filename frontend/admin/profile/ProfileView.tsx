@@ -7,6 +7,8 @@ import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Fiel
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { profileApi, uploadedAvatar } from './api';
 import BackupsLine from './BackupsLine';
+import { PasswordAndSessionsCard } from './PasswordAndSessionsCard';
+import { TwoFactorCard } from './TwoFactorCard';
 
 export default function ProfileView() {
   const { user, refreshProfile, patchLocalUser } = useAuth();
@@ -172,6 +174,8 @@ export default function ProfileView() {
           </CardContent>
         </Card>
       </div>
+      <TwoFactorCard />
+      <PasswordAndSessionsCard />
       <BackupsLine />
       <ConfirmDialog
         open={confirmRemove}

@@ -52,6 +52,8 @@ export function sessionApi(http: HttpClient) {
       return signedOut('/auth/logout', typeof refreshToken === 'string' ? { refresh_token: refreshToken } : {});
     },
     googleAuth: (body: GoogleAuthBody) => signedOut('/auth/google', body),
+    /** Finishes a sign-in that answered `two_factor_required` with the authenticator's code. */
+    verifyTwoFactor: (challenge: string, code: string) => signedOut('/auth/two-factor/verify', { challenge, code }),
     exchangeDesktopHandshake: (code: string, details: { device_os?: string; app_version?: string; device_name?: string } = {}) =>
       signedOut('/auth/desktop/exchange', { code, ...dropEmpty(details) }),
     /** A refused renewal does not renew itself; the caller decides what ends the session. */

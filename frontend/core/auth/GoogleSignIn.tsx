@@ -2,6 +2,7 @@ import { useRef, useState, type ReactNode } from 'react';
 import { session, errorMessage } from '@/core/api';
 import { GOOGLE_WEB_CLIENT_ID } from '@/core/config';
 import { Button, Spinner } from '@/core/ui';
+import { twoFactorChallenge } from './TwoFactorStep';
 import { useAuth } from './AuthState';
 import {
   CANCEL_GOOGLE_SIGN_IN,
@@ -28,11 +29,14 @@ export function GoogleSignIn({
   extraBody,
   desktopNote,
   disabled,
+  onTwoFactor,
 }: {
   from?: unknown;
   extraBody?: Record<string, string>;
   desktopNote?: ReactNode;
   disabled?: boolean;
+  /** The account has two-factor sign-in on: the code step takes over with this challenge. */
+  onTwoFactor?: (challenge: string) => void;
 }) {
   const { acceptSignIn } = useAuth();
   const [error, setError] = useState('');
@@ -46,6 +50,13 @@ export function GoogleSignIn({
       ...extraBody,
     });
     if (reply?.success !== true) throw new Error('Google authentication failed.');
+    const challenge = twoFactorChallenge(reply);
+    if (challenge) {
+      if (!onTwoFactor)
+        throw new Error('This account signs in with a code from an authenticator app: sign in on the sign-in page.');
+      onTwoFactor(challenge);
+      return;
+    }
     await acceptSignIn(reply, { unexpectedMessage: 'Unexpected response from Google auth.', from });
   };
 

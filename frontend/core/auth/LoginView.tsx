@@ -1,9 +1,10 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { ApiError, ServiceUnreachableError, session, errorMessage } from '@/core/api';
+import { ApiError, ServiceUnreachableError, session, errorMessage, type ApiReply } from '@/core/api';
 import { HANDOFF_ENABLED } from '@/core/config';
 import { Button, Card, CardContent, Input, Label, Spinner } from '@/core/ui';
 import { takeSignInNotice } from './signInNotice';
+import { TwoFactorStep, twoFactorChallenge } from './TwoFactorStep';
 import { AuthShell, BrandLogo, OrDivider, PasswordToggle } from './AuthShell';
 import { pathAfterSignIn, useAuth } from './AuthState';
 import { hasDesktopBridge } from './desktopBridge';
@@ -36,7 +37,10 @@ export default function LoginView() {
   const [showPassword, setShowPassword] = useState(false);
   const [rememberMe, setRememberMe] = useState(false);
   const [error, setError] = useState('');
-  const [notice] = useState(takeSignInNotice);
+  const [notice, setNotice] = useState(takeSignInNotice);
+  const [challenge, setChallenge] = useState<string | null>(null);
+  const finishSignIn = (reply: ApiReply) =>
+    acceptSignIn(reply, { unexpectedMessage: 'Unexpected login response format', fetchPortfolios: true, from });
   const [handshakeError, setHandshakeError] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [handoffBusy, setHandoffBusy] = useState(false);
@@ -66,6 +70,12 @@ export default function LoginView() {
     setSubmitting(true);
     try {
       const reply = await session.login({ email, password });
+      const waiting = twoFactorChallenge(reply);
+      if (waiting) {
+        setPassword('');
+        setChallenge(waiting);
+        return;
+      }
       if (reply?.success === true) {
         try {
           await acceptSignIn(reply, { unexpectedMessage: 'Unexpected login response format', fetchPortfolios: true, from });
@@ -106,86 +116,99 @@ export default function LoginView() {
       </div>
       <Card>
         <CardContent className="space-y-5 pt-6">
-          <GoogleSignIn from={from} disabled={submitting} />
-          {desktop && HANDOFF_ENABLED ? (
-            <Button variant="secondary" className="w-full" onClick={onHandoff} disabled={handoffBusy}>
-              {handoffBusy ? <Spinner /> : null}
-              Browser Handoff
-            </Button>
-          ) : null}
-          {handshakeError ? (
-            <p role="alert" className="text-sm text-destructive">
-              {handshakeError}
-            </p>
-          ) : null}
-          {googleSignInAvailable() ? <OrDivider /> : null}
-          {notice && !error ? (
-            <p role="status" className="rounded-md border border-border bg-muted px-3 py-2 text-sm">
-              {notice}
-            </p>
-          ) : null}
-          {error ? (
-            <div
-              role="alert"
-              className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
-            >
-              {error}
-            </div>
-          ) : null}
-          <form className="space-y-4" onSubmit={onSubmit} noValidate>
-            <div className="space-y-1.5">
-              <Label htmlFor="login-email">Email address</Label>
-              <Input
-                id="login-email"
-                type="email"
-                autoComplete="email"
-                placeholder="Enter your email address"
-                required
-                value={email}
-                onChange={(e) => setEmail(e.target.value)}
-              />
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="login-password">Password</Label>
-              <div className="relative">
-                <Input
-                  id="login-password"
-                  type={showPassword ? 'text' : 'password'}
-                  autoComplete="current-password"
-                  placeholder="Enter your password"
-                  required
-                  className="pr-14"
-                  value={password}
-                  onChange={(e) => setPassword(e.target.value)}
-                />
-                <PasswordToggle shown={showPassword} onToggle={() => setShowPassword((v) => !v)} />
-              </div>
-            </div>
-            <div className="flex items-center justify-between text-sm">
-              <label className="flex items-center gap-2">
-                <input
-                  type="checkbox"
-                  className="h-4 w-4 accent-primary"
-                  checked={rememberMe}
-                  onChange={(e) => setRememberMe(e.target.checked)}
-                />
-                Remember me
-              </label>
-              <Link to="/forgot-password" className="text-primary hover:underline">
-                Forgot password?
-              </Link>
-            </div>
-            <Button type="submit" className="w-full" disabled={submitting}>
-              {submitting ? <Spinner /> : null}
-              {submitting ? 'Signing in...' : 'Sign in'}
-            </Button>
-          </form>
-          <p className="text-center text-sm text-muted-foreground">
-            Don't have an account?{' '}
-            <Link to="/signup" className="font-medium text-primary hover:underline">
-              Sign up here
-            </Link>
-          </p>
+          {challenge ? (
+            <TwoFactorStep
+              challenge={challenge}
+              onSignedIn={finishSignIn}
+              onRestart={(message) => {
+                setChallenge(null);
+                setNotice(message);
+              }}
+            />
+          ) : (
+            <>
+              <GoogleSignIn from={from} disabled={submitting} onTwoFactor={setChallenge} />
+              {desktop && HANDOFF_ENABLED ? (
+                <Button variant="secondary" className="w-full" onClick={onHandoff} disabled={handoffBusy}>
+                  {handoffBusy ? <Spinner /> : null}
+                  Browser Handoff
+                </Button>
+              ) : null}
+              {handshakeError ? (
+                <p role="alert" className="text-sm text-destructive">
+                  {handshakeError}
+                </p>
+              ) : null}
+              {googleSignInAvailable() ? <OrDivider /> : null}
+              {notice && !error ? (
+                <p role="status" className="rounded-md border border-border bg-muted px-3 py-2 text-sm">
+                  {notice}
+                </p>
+              ) : null}
+              {error ? (
+                <div
+                  role="alert"
+                  className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+                >
+                  {error}
+                </div>
+              ) : null}
+              <form className="space-y-4" onSubmit={onSubmit} noValidate>
+                <div className="space-y-1.5">
+                  <Label htmlFor="login-email">Email address</Label>
+                  <Input
+                    id="login-email"
+                    type="email"
+                    autoComplete="email"
+                    placeholder="Enter your email address"
+                    required
+                    value={email}
+                    onChange={(e) => setEmail(e.target.value)}
+                  />
+                </div>
+                <div className="space-y-1.5">
+                  <Label htmlFor="login-password">Password</Label>
+                  <div className="relative">
+                    <Input
+                      id="login-password"
+                      type={showPassword ? 'text' : 'password'}
+                      autoComplete="current-password"
+                      placeholder="Enter your password"
+                      required
+                      className="pr-14"
+                      value={password}
+                      onChange={(e) => setPassword(e.target.value)}
+                    />
+                    <PasswordToggle shown={showPassword} onToggle={() => setShowPassword((v) => !v)} />
+                  </div>
+                </div>
+                <div className="flex items-center justify-between text-sm">
+                  <label className="flex items-center gap-2">
+                    <input
+                      type="checkbox"
+                      className="h-4 w-4 accent-primary"
+                      checked={rememberMe}
+                      onChange={(e) => setRememberMe(e.target.checked)}
+                    />
+                    Remember me
+                  </label>
+                  <Link to="/forgot-password" className="text-primary hover:underline">
+                    Forgot password?
+                  </Link>
+                </div>
+                <Button type="submit" className="w-full" disabled={submitting}>
+                  {submitting ? <Spinner /> : null}
+                  {submitting ? 'Signing in...' : 'Sign in'}
+                </Button>
+              </form>
+              <p className="text-center text-sm text-muted-foreground">
+                Don't have an account?{' '}
+                <Link to="/signup" className="font-medium text-primary hover:underline">
+                  Sign up here
+                </Link>
+              </p>
+            </>
+          )}
         </CardContent>
       </Card>
     </AuthShell>
