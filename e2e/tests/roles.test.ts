@@ -50,3 +50,30 @@ test("a new role starts empty; Select All and Clear All are one request each", a
   await selectRole(page, "Clerk");
   for (const item of await switches.all()) await expect(item).not.toBeChecked();
 });
+
+test("a role started from the Sales template holds sales work and no books", async ({
+  signedIn,
+}) => {
+  const { page } = signedIn;
+  await page.goto("/settings/roles");
+  await page.getByLabel("Start from").selectOption("sales");
+  await page.getByLabel("Name", { exact: true }).fill("Counter staff");
+  await page.getByRole("button", { name: "Create Role" }).click();
+  await expect(page.getByText("Role created")).toBeVisible();
+  await page.reload();
+  await selectRole(page, "Counter staff");
+  for (const [key, allowed] of [
+    ["Invoice.create", true],
+    ["Bookkeeping.view", false],
+  ] as const) {
+    await page.getByLabel("Search permissions").fill(key);
+    const group = page.getByRole("button", {
+      name: new RegExp(`^${key.split(".")[0]} \\(`),
+    });
+    if ((await group.getAttribute("aria-expanded")) !== "true")
+      await group.click();
+    const toggle = page.getByRole("switch", { name: `Allow ${key}` });
+    if (allowed) await expect(toggle).toBeChecked();
+    else await expect(toggle).not.toBeChecked();
+  }
+});

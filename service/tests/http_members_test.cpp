@@ -355,6 +355,38 @@ TEST_F(MembersTest, RolePermissionsChangeTogetherOrNotAtAll) {
   EXPECT_TRUE(allowedKeys().empty());
 }
 
+TEST_F(MembersTest, RoleTemplatesHoldWhatTheirJobNeeds) {
+  ServiceProcess s;
+  Business b = business(s);
+  auto list = s.get(b.base + "/roles/templates", b.token);
+  ASSERT_EQ(list.status, 200) << list.raw;
+  ASSERT_EQ(list.body["data"]["templates"].size(), 3u);
+
+  struct Case {
+    std::string templateKey;
+    std::vector<std::string> holds, lacks;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"accountant", {"Bookkeeping.create", "Report.view", "Invoice.view"}, {"Invoice.create", "Employee.read"}},
+           {"payroll_administrator",
+            {"Employee.read", "Payroll.process", "Leave.approve"},
+            {"Invoice.view", "Bookkeeping.view"}},
+           {"sales", {"Invoice.create", "Quote.send", "Client.update"}, {"Bookkeeping.view", "Payroll.read"}},
+       }) {
+    auto made = s.post(b.base + "/roles/from-template", {{"template", c.templateKey}}, b.token);
+    ASSERT_EQ(made.status, 201) << made.raw;
+    std::set<std::string> held;
+    for (const auto& key : made.body["data"]["permission_keys"]) held.insert(key.get<std::string>());
+    for (const auto& key : c.holds) EXPECT_EQ(held.count(key), 1u) << c.templateKey << " should hold " << key;
+    for (const auto& key : c.lacks) EXPECT_EQ(held.count(key), 0u) << c.templateKey << " should lack " << key;
+  }
+  EXPECT_EQ(s.post(b.base + "/roles/from-template", {{"template", "boss"}}, b.token).status, 422);
+  // The base Viewer reads the records but no pay or HR personal data.
+  json viewer = joinByInvitation(s, b, "viewer@example.com", "Viewer");
+  EXPECT_EQ(s.get(b.base + "/clients", accessToken(viewer)).status, 200);
+  EXPECT_EQ(s.get(b.base + "/employees", accessToken(viewer)).status, 403);
+}
+
 TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   ServiceProcess s;
   Business b = business(s);

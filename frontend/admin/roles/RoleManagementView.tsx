@@ -60,6 +60,8 @@ export default function RoleManagementView() {
   const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
   const [form, setForm] = useState({ name: '', description: '', is_default: false });
+  const [template, setTemplate] = useState('');
+  const templates = useResource(() => (portfolioId ? rolesApi.templates(portfolioId) : Promise.resolve([])), [portfolioId]);
   const [creating, setCreating] = useState(false);
   const [bulkRunning, setBulkRunning] = useState(false);
   const [deleting, setDeleting] = useState<Role | null>(null);
@@ -101,6 +103,15 @@ export default function RoleManagementView() {
     act(async () => {
       setCreating(true);
       try {
+        if (template) {
+          const id = await rolesApi.createFromTemplate(portfolioId!, template, form.name.trim());
+          setForm({ name: '', description: '', is_default: false });
+          setTemplate('');
+          setSuccess('Role created');
+          roles.reload();
+          if (id) setSelectedId(id);
+          return;
+        }
         const before = roleList;
         const reply = await succeed(() => rolesApi.createRole(portfolioId!, form), 'Failed to create role');
         const id =
@@ -261,6 +272,21 @@ export default function RoleManagementView() {
                       value={form.name}
                       onChange={(e) => setForm({ ...form, name: e.target.value })}
                     />
+                  </Field>
+                  <Field label="Start from" htmlFor="role-template">
+                    <select
+                      id="role-template"
+                      className="h-10 w-full rounded-md border border-border bg-background px-3 text-sm"
+                      value={template}
+                      onChange={(e) => setTemplate(e.target.value)}
+                    >
+                      <option value="">Nothing: grant each permission yourself</option>
+                      {(templates.data ?? []).map((t) => (
+                        <option key={t.key} value={t.key}>
+                          {t.name}: {t.description}
+                        </option>
+                      ))}
+                    </select>
                   </Field>
                   <Field label="Description" htmlFor="role-description">
                     <Input

@@ -1,5 +1,6 @@
 // Roles, their permissions and assignment; permission definitions, effective sets and grants.
-import { http, seg, withQuery } from '@/core/api';
+import { http, requireSuccess, seg, withQuery } from '@/core/api';
+import { pick, pickArray } from '@/core/lib/reply';
 
 type Id = string | number;
 
@@ -11,6 +12,12 @@ export interface RoleBody {
   is_default: boolean;
 }
 
+export interface RoleTemplate {
+  key: string;
+  name: string;
+  description: string;
+}
+
 export const rolesApi = {
   getRoles: (portfolioId: Id) => http.request(`${base(portfolioId)}/roles`),
   createRole: (portfolioId: Id, body: RoleBody) => http.sendJson('POST', `${base(portfolioId)}/roles`, body),
@@ -18,6 +25,19 @@ export const rolesApi = {
   getRolePermissions: (portfolioId: Id, roleId: Id) => http.request(`${base(portfolioId)}/roles/${seg(roleId)}/permissions`),
   setRolePermission: (portfolioId: Id, roleId: Id, key: string, allowed: boolean) =>
     http.sendJson('POST', `${base(portfolioId)}/roles/${seg(roleId)}/permissions`, { permission_key: key, allowed }),
+  templates: async (portfolioId: Id): Promise<RoleTemplate[]> => {
+    const reply = requireSuccess(await http.request(`${base(portfolioId)}/roles/templates`), 'Failed to load role templates');
+    return pickArray<RoleTemplate>(reply, 'data.templates');
+  },
+  /** A new role holding what the template's job needs; its id. */
+  createFromTemplate: async (portfolioId: Id, template: string, name: string): Promise<string | undefined> => {
+    const reply = requireSuccess(
+      await http.sendJson('POST', `${base(portfolioId)}/roles/from-template`, { template, name }),
+      'Failed to create role',
+    );
+    const id = pick<number | string>(reply, 'data.role.id');
+    return id === undefined ? undefined : String(id);
+  },
   /** Every key changes in one request, or none does. */
   setRolePermissions: (portfolioId: Id, roleId: Id, keys: string[], allowed: boolean) =>
     http.sendJson('POST', `${base(portfolioId)}/roles/${seg(roleId)}/permissions/bulk`, { permission_keys: keys, allowed }),

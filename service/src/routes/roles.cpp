@@ -1,8 +1,11 @@
 // Roles (list, create, update, delete, their permissions, assignment) and permissions
 // (definitions from the route table, effective sets, user grants, portfolio defaults).
 #include "domain/roles.hpp"
+
+#include <span>
 #include "app.hpp"
 #include "domain/members.hpp"
+#include "domain/role_templates.hpp"
 #include "domain/wire.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -126,6 +129,40 @@ void setRolePermissions(RequestContext& ctx) {
   ctx.ok({{"permission_keys", chosen}, {"allowed", *allowed}}, "Role permissions updated");
 }
 
+void listTemplates(RequestContext& ctx) {
+  json list = json::array();
+  for (const auto& t : role_templates::all())
+    list.push_back({{"key", t.key}, {"name", t.name}, {"description", t.description}});
+  ctx.ok({{"templates", list}}, "Role templates");
+}
+
+// A new role holding a template's keys, made and filled in one transaction.
+void createFromTemplate(RequestContext& ctx) {
+  FieldReader f(ctx);
+  std::vector<const char*> names;
+  for (const auto& t : role_templates::all()) names.push_back(t.key.c_str());
+  auto which = f.oneOf("template", std::span<const char* const>(names.data(), names.size()), true);
+  auto name = f.text("name", {.maxLength = 100});
+  f.check();
+  const auto keys = ctx.app.routes.permissionKeys();
+  const auto held = role_templates::keysOf(*which, keys);
+  std::string title = name && !name->empty() ? *name : "";
+  if (title.empty())
+    for (const auto& t : role_templates::all())
+      if (t.key == *which) title = t.name;
+  roles::RoleFields fields;
+  fields.name = title;
+  fields.description = "";
+  for (const auto& t : role_templates::all())
+    if (t.key == *which) fields.description = t.description;
+  auto role = ctx.app.store->write([&](soci::session& sql) {
+    auto made = roles::create(sql, ctx.portfolioId, ctx.userId, fields, keys);
+    for (const auto& key : held) roles::setPermission(sql, ctx.portfolioId, ctx.userId, made.id, key, true, keys);
+    return roles::require(sql, ctx.portfolioId, made.id);
+  });
+  ctx.ok({{"role", toJson(role)}, {"permission_keys", held}}, "Role created from the template", 201);
+}
+
 void assignRole(RequestContext& ctx) {
   FieldReader f(ctx);
   auto userId = f.integer("user_id", true);
@@ -206,6 +243,9 @@ void registerRoleRoutes(RouteTable& routes) {
   routes.portfolio("GET", base, "Role.view", listRoles);
   routes.portfolio("POST", base, "Role.manage", createRole, {{"name", "Bookkeeper"}, {"description", "Books only"}});
   routes.portfolio("POST", base + "/assign", "Role.manage", assignRole);
+  routes.portfolio("GET", base + "/templates", "Role.view", listTemplates);
+  routes.portfolio("POST", base + "/from-template", "Role.manage", createFromTemplate,
+                   {{"template", "accountant"}, {"name", "Our accountant"}});
   routes.portfolio("POST", base + "/clear", "Role.manage", clearRole);
   routes.portfolio("PATCH", base + "/{role}", "Role.manage", updateRole);
   routes.portfolio("DELETE", base + "/{role}", "Role.manage", deleteRole);
