@@ -387,6 +387,40 @@ TEST_F(MembersTest, RoleTemplatesHoldWhatTheirJobNeeds) {
   EXPECT_EQ(s.get(b.base + "/employees", accessToken(viewer)).status, 403);
 }
 
+TEST_F(MembersTest, OwnershipChangesHandsOnlyWhenTheMemberAccepts) {
+  ServiceProcess s;
+  Business b = business(s);
+  json heir = joinByInvitation(s, b, "heir@example.com", "Admin");
+  json clerk = joinByInvitation(s, b, "clerk@example.com", "Editor");
+  long long heirId = heir["user"]["id"], clerkId = clerk["user"]["id"], ownerId = b.owner["user"]["id"];
+  const std::string transfer = b.base + "/ownership-transfer";
+  auto roleOf = [&](long long id) {
+    json users = s.get(b.base + "/users", b.token).body["data"]["users"];
+    for (const auto& u : users)
+      if (u["id"] == id || u["user_id"] == id) return u["role"].get<std::string>();
+    return std::string();
+  };
+
+  EXPECT_EQ(s.post(transfer, {{"user_id", heirId}}, accessToken(clerk)).status, 403);
+  EXPECT_EQ(s.post(transfer, {{"user_id", ownerId}}, b.token).status, 422);  // an owner already
+  auto offered = s.post(transfer, {{"user_id", heirId}, {"giver_stays_as", "admin"}}, b.token);
+  ASSERT_EQ(offered.status, 201) << offered.raw;
+  EXPECT_EQ(roleOf(heirId), "admin");  // nothing changes before the answer
+  EXPECT_EQ(s.get(transfer, accessToken(heir)).body["data"]["transfer"]["to_user_id"], heirId);
+  EXPECT_EQ(s.post(transfer + "/accept", json::object(), accessToken(clerk)).status, 404);
+
+  ASSERT_EQ(s.post(transfer + "/accept", json::object(), accessToken(heir)).status, 200);
+  EXPECT_EQ(roleOf(heirId), "owner");
+  EXPECT_EQ(roleOf(ownerId), "admin");
+  EXPECT_TRUE(s.get(transfer, b.token).body["data"]["transfer"].is_null());
+
+  // The new owner offers it on; a decline leaves everyone as they were.
+  ASSERT_EQ(s.post(transfer, {{"user_id", clerkId}, {"giver_stays_as", "owner"}}, accessToken(heir)).status, 201);
+  ASSERT_EQ(s.post(transfer + "/decline", json::object(), accessToken(clerk)).status, 200);
+  EXPECT_EQ(roleOf(clerkId), "editor");
+  EXPECT_EQ(roleOf(heirId), "owner");
+}
+
 TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {
   ServiceProcess s;
   Business b = business(s);

@@ -9,6 +9,7 @@ import { Select } from '@/core/ui/Select';
 import { membersApi } from './api';
 import { InvitationsTable } from './InvitationsTable';
 import { MembersTable } from './MembersTable';
+import { OwnershipTransferCard } from './OwnershipTransferCard';
 import {
   initialInviteRole,
   invitesAnOwner,
@@ -180,6 +181,7 @@ export default function UserManagementView() {
         onChange={setTab}
       />
 
+      {tab === 'users' ? <OwnershipTransferCard members={memberList} onChanged={members.reload} /> : null}
       {tab === 'users' ? (
         <Card>
           <CardHeader className="flex-row items-start justify-between space-y-0">

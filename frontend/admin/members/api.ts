@@ -1,5 +1,6 @@
 // Members, invitations and the public acceptance of an invitation.
-import { http, seg, withQuery } from '@/core/api';
+import { http, requireSuccess, seg, withQuery } from '@/core/api';
+import { pickObject } from '@/core/lib/reply';
 
 type Id = string | number;
 
@@ -14,6 +15,37 @@ const base = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}`;
 // Resend and revoke name the portfolio as a query key.
 const invitationAction = (portfolioId: Id, action: 'resend' | 'revoke') =>
   withQuery(`/portfolios/invitations/${action}`, { portfolio_id: portfolioId });
+
+export interface OwnershipTransfer {
+  id: number;
+  from_user_id: number;
+  from_name: string;
+  to_user_id: number;
+  to_name: string;
+  giver_stays_as: 'owner' | 'admin';
+  created_at: string;
+}
+
+const transferPath = (portfolioId: Id) => `${base(portfolioId)}/ownership-transfer`;
+
+export const ownershipApi = {
+  pending: async (portfolioId: Id): Promise<OwnershipTransfer | null> => {
+    const reply = requireSuccess(await http.request(transferPath(portfolioId)), 'Failed to load the ownership offer');
+    return pickObject<OwnershipTransfer>(reply, 'data.transfer') ?? null;
+  },
+  offer: async (portfolioId: Id, userId: Id, giverStaysAs: 'owner' | 'admin'): Promise<void> => {
+    requireSuccess(
+      await http.sendJson('POST', transferPath(portfolioId), { user_id: Number(userId), giver_stays_as: giverStaysAs }),
+      'Failed to offer the ownership',
+    );
+  },
+  accept: async (portfolioId: Id): Promise<void> => {
+    requireSuccess(await http.sendJson('POST', `${transferPath(portfolioId)}/accept`, {}), 'Failed to accept the ownership');
+  },
+  decline: async (portfolioId: Id): Promise<void> => {
+    requireSuccess(await http.sendJson('POST', `${transferPath(portfolioId)}/decline`, {}), 'Failed to close the offer');
+  },
+};
 
 export const membersApi = {
   getPortfolioUsers: (portfolioId: Id) => http.request(`${base(portfolioId)}/users`),

@@ -4,7 +4,8 @@ namespace vessra {
 
 // Two-factor sign-in: one authenticator key per user (sealed), its recovery codes (hashed),
 // and the short-lived challenge a password sign-in waits on until the code is given. Sessions
-// remember the browser or program they were opened from, for the list of active sessions.
+// remember the browser or program they were opened from, for the list of active sessions; an
+// owner's offer of the business waits for the other member's answer.
 std::vector<std::string> accountSecuritySchema() {
   return {
       R"(CREATE TABLE user_two_factor (
@@ -30,6 +31,17 @@ std::vector<std::string> accountSecuritySchema() {
         used_at TEXT,
         created_at TEXT NOT NULL))",
       "ALTER TABLE refresh_tokens ADD COLUMN device VARCHAR(200) NOT NULL DEFAULT ''",
+      // An owner's offer of the business to another member, open until accepted or declined.
+      R"(CREATE TABLE ownership_transfers (
+        id {{id}},
+        portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,
+        from_user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        to_user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        giver_stays_as VARCHAR(8) NOT NULL,
+        status VARCHAR(16) NOT NULL,
+        created_at TEXT NOT NULL,
+        decided_at TEXT))",
+      "CREATE INDEX ownership_transfers_open ON ownership_transfers (portfolio_id, status)",
   };
 }
 
