@@ -103,3 +103,19 @@ test("changing the password signs the other session out", async ({
   await signInThroughUi(page, user.email, "N3w-passw0rd!");
   await expect(page.getByRole("button", { name: "User menu" })).toBeVisible();
 });
+
+test("notification preferences are kept per kind", async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.goto("/notifications");
+  const byMail = page.getByLabel("My account, members and roles: by e-mail");
+  const inApp = page.getByLabel("Tasks assigned to me or changed: in the app");
+  await expect(byMail).not.toBeChecked();
+  await byMail.check();
+  await inApp.uncheck();
+  await page.getByRole("button", { name: "Save preferences" }).click();
+  await expect(page.getByText("Preferences saved")).toBeVisible();
+  await expectNoSeriousA11yViolations(page);
+  await page.reload();
+  await expect(byMail).toBeChecked();
+  await expect(inApp).not.toBeChecked();
+});

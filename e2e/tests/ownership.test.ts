@@ -32,11 +32,9 @@ test("ownership changes hands once the member accepts", async ({
   );
 
   await owner.goto("/settings/users");
-  await owner
-    .getByLabel("Hand the ownership to")
-    .selectOption({
-      label: `${heir.firstName} ${heir.lastName} (${heir.email})`,
-    });
+  await owner.getByLabel("Hand the ownership to").selectOption({
+    label: `${heir.firstName} ${heir.lastName} (${heir.email})`,
+  });
   await owner.getByRole("button", { name: "Offer ownership" }).click();
   await owner
     .getByRole("dialog")

@@ -129,12 +129,10 @@ test("forgot password: the mailed link resets it and the new password signs in",
   await page.getByLabel("Email address").fill(email);
   await page.getByRole("button", { name: "Send reset link" }).click();
   await expect(
-    page
-      .getByRole("status")
-      .filter({
-        hasText:
-          "If an account exists with that email, a password reset link has been sent.",
-      }),
+    page.getByRole("status").filter({
+      hasText:
+        "If an account exists with that email, a password reset link has been sent.",
+    }),
   ).toBeVisible();
 
   const link = await outbox.resetLink(email);

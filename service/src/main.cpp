@@ -14,6 +14,7 @@
 #include "demo.hpp"
 #include "http/server.hpp"
 #include "ops/backup.hpp"
+#include "ops/notification_mail.hpp"
 
 int main(int argc, char** argv) {
   // Everything the service creates (data folder, database and its journals, secrets, outbox)
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   }
 
   vessra::backup::DailyBackups dailyBackups(app->config);
+  vessra::NotificationMail notificationMail(*app);
   vessra::HttpServer server(*app);
   errno = 0;
   int port = server.bind(config->listenAddress, config->port);

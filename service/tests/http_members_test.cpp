@@ -1,9 +1,11 @@
 // Members, invitations, roles, permissions and notifications over HTTP: who holds a key,
 // the owner that always stays, and invitation links that refuse in the words the acceptance
 // page matches.
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "store/rows.hpp"
 #include "support/fixture.hpp"
@@ -419,6 +421,41 @@ TEST_F(MembersTest, OwnershipChangesHandsOnlyWhenTheMemberAccepts) {
   ASSERT_EQ(s.post(transfer + "/decline", json::object(), accessToken(clerk)).status, 200);
   EXPECT_EQ(roleOf(clerkId), "editor");
   EXPECT_EQ(roleOf(heirId), "owner");
+}
+
+TEST_F(MembersTest, NotificationsArriveTheWayTheMemberChose) {
+  ServiceProcess s;
+  Business b = business(s);
+  json colleague = joinByInvitation(s, b, "sipho@example.com", "Editor");
+  long long uid = colleague["user"]["id"];
+  std::string token = accessToken(colleague);
+  std::string mine = b.base + "/users/" + std::to_string(uid) + "/notifications";
+  auto defaults = s.get("/auth/notification-preferences", token);
+  ASSERT_EQ(defaults.status, 200) << defaults.raw;
+  EXPECT_EQ(defaults.body["data"]["preferences"][0]["in_app"], true);
+  EXPECT_EQ(defaults.body["data"]["preferences"][0]["email"], false);
+  EXPECT_EQ(s.send("PUT", "/auth/notification-preferences",
+                   json({{"preferences", {{{"category", "gossip"}, {"email", true}}}}}).dump(), token)
+                .status,
+            422);
+  json choice = {{"preferences", {{{"category", "system"}, {"in_app", false}, {"email", true}}}}};
+  auto saved = s.send("PUT", "/auth/notification-preferences", choice.dump(), token);
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  const std::int64_t unreadBefore = s.get(mine + "/unread-count", token).body["data"]["count"];
+
+  ASSERT_EQ(s.post(b.base + "/permissions/user/grant",
+                   {{"user_id", uid}, {"permission_key", "Client.delete"}, {"allowed", true}}, b.token)
+                .status,
+            200);
+  // By e-mail only: nothing new waits in the app, and the mail follows within seconds.
+  EXPECT_EQ(s.get(mine + "/unread-count", token).body["data"]["count"], unreadBefore);
+  bool mailed = false;
+  for (int i = 0; i < 50 && !mailed; ++i) {
+    for (const auto& m : outboxMessagesTo(s, "sipho@example.com"))
+      mailed |= m.find("Permission granted") != std::string::npos;
+    if (!mailed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(mailed);
 }
 
 TEST_F(MembersTest, NobodyHandsOutAKeyTheyDoNotHold) {

@@ -9,7 +9,9 @@ vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { 
 
 const list = vi.fn();
 const markAllRead = vi.fn();
-vi.mock('./api', () => ({ notificationsApi: { list: (...args: unknown[]) => list(...args), markRead: vi.fn(), markAllRead } }));
+vi.mock('./api', () => ({
+  notificationsApi: { list: (...args: unknown[]) => list(...args), markRead: vi.fn(), markAllRead, preferences: async () => [] },
+}));
 
 const { default: NotificationsView } = await import('./NotificationsView');
 

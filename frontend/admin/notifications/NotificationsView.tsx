@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
+import { Link } from 'react-router';
 import { errorMessage, isSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDateTime } from '@/core/lib/dates';
@@ -8,9 +9,11 @@ import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, TableHe
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { notificationsApi, type NotificationScope } from './api';
+import { NotificationPreferencesCard } from './NotificationPreferencesCard';
 import {
   DEFAULT_FILTERS,
   filterQuery,
+  notificationPath,
   readNotificationPage,
   shownType,
   typeTabs,
@@ -219,7 +222,19 @@ export default function NotificationsView() {
                       key={n.id}
                       className={cn('border-b border-border last:border-0', n.status === 'unread' && 'bg-primary/5 font-medium')}
                     >
-                      <td className="px-3 py-2">{n.title || '(no title)'}</td>
+                      <td className="px-3 py-2">
+                        {notificationPath(n) ? (
+                          <Link
+                            to={notificationPath(n)!}
+                            className="text-primary hover:underline"
+                            onClick={() => n.status === 'unread' && void markRead(n)}
+                          >
+                            {n.title || '(no title)'}
+                          </Link>
+                        ) : (
+                          n.title || '(no title)'
+                        )}
+                      </td>
                       <td className="max-w-xs truncate px-3 py-2" title={n.message}>
                         {n.message}
                       </td>
@@ -265,6 +280,7 @@ export default function NotificationsView() {
           </nav>
         </CardContent>
       </Card>
+      <NotificationPreferencesCard />
     </div>
   );
 }

@@ -9,7 +9,14 @@ export interface AppNotification {
   category?: string;
   type?: string;
   status?: string;
+  link?: string;
   created_at?: string;
+}
+
+/** The app path a notification opens: only paths of this app, never another address. */
+export function notificationPath(n: AppNotification): string | null {
+  const link = typeof n.link === 'string' ? n.link.trim() : '';
+  return link.startsWith('/') && !link.startsWith('//') ? link : null;
 }
 
 export interface FilterState {

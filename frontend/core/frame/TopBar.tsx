@@ -1,3 +1,4 @@
+import { useUnreadCount } from './useUnreadCount';
 import { useNavigate } from 'react-router';
 import { Bell, Menu as MenuIcon, Plus, Search, Sparkles } from 'lucide-react';
 import { useAuth } from '@/core/auth/AuthState';
@@ -25,6 +26,7 @@ export function TopBar() {
   const { isAuthenticated } = useAuth();
   const { isNarrow, toggle } = useSidebar();
   const navigate = useNavigate();
+  const unread = useUnreadCount();
 
   if (!isAuthenticated) {
     return (
@@ -83,12 +85,20 @@ export function TopBar() {
         <button
           type="button"
           title="Notifications"
-          aria-label="Notifications"
+          aria-label={unread ? `Notifications, ${unread} unread` : 'Notifications'}
           onClick={() => navigate('/notifications')}
           className="relative inline-flex h-9 w-9 items-center justify-center rounded-md text-foreground/80 hover:bg-muted"
         >
           <Bell className="h-4 w-4" aria-hidden="true" />
-          <span className="absolute right-2 top-2 h-2 w-2 rounded-full bg-red-500" aria-hidden="true" />
+          {unread ? (
+            <span
+              className="absolute -right-0.5 -top-0.5 min-w-[1.1rem] rounded-full bg-red-600 px-1 text-center text-[0.65rem] font-semibold leading-[1.1rem] text-white"
+              aria-hidden="true"
+              data-testid="unread-count"
+            >
+              {unread > 99 ? '99+' : unread}
+            </span>
+          ) : null}
         </button>
         <UserMenu />
       </div>

@@ -1,5 +1,6 @@
 #include "domain/notifications.hpp"
 
+#include "core/api_error.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
@@ -62,11 +63,67 @@ json toJson(const Notification& n) {
 std::int64_t notify(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> userId,
                     const std::string& category, const std::string& title, const std::string& body,
                     const std::string& link) {
+  Preference wanted{category};
+  if (userId)
+    for (const auto& p : preferences(sql, *userId))
+      if (p.category == category) wanted = p;
+  if (!wanted.inApp && !wanted.email) return 0;
   Columns values;
-  values.set("portfolio_id", portfolioId).set("user_id", nullable(userId)).set("type", std::string("in_app"));
+  values.set("portfolio_id", portfolioId).set("user_id", nullable(userId));
+  values.set("type", std::string(wanted.inApp ? "in_app" : "email"));
   values.set("category", category).set("title", title).set("message", body).set("link", link);
-  values.set("status", std::string("unread"));
+  // One sent only by e-mail is not waiting in the app to be read.
+  values.set("status", std::string(wanted.inApp ? "unread" : "read"));
+  values.set("email_pending", std::int64_t{wanted.email ? 1 : 0});
   return insertRecord(sql, "notifications", std::move(values));
+}
+
+std::vector<Preference> preferences(soci::session& sql, std::int64_t userId) {
+  std::vector<Preference> out;
+  for (const auto& kind : kKinds) out.push_back({kind.category, true, false});
+  std::vector<SqlSlot> into(3);
+  into[1].kind = into[2].kind = SqlSlot::Kind::Number;
+  selectInto(sql, "SELECT category, in_app, email FROM notification_preferences WHERE user_id = :u", {userId}, into,
+             [&] {
+               for (auto& p : out)
+                 if (p.category == into[0].text) p = {p.category, into[1].number != 0, into[2].number != 0};
+             });
+  return out;
+}
+
+void setPreferences(soci::session& sql, std::int64_t userId, const std::vector<Preference>& chosen) {
+  for (const auto& p : chosen) {
+    bool known = false;
+    for (const auto& kind : kKinds) known |= p.category == kind.category;
+    if (!known) throw invalidField("preferences", "There is no kind of notification called \"" + p.category + "\".");
+    const std::string now = nowIso();
+    if (execute(sql,
+                "UPDATE notification_preferences SET in_app = :a, email = :e, updated_at = :t WHERE user_id = :u AND "
+                "category = :c",
+                {std::int64_t{p.inApp ? 1 : 0}, std::int64_t{p.email ? 1 : 0}, now, userId, p.category}) == 0)
+      execute(sql,
+              "INSERT INTO notification_preferences (user_id, category, in_app, email, updated_at) VALUES (:u, :c, :a, "
+              ":e, :t)",
+              {userId, p.category, std::int64_t{p.inApp ? 1 : 0}, std::int64_t{p.email ? 1 : 0}, now});
+  }
+}
+
+std::vector<PendingMail> takePendingMail(soci::session& sql, std::size_t limit) {
+  std::vector<PendingMail> out;
+  std::vector<std::int64_t> ids;
+  std::vector<SqlSlot> into(8);
+  into[0].kind = into[1].kind = into[2].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT n.id, n.portfolio_id, n.user_id, u.email, u.first_name, n.title, n.message, n.link FROM "
+             "notifications n JOIN users u ON u.id = n.user_id WHERE n.email_pending = 1 ORDER BY n.id LIMIT " +
+                 std::to_string(limit),
+             {}, into, [&] {
+               ids.push_back(into[0].number);
+               out.push_back({into[1].number, into[2].number, into[3].text, into[4].text, into[5].text, into[6].text,
+                              into[7].text});
+             });
+  for (auto id : ids) execute(sql, "UPDATE notifications SET email_pending = 0 WHERE id = :i", {id});
+  return out;
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {

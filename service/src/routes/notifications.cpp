@@ -69,9 +69,46 @@ void unread(RequestContext& ctx, std::optional<std::int64_t> userId) {
   ctx.ok({{"count", count}, {"unread_count", count}}, "Unread notifications counted");
 }
 
+json preferencesJson(const std::vector<notifications::Preference>& list) {
+  json out = json::array();
+  for (const auto& p : list) {
+    std::string label;
+    for (const auto& kind : notifications::kKinds)
+      if (p.category == kind.category) label = kind.label;
+    out.push_back({{"category", p.category}, {"label", label}, {"in_app", p.inApp}, {"email", p.email}});
+  }
+  return out;
+}
+
+void getPreferences(RequestContext& ctx) {
+  auto list = ctx.app.store->read([&](soci::session& sql) { return notifications::preferences(sql, ctx.userId); });
+  ctx.ok({{"preferences", preferencesJson(list)}}, "Notification preferences");
+}
+
+void putPreferences(RequestContext& ctx) {
+  const json& body = ctx.body();
+  if (!body.contains("preferences") || !body["preferences"].is_array() || body["preferences"].size() > 16)
+    throw invalidField("preferences", "The preferences field must list the kinds and their choices.");
+  std::vector<notifications::Preference> chosen;
+  for (const auto& p : body["preferences"]) {
+    if (!p.is_object() || !p.contains("category") || !p["category"].is_string() ||
+        p["category"].get<std::string>().size() > 16 || !p.value("in_app", json(true)).is_boolean() ||
+        !p.value("email", json(false)).is_boolean())
+      throw invalidField("preferences", "Each preference names a category with in_app and email as true or false.");
+    chosen.push_back({p["category"].get<std::string>(), p.value("in_app", true), p.value("email", false)});
+  }
+  auto list = ctx.app.store->write([&](soci::session& sql) {
+    notifications::setPreferences(sql, ctx.userId, chosen);
+    return notifications::preferences(sql, ctx.userId);
+  });
+  ctx.ok({{"preferences", preferencesJson(list)}}, "Notification preferences saved");
+}
+
 }  // namespace
 
 void registerNotificationRoutes(RouteTable& routes) {
+  routes.signedIn("GET", "/auth/notification-preferences", getPreferences);
+  routes.signedIn("PUT", "/auth/notification-preferences", putPreferences);
   const std::string own = "/portfolios/{portfolio}/users/{user}/notifications";
   // What is addressed to a member is theirs to read, whatever their role holds.
   routes.portfolio("GET", own, permissions::kAnyMember, [](RequestContext& ctx) { listIn(ctx, ownScope(ctx)); });

@@ -42,6 +42,16 @@ std::vector<std::string> accountSecuritySchema() {
         created_at TEXT NOT NULL,
         decided_at TEXT))",
       "CREATE INDEX ownership_transfers_open ON ownership_transfers (portfolio_id, status)",
+      // What each user wants of each kind of notification: in the app, by e-mail, or both.
+      R"(CREATE TABLE notification_preferences (
+        user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        category VARCHAR(16) NOT NULL,
+        in_app INTEGER NOT NULL,
+        email INTEGER NOT NULL,
+        updated_at TEXT NOT NULL,
+        PRIMARY KEY (user_id, category)))",
+      "ALTER TABLE notifications ADD COLUMN email_pending INTEGER NOT NULL DEFAULT 0",
+      "CREATE INDEX notifications_email_pending ON notifications (email_pending)",
   };
 }
 
