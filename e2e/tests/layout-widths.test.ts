@@ -1,28 +1,26 @@
 // The frame fits the window: from 1 024 px wide up, no view needs the page to scroll sideways
 // (wide tables scroll inside themselves).
-import { expect, test } from "../harness/fixtures";
+import { expect, test } from '../harness/fixtures';
 
 const VIEWS = [
-  "/dashboard",
-  "/clients",
-  "/billing",
-  "/quotes",
-  "/create-invoice",
-  "/bookkeeping",
-  "/bookkeeping/transactions/batch",
-  "/bookkeeping/trial-balance",
-  "/payroll/employees",
-  "/payroll/runs",
-  "/projects",
-  "/tasks",
-  "/hr/contracts",
-  "/reports/revenue",
-  "/settings/users",
+  '/dashboard',
+  '/clients',
+  '/billing',
+  '/quotes',
+  '/create-invoice',
+  '/bookkeeping',
+  '/bookkeeping/transactions/batch',
+  '/bookkeeping/trial-balance',
+  '/payroll/employees',
+  '/payroll/runs',
+  '/projects',
+  '/tasks',
+  '/hr/contracts',
+  '/reports/revenue',
+  '/settings/users',
 ];
 
-test("no view scrolls sideways at 1 024, 1 200 and 1 280 px", async ({
-  signedIn,
-}) => {
+test('no view scrolls sideways at 1 024, 1 200 and 1 280 px', async ({ signedIn }) => {
   test.setTimeout(240_000);
   const { page } = signedIn;
   const overflowing: string[] = [];
@@ -30,14 +28,9 @@ test("no view scrolls sideways at 1 024, 1 200 and 1 280 px", async ({
     await page.setViewportSize({ width, height: 800 });
     for (const path of VIEWS) {
       await page.goto(path);
-      await page.waitForLoadState("networkidle");
-      const excess = await page.evaluate(
-        () =>
-          document.documentElement.scrollWidth -
-          document.documentElement.clientWidth,
-      );
-      if (excess > 0)
-        overflowing.push(`${path} at ${width} px: ${excess} px too wide`);
+      await page.waitForLoadState('networkidle');
+      const excess = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      if (excess > 0) overflowing.push(`${path} at ${width} px: ${excess} px too wide`);
     }
   }
   expect(overflowing).toEqual([]);

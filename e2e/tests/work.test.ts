@@ -1,172 +1,138 @@
 // Projects, tasks and the time tracker through the UI: a project for a client with a manager,
 // tasks moved across the board by mouse and by keyboard, the calendar, a cleared due date, and
 // tracked time booked onto a task. Every change is checked again after a reload.
-import type { Page } from "@playwright/test";
-import { expect, test } from "../harness/fixtures";
+import type { Page } from '@playwright/test';
+import { expect, test } from '../harness/fixtures';
 
 function localDate(d = new Date()): string {
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 }
 
-const column = (page: Page, status: string) =>
-  page.getByTestId(`column-${status}`);
-const card = (page: Page, title: string) =>
-  page.getByTestId("task-card").filter({ hasText: title });
+const column = (page: Page, status: string) => page.getByTestId(`column-${status}`);
+const card = (page: Page, title: string) => page.getByTestId('task-card').filter({ hasText: title });
 
 async function openEdit(page: Page, title: string) {
-  await page.getByRole("button", { name: `Actions for ${title}` }).click();
-  await page.getByRole("menuitem", { name: "Edit" }).click();
-  return page.getByRole("dialog", { name: "Edit Task" });
+  await page.getByRole('button', { name: `Actions for ${title}` }).click();
+  await page.getByRole('menuitem', { name: 'Edit' }).click();
+  return page.getByRole('dialog', { name: 'Edit Task' });
 }
 
-test("a project for a client, tasks across the board, the calendar and booked time", async ({
-  signedIn,
-  service,
-}) => {
+test('a project for a client, tasks across the board, the calendar and booked time', async ({ signedIn, service }) => {
   const { page, session } = signedIn;
   const token = session.tokens.access_token;
   const base = `/portfolios/${session.portfolio.id}`;
+  await service.api.expectOk('POST', `${base}/clients`, { first_name: 'Thandi', last_name: 'Mokoena', company: 'Acme' }, token);
   await service.api.expectOk(
-    "POST",
-    `${base}/clients`,
-    { first_name: "Thandi", last_name: "Mokoena", company: "Acme" },
-    token,
-  );
-  await service.api.expectOk(
-    "POST",
+    'POST',
     `${base}/employees`,
     {
-      first_name: "Sipho",
-      last_name: "Dlamini",
-      email: "sipho@example.test",
-      phone: "0821234567",
-      position: "Lead",
-      department: "Ops",
-      start_date: "2024-01-15",
+      first_name: 'Sipho',
+      last_name: 'Dlamini',
+      email: 'sipho@example.test',
+      phone: '0821234567',
+      position: 'Lead',
+      department: 'Ops',
+      start_date: '2024-01-15',
       salary: 20000,
-      status: "active",
+      status: 'active',
     },
     token,
   );
 
   // A project with the client and manager chosen in the dialog.
-  await page.goto("/projects");
-  await page.getByRole("button", { name: "New Project" }).click();
-  const create = page.getByRole("dialog", { name: "Create New Project" });
-  await create.getByLabel("Project Name *").fill("Website refresh");
-  await create.getByRole("button", { name: "Show Full" }).click();
-  await create
-    .getByRole("combobox", { name: "Client" })
-    .selectOption({ label: "Acme — Thandi Mokoena" });
-  await create
-    .getByLabel("Project Manager")
-    .selectOption({ label: "Sipho Dlamini" });
-  await create.getByRole("button", { name: "Create Project" }).click();
+  await page.goto('/projects');
+  await page.getByRole('button', { name: 'New Project' }).click();
+  const create = page.getByRole('dialog', { name: 'Create New Project' });
+  await create.getByLabel('Project Name *').fill('Website refresh');
+  await create.getByRole('button', { name: 'Show Full' }).click();
+  await create.getByRole('combobox', { name: 'Client' }).selectOption({ label: 'Acme — Thandi Mokoena' });
+  await create.getByLabel('Project Manager').selectOption({ label: 'Sipho Dlamini' });
+  await create.getByRole('button', { name: 'Create Project' }).click();
   await expect(create).toBeHidden();
-  await page.getByRole("link", { name: "Website refresh" }).click();
-  await expect(
-    page.getByRole("heading", { name: "Website refresh", level: 1 }),
-  ).toBeVisible();
-  await expect(page.getByText("Sipho Dlamini")).toBeVisible();
-  await expect(page.getByText("Acme").first()).toBeVisible();
+  await page.getByRole('link', { name: 'Website refresh' }).click();
+  await expect(page.getByRole('heading', { name: 'Website refresh', level: 1 })).toBeVisible();
+  await expect(page.getByText('Sipho Dlamini')).toBeVisible();
+  await expect(page.getByText('Acme').first()).toBeVisible();
 
   // Two tasks on the project's board.
-  await page.getByRole("button", { name: "Open Board" }).click();
-  await expect(
-    page.getByRole("heading", { name: "Website refresh Tasks" }),
-  ).toBeVisible();
-  for (const title of ["Draft homepage", "Write copy"]) {
-    await page.getByRole("button", { name: "Add Task to To Do" }).click();
-    const dialog = page.getByRole("dialog", { name: "Create New Task" });
-    await dialog.getByLabel("Task Title *").fill(title);
-    await dialog.getByRole("button", { name: "Create Task" }).click();
+  await page.getByRole('button', { name: 'Open Board' }).click();
+  await expect(page.getByRole('heading', { name: 'Website refresh Tasks' })).toBeVisible();
+  for (const title of ['Draft homepage', 'Write copy']) {
+    await page.getByRole('button', { name: 'Add Task to To Do' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Create New Task' });
+    await dialog.getByLabel('Task Title *').fill(title);
+    await dialog.getByRole('button', { name: 'Create Task' }).click();
     await expect(dialog).toBeHidden();
-    await expect(column(page, "todo").getByText(title)).toBeVisible();
+    await expect(column(page, 'todo').getByText(title)).toBeVisible();
   }
 
   // By mouse: To Do -> In Progress.
-  const handle = page.getByRole("button", { name: "Move Draft homepage" });
-  const target = await column(page, "in_progress").boundingBox();
+  const handle = page.getByRole('button', { name: 'Move Draft homepage' });
+  const target = await column(page, 'in_progress').boundingBox();
   const from = await handle.boundingBox();
-  if (!target || !from) throw new Error("board not laid out");
+  if (!target || !from) throw new Error('board not laid out');
   await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
   await page.mouse.down();
   await page.mouse.move(from.x + 20, from.y + 20, { steps: 5 });
-  await page.mouse.move(target.x + target.width / 2, target.y + 120, {
-    steps: 10,
-  });
+  await page.mouse.move(target.x + target.width / 2, target.y + 120, { steps: 10 });
   await page.mouse.up();
-  await expect(
-    column(page, "in_progress").getByText("Draft homepage"),
-  ).toBeVisible();
+  await expect(column(page, 'in_progress').getByText('Draft homepage')).toBeVisible();
 
   // By keyboard: To Do -> In Review, two columns to the right.
-  await page.getByRole("button", { name: "Move Write copy" }).focus();
-  await page.keyboard.press("Space");
-  await expect(page.getByText("Dragging: Write copy")).toBeVisible();
-  await page.keyboard.press("ArrowRight");
-  await expect(
-    page.getByText("Drop task here to move to In Progress"),
-  ).toBeVisible();
-  await page.keyboard.press("ArrowRight");
-  await expect(
-    page.getByText("Drop task here to move to In Review"),
-  ).toBeVisible();
-  await page.keyboard.press("Space");
-  await expect(column(page, "in_review").getByText("Write copy")).toBeVisible();
+  await page.getByRole('button', { name: 'Move Write copy' }).focus();
+  await page.keyboard.press('Space');
+  await expect(page.getByText('Dragging: Write copy')).toBeVisible();
+  await page.keyboard.press('ArrowRight');
+  await expect(page.getByText('Drop task here to move to In Progress')).toBeVisible();
+  await page.keyboard.press('ArrowRight');
+  await expect(page.getByText('Drop task here to move to In Review')).toBeVisible();
+  await page.keyboard.press('Space');
+  await expect(column(page, 'in_review').getByText('Write copy')).toBeVisible();
 
   await page.reload();
-  await expect(
-    column(page, "in_progress").getByText("Draft homepage"),
-  ).toBeVisible();
-  await expect(column(page, "in_review").getByText("Write copy")).toBeVisible();
+  await expect(column(page, 'in_progress').getByText('Draft homepage')).toBeVisible();
+  await expect(column(page, 'in_review').getByText('Write copy')).toBeVisible();
 
   // A due date of today shows on today's calendar and is not overdue.
-  let edit = await openEdit(page, "Draft homepage");
-  await edit.getByLabel("Due Date").fill(localDate());
-  await edit.getByRole("button", { name: "Save Changes" }).click();
+  let edit = await openEdit(page, 'Draft homepage');
+  await edit.getByLabel('Due Date').fill(localDate());
+  await edit.getByRole('button', { name: 'Save Changes' }).click();
   await expect(edit).toBeHidden();
-  await expect(card(page, "Draft homepage")).toContainText("Due: Today");
-  await expect(card(page, "Draft homepage")).not.toContainText("Overdue");
-  await page.getByRole("tab", { name: "Calendar" }).click();
-  await expect(
-    page.getByTestId("calendar-task").filter({ hasText: "Draft homepage" }),
-  ).toBeVisible();
+  await expect(card(page, 'Draft homepage')).toContainText('Due: Today');
+  await expect(card(page, 'Draft homepage')).not.toContainText('Overdue');
+  await page.getByRole('tab', { name: 'Calendar' }).click();
+  await expect(page.getByTestId('calendar-task').filter({ hasText: 'Draft homepage' })).toBeVisible();
 
   // Clearing the due date saves it cleared.
-  await page.getByRole("tab", { name: "Board" }).click();
-  edit = await openEdit(page, "Draft homepage");
-  await expect(edit.getByLabel("Due Date")).toHaveValue(localDate());
-  await edit.getByLabel("Due Date").fill("");
-  await edit.getByRole("button", { name: "Save Changes" }).click();
+  await page.getByRole('tab', { name: 'Board' }).click();
+  edit = await openEdit(page, 'Draft homepage');
+  await expect(edit.getByLabel('Due Date')).toHaveValue(localDate());
+  await edit.getByLabel('Due Date').fill('');
+  await edit.getByRole('button', { name: 'Save Changes' }).click();
   await expect(edit).toBeHidden();
   await page.reload();
-  await expect(card(page, "Draft homepage")).toContainText("Due: No date");
+  await expect(card(page, 'Draft homepage')).toContainText('Due: No date');
 
   // The stopwatch: started, left running for half an hour (its start moved back), booked.
-  await page.getByRole("button", { name: "Expand Time Tracker" }).click();
-  const tracker = page.getByRole("region", { name: "Time Tracker" });
-  await tracker
-    .getByLabel("Select task")
-    .selectOption({ label: "Draft homepage" });
-  await tracker.getByRole("button", { name: "Start" }).click();
-  await expect(tracker.getByRole("button", { name: "Pause" })).toBeVisible();
+  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  const tracker = page.getByRole('region', { name: 'Time Tracker' });
+  await tracker.getByLabel('Select task').selectOption({ label: 'Draft homepage' });
+  await tracker.getByRole('button', { name: 'Start' }).click();
+  await expect(tracker.getByRole('button', { name: 'Pause' })).toBeVisible();
   const key = `vessra.tasks.timer.${session.portfolio.id}`;
   await page.evaluate((k) => {
-    const timer = JSON.parse(localStorage.getItem(k) ?? "{}");
+    const timer = JSON.parse(localStorage.getItem(k) ?? '{}');
     timer.startedAt -= 30 * 60 * 1000;
     localStorage.setItem(k, JSON.stringify(timer));
   }, key);
   await page.reload();
-  await page.getByRole("button", { name: "Expand Time Tracker" }).click();
-  await expect(tracker.getByTestId("tracker-elapsed")).toHaveText(
-    /^00:30:0\d$/,
-  );
-  await tracker.getByRole("button", { name: "Save" }).click();
-  await expect(page.getByText("Time saved to task")).toBeVisible();
-  await expect(tracker.getByTestId("tracker-elapsed")).toHaveText("00:00:00");
+  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText(/^00:30:0\d$/);
+  await tracker.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Time saved to task')).toBeVisible();
+  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
 
   await page.reload();
-  edit = await openEdit(page, "Draft homepage");
-  await expect(edit.getByLabel("Actual Hours")).toHaveValue("0.5");
+  edit = await openEdit(page, 'Draft homepage');
+  await expect(edit.getByLabel('Actual Hours')).toHaveValue('0.5');
 });
