@@ -216,7 +216,20 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["updateEmployee"] = s.patch(
       base + "/employees/" + employee,
       {{"department", "Sales"}, {"version", replies["createEmployee"].body["data"]["employee"]["version"]}}, token);
-  replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
+  json leaver = {{"employee_id", "E2"},
+                 {"first_name", "Naledi"},
+                 {"last_name", "Mahlangu"},
+                 {"email", "naledi@example.co.za"},
+                 {"phone", "+27 82 555 0102"},
+                 {"position", "Clerk"},
+                 {"department", "Finance"},
+                 {"start_date", "2024-01-15"},
+                 {"salary", 18000}};
+  std::string leaverId = s.post(base + "/employees", leaver, token).body["data"]["employee"]["id"].dump();
+  replies["terminateEmployee"] =
+      s.post(base + "/employees/" + leaverId + "/terminate",
+             {{"last_day_worked", "2025-05-31"}, {"reason", "Resigned"}, {"uif_status_code", "06"}}, token);
+  replies["getEmployee"] = s.get(base + "/employees/" + leaverId, token);
 
   replies["createPayrollRun"] = s.post(
       base + "/payroll/runs",
