@@ -229,7 +229,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["terminateEmployee"] =
       s.post(base + "/employees/" + leaverId + "/terminate",
              {{"last_day_worked", "2025-05-31"}, {"reason", "Resigned"}, {"uif_status_code", "06"}}, token);
-  replies["getEmployee"] = s.get(base + "/employees/" + leaverId, token);
+  replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
 
   replies["createPayrollRun"] = s.post(
       base + "/payroll/runs",

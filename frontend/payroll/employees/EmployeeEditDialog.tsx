@@ -69,7 +69,7 @@ export default function EmployeeEditDialog({
     setStep(step + 1);
   };
   const submit = async () => {
-    const result = await saving.run({ ...updateBody(form), version: employee.version });
+    const result = await saving.run({ ...updateBody(form, employee), version: employee.version });
     if (!result.ok) {
       // Changed elsewhere: say so, and keep the dialog and what was typed.
       if (!result.ok && isStaleVersion(result.error)) setError(errorMessage(result.error, FAILED));

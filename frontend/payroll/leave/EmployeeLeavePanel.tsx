@@ -9,7 +9,16 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { leaveApi } from './api';
 import { workingDays } from './leaveDays';
-import { readLeaveTypes, readRequests, readSummary, requestBody, typeLabel, type RequestForm } from './leaveRules';
+import {
+  beyondBalanceQuestion,
+  readLeaveTypes,
+  readRequests,
+  readSummary,
+  requestBody,
+  typeLabel,
+  type RequestForm,
+} from './leaveRules';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 
 const figure = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
 
@@ -30,9 +39,11 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
     [portfolioId, leaveKey],
   );
   const decision = useMutation(
-    (id: number, action: 'approve' | 'reject' | 'cancel') => leaveApi.decide(portfolioId, id, action),
+    (id: number, action: 'approve' | 'reject' | 'cancel', beyondBalance: boolean) =>
+      leaveApi.decide(portfolioId, id, action, beyondBalance),
     [portfolioId],
   );
+  const [beyond, setBeyond] = useState<{ id: number; question: string } | null>(null);
   const balances = data.data?.summary.balances ?? null;
   const overall = data.data?.summary.overall ?? {};
   const requests = data.data?.requests ?? [];
@@ -54,9 +65,19 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
     setForm(null);
     data.reload();
   };
-  const decide = async (id: number, action: 'approve' | 'reject' | 'cancel') => {
-    const result = await decision.run(id, action);
-    if (result.ok) data.reload();
+  const decide = async (id: number, action: 'approve' | 'reject' | 'cancel', beyondBalance = false) => {
+    const result = await decision.run(id, action, beyondBalance);
+    if (result.ok) {
+      setBeyond(null);
+      data.reload();
+      return;
+    }
+    // More days than the balance holds: the service asks first, and so does the view.
+    const question = action === 'approve' && !beyondBalance ? beyondBalanceQuestion(result.error) : null;
+    if (question) {
+      decision.reset();
+      setBeyond({ id, question });
+    }
   };
 
   return (
@@ -274,6 +295,17 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
           </>
         ) : null}
       </FormDialog>
+      <ConfirmDialog
+        open={beyond !== null}
+        title="Approve beyond the balance?"
+        text={beyond?.question ?? ''}
+        confirmLabel="Approve anyway"
+        busyLabel="Approving..."
+        busy={decision.pending}
+        error={decision.error}
+        onCancel={() => setBeyond(null)}
+        onConfirm={() => (beyond ? void decide(beyond.id, 'approve', true) : undefined)}
+      />
     </div>
   );
 }

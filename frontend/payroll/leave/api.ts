@@ -13,13 +13,17 @@ export const leaveApi = {
     http.sendJson('PATCH', withQuery(`/leave/types/${seg(id)}`, { portfolio_id: portfolioId }), body),
   deleteType: (portfolioId: Id, id: Id) =>
     http.request(withQuery(`/leave/types/${seg(id)}`, { portfolio_id: portfolioId }), { method: 'DELETE' }),
-  accrue: (portfolioId: Id) => http.sendJson('POST', withQuery('/leave/accrue', { portfolio_id: portfolioId }), {}),
   summary: (portfolioId: Id, key: string) =>
     http.request(withQuery(`/employees/${seg(key)}/leave/summary`, { portfolio_id: portfolioId })),
   requests: (portfolioId: Id, key: string) =>
     http.request(withQuery(`/employees/${seg(key)}/leave/requests`, { portfolio_id: portfolioId })),
   createRequest: (portfolioId: Id, key: string, body: Record<string, unknown>) =>
     http.sendJson('POST', withQuery(`/employees/${seg(key)}/leave/requests`, { portfolio_id: portfolioId }), body),
-  decide: (portfolioId: Id, requestId: Id, action: 'approve' | 'reject' | 'cancel') =>
-    http.sendJson('POST', `/portfolios/${seg(portfolioId)}/leave/requests/${seg(requestId)}/${action}`, {}),
+  /** Approving beyond the balance is refused (409, errors.beyond_balance) unless `beyondBalance` confirms it. */
+  decide: (portfolioId: Id, requestId: Id, action: 'approve' | 'reject' | 'cancel', beyondBalance = false) =>
+    http.sendJson(
+      'POST',
+      `/portfolios/${seg(portfolioId)}/leave/requests/${seg(requestId)}/${action}`,
+      beyondBalance ? { beyond_balance_confirmed: true } : {},
+    ),
 };

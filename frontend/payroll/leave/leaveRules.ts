@@ -1,4 +1,5 @@
 /** Leave types, balances and requests as the views read them, and the request form's rules. */
+import { ApiError } from '@/core/api';
 import { toAmount } from '@/core/lib/money';
 import { asArray, isObject, pick } from '@/core/lib/reply';
 import { flag } from '../setup/payItemRules';
@@ -13,6 +14,19 @@ export interface LeaveType {
   description: string;
   is_active: boolean;
   updated_at?: string;
+  accrual_rule: string;
+}
+
+/** How a type's days are earned; the first three follow the statutory cycles from the start date. */
+export const ACCRUAL_RULES: ReadonlyArray<readonly [string, string]> = [
+  ['annual', 'Annual leave: 15 days a cycle (five-day week)'],
+  ['sick', 'Sick leave: 30 days per 36 months'],
+  ['family', 'Family responsibility: 3 days a year'],
+  ['yearly', 'Days per year of this type'],
+];
+
+export function ruleLabel(rule: string): string {
+  return ACCRUAL_RULES.find(([value]) => value === rule)?.[1].split(':')[0] ?? rule;
 }
 
 const numberOrNull = (value: unknown) => (value === null || value === undefined || value === '' ? null : toAmount(value));
@@ -29,6 +43,7 @@ export function readLeaveTypes(reply: unknown): { rows: LeaveType[]; total: numb
     description: String(r.description ?? ''),
     is_active: flag(r.is_active, true),
     updated_at: typeof r.updated_at === 'string' ? r.updated_at : undefined,
+    accrual_rule: typeof r.accrual_rule === 'string' ? r.accrual_rule : 'yearly',
   }));
   const total = Number(pick(reply, 'pagination.total', 'data.pagination.total') ?? rows.length);
   return { rows, total };
@@ -126,4 +141,20 @@ export function requestBody(form: RequestForm): { error: string } | { body: Reco
 
 export function typeLabel(name: string, code: string): string {
   return code ? `${name} (${code})` : name;
+}
+
+/**
+ * The service's question when an approval takes more days than the balance holds: its message
+ * ("… only 0.62 are available by its first day. Approve it anyway?"), else null for any other failure.
+ */
+export function beyondBalanceQuestion(error: unknown): string | null {
+  if (!(error instanceof ApiError) || error.status !== 409) return null;
+  try {
+    const reply: unknown = JSON.parse(error.body);
+    if (isObject(reply) && isObject(reply.errors) && isObject(reply.errors.beyond_balance))
+      return typeof reply.message === 'string' ? reply.message : 'Approve beyond the balance?';
+  } catch {
+    return null;
+  }
+  return null;
 }

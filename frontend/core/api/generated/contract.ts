@@ -276,6 +276,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/employees/{employee}/terminate": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["terminateEmployee"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -406,6 +422,21 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
+            /**
+             * @description Which identity document the employee has: a South African identity number (`id_number`) or a passport (`passport_number`).
+             * @enum {string}
+             */
+            id_type: "sa_id" | "passport";
+            passport_number: string;
+            /** @description Read from a valid identity number, else as entered with a passport; drives the age rebates. */
+            date_of_birth: string | null;
+            /** @description Days a week normally worked (leave accrual). */
+            work_days_per_week: number;
+            /** @description Terminated: kept with the payroll records, listed under the archive. */
+            archived: boolean;
+            archived_at: string | null;
+            /** @description Payslips issued; an employee with any is terminated, never removed. */
+            payslip_count: number;
         };
         EmployeeListReply: {
             success: boolean;
@@ -818,6 +849,56 @@ export interface components {
                 quote: components["schemas"]["Quote"];
             };
         };
+        EmploymentTermination: {
+            id: number;
+            employee_id: number;
+            last_day_worked: string;
+            reason: string;
+            /** @description UIF employment status code of the declaration (02 to 19). */
+            uif_status_code: string;
+            /** @description The code's label. */
+            uif_status: string;
+            notes: string;
+            /** @description The payroll records are kept until this date (five years on). */
+            records_kept_until: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        EmployeeDetailReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                employee: components["schemas"]["Employee"];
+                /** @description The termination record; null while employed. */
+                termination: {
+                    id: number;
+                    employee_id: number;
+                    last_day_worked: string;
+                    reason: string;
+                    /** @description UIF employment status code of the declaration (02 to 19). */
+                    uif_status_code: string;
+                    /** @description The code's label. */
+                    uif_status: string;
+                    notes: string;
+                    /** @description The payroll records are kept until this date (five years on). */
+                    records_kept_until: string;
+                    created_at: string;
+                    updated_at: string;
+                    version: number;
+                } | null;
+            };
+        };
+        EmployeeTerminationReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                employee: components["schemas"]["Employee"];
+                termination: components["schemas"]["EmploymentTermination"];
+            };
+        };
     };
     responses: never;
     parameters: never;
@@ -1118,7 +1199,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["EmployeeReply"];
+                    "application/json": components["schemas"]["EmployeeDetailReply"];
                 };
             };
         };
@@ -1236,7 +1317,9 @@ export interface operations {
     };
     listEmployees: {
         parameters: {
-            query?: never;
+            query?: {
+                filter?: "all" | "current" | "archived";
+            };
             header?: never;
             path: {
                 portfolio: string;
@@ -1409,6 +1492,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    terminateEmployee: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployeeTerminationReply"];
                 };
             };
         };
