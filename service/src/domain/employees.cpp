@@ -58,7 +58,7 @@ Columns changedColumns(const EmployeeFields& f) {
   c.setIf("email", f.email).setIf("phone", f.phone).setIf("address", f.address).setIf("position", f.position);
   c.setIf("department", f.department).setIf("employment_type", f.employmentType).setIf("start_date", f.startDate);
   c.setIf("end_date", f.endDate).setIf("status", f.status).setIf("tax_number", f.taxNumber);
-  c.setIf("paye_number", f.payeNumber).setIf("id_number", f.idNumber).setIf("notes", f.notes);
+  c.setIf("paye_number", f.payeNumber).setIf("notes", f.notes);  // the identity: applyIdentity
   c.setIf("emergency_contact_name", f.emergencyContactName).setIf("emergency_contact_phone", f.emergencyContactPhone);
   c.setIf("work_days_per_week", f.workDaysPerWeek);
   return c;

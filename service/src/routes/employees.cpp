@@ -113,11 +113,11 @@ void createEmployee(RequestContext& ctx) {
   ctx.ok({{"employee", toJson(e)}}, "Employee created successfully", 201);
 }
 
+// By employee number or record id, as the details view is linked.
 void getEmployee(RequestContext& ctx) {
-  auto id = ctx.idParam("employee");
   auto reply = ctx.app.store->read([&](soci::session& sql) {
-    return json{{"employee", toJson(employees::require(sql, ctx.portfolioId, id))},
-                {"termination", terminationOf(sql, ctx.portfolioId, id)}};
+    auto e = employeeAt(sql, ctx);
+    return json{{"employee", toJson(e)}, {"termination", terminationOf(sql, ctx.portfolioId, e.id)}};
   });
   ctx.ok(reply, "Employee retrieved");
 }
