@@ -239,6 +239,20 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
 
+  const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();
+  replies["createLeaveType"] = s.post("/leave/types" + inPortfolio, {{"name", "Annual Leave"}, {"code", "AL"}}, token);
+  std::string leaveType = replies["createLeaveType"].body["data"]["leave_type"]["id"].dump();
+  replies["updateLeaveType"] = s.patch("/leave/types/" + leaveType + inPortfolio, {{"carry_over_limit", 5}}, token);
+  replies["listLeaveTypes"] = s.get("/leave/types" + inPortfolio, token);
+  replies["createLeaveRequest"] = s.post(
+      "/employees/E1/leave/requests" + inPortfolio,
+      {{"start_date", "2025-03-03"}, {"end_date", "2025-03-05"}, {"leave_type_id", std::stoll(leaveType)}}, token);
+  std::string leaveRequest = replies["createLeaveRequest"].body["data"]["request"]["id"].dump();
+  replies["approveLeaveRequest"] =
+      s.post(base + "/leave/requests/" + leaveRequest + "/approve", {{"beyond_balance_confirmed", true}}, token);
+  replies["listLeaveRequests"] = s.get("/employees/E1/leave/requests" + inPortfolio, token);
+  replies["getLeaveSummary"] = s.get("/employees/E1/leave/summary" + inPortfolio + "&year=2025", token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {
