@@ -138,4 +138,21 @@ test('check identity numbers, terminate and archive with payslips kept, ask befo
   await page.reload();
   await page.getByRole('tab', { name: 'Leave' }).click();
   await expect(page.getByRole('row', { name: /Annual Leave/ })).toContainText('approved');
+  await expectNoSeriousA11yViolations(page, 'leave approved beyond the balance');
+
+  // The same views in the dark theme (the frame keeps the theme under "clickup-theme").
+  await page.evaluate(() => window.localStorage.setItem('clickup-theme', 'dark'));
+  await page.reload();
+  await expect(page.locator('html')).toHaveClass(/\bdark\b/);
+  await page.getByRole('tab', { name: 'Leave' }).click();
+  await expect(page.getByRole('row', { name: /Annual Leave/ })).toContainText('approved');
+  await expectNoSeriousA11yViolations(page, 'leave (dark)');
+  await page.goto('/payroll/employees');
+  await page.getByRole('tab', { name: 'Archived' }).click();
+  await expect(page.getByRole('row', { name: /Thandi Mokoena/ })).toBeVisible();
+  await expectNoSeriousA11yViolations(page, 'archived employees (dark)');
+  await page.getByRole('button', { name: 'Actions for Thandi Mokoena' }).click();
+  await page.getByRole('menuitem', { name: 'View Details' }).click();
+  await expect(page.getByText('06 Resigned')).toBeVisible();
+  await expectNoSeriousA11yViolations(page, 'terminated employee (dark)');
 });

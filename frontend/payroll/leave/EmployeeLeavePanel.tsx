@@ -9,15 +9,7 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { leaveApi } from './api';
 import { workingDays } from './leaveDays';
-import {
-  beyondBalanceQuestion,
-  readLeaveTypes,
-  readRequests,
-  readSummary,
-  requestBody,
-  typeLabel,
-  type RequestForm,
-} from './leaveRules';
+import { beyondBalanceQuestion, readRequests, readSummary, requestBody, typeLabel, type RequestForm } from './leaveRules';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 
 const figure = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
@@ -32,7 +24,7 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
       leaveApi.requests(portfolioId, leaveKey),
       leaveApi.listTypes(portfolioId),
     ]);
-    return { summary: readSummary(summary), requests: readRequests(requests), types: readLeaveTypes(types).rows };
+    return { summary: { ...readSummary(summary), asOf: summary.as_of }, requests: readRequests(requests), types: types.rows };
   }, [portfolioId, leaveKey]);
   const submit = useMutation(
     (body: Record<string, unknown>) => leaveApi.createRequest(portfolioId, leaveKey, body),
@@ -45,7 +37,7 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
   );
   const [beyond, setBeyond] = useState<{ id: number; question: string } | null>(null);
   const balances = data.data?.summary.balances ?? null;
-  const overall = data.data?.summary.overall ?? {};
+  const asOf = data.data?.summary.asOf;
   const requests = data.data?.requests ?? [];
   const types = data.data?.types ?? [];
 
@@ -88,9 +80,10 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
       <Card>
         <CardHeader>
           <CardTitle>Leave Balances</CardTitle>
+          {asOf ? <p className="text-sm text-muted-foreground">Earned from the start date, as of {formatDate(asOf)}</p> : null}
         </CardHeader>
         <CardContent className="space-y-4">
-          {balances ? (
+          {balances && balances.length > 0 ? (
             balances.map((b) => (
               <div key={b.leave_type_id}>
                 <p className="font-medium">{typeLabel(b.name, b.code)}</p>
@@ -113,22 +106,7 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
               </div>
             ))
           ) : (
-            <dl className="grid grid-cols-2 gap-2 text-sm sm:grid-cols-5">
-              {(
-                [
-                  ['Allocated', overall.allocated],
-                  ['Used', overall.used],
-                  ['Pending', overall.pending],
-                  ['Carried Forward', overall.carried_forward],
-                  ['Last Accrual', overall.last_accrual_date ? formatDate(overall.last_accrual_date) : undefined],
-                ] as const
-              ).map(([label, value]) => (
-                <div key={label}>
-                  <dt className="text-muted-foreground">{label}</dt>
-                  <dd>{figure(value)}</dd>
-                </div>
-              ))}
-            </dl>
+            <p className="text-sm text-muted-foreground">{data.loading ? 'Loading…' : 'No leave types yet.'}</p>
           )}
         </CardContent>
       </Card>

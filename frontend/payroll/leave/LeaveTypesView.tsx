@@ -21,7 +21,7 @@ import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { pageCount } from '../setup/payItemRules';
 import { leaveApi } from './api';
-import { ACCRUAL_RULES, readLeaveTypes, ruleLabel, type LeaveType } from './leaveRules';
+import { ACCRUAL_RULES, ruleLabel, type LeaveType } from './leaveRules';
 import { Select } from '@/core/ui/Select';
 
 const LIMIT = 50;
@@ -55,10 +55,10 @@ export default function LeaveTypesView() {
   const [dialog, setDialog] = useState<{ editing: LeaveType | null } | null>(null);
   const [form, setForm] = useState<Form>(EMPTY);
   const [deleting, setDeleting] = useState<LeaveType | null>(null);
-  const list = useResource(
-    portfolioId === undefined ? null : async () => readLeaveTypes(await leaveApi.listTypes(portfolioId, page, LIMIT)),
-    [portfolioId, page],
-  );
+  const list = useResource(portfolioId === undefined ? null : () => leaveApi.listTypes(portfolioId, page, LIMIT), [
+    portfolioId,
+    page,
+  ]);
   const saving = useMutation(
     (b: Record<string, unknown>) =>
       dialog?.editing ? leaveApi.updateType(portfolioId!, dialog.editing.id, b) : leaveApi.createType(portfolioId!, b),
