@@ -87,6 +87,20 @@ test('check identity numbers, terminate and archive with payslips kept, ask befo
   await page.keyboard.press('Escape');
   await expectNoSeriousA11yViolations(page, 'archived employees');
 
+  // The identity document is checked on edit too; a passport takes the date of birth.
+  await archived.getByRole('button', { name: 'Actions for Thandi Mokoena' }).click();
+  await page.getByRole('menuitem', { name: 'Edit Employee' }).click();
+  const edit = page.getByRole('dialog');
+  for (let step = 1; step < 4; step += 1) await edit.getByRole('button', { name: 'Next' }).click();
+  await edit.getByLabel('ID Number').fill('8501015800086');
+  await edit.getByRole('button', { name: 'Update Employee' }).click();
+  await expect(edit.getByRole('alert')).toContainText('check digit is wrong');
+  await edit.getByLabel('Identity Document').selectOption('passport');
+  await edit.getByLabel('Passport Number').fill('A1234567');
+  await edit.getByLabel('Date of Birth').fill('1985-01-01');
+  await edit.getByRole('button', { name: 'Update Employee' }).click();
+  await expect(edit).toBeHidden();
+
   // Leave beyond the balance: a colleague who started on 6 January 2025 has earned 0.62 days
   // of annual leave by the 20th; five days are asked for.
   await service.api.expectOk(
@@ -155,4 +169,6 @@ test('check identity numbers, terminate and archive with payslips kept, ask befo
   await page.getByRole('menuitem', { name: 'View Details' }).click();
   await expect(page.getByText('06 Resigned')).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'terminated employee (dark)');
+  await page.getByRole('tab', { name: 'Records' }).click();
+  await expect(page.getByText('A1234567').first()).toBeVisible();
 });

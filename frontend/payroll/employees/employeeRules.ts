@@ -245,6 +245,10 @@ export interface EditForm {
   tax_number: string;
   paye_number: string;
   id_number: string;
+  id_type: 'sa_id' | 'passport';
+  passport_number: string;
+  date_of_birth: string;
+  work_days_per_week: string;
 }
 
 const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
@@ -271,6 +275,10 @@ export function editFormFrom(employee: Employee): EditForm {
     tax_number: text(employee.tax_number),
     paye_number: text(employee.paye_number),
     id_number: text(employee.id_number),
+    id_type: employee.id_type === 'passport' ? 'passport' : 'sa_id',
+    passport_number: text(employee.passport_number),
+    date_of_birth: text(employee.date_of_birth),
+    work_days_per_week: text(employee.work_days_per_week ?? 5),
   };
 }
 
@@ -291,8 +299,11 @@ export function stepComplete(step: number, form: EditForm): boolean {
   return true;
 }
 
-/** The update of the edit dialog; the identity number only when it was changed (it is checked again). */
-export function updateBody(form: EditForm, loaded?: Pick<Employee, 'id_number'>): Record<string, unknown> {
+/** The update of the edit dialog; the identity document only when it was changed (it is checked again). */
+export function updateBody(
+  form: EditForm,
+  loaded?: Partial<Pick<Employee, 'id_number' | 'id_type' | 'passport_number' | 'date_of_birth'>>,
+): Record<string, unknown> {
   const body: Record<string, unknown> = {
     first_name: form.first_name.trim(),
     last_name: form.last_name.trim(),
@@ -311,7 +322,23 @@ export function updateBody(form: EditForm, loaded?: Pick<Employee, 'id_number'>)
     tax_number: form.tax_number,
     paye_number: form.paye_number,
   };
-  if (!loaded || form.id_number !== text(loaded.id_number)) body.id_number = form.id_number.trim();
+  const identityChanged =
+    !loaded ||
+    form.id_type !== (loaded.id_type ?? 'sa_id') ||
+    form.id_number !== text(loaded.id_number) ||
+    form.passport_number !== text(loaded.passport_number) ||
+    form.date_of_birth !== text(loaded.date_of_birth);
+  if (identityChanged) {
+    body.id_type = form.id_type;
+    if (form.id_type === 'passport') {
+      body.passport_number = form.passport_number.trim();
+      body.date_of_birth = form.date_of_birth;
+    } else {
+      body.id_number = form.id_number.trim();
+    }
+  }
+  const week = Number(form.work_days_per_week);
+  if (Number.isInteger(week) && week >= 1 && week <= 7) body.work_days_per_week = week;
   if (form.end_date) body.end_date = form.end_date;
   return body;
 }
