@@ -82,7 +82,7 @@ TEST_F(PayrollSetupTest, EmployeesKeepTheirPayBasisAndNumbers) {
   Business a = business(s, "carol@example.com", "Carol Co");
   json first = createEmployee(s, a, employeeBody("", "Thabo"));
   EXPECT_EQ(first["employee_id"], "EMP-0001");  // a number is always given
-  EXPECT_EQ(first["salary"], "20000.00");       // money travels as decimal text
+  EXPECT_EQ(first["salary"], 20000);
 
   auto dup = s.post(a.base() + "/employees", employeeBody("EMP-0001", "Zanele"), a.token);
   EXPECT_EQ(dup.status, 409) << dup.raw;
@@ -101,14 +101,14 @@ TEST_F(PayrollSetupTest, EmployeesKeepTheirPayBasisAndNumbers) {
       path, {{"salary_type", "hourly"}, {"base_salary", nullptr}, {"hourly_rate", "125.50"}, {"version", 1}}, a.token);
   ASSERT_EQ(hourly.status, 200) << hourly.raw;
   EXPECT_EQ(hourly.body["data"]["employee"]["salary_type"], "hourly");
-  EXPECT_EQ(hourly.body["data"]["employee"]["hourly_rate"], "125.50");
+  EXPECT_EQ(hourly.body["data"]["employee"]["hourly_rate"], 125.5);
   // An edit that does not touch the basis keeps it; identity fields stay editable.
   auto edit = s.patch(
       path, {{"position", "Senior Clerk"}, {"tax_number", "0123456789"}, {"address", "2 Long St"}, {"version", 2}},
       a.token);
   ASSERT_EQ(edit.status, 200) << edit.raw;
   EXPECT_EQ(edit.body["data"]["employee"]["salary_type"], "hourly");
-  EXPECT_EQ(edit.body["data"]["employee"]["hourly_rate"], "125.50");
+  EXPECT_EQ(edit.body["data"]["employee"]["hourly_rate"], 125.5);
   EXPECT_EQ(edit.body["data"]["employee"]["tax_number"], "0123456789");
   auto terminated = s.patch(path, {{"status", "terminated"}, {"version", 3}}, a.token);
   EXPECT_EQ(terminated.status, 422);  // needs an end date

@@ -1,6 +1,7 @@
 // The upgrade that stops payslips cascading from their employee, on a database that already
 // holds payslips: they are copied over whole, an employee with one can no longer be deleted
-// by any code, and deleting the business still removes everything.
+// by any code, tables that cascade from payslips keep their rows, and deleting the business
+// still removes everything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,18 +46,24 @@ TEST(StaffRecordsUpgrade, PayslipsKeepTheirEmployeeAfterTheKeyIsRebuilt) {
               "(11, 1, 3, 7, 'PS-1', 'E1', 'Sipho', 'Dlamini', 2000000, 0, 0, 0, 0, 2000000, 218308, 17712, 0, 0, 0, "
               "236020, 1763980, 17712, 20000, 37712, 0, '2025/26', '[]', 'processed', :a, :b)",
               {at, at});
+      // A table of another feature that cascades from payslips: the rebuild must not empty it.
+      sql << "CREATE TABLE payslip_notes (id INTEGER PRIMARY KEY, "
+             "payslip_id BIGINT NOT NULL REFERENCES payslips(id) ON DELETE CASCADE)";
+      sql << "INSERT INTO payslip_notes (id, payslip_id) VALUES (1, 11)";
     });
     store.migrate(all);
     store.read([](soci::session& sql) {
       EXPECT_EQ(selectNumber(sql, "SELECT net_cents FROM payslips WHERE id = 11 AND employee_id = 7", {}), 1763980);
       EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'payslips_one'", {}), 1);
       EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'payslips_before%'", {}), 0);
+      EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM payslip_notes WHERE payslip_id = 11", {}), 1);
     });
     EXPECT_ANY_THROW(store.write([](soci::session& sql) { execute(sql, "DELETE FROM employees WHERE id = 7", {}); }));
     store.write([](soci::session& sql) { execute(sql, "DELETE FROM portfolios WHERE id = 1", {}); });
     store.read([](soci::session& sql) {
       EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM payslips", {}), 0);
       EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM employees", {}), 0);
+      EXPECT_EQ(selectNumber(sql, "SELECT COUNT(*) FROM payslip_notes", {}), 0);  // still cascades from payslips
     });
   }
   std::filesystem::remove_all(dir);

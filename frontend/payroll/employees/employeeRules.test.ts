@@ -88,17 +88,17 @@ describe('edit checks', () => {
     employment_type: 'contract',
     start_date: '2024-05-01',
     salary_type: 'hourly',
-    hourly_rate: '95.50',
-    salary: '0.00',
+    hourly_rate: 95.5,
+    salary: 0,
     tax_number: '0123456789',
   };
 
   it('keeps the pay basis: an hourly employee stays hourly with its rate', () => {
     const form = editFormFrom(hourly);
     expect(form.salary_type).toBe('hourly');
-    expect(form.hourly_rate).toBe('95.50');
+    expect(form.hourly_rate).toBe('95.5');
     const body = updateBody(form);
-    expect(body).toMatchObject({ salary_type: 'hourly', hourly_rate: '95.50', base_salary: null, tax_number: '0123456789' });
+    expect(body).toMatchObject({ salary_type: 'hourly', hourly_rate: '95.5', base_salary: null, tax_number: '0123456789' });
   });
 
   it.each([
@@ -140,12 +140,12 @@ describe('employeeKey', () => {
 
 describe('staff records', () => {
   it('shows hourly staff at their hourly rate, never as R 0,00 a month', () => {
-    expect(payOf({ salary_type: 'hourly', salary: '0.00', hourly_rate: '120.50' })).toEqual({
+    expect(payOf({ salary_type: 'hourly', salary: 0, hourly_rate: 120.5 })).toEqual({
       amount: 120.5,
       basis: 'Hourly',
       per: '/hour',
     });
-    expect(payOf({ salary_type: 'monthly', salary: '18500.00', hourly_rate: null })).toMatchObject({
+    expect(payOf({ salary_type: 'monthly', salary: 18500, hourly_rate: null })).toMatchObject({
       amount: 18500,
       basis: 'Monthly',
     });

@@ -184,8 +184,9 @@ json toJson(const Employee& e) {
             {"start_date", e.startDate},
             {"end_date", e.endDate.empty() ? json(nullptr) : json(e.endDate)},
             {"salary_type", e.salaryType},
-            {"salary", money::centsText(e.salaryCents)},
-            {"hourly_rate", e.hourlyRateCents ? json(money::centsText(*e.hourlyRateCents)) : json(nullptr)},
+            // Numbers, as every earlier version served them (stored clients read them so).
+            {"salary", money::scaledNumber(e.salaryCents, 2)},
+            {"hourly_rate", e.hourlyRateCents ? json(money::scaledNumber(*e.hourlyRateCents, 2)) : json(nullptr)},
             {"status", e.status},
             {"tax_number", e.taxNumber},
             {"paye_number", e.payeNumber},

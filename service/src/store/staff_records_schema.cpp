@@ -55,27 +55,29 @@ std::vector<std::string> texts(soci::session& sql, const std::string& query) {
   return out;
 }
 
-// SQLite cannot alter a foreign key: the table is rebuilt under the same name. The old table
-// is renamed with the legacy rule, so the keys of other tables that point at "payslips" keep
-// pointing at that name (the new table) and dropping the old one cascades to nothing. Columns
-// added by later steps are kept, as the stored definition is edited rather than restated.
+// SQLite cannot alter a foreign key, and rebuilding the table would not do here: dropping the
+// old table deletes its rows first, which cascades to every table keyed on payslips (and
+// renaming it moves those keys along), while foreign keys cannot be switched off inside the
+// upgrade's transaction. Dropping a constraint changes nothing stored on disk, so the table's
+// recorded definition is edited instead, the way SQLite documents for such changes: the
+// schema version is raised so every connection reads the new definition. Columns added by
+// later steps are kept, as the stored definition is edited rather than restated.
 void rebuildOnSqlite(soci::session& sql) {
   auto definitions = texts(sql, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'payslips'");
   if (definitions.size() != 1) throw std::runtime_error("payslips table not found");
   std::string definition = definitions.front();
   auto at = definition.find(kCascadingKey);
-  if (at == std::string::npos) return;  // already rebuilt
+  if (at == std::string::npos) return;  // already without the cascade
   definition.replace(at, kCascadingKey.size(), "REFERENCES employees(id)");
-  auto indexes =
-      texts(sql, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'payslips' AND sql IS NOT NULL");
-  sql << "PRAGMA defer_foreign_keys = ON";
-  sql << "PRAGMA legacy_alter_table = ON";
-  sql << "ALTER TABLE payslips RENAME TO payslips_before_archive";
-  sql << "PRAGMA legacy_alter_table = OFF";
-  sql << definition;
-  sql << "INSERT INTO payslips SELECT * FROM payslips_before_archive";
-  sql << "DROP TABLE payslips_before_archive";
-  for (const auto& index : indexes) sql << index;
+  int version = 0;
+  sql << "PRAGMA schema_version", soci::into(version);
+  sql << "PRAGMA writable_schema = ON";
+  sql << "UPDATE sqlite_master SET sql = :definition WHERE type = 'table' AND name = 'payslips'", soci::use(definition);
+  sql << "PRAGMA schema_version = " + std::to_string(version + 1);
+  sql << "PRAGMA writable_schema = OFF";
+  // Read back through the new definition: a definition SQLite cannot parse fails the upgrade.
+  int check = 0;
+  sql << "SELECT COUNT(*) FROM payslips", soci::into(check);
 }
 
 void rebuildOnPostgres(soci::session& sql) {

@@ -462,7 +462,7 @@ export interface components {
              * @deprecated
              * @description Same as `salary`; read that.
              */
-            base_salary: string;
+            base_salary: number;
             created_at: string;
             department: string;
             email: string;
@@ -483,8 +483,8 @@ export interface components {
              * @description Same as `start_date`; read that.
              */
             hire_date: string;
-            /** @description Rand an hour as decimal text; null for salaried staff. */
-            hourly_rate: string | null;
+            /** @description Rand as a JSON number. */
+            hourly_rate: number | null;
             id: number;
             id_number: string;
             last_name: string;
@@ -493,8 +493,8 @@ export interface components {
             phone: string;
             portfolio_id: number;
             position: string;
-            /** @description Rand as decimal text ("18500.00"): the monthly salary; "0.00" for hourly staff. */
-            salary: string;
+            /** @description Rand as a JSON number. */
+            salary: number;
             salary_type: string;
             start_date: string;
             status: string;
