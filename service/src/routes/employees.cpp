@@ -175,9 +175,8 @@ void registerEmployeeRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("PUT", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("DELETE", base + "/{employee}", "Employee.delete", deleteEmployee);
-  routes.portfolio(
-      "POST", base + "/{employee}/terminate", "Employee.update", terminateEmployee,
-      {{"last_day_worked", "2026-11-30"}, {"reason", "Resigned to study further"}, {"uif_status_code", "06"}});
+  // No example body: the sweeps that post every example would terminate their sample employee.
+  routes.portfolio("POST", base + "/{employee}/terminate", "Employee.update", terminateEmployee);
 }
 
 }  // namespace vessra
