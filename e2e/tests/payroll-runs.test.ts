@@ -10,8 +10,9 @@ test('create and process a run, open, print, download and send its payslips', as
   const base = `/portfolios/${session.portfolio.id}`;
   const stamp = Date.now();
   const staff = [
-    { number: 'PAY-1', salary: 20000, email: `pay1-${stamp}@example.test`, first: 'Thandi' },
-    { number: 'PAY-2', salary: 30000, email: `pay2-${stamp}@example.test`, first: 'Sipho' },
+    // Identity numbers are one per employee in a business: both under 65.
+    { number: 'PAY-1', salary: 20000, email: `pay1-${stamp}@example.test`, first: 'Thandi', id: '8501015800088' },
+    { number: 'PAY-2', salary: 30000, email: `pay2-${stamp}@example.test`, first: 'Sipho', id: '8001015009087' },
   ];
   for (const s of staff) {
     await service.api.expectOk(
@@ -27,7 +28,7 @@ test('create and process a run, open, print, download and send its payslips', as
         department: 'Finance',
         start_date: '2024-01-15',
         salary: s.salary,
-        id_number: '8501015800088',
+        id_number: s.id,
         status: 'active',
       },
       token,

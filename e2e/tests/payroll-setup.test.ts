@@ -61,12 +61,18 @@ test('set up an employee with pay items, leave, overtime and commissions', async
     { 'Name *': 'UIF', 'Value (%)': '1' },
     { Type: 'percent', Basis: 'gross' },
   );
-  await createType(page, '/payroll/leave/types', 'Add Type', {
-    Name: 'Annual Leave',
-    Code: 'al',
-    'Days Per Year': '15',
-    'Carry Over Limit (days)': '5',
-  });
+  await createType(
+    page,
+    '/payroll/leave/types',
+    'Add Type',
+    {
+      Name: 'Annual Leave',
+      Code: 'al',
+      'Days Per Year': '15',
+      'Carry Over Limit (days)': '5',
+    },
+    { Accrual: 'yearly' },
+  );
   await expect(page.getByRole('row', { name: /Annual Leave/ })).toContainText('AL');
 
   // A percentage above 100 is refused and nothing is saved.
@@ -151,16 +157,16 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await expect(contribution).toContainText('2%');
   await expect(contribution).toContainText('430');
 
-  // Accrue the year's leave, then request leave over a weekend and a public holiday.
-  await page.goto('/payroll/leave/types');
-  await page.getByRole('button', { name: 'Accrue' }).click();
-  await page.getByRole('dialog').getByRole('button', { name: 'Accrue' }).click();
-  await expect(page.getByRole('dialog')).toBeHidden();
+  // Leave is earned without an accrual run; request leave over a weekend and a public holiday.
   await page.goto(detailsUrl);
   await page.getByRole('tab', { name: 'Leave' }).click();
-  // Annual leave accrues by month: 15 days × the months of this year so far ÷ 12, to the hundredth.
+  // This type earns by month: 15 days × the months of this year so far ÷ 12, to the hundredth;
+  // last year's 15 days, none taken, carry 5 into this year.
   const month = Number(
-    new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Johannesburg', month: 'numeric' }).format(new Date()),
+    new Intl.DateTimeFormat('en-CA', {
+      timeZone: 'Africa/Johannesburg',
+      month: 'numeric',
+    }).format(new Date()),
   );
   const allocatedHundredths = Math.floor((1500 * month + 6) / 12);
   await expect(page.getByTestId('AL-Allocated')).toHaveText(String(allocatedHundredths / 100));
@@ -179,7 +185,7 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await request.getByRole('button', { name: 'Approve' }).click();
   await expect(request).toContainText('approved');
   await expect(page.getByTestId('AL-Used')).toHaveText(String(leave.days));
-  await expect(page.getByTestId('AL-Available')).toHaveText(String((allocatedHundredths - leave.days * 100) / 100));
+  await expect(page.getByTestId('AL-Available')).toHaveText(String((allocatedHundredths + 500 - leave.days * 100) / 100));
 
   // Overtime and a commission, each approved.
   await page.getByRole('tab', { name: 'Overtime' }).click();

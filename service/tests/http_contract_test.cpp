@@ -216,6 +216,19 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["updateEmployee"] = s.patch(
       base + "/employees/" + employee,
       {{"department", "Sales"}, {"version", replies["createEmployee"].body["data"]["employee"]["version"]}}, token);
+  json leaver = {{"employee_id", "E2"},
+                 {"first_name", "Naledi"},
+                 {"last_name", "Mahlangu"},
+                 {"email", "naledi@example.co.za"},
+                 {"phone", "+27 82 555 0102"},
+                 {"position", "Clerk"},
+                 {"department", "Finance"},
+                 {"start_date", "2024-01-15"},
+                 {"salary", 18000}};
+  std::string leaverId = s.post(base + "/employees", leaver, token).body["data"]["employee"]["id"].dump();
+  replies["terminateEmployee"] =
+      s.post(base + "/employees/" + leaverId + "/terminate",
+             {{"last_day_worked", "2025-05-31"}, {"reason", "Resigned"}, {"uif_status_code", "06"}}, token);
   replies["getEmployee"] = s.get(base + "/employees/" + employee, token);
 
   replies["createPayrollRun"] = s.post(
@@ -225,6 +238,20 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["processPayrollRun"] = s.post(base + "/payroll/runs/" + run + "/process", json::object(), token);
   replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
+
+  const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();
+  replies["createLeaveType"] = s.post("/leave/types" + inPortfolio, {{"name", "Annual Leave"}, {"code", "AL"}}, token);
+  std::string leaveType = replies["createLeaveType"].body["data"]["leave_type"]["id"].dump();
+  replies["updateLeaveType"] = s.patch("/leave/types/" + leaveType + inPortfolio, {{"carry_over_limit", 5}}, token);
+  replies["listLeaveTypes"] = s.get("/leave/types" + inPortfolio, token);
+  replies["createLeaveRequest"] = s.post(
+      "/employees/E1/leave/requests" + inPortfolio,
+      {{"start_date", "2025-03-03"}, {"end_date", "2025-03-05"}, {"leave_type_id", std::stoll(leaveType)}}, token);
+  std::string leaveRequest = replies["createLeaveRequest"].body["data"]["request"]["id"].dump();
+  replies["approveLeaveRequest"] =
+      s.post(base + "/leave/requests/" + leaveRequest + "/approve", {{"beyond_balance_confirmed", true}}, token);
+  replies["listLeaveRequests"] = s.get("/employees/E1/leave/requests" + inPortfolio, token);
+  replies["getLeaveSummary"] = s.get("/employees/E1/leave/summary" + inPortfolio + "&year=2025", token);
 
   Validator validator(doc);
   auto ops = operations(doc);

@@ -70,7 +70,7 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   ServiceProcess s;
   Business b = open(s, "payroll@example.com");
   b.employee("A1", 20000, "8501015800088");  // the worked check: under 65
-  b.employee("B2", 10000, "4501015800085");  // 80 on the last day of the tax year
+  b.employee("B2", 10000, "4501015800082");  // 80 on the last day of the tax year
   b.employee("C3", 30000, "");               // unknown age: under 65; above the UIF ceiling
   auto ot = s.post(
       b.base() + "/employees/B2/overtime",

@@ -119,9 +119,13 @@ TEST_F(PayrollSetupTest, LeaveIsCountedInWorkingDaysAccruedAndCarriedOver) {
   ServiceProcess s;
   Business a = business(s, "dan@example.com", "Dan Co");
   createEmployee(s, a, employeeBody("D1", "Dumisani"));
-  auto type =
-      s.post("/leave/types?portfolio_id=" + a.portfolio,
-             {{"name", "Annual Leave"}, {"code", "al"}, {"days_per_year", 15}, {"carry_over_limit", 5}}, a.token);
+  auto type = s.post("/leave/types?portfolio_id=" + a.portfolio,
+                     {{"name", "Annual Leave"},
+                      {"code", "al"},
+                      {"days_per_year", 15},
+                      {"carry_over_limit", 5},
+                      {"accrual_rule", "yearly"}},
+                     a.token);
   ASSERT_EQ(type.status, 201) << type.raw;
   EXPECT_EQ(type.body["data"]["leave_type"]["code"], "AL");
   auto typeId = type.body["data"]["leave_type"]["id"];
@@ -149,20 +153,24 @@ TEST_F(PayrollSetupTest, LeaveIsCountedInWorkingDaysAccruedAndCarriedOver) {
   ASSERT_EQ(s.post(requestPath + "/approve", json::object(), a.token).status, 200);
   EXPECT_EQ(s.post(requestPath + "/reject", json::object(), a.token).status, 409);  // decided already
 
-  // A full year 2025 accrues 15 days; 3 were used, 12 left, of which 5 carry into 2026.
+  // Employed since January 2024: 2024 earned 15 days (from the start month), none used, so 5
+  // carry into 2025. 2025 earns 15, 3 were used: 17 available, and 12 left, of which 5 carry
+  // into 2026. Balances are worked out when read: the accrual run only records them.
   ASSERT_EQ(s.post("/leave/accrue", {{"as_of", "2025-12-31"}}, a.token).status, 200);
   ASSERT_EQ(s.post("/leave/accrue", {{"as_of", "2026-03-31"}}, a.token).status, 200);
   ASSERT_EQ(s.post("/leave/accrue", {{"as_of", "2026-03-31"}}, a.token).status, 200);  // twice: no change
   auto y2025 = s.get("/employees/D1/leave/summary?year=2025", a.token);
   ASSERT_EQ(y2025.status, 200) << y2025.raw;
   json b25 = y2025.body["data"]["balances"][0];
-  EXPECT_EQ(b25["allocated"], 15);
-  EXPECT_EQ(b25["used"], 3);
-  EXPECT_EQ(b25["available"], 12);
+  EXPECT_EQ(b25["allocated"], "15.00");
+  EXPECT_EQ(b25["used"], "3.00");
+  EXPECT_EQ(b25["carried_forward"], "5.00");
+  EXPECT_EQ(b25["available"], "17.00");
+  // A year other than this one is read as of its last day.
   json b26 = s.get("/employees/D1/leave/summary?year=2026", a.token).body["data"]["balances"][0];
-  EXPECT_EQ(b26["carried_forward"], 5);
-  EXPECT_EQ(b26["allocated"], 3.75);  // three months of fifteen days
-  EXPECT_EQ(b26["available"], 8.75);
+  EXPECT_EQ(b26["carried_forward"], "5.00");
+  EXPECT_EQ(b26["allocated"], "15.00");
+  EXPECT_EQ(b26["available"], "20.00");
 }
 
 TEST_F(PayrollSetupTest, AllowanceSetChangesAtomically) {

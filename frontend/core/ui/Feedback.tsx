@@ -74,7 +74,8 @@ export function Badge({
   const tones = {
     neutral: 'border-border bg-background',
     success: 'border-success/30 bg-success/10 text-success',
-    muted: 'border-border bg-muted text-muted-foreground',
+    // Grey text on the grey badge stays above 4.5:1 in both themes.
+    muted: 'border-border bg-muted text-foreground/80',
     primary: 'border-primary/30 bg-primary/10 text-primary',
   };
   return (

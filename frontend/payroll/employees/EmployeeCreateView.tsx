@@ -22,8 +22,17 @@ const FIELDS: Array<[keyof CreateForm, string, string?, string?]> = [
   ['employee_id', 'Employee ID (optional)'],
   ['tax_number', 'Tax Number'],
   ['paye_number', 'PAYE Number'],
-  ['id_number', 'ID Number'],
 ];
+
+// A South African identity number (its date of birth is read from it), or a passport and the
+// date of birth it shows.
+const IDENTITY_FIELDS: Record<CreateForm['id_type'], Array<[keyof CreateForm, string, string?]>> = {
+  sa_id: [['id_number', 'ID Number']],
+  passport: [
+    ['passport_number', 'Passport Number'],
+    ['date_of_birth', 'Date of Birth', 'date'],
+  ],
+};
 
 export default function EmployeeCreateView() {
   const navigate = useNavigate();
@@ -69,7 +78,7 @@ export default function EmployeeCreateView() {
               void save();
             }}
           >
-            {FIELDS.map(([key, label, type, placeholder]) => (
+            {[...FIELDS, ...IDENTITY_FIELDS[form.id_type]].map(([key, label, type, placeholder]) => (
               <Field key={key} label={label} htmlFor={`employee-${key}`}>
                 <Input
                   id={`employee-${key}`}
@@ -82,6 +91,12 @@ export default function EmployeeCreateView() {
                 />
               </Field>
             ))}
+            <Field label="Identity Document" htmlFor="employee-id_type">
+              <Select id="employee-id_type" value={form.id_type} onChange={(event) => change('id_type', event.target.value)}>
+                <option value="sa_id">South African ID</option>
+                <option value="passport">Passport</option>
+              </Select>
+            </Field>
             <Field label="Status" htmlFor="employee-status">
               <Select id="employee-status" value={form.status} onChange={(event) => change('status', event.target.value)}>
                 <option value="active">Active</option>

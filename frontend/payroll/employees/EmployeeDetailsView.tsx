@@ -13,10 +13,12 @@ import { OvertimeTab } from '../entries/OvertimeTab';
 import { EmployeeLeavePanel } from '../leave/EmployeeLeavePanel';
 import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
 import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
-import { employeesApi } from './api';
+import { employeesApi, type Termination } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
+import { EmployeePayslipsTab } from './EmployeePayslipsTab';
 import { EmployeeRecordsTab } from './EmployeeRecordsTab';
-import { employeeKey, fullName, leaveKey, statusLabel, type Employee } from './employeeRules';
+import { employeeKey, fullName, leaveKey, payOf, statusLabel, type Employee } from './employeeRules';
+import { TerminateEmployeeDialog } from './TerminateEmployeeDialog';
 
 const TABS = ['Overview', 'Payslips', 'Deductions', 'Allowances', 'Contributions', 'Overtime', 'Commissions', 'Leave', 'Records'];
 
@@ -28,6 +30,39 @@ function money(value: unknown): string {
 }
 
 const tone = (status: unknown) => (status === 'active' ? 'success' : status === 'on_leave' ? 'primary' : 'muted');
+
+/** The pay as money with its period: "R 120,00 /hour" for hourly staff. */
+function payText(employee: Employee): string {
+  const pay = payOf(employee);
+  return `${money(pay.amount)} ${pay.per}`;
+}
+
+function TerminationCard({ termination }: { termination: Termination }) {
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>Termination</CardTitle>
+      </CardHeader>
+      <CardContent>
+        <dl className="grid gap-2 text-sm sm:grid-cols-2">
+          {(
+            [
+              ['Last day worked', longDate(termination.last_day_worked)],
+              ['UIF employment status', `${termination.uif_status_code} ${termination.uif_status}`],
+              ['Reason', termination.reason],
+              ['Records kept until', longDate(termination.records_kept_until)],
+            ] as Array<[string, string]>
+          ).map(([label, value]) => (
+            <div key={label}>
+              <dt className="text-muted-foreground">{label}</dt>
+              <dd>{value}</dd>
+            </div>
+          ))}
+        </dl>
+      </CardContent>
+    </Card>
+  );
+}
 
 function Overview({ employee }: { employee: Employee }) {
   const rows = (pairs: Array<[string, string]>) => (
@@ -63,7 +98,9 @@ function Overview({ employee }: { employee: Employee }) {
             ['Department', String(employee.department ?? '')],
             ['Position', String(employee.position ?? '')],
             ['Hire Date', longDate(employee.hire_date)],
-            ['Monthly Salary', money(employee.salary)],
+            employee.salary_type === 'hourly'
+              ? ['Hourly Rate', money(employee.hourly_rate)]
+              : ['Monthly Salary', money(employee.salary)],
           ])}
         </CardContent>
       </Card>
@@ -77,7 +114,8 @@ export default function EmployeeDetailsView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   const [tab, setTab] = useState('Overview');
-  const record = useResource(portfolioId === undefined ? null : () => employeesApi.get(portfolioId, employeeId), [
+  const [terminating, setTerminating] = useState(false);
+  const record = useResource(portfolioId === undefined ? null : () => employeesApi.details(portfolioId, employeeId), [
     portfolioId,
     employeeId,
   ]);
@@ -100,7 +138,8 @@ export default function EmployeeDetailsView() {
         <ErrorBanner message="Failed to fetch employee details" />
       </div>
     );
-  const employee = record.data;
+  const employee = record.data?.employee;
+  const termination = record.data?.termination ?? null;
   if (!employee || portfolioId === undefined)
     return (
       <div className="space-y-4">
@@ -119,10 +158,26 @@ export default function EmployeeDetailsView() {
           </Link>{' '}
           / <span className="text-foreground">Employee Details</span>
         </nav>
-        <Button variant="outline" onClick={() => navigate(`/payroll/employee/${encodeURIComponent(employeeId)}/payslips`)}>
-          Payslips
-        </Button>
+        <div className="flex gap-2">
+          {!employee.archived ? (
+            <Button variant="outline" onClick={() => setTerminating(true)}>
+              Terminate
+            </Button>
+          ) : null}
+          <Button variant="outline" onClick={() => navigate(`/payroll/employee/${encodeURIComponent(employeeId)}/payslips`)}>
+            Payslips
+          </Button>
+        </div>
       </div>
+      <TerminateEmployeeDialog
+        portfolioId={portfolioId}
+        employee={terminating ? employee : null}
+        onClose={() => setTerminating(false)}
+        onDone={() => {
+          setTerminating(false);
+          record.reload();
+        }}
+      />
       <Card>
         <CardContent className="flex flex-wrap items-center gap-4 pt-6">
           <EmployeeAvatar employee={employee} large />
@@ -130,12 +185,13 @@ export default function EmployeeDetailsView() {
             <div className="flex items-center gap-2">
               <h1 className="text-2xl font-semibold">{fullName(employee)}</h1>
               <Badge tone={tone(employee.status)}>{statusLabel(employee.status, 'Unknown')}</Badge>
+              {employee.archived ? <Badge tone="muted">Archived</Badge> : null}
             </div>
             <p className="text-sm text-muted-foreground">
               {employee.position} · {employee.department}
             </p>
             <p className="text-sm">
-              Started {longDate(employee.hire_date)} · {money(employee.salary)} / month · Employee ID: {employee.employee_id}
+              Started {longDate(employee.hire_date)} · {payText(employee)} · Employee ID: {employee.employee_id}
             </p>
           </div>
         </CardContent>
@@ -153,20 +209,12 @@ export default function EmployeeDetailsView() {
           ))}
         </Tabs.List>
         <div className="pt-4">
-          <Tabs.Content value="Overview">
+          <Tabs.Content value="Overview" className="space-y-4">
+            {termination ? <TerminationCard termination={termination} /> : null}
             <Overview employee={employee} />
           </Tabs.Content>
           <Tabs.Content value="Payslips">
-            <Card>
-              <CardContent className="pt-6 text-sm">
-                <Link
-                  className="text-primary underline"
-                  to={`/payroll/employee/${encodeURIComponent(leaveKey(employee))}/payslips`}
-                >
-                  Open the payslips of {fullName(employee)}
-                </Link>
-              </CardContent>
-            </Card>
+            <EmployeePayslipsTab portfolioId={portfolioId} employeeKey={leaveKey(employee)} />
           </Tabs.Content>
           <Tabs.Content value="Deductions" forceMount hidden={tab !== 'Deductions'}>
             <EmployeeItemsTab portfolioId={portfolioId} employeeKey={key} kind="deductions" />

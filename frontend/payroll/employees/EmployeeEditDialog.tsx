@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { errorMessage, isStaleVersion } from '@/core/api';
+import { ApiError, errorMessage, isStaleVersion } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney } from '@/core/lib/money';
 import { formatDate } from '@/core/lib/dates';
@@ -69,10 +69,13 @@ export default function EmployeeEditDialog({
     setStep(step + 1);
   };
   const submit = async () => {
-    const result = await saving.run({ ...updateBody(form), version: employee.version });
+    const result = await saving.run({ ...updateBody(form, employee), version: employee.version });
     if (!result.ok) {
       // Changed elsewhere: say so, and keep the dialog and what was typed.
       if (!result.ok && isStaleVersion(result.error)) setError(errorMessage(result.error, FAILED));
+      // A refused field (an identity number with a wrong check digit, say): its own reason.
+      else if (result.error instanceof ApiError && (result.error.status === 422 || result.error.status === 409))
+        setError(errorMessage(result.error, FAILED));
       else if (result.error !== undefined) setError(FAILED);
       return;
     }
@@ -160,7 +163,23 @@ export default function EmployeeEditDialog({
             <div className="grid gap-4 sm:grid-cols-3">
               {input('tax_number', 'Tax Number')}
               {input('paye_number', 'PAYE Number')}
-              {input('id_number', 'ID Number')}
+              {input('work_days_per_week', 'Days Worked a Week', { type: 'number', min: 1, max: 7, step: 1 })}
+            </div>
+            <div className="grid gap-4 sm:grid-cols-3">
+              <Field label="Identity Document" htmlFor="edit-id_type">
+                <Select id="edit-id_type" value={form.id_type} onChange={(event) => set('id_type', event.target.value)}>
+                  <option value="sa_id">South African ID</option>
+                  <option value="passport">Passport</option>
+                </Select>
+              </Field>
+              {form.id_type === 'passport' ? (
+                <>
+                  {input('passport_number', 'Passport Number')}
+                  {input('date_of_birth', 'Date of Birth', { type: 'date' })}
+                </>
+              ) : (
+                input('id_number', 'ID Number')
+              )}
             </div>
             <Field label="Notes (Optional)" htmlFor="edit-notes">
               <Textarea

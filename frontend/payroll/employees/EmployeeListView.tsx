@@ -11,10 +11,18 @@ import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { employeesApi } from './api';
+import { errorMessage } from '@/core/api';
+import { TabStrip } from '@/core/ui';
+import { employeesApi, type EmployeeFilter } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import EmployeeEditDialog from './EmployeeEditDialog';
-import { fullName, listFigures, listHireDate, statusLabel, type Employee } from './employeeRules';
+import { fullName, listFigures, listHireDate, payOf, statusLabel, type Employee } from './employeeRules';
+import { TerminateEmployeeDialog } from './TerminateEmployeeDialog';
+
+const FILTERS = [
+  { key: 'current', label: 'Current' },
+  { key: 'archived', label: 'Archived' },
+] as const;
 
 /** "5 Mar 2025"; a text that is no date is shown as it stands. */
 function hireDate(row: Employee): string {
@@ -28,8 +36,13 @@ export default function EmployeeListView() {
   const { portfolioId, requireId } = usePortfolioScope();
   const [editing, setEditing] = useState<Employee | null>(null);
   const [removing, setRemoving] = useState<Employee | null>(null);
+  const [terminating, setTerminating] = useState<Employee | null>(null);
+  const [filter, setFilter] = useState<Exclude<EmployeeFilter, 'all'>>('current');
 
-  const list = useResource(portfolioId === undefined ? null : () => employeesApi.list(portfolioId), [portfolioId]);
+  const list = useResource(portfolioId === undefined ? null : () => employeesApi.list(portfolioId, filter), [
+    portfolioId,
+    filter,
+  ]);
   const removal = useMutation((row: Employee) => employeesApi.remove(requireId(), row.id), [requireId]);
   const rows = list.data ?? [];
   const figures = listFigures(rows);
@@ -54,6 +67,7 @@ export default function EmployeeListView() {
           <Plus className="h-4 w-4" aria-hidden="true" /> Add Employee
         </Button>
       </div>
+      <TabStrip label="Which employees" tabs={FILTERS} value={filter} onChange={setFilter} />
       <ErrorBanner message={list.error ? 'Failed to fetch employees' : null} />
       {list.loading && !list.data ? (
         <Skeleton className="h-64" />
@@ -106,11 +120,11 @@ export default function EmployeeListView() {
                   },
                   {
                     header: 'Salary',
-                    sortValue: (row) => row.salary,
+                    sortValue: (row) => payOf(row).amount,
                     cell: (row) => (
                       <>
-                        <p>{formatMoney(row.salary)}</p>
-                        <p className="text-xs text-muted-foreground">Monthly</p>
+                        <p>{formatMoney(payOf(row).amount)}</p>
+                        <p className="text-xs text-muted-foreground">{payOf(row).basis}</p>
                       </>
                     ),
                   },
@@ -129,9 +143,16 @@ export default function EmployeeListView() {
                             View Details
                           </MenuItem>
                           <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
-                          <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
-                            Remove
-                          </MenuItem>
+                          {!row.archived ? (
+                            <MenuItem className="text-destructive" onSelect={() => setTerminating(row)}>
+                              Terminate
+                            </MenuItem>
+                          ) : null}
+                          {row.payslip_count === 0 ? (
+                            <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
+                              Remove
+                            </MenuItem>
+                          ) : null}
                         </MenuContent>
                       </Menu>
                     ),
@@ -155,10 +176,21 @@ export default function EmployeeListView() {
         confirmLabel="Remove"
         busyLabel="Removing..."
         busy={removal.pending}
-        error={removal.error ? 'Failed to remove employee' : null}
+        error={removal.error ? errorMessage(removal.error, 'Failed to remove employee') : null}
         onCancel={() => setRemoving(null)}
         onConfirm={() => void remove()}
       />
+      {portfolioId !== undefined ? (
+        <TerminateEmployeeDialog
+          portfolioId={portfolioId}
+          employee={terminating}
+          onClose={() => setTerminating(null)}
+          onDone={() => {
+            setTerminating(null);
+            list.reload();
+          }}
+        />
+      ) : null}
     </div>
   );
 }

@@ -10,6 +10,7 @@ import {
   leaveKey,
   listFigures,
   listHireDate,
+  payOf,
   pickerSelected,
   stepComplete,
   updateBody,
@@ -134,5 +135,45 @@ describe('employeeKey', () => {
     ];
     expect(pickerSelected(list, '9')?.first_name).toBe('B');
     expect(pickerSelected(list, 'EMP-0002')).toBeUndefined();
+  });
+});
+
+describe('staff records', () => {
+  it('shows hourly staff at their hourly rate, never as R 0,00 a month', () => {
+    expect(payOf({ salary_type: 'hourly', salary: 0, hourly_rate: 120.5 })).toEqual({
+      amount: 120.5,
+      basis: 'Hourly',
+      per: '/hour',
+    });
+    expect(payOf({ salary_type: 'monthly', salary: 18500, hourly_rate: null })).toMatchObject({
+      amount: 18500,
+      basis: 'Monthly',
+    });
+  });
+
+  it('sends a passport with its date of birth instead of an identity number', () => {
+    const passport = { ...EMPTY_CREATE_FORM, id_type: 'passport' as const, id_number: '8001015009087', passport_number: 'A123' };
+    expect(
+      createError({
+        ...passport,
+        first_name: 'A',
+        last_name: 'B',
+        email: 'e',
+        phone: 'p',
+        position: 'x',
+        department: 'd',
+        start_date: '2025-01-01',
+      }),
+    ).toBe('Enter the passport number and the date of birth');
+    const body = createBody({ ...passport, date_of_birth: '1990-05-17' });
+    expect(body).toMatchObject({ id_type: 'passport', passport_number: 'A123', date_of_birth: '1990-05-17' });
+    expect(body).not.toHaveProperty('id_number');
+  });
+
+  it('sends the identity number of an edit only when it was changed, so an old one is not judged again', () => {
+    const loaded = { id_number: '8001015009086' } as Employee;
+    const form = editFormFrom({ ...loaded, first_name: 'A', last_name: 'B' } as Employee);
+    expect(updateBody(form, loaded)).not.toHaveProperty('id_number');
+    expect(updateBody({ ...form, id_number: '8001015009087' }, loaded)).toMatchObject({ id_number: '8001015009087' });
   });
 });

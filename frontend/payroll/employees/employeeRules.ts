@@ -93,6 +93,53 @@ export function listFigures(rows: Employee[]): ListFigures {
   };
 }
 
+/** The pay an employee is on: an hourly rate for hourly staff, else the monthly salary. */
+export function payOf(employee: Pick<Employee, 'salary_type' | 'salary' | 'hourly_rate'>): {
+  amount: number;
+  basis: 'Monthly' | 'Hourly';
+  per: '/month' | '/hour';
+} {
+  if (employee.salary_type === 'hourly') return { amount: toAmount(employee.hourly_rate), basis: 'Hourly', per: '/hour' };
+  return { amount: toAmount(employee.salary), basis: 'Monthly', per: '/month' };
+}
+
+/** The UIF employment status codes that end an employment, as the declarations carry them. */
+export const TERMINATION_CODES: ReadonlyArray<readonly [string, string]> = [
+  ['02', 'Deceased'],
+  ['03', 'Retired'],
+  ['04', 'Dismissed'],
+  ['05', 'Contract expired'],
+  ['06', 'Resigned'],
+  ['07', 'Constructively dismissed'],
+  ['08', 'Employer insolvent'],
+  ['09', 'Maternity or adoption'],
+  ['10', 'Illness'],
+  ['11', 'Retrenched'],
+  ['12', 'Transferred'],
+  ['13', 'Absconded'],
+  ['14', 'Business closed'],
+  ['16', 'Voluntary severance'],
+  ['17', 'Reduced working time'],
+  ['19', 'Parental leave'],
+];
+
+export interface TerminationForm {
+  last_day_worked: string;
+  uif_status_code: string;
+  reason: string;
+  notes: string;
+}
+
+export const EMPTY_TERMINATION: TerminationForm = { last_day_worked: '', uif_status_code: '', reason: '', notes: '' };
+
+/** The first missing field of a termination; null when it may be sent. */
+export function terminationError(form: TerminationForm): string | null {
+  if (!form.last_day_worked) return 'Enter the last day worked.';
+  if (!form.uif_status_code) return 'Choose the UIF employment status code.';
+  if (!form.reason.trim()) return 'Enter the reason for the termination.';
+  return null;
+}
+
 /** The list's hire date, null when none was entered. */
 export function listHireDate(row: Pick<Employee, 'start_date'>): string | null {
   return present(row.start_date) ? row.start_date : null;
@@ -113,6 +160,9 @@ export interface CreateForm {
   tax_number: string;
   paye_number: string;
   id_number: string;
+  id_type: 'sa_id' | 'passport';
+  passport_number: string;
+  date_of_birth: string;
 }
 
 export const EMPTY_CREATE_FORM: CreateForm = {
@@ -130,6 +180,9 @@ export const EMPTY_CREATE_FORM: CreateForm = {
   tax_number: '',
   paye_number: '',
   id_number: '',
+  id_type: 'sa_id',
+  passport_number: '',
+  date_of_birth: '',
 };
 
 /** The first failed check of the create page, in its order; null when the form may be sent. */
@@ -142,6 +195,8 @@ export function createError(form: CreateForm): string | null {
   if (!form.start_date) return 'Start date is required';
   const salary = form.salary.trim() === '' ? 0 : Number(form.salary);
   if (!Number.isFinite(salary) || salary < 0) return 'Salary must be a valid non-negative number';
+  if (form.id_type === 'passport' && (!form.passport_number.trim() || !form.date_of_birth))
+    return 'Enter the passport number and the date of birth';
   return null;
 }
 
@@ -159,8 +214,14 @@ export function createBody(form: CreateForm): Record<string, unknown> {
     address: form.address,
     tax_number: form.tax_number,
     paye_number: form.paye_number,
-    id_number: form.id_number,
+    id_type: form.id_type,
   };
+  if (form.id_type === 'passport') {
+    body.passport_number = form.passport_number.trim();
+    body.date_of_birth = form.date_of_birth;
+  } else {
+    body.id_number = form.id_number.trim();
+  }
   if (form.employee_id.trim()) body.employee_id = form.employee_id.trim();
   return body;
 }
@@ -184,6 +245,10 @@ export interface EditForm {
   tax_number: string;
   paye_number: string;
   id_number: string;
+  id_type: 'sa_id' | 'passport';
+  passport_number: string;
+  date_of_birth: string;
+  work_days_per_week: string;
 }
 
 const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
@@ -210,6 +275,10 @@ export function editFormFrom(employee: Employee): EditForm {
     tax_number: text(employee.tax_number),
     paye_number: text(employee.paye_number),
     id_number: text(employee.id_number),
+    id_type: employee.id_type === 'passport' ? 'passport' : 'sa_id',
+    passport_number: text(employee.passport_number),
+    date_of_birth: text(employee.date_of_birth),
+    work_days_per_week: text(employee.work_days_per_week ?? 5),
   };
 }
 
@@ -230,7 +299,11 @@ export function stepComplete(step: number, form: EditForm): boolean {
   return true;
 }
 
-export function updateBody(form: EditForm): Record<string, unknown> {
+/** The update of the edit dialog; the identity document only when it was changed (it is checked again). */
+export function updateBody(
+  form: EditForm,
+  loaded?: Partial<Pick<Employee, 'id_number' | 'id_type' | 'passport_number' | 'date_of_birth'>>,
+): Record<string, unknown> {
   const body: Record<string, unknown> = {
     first_name: form.first_name.trim(),
     last_name: form.last_name.trim(),
@@ -248,8 +321,24 @@ export function updateBody(form: EditForm): Record<string, unknown> {
     address: form.address,
     tax_number: form.tax_number,
     paye_number: form.paye_number,
-    id_number: form.id_number,
   };
+  const identityChanged =
+    !loaded ||
+    form.id_type !== (loaded.id_type ?? 'sa_id') ||
+    form.id_number !== text(loaded.id_number) ||
+    form.passport_number !== text(loaded.passport_number) ||
+    form.date_of_birth !== text(loaded.date_of_birth);
+  if (identityChanged) {
+    body.id_type = form.id_type;
+    if (form.id_type === 'passport') {
+      body.passport_number = form.passport_number.trim();
+      body.date_of_birth = form.date_of_birth;
+    } else {
+      body.id_number = form.id_number.trim();
+    }
+  }
+  const week = Number(form.work_days_per_week);
+  if (Number.isInteger(week) && week >= 1 && week <= 7) body.work_days_per_week = week;
   if (form.end_date) body.end_date = form.end_date;
   return body;
 }

@@ -9,7 +9,8 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { leaveApi } from './api';
 import { workingDays } from './leaveDays';
-import { readLeaveTypes, readRequests, readSummary, requestBody, typeLabel, type RequestForm } from './leaveRules';
+import { beyondBalanceQuestion, readRequests, readSummary, requestBody, typeLabel, type RequestForm } from './leaveRules';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 
 const figure = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
 
@@ -23,18 +24,20 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
       leaveApi.requests(portfolioId, leaveKey),
       leaveApi.listTypes(portfolioId),
     ]);
-    return { summary: readSummary(summary), requests: readRequests(requests), types: readLeaveTypes(types).rows };
+    return { summary: { ...readSummary(summary), asOf: summary.as_of }, requests: readRequests(requests), types: types.rows };
   }, [portfolioId, leaveKey]);
   const submit = useMutation(
     (body: Record<string, unknown>) => leaveApi.createRequest(portfolioId, leaveKey, body),
     [portfolioId, leaveKey],
   );
   const decision = useMutation(
-    (id: number, action: 'approve' | 'reject' | 'cancel') => leaveApi.decide(portfolioId, id, action),
+    (id: number, action: 'approve' | 'reject' | 'cancel', beyondBalance: boolean) =>
+      leaveApi.decide(portfolioId, id, action, beyondBalance),
     [portfolioId],
   );
+  const [beyond, setBeyond] = useState<{ id: number; question: string } | null>(null);
   const balances = data.data?.summary.balances ?? null;
-  const overall = data.data?.summary.overall ?? {};
+  const asOf = data.data?.summary.asOf;
   const requests = data.data?.requests ?? [];
   const types = data.data?.types ?? [];
 
@@ -54,9 +57,19 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
     setForm(null);
     data.reload();
   };
-  const decide = async (id: number, action: 'approve' | 'reject' | 'cancel') => {
-    const result = await decision.run(id, action);
-    if (result.ok) data.reload();
+  const decide = async (id: number, action: 'approve' | 'reject' | 'cancel', beyondBalance = false) => {
+    const result = await decision.run(id, action, beyondBalance);
+    if (result.ok) {
+      setBeyond(null);
+      data.reload();
+      return;
+    }
+    // More days than the balance holds: the service asks first, and so does the view.
+    const question = action === 'approve' && !beyondBalance ? beyondBalanceQuestion(result.error) : null;
+    if (question) {
+      decision.reset();
+      setBeyond({ id, question });
+    }
   };
 
   return (
@@ -67,9 +80,10 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
       <Card>
         <CardHeader>
           <CardTitle>Leave Balances</CardTitle>
+          {asOf ? <p className="text-sm text-muted-foreground">Earned from the start date, as of {formatDate(asOf)}</p> : null}
         </CardHeader>
         <CardContent className="space-y-4">
-          {balances ? (
+          {balances && balances.length > 0 ? (
             balances.map((b) => (
               <div key={b.leave_type_id}>
                 <p className="font-medium">{typeLabel(b.name, b.code)}</p>
@@ -92,22 +106,7 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
               </div>
             ))
           ) : (
-            <dl className="grid grid-cols-2 gap-2 text-sm sm:grid-cols-5">
-              {(
-                [
-                  ['Allocated', overall.allocated],
-                  ['Used', overall.used],
-                  ['Pending', overall.pending],
-                  ['Carried Forward', overall.carried_forward],
-                  ['Last Accrual', overall.last_accrual_date ? formatDate(overall.last_accrual_date) : undefined],
-                ] as const
-              ).map(([label, value]) => (
-                <div key={label}>
-                  <dt className="text-muted-foreground">{label}</dt>
-                  <dd>{figure(value)}</dd>
-                </div>
-              ))}
-            </dl>
+            <p className="text-sm text-muted-foreground">{data.loading ? 'Loading…' : 'No leave types yet.'}</p>
           )}
         </CardContent>
       </Card>
@@ -274,6 +273,17 @@ export function EmployeeLeavePanel({ portfolioId, leaveKey }: { portfolioId: num
           </>
         ) : null}
       </FormDialog>
+      <ConfirmDialog
+        open={beyond !== null}
+        title="Approve beyond the balance?"
+        text={beyond?.question ?? ''}
+        confirmLabel="Approve anyway"
+        busyLabel="Approving..."
+        busy={decision.pending}
+        error={decision.error}
+        onCancel={() => setBeyond(null)}
+        onConfirm={() => (beyond ? void decide(beyond.id, 'approve', true) : undefined)}
+      />
     </div>
   );
 }

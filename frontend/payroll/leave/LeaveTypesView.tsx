@@ -1,6 +1,5 @@
 import { useState } from 'react';
 import { Plus } from 'lucide-react';
-import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { useMutation } from '@/core/lib/useMutation';
@@ -16,14 +15,14 @@ import {
   FormDialog,
   Input,
   Pager,
-  Spinner,
   TableHead,
 } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { pageCount } from '../setup/payItemRules';
 import { leaveApi } from './api';
-import { readLeaveTypes, type LeaveType } from './leaveRules';
+import { ACCRUAL_RULES, ruleLabel, type LeaveType } from './leaveRules';
+import { Select } from '@/core/ui/Select';
 
 const LIMIT = 50;
 interface Form {
@@ -33,8 +32,10 @@ interface Form {
   carry: string;
   description: string;
   active: boolean;
+  rule: string;
 }
-const EMPTY: Form = { name: '', code: '', days: '', carry: '', description: '', active: true };
+// No rule chosen: the service reads it from the code or name (AL annual, SL sick, FRL family).
+const EMPTY: Form = { name: '', code: '', days: '', carry: '', description: '', active: true, rule: '' };
 
 function body(form: Form): Record<string, unknown> {
   const out: Record<string, unknown> = { is_active: form.active };
@@ -43,6 +44,7 @@ function body(form: Form): Record<string, unknown> {
   if (form.days.trim()) out.days_per_year = Number(form.days);
   if (form.carry.trim()) out.carry_over_limit = Number(form.carry);
   if (form.description.trim()) out.description = form.description.trim();
+  if (form.rule) out.accrual_rule = form.rule;
   return out;
 }
 
@@ -53,18 +55,16 @@ export default function LeaveTypesView() {
   const [dialog, setDialog] = useState<{ editing: LeaveType | null } | null>(null);
   const [form, setForm] = useState<Form>(EMPTY);
   const [deleting, setDeleting] = useState<LeaveType | null>(null);
-  const [confirmAccrue, setConfirmAccrue] = useState(false);
-  const list = useResource(
-    portfolioId === undefined ? null : async () => readLeaveTypes(await leaveApi.listTypes(portfolioId, page, LIMIT)),
-    [portfolioId, page],
-  );
+  const list = useResource(portfolioId === undefined ? null : () => leaveApi.listTypes(portfolioId, page, LIMIT), [
+    portfolioId,
+    page,
+  ]);
   const saving = useMutation(
     (b: Record<string, unknown>) =>
       dialog?.editing ? leaveApi.updateType(portfolioId!, dialog.editing.id, b) : leaveApi.createType(portfolioId!, b),
     [portfolioId],
   );
   const removal = useMutation((row: LeaveType) => leaveApi.deleteType(portfolioId!, row.id), [portfolioId]);
-  const accrual = useMutation(() => leaveApi.accrue(portfolioId!), [portfolioId]);
   const rows = list.data?.rows ?? [];
   const total = list.data?.total ?? 0;
   const pages = pageCount(total, LIMIT);
@@ -90,14 +90,6 @@ export default function LeaveTypesView() {
           <CardTitle>Leave Types</CardTitle>
           <div className="flex gap-2">
             <Button
-              variant="outline"
-              onClick={() => setConfirmAccrue(true)}
-              disabled={accrual.pending || portfolioId === undefined}
-            >
-              {accrual.pending ? <Spinner className="h-4 w-4" /> : null}
-              Accrue
-            </Button>
-            <Button
               onClick={() => {
                 saving.reset();
                 setForm(EMPTY);
@@ -110,22 +102,35 @@ export default function LeaveTypesView() {
           </div>
         </CardHeader>
         <CardContent className="space-y-4 overflow-x-auto">
-          <ErrorBanner message={list.error ?? (accrual.error ? errorMessage(accrual.error, 'Accrual failed') : null)} />
+          <p className="text-sm text-muted-foreground">
+            Balances are earned from each employee&apos;s start date and are always up to date.
+          </p>
+          <ErrorBanner message={list.error} />
           <table className="w-full text-sm">
             <TableHead
-              columns={['Name', 'Code', 'Days / Year', 'Carry Over Limit', 'Description', 'Active', 'Updated', 'Actions']}
+              columns={[
+                'Name',
+                'Code',
+                'Accrual',
+                'Days / Year',
+                'Carry Over Limit',
+                'Description',
+                'Active',
+                'Updated',
+                'Actions',
+              ]}
               cellClassName="px-3 py-2"
             />
             <tbody>
               {list.loading ? (
                 <tr>
-                  <td colSpan={8} className="px-3 py-4 text-muted-foreground">
+                  <td colSpan={9} className="px-3 py-4 text-muted-foreground">
                     Loading...
                   </td>
                 </tr>
               ) : rows.length === 0 ? (
                 <tr>
-                  <td colSpan={8} className="px-3 py-4 text-center text-muted-foreground">
+                  <td colSpan={9} className="px-3 py-4 text-center text-muted-foreground">
                     No leave types defined.
                   </td>
                 </tr>
@@ -134,7 +139,8 @@ export default function LeaveTypesView() {
                   <tr key={row.id} className="border-b border-border last:border-0">
                     <td className="px-3 py-2 font-medium">{row.name}</td>
                     <td className="px-3 py-2">{row.code}</td>
-                    <td className="px-3 py-2">{row.days_per_year ?? '—'}</td>
+                    <td className="px-3 py-2">{ruleLabel(row.accrual_rule)}</td>
+                    <td className="px-3 py-2">{row.accrual_rule === 'yearly' ? (row.days_per_year ?? '—') : '—'}</td>
                     <td className="px-3 py-2">{row.carry_over_limit ?? '—'}</td>
                     <td className="max-w-48 truncate px-3 py-2" title={row.description}>
                       {row.description || '—'}
@@ -154,6 +160,7 @@ export default function LeaveTypesView() {
                               carry: row.carry_over_limit === null ? '' : String(row.carry_over_limit),
                               description: row.description,
                               active: row.is_active,
+                              rule: row.accrual_rule,
                             });
                             setDialog({ editing: row });
                           }}
@@ -191,6 +198,16 @@ export default function LeaveTypesView() {
             value={form.code}
             onChange={(event) => setForm({ ...form, code: event.target.value.toUpperCase() })}
           />
+        </Field>
+        <Field label="Accrual" htmlFor="leave-type-rule">
+          <Select id="leave-type-rule" value={form.rule} onChange={(event) => setForm({ ...form, rule: event.target.value })}>
+            <option value="">From the code or name</option>
+            {ACCRUAL_RULES.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </Select>
         </Field>
         <div className="grid gap-4 sm:grid-cols-2">
           <Field label="Days Per Year" htmlFor="leave-type-days">
@@ -238,22 +255,6 @@ export default function LeaveTypesView() {
           void act(
             () => removal.run(deleting!),
             () => setDeleting(null),
-          )
-        }
-      />
-      <ConfirmDialog
-        open={confirmAccrue}
-        title="Trigger leave accrual now?"
-        text="Balances are worked out again for this year, to the current month."
-        confirmLabel="Accrue"
-        busyLabel="Accruing..."
-        busy={accrual.pending}
-        error={accrual.error}
-        onCancel={() => setConfirmAccrue(false)}
-        onConfirm={() =>
-          void act(
-            () => accrual.run(),
-            () => setConfirmAccrue(false),
           )
         }
       />

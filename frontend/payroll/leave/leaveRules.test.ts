@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { workingDays } from './leaveDays';
-import { requestBody } from './leaveRules';
+import { ApiError } from '@/core/api';
+import { beyondBalanceQuestion, requestBody } from './leaveRules';
 
 describe('leave day count', () => {
   it.each([
@@ -31,5 +32,19 @@ describe('leave day count', () => {
     expect(requestBody({ ...base, unit: 'day', end: '2025-03-19' })).toEqual({
       error: 'The end date cannot be before the start date.',
     });
+  });
+});
+
+describe('approval beyond the balance', () => {
+  it('asks only when the service refused for the balance', () => {
+    const reply = {
+      success: false,
+      message: 'Only 0.62 are available. Approve it anyway?',
+      errors: { beyond_balance: { available: '0.62' } },
+    };
+    expect(beyondBalanceQuestion(new ApiError('x', 409, JSON.stringify(reply)))).toBe(reply.message);
+    const decided = { success: false, message: 'This request is approved and cannot be approved.', errors: null };
+    expect(beyondBalanceQuestion(new ApiError('x', 409, JSON.stringify(decided)))).toBeNull();
+    expect(beyondBalanceQuestion(new ApiError('x', 500, 'not json'))).toBeNull();
   });
 });

@@ -1,37 +1,22 @@
 /** Leave types, balances and requests as the views read them, and the request form's rules. */
+import { ApiError } from '@/core/api';
 import { toAmount } from '@/core/lib/money';
-import { asArray, isObject, pick } from '@/core/lib/reply';
-import { flag } from '../setup/payItemRules';
+import { isObject } from '@/core/lib/reply';
+import type { LeaveRequestRecord, LeaveSummary, LeaveTypeRecord } from './api';
 import { workingDays } from './leaveDays';
 
-export interface LeaveType {
-  id: number;
-  name: string;
-  code: string;
-  days_per_year: number | null;
-  carry_over_limit: number | null;
-  description: string;
-  is_active: boolean;
-  updated_at?: string;
-}
+export type LeaveType = LeaveTypeRecord;
 
-const numberOrNull = (value: unknown) => (value === null || value === undefined || value === '' ? null : toAmount(value));
+/** How a type's days are earned; the first three follow the statutory cycles from the start date. */
+export const ACCRUAL_RULES: ReadonlyArray<readonly [string, string]> = [
+  ['annual', 'Annual leave: 15 days a cycle (five-day week)'],
+  ['sick', 'Sick leave: 30 days per 36 months'],
+  ['family', 'Family responsibility: 3 days a year'],
+  ['yearly', 'Days per year of this type'],
+];
 
-export function readLeaveTypes(reply: unknown): { rows: LeaveType[]; total: number } {
-  const holder = pick<unknown>(reply, 'data') ?? pick<unknown>(reply, 'message') ?? reply;
-  const list = Array.isArray(holder) ? holder : asArray(pick(holder, 'items', 'leave_types', 'list'));
-  const rows = list.filter(isObject).map((r) => ({
-    id: Number(r.id),
-    name: String(r.name ?? ''),
-    code: String(r.code ?? ''),
-    days_per_year: numberOrNull(r.days_per_year),
-    carry_over_limit: numberOrNull(r.carry_over_limit ?? r.carry_forward_limit),
-    description: String(r.description ?? ''),
-    is_active: flag(r.is_active, true),
-    updated_at: typeof r.updated_at === 'string' ? r.updated_at : undefined,
-  }));
-  const total = Number(pick(reply, 'pagination.total', 'data.pagination.total') ?? rows.length);
-  return { rows, total };
+export function ruleLabel(rule: string): string {
+  return ACCRUAL_RULES.find(([value]) => value === rule)?.[1].split(':')[0] ?? rule;
 }
 
 export interface LeaveBalance {
@@ -45,23 +30,19 @@ export interface LeaveBalance {
   available: number;
 }
 
-export function readSummary(reply: unknown): { balances: LeaveBalance[] | null; overall: Record<string, unknown> } {
-  const holder = pick<unknown>(reply, 'data') ?? pick<unknown>(reply, 'message') ?? reply;
-  const raw = pick<unknown>(holder, 'balances');
-  const balances = Array.isArray(raw)
-    ? raw.filter(isObject).map((b) => ({
-        leave_type_id: Number(b.leave_type_id ?? b.type_id ?? 0),
-        name: String(b.name ?? ''),
-        code: String(b.code ?? ''),
-        allocated: toAmount(b.allocated),
-        used: toAmount(b.used),
-        pending: toAmount(b.pending),
-        carried_forward: toAmount(b.carried_forward),
-        available: toAmount(b.available),
-      }))
-    : null;
-  const overall = pick<Record<string, unknown>>(holder, 'summary') ?? (isObject(holder) ? holder : {});
-  return { balances, overall };
+/** Balances as figures (the service sends days as decimal text). */
+export function readSummary(summary: LeaveSummary): { balances: LeaveBalance[]; overall: LeaveSummary['summary'] } {
+  const balances = summary.balances.map((b) => ({
+    leave_type_id: b.leave_type_id,
+    name: b.name,
+    code: b.code,
+    allocated: toAmount(b.allocated),
+    used: toAmount(b.used),
+    pending: toAmount(b.pending),
+    carried_forward: toAmount(b.carried_forward),
+    available: toAmount(b.available),
+  }));
+  return { balances, overall: summary.summary };
 }
 
 export interface LeaveRequest {
@@ -75,22 +56,17 @@ export interface LeaveRequest {
   code: string;
 }
 
-export function readRequests(reply: unknown): LeaveRequest[] {
-  const holder = pick<unknown>(reply, 'data') ?? reply;
-  const list = Array.isArray(holder) ? holder : asArray(pick(holder, 'items', 'list', 'requests'));
-  return list.filter(isObject).map((r) => {
-    const status = String(r.status);
-    return {
-      id: Number(r.id),
-      start: String(r.start_date ?? r.start ?? r.date_start ?? '').slice(0, 10),
-      end: String(r.end_date ?? r.end ?? r.date_end ?? '').slice(0, 10),
-      unit: r.unit === 'hour' ? 'hour' : 'day',
-      total: toAmount(r.total_days ?? r.total_amount ?? r.quantity ?? r.amount ?? 0),
-      status: status === 'approved' || status === 'rejected' || status === 'cancelled' ? status : 'pending',
-      typeName: String(r.name ?? r.type_name ?? ''),
-      code: String(r.code ?? ''),
-    };
-  });
+export function readRequests(records: LeaveRequestRecord[]): LeaveRequest[] {
+  return records.map((r) => ({
+    id: r.id,
+    start: r.start_date,
+    end: r.end_date,
+    unit: r.unit,
+    total: r.unit === 'day' ? (r.total_days ?? 0) : r.total_amount,
+    status: r.status === 'approved' || r.status === 'rejected' || r.status === 'cancelled' ? r.status : 'pending',
+    typeName: r.name,
+    code: r.code,
+  }));
 }
 
 export interface RequestForm {
@@ -126,4 +102,20 @@ export function requestBody(form: RequestForm): { error: string } | { body: Reco
 
 export function typeLabel(name: string, code: string): string {
   return code ? `${name} (${code})` : name;
+}
+
+/**
+ * The service's question when an approval takes more days than the balance holds: its message
+ * ("… only 0.62 are available by its first day. Approve it anyway?"), else null for any other failure.
+ */
+export function beyondBalanceQuestion(error: unknown): string | null {
+  if (!(error instanceof ApiError) || error.status !== 409) return null;
+  try {
+    const reply: unknown = JSON.parse(error.body);
+    if (isObject(reply) && isObject(reply.errors) && isObject(reply.errors.beyond_balance))
+      return typeof reply.message === 'string' ? reply.message : 'Approve beyond the balance?';
+  } catch {
+    return null;
+  }
+  return null;
 }

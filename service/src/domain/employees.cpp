@@ -1,7 +1,11 @@
 #include "domain/employees.hpp"
 
+#include <algorithm>
+
 #include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "core/text.hpp"
+#include "domain/identity_numbers.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -36,7 +40,15 @@ const RecordColumns<Employee>& columns() {
                                             {"emergency_contact_phone", &Employee::emergencyContactPhone},
                                             {"created_at", &Employee::createdAt},
                                             {"updated_at", &Employee::updatedAt},
-                                            {"version", &Employee::version}};
+                                            {"version", &Employee::version},
+                                            {"id_type", &Employee::idType},
+                                            {"passport_number", &Employee::passportNumber},
+                                            {"date_of_birth", &Employee::dateOfBirth},
+                                            {"work_days_per_week", &Employee::workDaysPerWeek},
+                                            {"archived_at", &Employee::archivedAt},
+                                            {"(SELECT COUNT(*) FROM payslips p WHERE p.portfolio_id = "
+                                             "employees.portfolio_id AND p.employee_id = employees.id)",
+                                             &Employee::payslipCount}};
   return c;
 }
 
@@ -46,8 +58,9 @@ Columns changedColumns(const EmployeeFields& f) {
   c.setIf("email", f.email).setIf("phone", f.phone).setIf("address", f.address).setIf("position", f.position);
   c.setIf("department", f.department).setIf("employment_type", f.employmentType).setIf("start_date", f.startDate);
   c.setIf("end_date", f.endDate).setIf("status", f.status).setIf("tax_number", f.taxNumber);
-  c.setIf("paye_number", f.payeNumber).setIf("id_number", f.idNumber).setIf("notes", f.notes);
+  c.setIf("paye_number", f.payeNumber).setIf("notes", f.notes);  // the identity: applyIdentity
   c.setIf("emergency_contact_name", f.emergencyContactName).setIf("emergency_contact_phone", f.emergencyContactPhone);
+  c.setIf("work_days_per_week", f.workDaysPerWeek);
   return c;
 }
 
@@ -56,7 +69,10 @@ RowRef row(std::int64_t portfolioId, std::int64_t employeeId) {
 }
 
 void requireNumberFree(soci::session& sql, std::int64_t portfolioId, const std::string& number, std::int64_t self) {
-  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p AND employee_id = :n AND id <> :id",
+  // "emp-1" and "EMP-1" would look alike on every list and payslip.
+  if (selectNumber(sql,
+                   "SELECT COUNT(*) FROM employees WHERE portfolio_id = :p AND LOWER(employee_id) = LOWER(:n) "
+                   "AND id <> :id",
                    {portfolioId, number, self}) > 0)
     throw ApiError(409, "Another employee already has this employee ID.",
                    {{"employee_id", json::array({"Another employee already has this employee ID."})}});
@@ -103,6 +119,53 @@ void requireText(const std::optional<std::string>& value, const char* field, con
   if (!value || value->empty()) throw invalidField(field, message);
 }
 
+void requireDocumentFree(soci::session& sql, std::int64_t portfolioId, const char* column, const std::string& value,
+                         std::int64_t self, const char* field, const std::string& message) {
+  if (selectNumber(
+          sql,
+          std::string("SELECT COUNT(*) FROM employees WHERE portfolio_id = :p AND ") + column + " = :v AND id <> :id",
+          {portfolioId, value, self}) > 0)
+    throw ApiError(409, message, {{field, json::array({message})}});
+}
+
+// The identity document, judged only when the request names one of its fields, so an old
+// record with a number saved before these checks can still be edited in other respects.
+void applyIdentity(soci::session& sql, std::int64_t portfolioId, Columns& c, const EmployeeFields& f,
+                   const Employee* before) {
+  if (!f.idType && !f.idNumber && !f.passportNumber && !f.dateOfBirth) return;
+  const std::int64_t self = before ? before->id : 0;
+  const std::string type = f.idType.value_or(before ? before->idType : "sa_id");
+  const std::string today = calendar::today();
+  c.set("id_type", type);
+  if (type == "passport") {
+    std::string passport = f.passportNumber.value_or(before ? before->passportNumber : "");
+    std::string birth = f.dateOfBirth.value_or(before && before->idType == "passport" ? before->dateOfBirth : "");
+    if (passport.empty()) throw invalidField("passport_number", "Enter the passport number.");
+    if (birth.empty()) throw invalidField("date_of_birth", "Enter the date of birth shown in the passport.");
+    if (birth > today) throw invalidField("date_of_birth", "The date of birth cannot be in the future.");
+    requireDocumentFree(sql, portfolioId, "passport_number", passport, self, "passport_number",
+                        "Another employee already has this passport number.");
+    c.set("passport_number", passport).set("date_of_birth", birth).set("id_number", std::string());
+    return;
+  }
+  std::string number = f.idNumber.value_or(before ? before->idNumber : "");
+  number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+  std::string birth;
+  if (!number.empty()) {
+    auto reading = identity_numbers::read(number, today);
+    if (!reading.dateOfBirth) throw invalidField("id_number", reading.problem);
+    birth = *reading.dateOfBirth;
+    requireDocumentFree(sql, portfolioId, "id_number", number, self, "id_number",
+                        "Another employee already has this identity number.");
+  }
+  c.set("id_number", number).set("passport_number", std::string()).set("date_of_birth", birth);
+}
+
+void checkWorkWeek(const EmployeeFields& f) {
+  if (f.workDaysPerWeek && (*f.workDaysPerWeek < 1 || *f.workDaysPerWeek > 7))
+    throw invalidField("work_days_per_week", "Enter the days worked a week, from 1 to 7.");
+}
+
 }  // namespace
 
 json toJson(const Employee& e) {
@@ -121,6 +184,7 @@ json toJson(const Employee& e) {
             {"start_date", e.startDate},
             {"end_date", e.endDate.empty() ? json(nullptr) : json(e.endDate)},
             {"salary_type", e.salaryType},
+            // Numbers, as every earlier version served them (stored clients read them so).
             {"salary", money::scaledNumber(e.salaryCents, 2)},
             {"hourly_rate", e.hourlyRateCents ? json(money::scaledNumber(*e.hourlyRateCents, 2)) : json(nullptr)},
             {"status", e.status},
@@ -133,6 +197,13 @@ json toJson(const Employee& e) {
             {"created_at", e.createdAt},
             {"updated_at", e.updatedAt},
             {"version", e.version}};
+  j["id_type"] = e.idType;
+  j["passport_number"] = e.passportNumber;
+  j["date_of_birth"] = e.dateOfBirth.empty() ? json(nullptr) : json(e.dateOfBirth);
+  j["work_days_per_week"] = e.workDaysPerWeek;
+  j["archived"] = !e.archivedAt.empty();
+  j["archived_at"] = e.archivedAt.empty() ? json(nullptr) : json(e.archivedAt);
+  j["payslip_count"] = e.payslipCount;
   return wire::withAliases(
       std::move(j), {{"employee_number", "employee_id"}, {"hire_date", "start_date"}, {"base_salary", "salary"}});
 }
@@ -196,8 +267,10 @@ Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFiel
   EmployeeFields f = fields;
   if (!f.employeeNumber || f.employeeNumber->empty()) f.employeeNumber = nextNumber(sql, portfolioId);
   requireNumberFree(sql, portfolioId, *f.employeeNumber, 0);
+  checkWorkWeek(f);
   Columns values = changedColumns(f);
   applyPayBasis(values, f, nullptr);
+  applyIdentity(sql, portfolioId, values, f, nullptr);
   values.set("portfolio_id", portfolioId);
   return require(sql, portfolioId, insertRecord(sql, "employees", std::move(values)));
 }
@@ -219,20 +292,41 @@ Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t emplo
     requireNumberFree(sql, portfolioId, *fields.employeeNumber, employeeId);
   }
   requireEndDateWhenTerminated(fields, &before);
+  checkWorkWeek(fields);
   Columns changes = changedColumns(fields);
   applyPayBasis(changes, fields, &before);
+  applyIdentity(sql, portfolioId, changes, fields, &before);
   applyVersionedPatch(sql, row(portfolioId, employeeId), changes, *version, "employee");
   return require(sql, portfolioId, employeeId);
 }
 
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId) {
+  Employee e = require(sql, portfolioId, employeeId);
+  if (e.payslipCount > 0)
+    throw ApiError(409, e.firstName + " " + e.lastName +
+                            " has payslips, which are kept with the payroll records for five years: terminate "
+                            "the employee instead, and the record is archived with its payslips.");
   deleteRecord(sql, row(portfolioId, employeeId));
 }
 
-json list(soci::session& sql, std::int64_t portfolioId) {
-  return wire::listReply(
-      "employees",
-      columns().all(sql, " FROM employees WHERE portfolio_id = :p ORDER BY last_name, first_name, id", {portfolioId}));
+std::optional<std::string> dateOfBirth(const Employee& e) {
+  if (e.dateOfBirth.empty()) return std::nullopt;
+  return e.dateOfBirth;
+}
+
+std::vector<Employee> currentStaff(soci::session& sql, std::int64_t portfolioId) {
+  return columns().all(sql, " FROM employees WHERE portfolio_id = :p AND status <> 'terminated' ORDER BY id",
+                       {portfolioId});
+}
+
+json list(soci::session& sql, std::int64_t portfolioId, ListFilter filter) {
+  const char* which = filter == ListFilter::Current    ? " AND archived_at IS NULL"
+                      : filter == ListFilter::Archived ? " AND archived_at IS NOT NULL"
+                                                       : "";
+  return wire::listReply("employees", columns().all(sql,
+                                                    std::string(" FROM employees WHERE portfolio_id = :p") + which +
+                                                        " ORDER BY last_name, first_name, id",
+                                                    {portfolioId}));
 }
 
 }  // namespace vessra::employees

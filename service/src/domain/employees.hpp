@@ -28,6 +28,11 @@ struct Employee {
   std::string emergencyContactName, emergencyContactPhone;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  // "sa_id" (idNumber, the birth date read from it) or "passport" (passportNumber, an entered date).
+  std::string idType = "sa_id", passportNumber, dateOfBirth;
+  std::int64_t workDaysPerWeek = 5;
+  std::string archivedAt;         // empty while employed; set by the termination
+  std::int64_t payslipCount = 0;  // read only: payslips issued to the employee
 };
 
 struct EmployeeFields {
@@ -39,6 +44,8 @@ struct EmployeeFields {
   std::optional<std::optional<std::int64_t>> hourlyRateCents;
   std::optional<std::string> status, taxNumber, payeNumber, idNumber, notes;
   std::optional<std::string> emergencyContactName, emergencyContactPhone;
+  std::optional<std::string> idType, passportNumber, dateOfBirth;
+  std::optional<std::int64_t> workDaysPerWeek;
 };
 
 json toJson(const Employee& e);
@@ -52,14 +59,25 @@ std::vector<std::int64_t> portfoliosOfKey(soci::session& sql, std::int64_t userI
 std::vector<std::int64_t> portfoliosOfRecord(soci::session& sql, std::int64_t userId, std::int64_t employeeId);
 
 // Names, e-mail, phone, position and department are required; the employee number must be
-// free in the portfolio (409); a terminated employee needs an end date.
+// free in the portfolio, whatever its case (409); a terminated employee needs an end date. An
+// identity number must be a valid South African one (its date of birth is kept) and no other
+// employee's; with a passport instead, the passport number and date of birth are entered.
 Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFields& fields);
 // 409 when the employee has changed since the editor loaded `version`.
 Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
                 std::optional<std::int64_t> version, const EmployeeFields& fields);
+// Only an employee without payslips is removed: payroll records are kept (five years at
+// least), so one with payslips is refused (409) and is terminated instead, which archives it.
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId);
 
+// The date of birth that drives age rebates: read from a valid identity number, else entered.
+std::optional<std::string> dateOfBirth(const Employee& e);
+
+// Employees not terminated, by id.
+std::vector<Employee> currentStaff(soci::session& sql, std::int64_t portfolioId);
+
+enum class ListFilter { All, Current, Archived };
 // {employees, total, pagination}; by last and first name.
-json list(soci::session& sql, std::int64_t portfolioId);
+json list(soci::session& sql, std::int64_t portfolioId, ListFilter filter = ListFilter::All);
 
 }  // namespace vessra::employees

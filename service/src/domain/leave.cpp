@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "domain/holidays.hpp"
+#include "domain/leave_accrual.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -22,7 +23,8 @@ const RecordColumns<LeaveType>& typeColumns() {
                                              {"description", &LeaveType::description},
                                              {"is_active", &LeaveType::isActive},
                                              {"created_at", &LeaveType::createdAt},
-                                             {"updated_at", &LeaveType::updatedAt}};
+                                             {"updated_at", &LeaveType::updatedAt},
+                                             {"accrual_rule", &LeaveType::accrualRule}};
   return c;
 }
 
@@ -90,36 +92,39 @@ std::vector<std::int64_t> numbers(soci::session& sql, const std::string& text, c
   return out;
 }
 
-std::string yearPattern(int year) { return std::to_string(year) + "-%"; }
-
-// Approved (or pending) day leave of one type taken in a calendar year, by start date.
-std::int64_t daysIn(soci::session& sql, std::int64_t employeeId, std::int64_t typeId, int year,
-                    const std::string& status) {
+// Day leave of one type with this status that starts within [from, to].
+std::int64_t daysWithin(soci::session& sql, std::int64_t employeeId, std::int64_t typeId, const std::string& from,
+                        const std::string& to, const std::string& status) {
+  if (from.empty()) return 0;
   return selectNumber(
       sql,
       "SELECT CAST(COALESCE(SUM(total_hundredths), 0) AS BIGINT) FROM leave_requests WHERE employee_id = :e AND "
-      "leave_type_id = :t AND unit = 'day' AND status = :s AND start_date LIKE :y",
-      {employeeId, typeId, status, yearPattern(year)});
+      "leave_type_id = :t AND unit = 'day' AND status = :s AND start_date >= :f AND start_date <= :to",
+      {employeeId, typeId, status, from, to});
 }
 
-struct Balance {
-  std::int64_t allocated = 0, carried = 0;
-  std::string lastAccrual;
-  bool found = false;
-};
-
-Balance balanceOf(soci::session& sql, std::int64_t employeeId, std::int64_t typeId, int year) {
-  Balance b;
-  std::vector<SqlSlot> into(3);
-  into[0].kind = into[1].kind = SqlSlot::Kind::Number;
-  selectInto(sql,
-             "SELECT allocated_hundredths, carried_hundredths, last_accrual_date FROM leave_balances "
-             "WHERE employee_id = :e AND leave_type_id = :t AND year = :y",
-             {employeeId, typeId, std::int64_t{year}}, into, [&] {
-               b = {into[0].number, into[1].number, into[2].text, true};
-             });
-  return b;
+Employment employmentOf(const employees::Employee& e) {
+  return {e.startDate, e.endDate, e.workDaysPerWeek, e.salaryType == "hourly"};
 }
+
+AccrualRule ruleOf(const LeaveType& t) { return accrualRuleNamed(t.accrualRule).value_or(AccrualRule::Yearly); }
+
+void checkRule(const std::optional<std::string>& rule) {
+  if (rule && !accrualRuleNamed(*rule))
+    throw invalidField("accrual_rule", "The accrual rule is one of annual, sick, family and yearly.");
+}
+
+// The statutory rule a new type's code or name points to, as the upgrade read existing types.
+std::string ruleByName(std::string code, std::string name) {
+  for (auto* text : {&code, &name})
+    for (auto& ch : *text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (code == "al" || name.rfind("annual", 0) == 0) return "annual";
+  if (code == "sl" || name.rfind("sick", 0) == 0) return "sick";
+  if (code == "frl" || code == "fr" || name.rfind("family", 0) == 0) return "family";
+  return "yearly";
+}
+
+std::string daysText(std::int64_t hundredths) { return money::formatScaled(hundredths, 2); }
 
 void checkDays(const std::optional<std::optional<std::int64_t>>& v, const char* field) {
   if (v && *v && (**v < 0 || **v > 36600)) throw invalidField(field, "Enter a number of days between 0 and 366.");
@@ -137,6 +142,7 @@ json toJson(const LeaveType& t) {
           {"carry_forward_limit", optionalNumber(t.carryOverLimit)},
           {"description", t.description},
           {"is_active", wire::flag(t.isActive, wire::Flag::Boolean)},
+          {"accrual_rule", t.accrualRule},
           {"created_at", t.createdAt},
           {"updated_at", t.updatedAt}};
 }
@@ -162,7 +168,9 @@ LeaveType createType(soci::session& sql, std::int64_t portfolioId, const TypeFie
   if (!f.name || f.name->empty()) throw invalidField("name", "The name field is required.");
   checkDays(f.daysPerYear, "days_per_year");
   checkDays(f.carryOverLimit, "carry_over_limit");
+  checkRule(f.accrualRule);
   Columns c;
+  c.set("accrual_rule", f.accrualRule.value_or(ruleByName(f.code.value_or(""), *f.name)));
   c.set("portfolio_id", portfolioId).set("name", *f.name).set("code", f.code.value_or(""));
   c.set("days_per_year_hundredths", f.daysPerYear ? nullable(*f.daysPerYear) : SqlValue(nullptr));
   c.set("carry_over_limit_hundredths", f.carryOverLimit ? nullable(*f.carryOverLimit) : SqlValue(nullptr));
@@ -175,7 +183,9 @@ LeaveType updateType(soci::session& sql, std::int64_t portfolioId, std::int64_t 
   if (f.name && f.name->empty()) throw invalidField("name", "The name field is required.");
   checkDays(f.daysPerYear, "days_per_year");
   checkDays(f.carryOverLimit, "carry_over_limit");
+  checkRule(f.accrualRule);
   Columns c;
+  c.setIf("accrual_rule", f.accrualRule);
   c.setIf("name", f.name).setIf("code", f.code).setIf("description", f.description).setIf("is_active", f.isActive);
   if (f.daysPerYear) c.set("days_per_year_hundredths", nullable(*f.daysPerYear));
   if (f.carryOverLimit) c.set("carry_over_limit_hundredths", nullable(*f.carryOverLimit));
@@ -202,86 +212,78 @@ std::vector<std::int64_t> portfoliosOfUser(soci::session& sql, std::int64_t user
   return numbers(sql, "SELECT portfolio_id FROM portfolio_members WHERE user_id = :u", {userId});
 }
 
+Standing standing(soci::session& sql, const employees::Employee& e, const LeaveType& t, const std::string& asOf) {
+  const AccrualRule rule = ruleOf(t);
+  Accrual a = leave::accrue(rule, employmentOf(e), asOf, t.daysPerYear.value_or(0));
+  Standing s;
+  s.cycleStart = a.cycleStart, s.cycleEnd = a.cycleEnd, s.earned = a.earned;
+  s.used = daysWithin(sql, e.id, t.id, a.cycleStart, a.cycleEnd, "approved");
+  s.pending = daysWithin(sql, e.id, t.id, a.cycleStart, a.cycleEnd, "pending");
+  if ((rule == AccrualRule::Annual || rule == AccrualRule::Yearly) && !a.previousStart.empty()) {
+    std::int64_t left = a.previousEarned - daysWithin(sql, e.id, t.id, a.previousStart, a.previousEnd, "approved");
+    s.carried = std::clamp<std::int64_t>(left, 0, t.carryOverLimit.value_or(0));
+  }
+  return s;
+}
+
 std::int64_t accrue(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   auto date = holidays::parse(asOf);
   if (!date) throw invalidField("as_of", "The date must be written YYYY-MM-DD.");
-  const int year = date->year;
-  auto types = typeColumns().all(
-      sql, " FROM leave_types WHERE portfolio_id = :p AND is_active = 1 AND days_per_year_hundredths IS NOT NULL",
-      {portfolioId});
-  std::vector<std::int64_t> ids;
-  std::vector<std::string> starts;
-  std::vector<SqlSlot> into(2);
-  into[0].kind = SqlSlot::Kind::Number;
-  selectInto(sql, "SELECT id, start_date FROM employees WHERE portfolio_id = :p AND status <> 'terminated'",
-             {portfolioId}, into, [&] {
-               ids.push_back(into[0].number);
-               starts.push_back(into[1].text);
-             });
+  const std::int64_t year = date->year;
+  auto types = typeColumns().all(sql, " FROM leave_types WHERE portfolio_id = :p AND is_active = 1", {portfolioId});
   std::int64_t written = 0;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    auto start = holidays::parse(starts[i]);
+  for (const auto& e : employees::currentStaff(sql, portfolioId)) {
+    auto start = holidays::parse(e.startDate);
     if (start && *start > *date) continue;  // not yet employed
-    int firstMonth = start && start->year == year ? start->month : 1;
-    std::int64_t months = date->month - firstMonth + 1;
     for (const auto& t : types) {
-      std::int64_t allocated = (*t.daysPerYear * months + 6) / 12;  // to the hundredth, half up
-      Balance previous = balanceOf(sql, ids[i], t.id, year - 1);
-      std::int64_t left = previous.allocated + previous.carried - daysIn(sql, ids[i], t.id, year - 1, "approved");
-      std::int64_t carried = previous.found ? std::clamp<std::int64_t>(left, 0, t.carryOverLimit.value_or(0)) : 0;
-      Balance current = balanceOf(sql, ids[i], t.id, year);
-      if (current.found) {
-        execute(sql,
-                "UPDATE leave_balances SET allocated_hundredths = :a, carried_hundredths = :c, last_accrual_date = :d, "
-                "updated_at = :u WHERE employee_id = :e AND leave_type_id = :t AND year = :y",
-                {allocated, carried, asOf, nowIso(), ids[i], t.id, std::int64_t{year}});
-      } else {
-        insertRecord(sql, "leave_balances",
-                     Columns()
-                         .set("portfolio_id", portfolioId)
-                         .set("employee_id", ids[i])
-                         .set("leave_type_id", t.id)
-                         .set("year", std::int64_t{year})
-                         .set("allocated_hundredths", allocated)
-                         .set("carried_hundredths", carried)
-                         .set("last_accrual_date", asOf));
-      }
+      Standing s = standing(sql, e, t, asOf);
+      execute(sql, "DELETE FROM leave_balances WHERE employee_id = :e AND leave_type_id = :t AND year = :y",
+              {e.id, t.id, year});
+      insertRecord(sql, "leave_balances",
+                   Columns()
+                       .set("portfolio_id", portfolioId)
+                       .set("employee_id", e.id)
+                       .set("leave_type_id", t.id)
+                       .set("year", year)
+                       .set("allocated_hundredths", s.earned)
+                       .set("carried_hundredths", s.carried)
+                       .set("last_accrual_date", asOf));
       ++written;
     }
   }
   return written;
 }
 
-json summary(soci::session& sql, const employees::Employee& e, int year) {
+json summary(soci::session& sql, const employees::Employee& e, const std::string& asOf) {
   auto types = typeColumns().all(sql, " FROM leave_types WHERE portfolio_id = :p ORDER BY name, id", {e.portfolioId});
   json balances = json::array();
   std::int64_t allocated = 0, used = 0, pending = 0, carried = 0;
-  std::string lastAccrual;
   for (const auto& t : types) {
-    Balance b = balanceOf(sql, e.id, t.id, year);
-    std::int64_t u = daysIn(sql, e.id, t.id, year, "approved");
-    std::int64_t p = daysIn(sql, e.id, t.id, year, "pending");
-    if (!t.isActive && !b.found && u == 0 && p == 0) continue;
+    Standing s = standing(sql, e, t, asOf);
+    if (!t.isActive && s.used == 0 && s.pending == 0) continue;
     balances.push_back({{"leave_type_id", t.id},
                         {"name", t.name},
                         {"code", t.code},
                         {"unit", "day"},
-                        {"allocated", number(b.allocated)},
-                        {"used", number(u)},
-                        {"pending", number(p)},
-                        {"carried_forward", number(b.carried)},
-                        {"available", number(b.allocated + b.carried - u)}});
-    allocated += b.allocated, used += u, pending += p, carried += b.carried;
-    lastAccrual = std::max(lastAccrual, b.lastAccrual);
+                        {"accrual_rule", t.accrualRule},
+                        {"cycle_start", s.cycleStart},
+                        {"cycle_end", s.cycleEnd},
+                        {"allocated", daysText(s.earned)},
+                        {"used", daysText(s.used)},
+                        {"pending", daysText(s.pending)},
+                        {"carried_forward", daysText(s.carried)},
+                        {"available", daysText(s.available())}});
+    allocated += s.earned, used += s.used, pending += s.pending, carried += s.carried;
   }
   return {{"balances", balances},
-          {"year", year},
+          {"year", std::stoi(asOf.substr(0, 4))},
+          {"as_of", asOf},
           {"summary",
-           {{"allocated", number(allocated)},
-            {"used", number(used)},
-            {"pending", number(pending)},
-            {"carried_forward", number(carried)},
-            {"last_accrual_date", lastAccrual.empty() ? json(nullptr) : json(lastAccrual)}}}};
+           {{"allocated", daysText(allocated)},
+            {"used", daysText(used)},
+            {"pending", daysText(pending)},
+            {"carried_forward", daysText(carried)},
+            {"last_accrual_date", asOf}}}};
 }
 
 json listRequests(soci::session& sql, const employees::Employee& e) {
@@ -329,7 +331,8 @@ json createRequest(soci::session& sql, const employees::Employee& e, const Reque
   return toJson(*requestColumns().one(sql, std::string(kRequestFrom) + " AND r.id = :id", {e.portfolioId, id}));
 }
 
-json decide(soci::session& sql, std::int64_t portfolioId, std::int64_t requestId, Decision decision) {
+json decide(soci::session& sql, std::int64_t portfolioId, std::int64_t requestId, Decision decision,
+            bool beyondBalanceConfirmed) {
   const std::string select = std::string(kRequestFrom) + " AND r.id = :id";
   Request r = requireRow(requestColumns().one(sql, select, {portfolioId, requestId}), "Leave request not found");
   std::string next = decision == Decision::Approve  ? "approved"
@@ -337,6 +340,16 @@ json decide(soci::session& sql, std::int64_t portfolioId, std::int64_t requestId
                                                     : "cancelled";
   bool allowed = decision == Decision::Cancel ? r.status != "cancelled" : r.status == "pending";
   if (!allowed) throw ApiError(409, "This request is " + r.status + " and cannot be " + next + ".");
+  if (decision == Decision::Approve && r.unit == "day" && !beyondBalanceConfirmed) {
+    Standing s = standing(sql, employees::require(sql, portfolioId, r.employeeId),
+                          requireType(sql, portfolioId, r.leaveTypeId), r.startDate);
+    if (r.total > s.available())
+      throw ApiError(409,
+                     "This request takes " + daysText(r.total) + " days of " + r.typeName + " but only " +
+                         daysText(std::max<std::int64_t>(s.available(), 0)) +
+                         " are available by its first day. Approve it anyway?",
+                     {{"beyond_balance", {{"available", daysText(s.available())}, {"requested", daysText(r.total)}}}});
+  }
   applyPatch(sql, {"leave_requests", requestId, portfolioId, "Leave request not found"}, Columns().set("status", next));
   return toJson(*requestColumns().one(sql, select, {portfolioId, requestId}));
 }

@@ -26,12 +26,14 @@ struct LeaveType {
   std::string description;
   bool isActive = true;
   std::string createdAt, updatedAt;
+  std::string accrualRule = "yearly";  // domain/leave_accrual.hpp
 };
 
 struct TypeFields {
   std::optional<std::string> name, code, description;
   std::optional<std::optional<std::int64_t>> daysPerYear, carryOverLimit;
   std::optional<bool> isActive;
+  std::optional<std::string> accrualRule;
 };
 
 json toJson(const LeaveType& t);
@@ -45,16 +47,24 @@ std::vector<std::int64_t> portfoliosOfType(soci::session& sql, std::int64_t user
 // Every portfolio the user belongs to (for collection routes named without a portfolio).
 std::vector<std::int64_t> portfoliosOfUser(soci::session& sql, std::int64_t userId);
 
-// Accrual as of a date, for every employee not terminated and every active type with a
-// yearly entitlement: the year's allocation is the entitlement pro rata by the months worked
-// in that year up to the date's month (from the start month in the year of joining); what
-// was left of the year before, up to the type's carry-over limit (none without a limit), is
-// carried in. Recomputed each time, so running it twice changes nothing. Returns the number
-// of balances written.
+// Balances are worked out from the start date whenever they are read (domain/leave_accrual):
+// what the type's rule has earned in the current cycle, plus what was left of the cycle
+// before, up to the type's carry-over limit (none without a limit; annual and yearly types
+// only), less the approved leave that starts in the cycle.
+struct Standing {
+  std::string cycleStart, cycleEnd;
+  std::int64_t earned = 0, carried = 0, used = 0, pending = 0;
+  std::int64_t available() const { return earned + carried - used; }
+};
+Standing standing(soci::session& sql, const employees::Employee& e, const LeaveType& t, const std::string& asOf);
+
+// Writes the balances as of a date into leave_balances for every employee not terminated
+// (a record of what was earned, for reports); reading needs no accrual run. Returns the
+// number of balances written.
 std::int64_t accrue(soci::session& sql, std::int64_t portfolioId, const std::string& asOf);
 
-// {balances: [...], summary: {...}, year} for the calendar year.
-json summary(soci::session& sql, const employees::Employee& e, int year);
+// {balances: [...], summary: {...}, year, as_of} as of a date (the year is the date's).
+json summary(soci::session& sql, const employees::Employee& e, const std::string& asOf);
 
 struct RequestFields {
   std::int64_t leaveTypeId = 0;
@@ -67,7 +77,10 @@ json listRequests(soci::session& sql, const employees::Employee& e);
 json createRequest(soci::session& sql, const employees::Employee& e, const RequestFields& fields);
 
 enum class Decision { Approve, Reject, Cancel };
-// pending -> approved or rejected; anything but cancelled -> cancelled; else 409.
-json decide(soci::session& sql, std::int64_t portfolioId, std::int64_t requestId, Decision decision);
+// pending -> approved or rejected; anything but cancelled -> cancelled; else 409. Approving
+// more days than the balance (as of the leave's first day) is refused with 409 and
+// errors.beyond_balance {available, requested} unless `beyondBalanceConfirmed`.
+json decide(soci::session& sql, std::int64_t portfolioId, std::int64_t requestId, Decision decision,
+            bool beyondBalanceConfirmed = false);
 
 }  // namespace vessra::leave

@@ -1,5 +1,6 @@
 // Employees: list, create, get, update, delete; and the key rules of per-employee paths.
 #include "app.hpp"
+#include "domain/employee_terminations.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
 #include "http/decimal_field.hpp"
@@ -80,12 +81,28 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
   e.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
   e.emergencyContactName = f.text("emergency_contact_name", {.maxLength = 150});
   e.emergencyContactPhone = f.text("emergency_contact_phone", {.maxLength = 32});
+  e.idType = f.oneOf("id_type", {"sa_id", "passport"});
+  e.passportNumber = f.text("passport_number", {.maxLength = 32});
+  e.dateOfBirth = f.date("date_of_birth");
+  if (f.isNull("date_of_birth")) e.dateOfBirth = "";
+  e.workDaysPerWeek = f.integer("work_days_per_week");
   return e;
 }
 
 void listEmployees(RequestContext& ctx) {
-  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return employees::list(sql, ctx.portfolioId); }),
+  const std::string which = ctx.query("filter");
+  auto filter = which == "archived"  ? employees::ListFilter::Archived
+                : which == "current" ? employees::ListFilter::Current
+                                     : employees::ListFilter::All;
+  if (!which.empty() && which != "archived" && which != "current" && which != "all")
+    throw invalidField("filter", "The filter is one of all, current and archived.");
+  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return employees::list(sql, ctx.portfolioId, filter); }),
          "Employees retrieved");
+}
+
+json terminationOf(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId) {
+  auto t = employees::findTermination(sql, portfolioId, employeeId);
+  return t ? employees::toJson(*t) : json(nullptr);
 }
 
 void createEmployee(RequestContext& ctx) {
@@ -96,10 +113,30 @@ void createEmployee(RequestContext& ctx) {
   ctx.ok({{"employee", toJson(e)}}, "Employee created successfully", 201);
 }
 
+// By employee number or record id, as the details view is linked.
 void getEmployee(RequestContext& ctx) {
+  auto reply = ctx.app.store->read([&](soci::session& sql) {
+    auto e = employeeAt(sql, ctx);
+    return json{{"employee", toJson(e)}, {"termination", terminationOf(sql, ctx.portfolioId, e.id)}};
+  });
+  ctx.ok(reply, "Employee retrieved");
+}
+
+void terminateEmployee(RequestContext& ctx) {
   auto id = ctx.idParam("employee");
-  auto e = ctx.app.store->read([&](soci::session& sql) { return employees::require(sql, ctx.portfolioId, id); });
-  ctx.ok({{"employee", toJson(e)}}, "Employee retrieved");
+  ctx.app.store->read([&](soci::session& sql) { employees::require(sql, ctx.portfolioId, id); });
+  FieldReader f(ctx);
+  employees::TerminationInput input;
+  input.lastDayWorked = f.date("last_day_worked", true).value_or("");
+  input.reason = f.text("reason", {.maxLength = 2000, .multiline = true}).value_or("");
+  input.uifStatusCode = f.text("uif_status_code", {.maxLength = 2}).value_or("");
+  input.notes = f.text("notes", {.maxLength = 5000, .multiline = true}).value_or("");
+  f.check();
+  auto reply = ctx.app.store->write([&](soci::session& sql) {
+    auto t = employees::terminate(sql, ctx.portfolioId, ctx.userId, id, input);
+    return json{{"employee", toJson(employees::require(sql, ctx.portfolioId, id))}, {"termination", toJson(t)}};
+  });
+  ctx.ok(reply, "Employee terminated and archived");
 }
 
 void updateEmployee(RequestContext& ctx) {
@@ -138,6 +175,8 @@ void registerEmployeeRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("PUT", base + "/{employee}", "Employee.update", updateEmployee);
   routes.portfolio("DELETE", base + "/{employee}", "Employee.delete", deleteEmployee);
+  // No example body: the sweeps that post every example would terminate their sample employee.
+  routes.portfolio("POST", base + "/{employee}/terminate", "Employee.update", terminateEmployee);
 }
 
 }  // namespace vessra

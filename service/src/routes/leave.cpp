@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/leave.hpp"
 #include "http/page_query.hpp"
 #include "routes/employee_paths.hpp"
@@ -21,6 +22,7 @@ leave::TypeFields readType(RequestContext& ctx, FieldReader& f) {
     for (auto& c : *t.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   t.description = f.text("description", {.maxLength = 2000, .multiline = true});
   t.isActive = f.boolean("is_active");
+  t.accrualRule = f.oneOf("accrual_rule", {"annual", "sick", "family", "yearly"});
   const char* range = "Enter a number of days between 0 and 366.";
   if (f.has("days_per_year")) t.daysPerYear = readHundredths(ctx, f, "days_per_year", 0, kMaxDays, range);
   const char* limitKey = f.has("carry_over_limit") ? "carry_over_limit" : "carry_forward_limit";
@@ -85,20 +87,21 @@ void accrue(RequestContext& ctx) {
   FieldReader f(ctx);
   auto asOf = f.date("as_of");
   f.check();
-  std::string date = asOf && !asOf->empty() ? *asOf : nowIso().substr(0, 10);
+  std::string date = asOf && !asOf->empty() ? *asOf : calendar::today();
   auto written = ctx.app.store->write([&](soci::session& sql) { return leave::accrue(sql, ctx.portfolioId, date); });
   ctx.ok({{"balances_updated", written}, {"as_of", date}}, "Leave accrued");
 }
 
 void summary(RequestContext& ctx) {
+  // Today in Johannesburg; a past or future year is read as of its last day.
+  std::string asOf = calendar::today();
   std::string yearText = ctx.query("year");
-  int year = std::stoi(nowIso().substr(0, 4));
   if (!yearText.empty()) {
     if (yearText.size() != 4 || yearText.find_first_not_of("0123456789") != std::string::npos)
       throw invalidField("year", "The year must be four digits.");
-    year = std::stoi(yearText);
+    if (yearText != asOf.substr(0, 4)) asOf = yearText + "-12-31";
   }
-  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return leave::summary(sql, employeeAt(sql, ctx), year); }),
+  ctx.ok(ctx.app.store->read([&](soci::session& sql) { return leave::summary(sql, employeeAt(sql, ctx), asOf); }),
          "Leave summary retrieved");
 }
 
@@ -128,8 +131,14 @@ void createRequest(RequestContext& ctx) {
 Handler decide(leave::Decision decision) {
   return [decision](RequestContext& ctx) {
     auto id = ctx.idParam("request");
-    auto reply =
-        ctx.app.store->write([&](soci::session& sql) { return leave::decide(sql, ctx.portfolioId, id, decision); });
+    bool confirmed = false;
+    if (decision == leave::Decision::Approve) {
+      FieldReader f(ctx);
+      confirmed = f.boolean("beyond_balance_confirmed").value_or(false);
+      f.check();
+    }
+    auto reply = ctx.app.store->write(
+        [&](soci::session& sql) { return leave::decide(sql, ctx.portfolioId, id, decision, confirmed); });
     ctx.ok({{"request", reply}}, "Leave request updated");
   };
 }

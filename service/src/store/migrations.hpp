@@ -45,4 +45,9 @@ std::vector<std::string> accountSecuritySchema();  // two-factor keys, recovery 
 std::vector<std::string> statementIndexesSchema();
 void addLineDateTriggers(soci::session& sql);
 
+// Employees' identity documents, archive mark and termination record; leave accrual rules.
+std::vector<std::string> staffRecordsSchema();
+// Payslips' key to their employee no longer cascades: an employee with payslips stays.
+void keepPayslipsOfRemovedEmployees(soci::session& sql);
+
 }  // namespace vessra

@@ -276,6 +276,102 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/employees/{employee}/terminate": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["terminateEmployee"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/leave/types": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listLeaveTypes"];
+        put?: never;
+        post: operations["createLeaveType"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/leave/types/{type}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateLeaveType"];
+        trace?: never;
+    };
+    "/employees/{employee}/leave/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getLeaveSummary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/employees/{employee}/leave/requests": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listLeaveRequests"];
+        put?: never;
+        post: operations["createLeaveRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/leave/requests/{request}/approve": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["approveLeaveRequest"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -406,6 +502,21 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
+            /**
+             * @description Which identity document the employee has: a South African identity number (`id_number`) or a passport (`passport_number`).
+             * @enum {string}
+             */
+            id_type: "sa_id" | "passport";
+            passport_number: string;
+            /** @description Read from a valid identity number, else as entered with a passport; drives the age rebates. */
+            date_of_birth: string | null;
+            /** @description Days a week normally worked (leave accrual). */
+            work_days_per_week: number;
+            /** @description Terminated: kept with the payroll records, listed under the archive. */
+            archived: boolean;
+            archived_at: string | null;
+            /** @description Payslips issued; an employee with any is terminated, never removed. */
+            payslip_count: number;
         };
         EmployeeListReply: {
             success: boolean;
@@ -818,6 +929,185 @@ export interface components {
                 quote: components["schemas"]["Quote"];
             };
         };
+        EmploymentTermination: {
+            id: number;
+            employee_id: number;
+            last_day_worked: string;
+            reason: string;
+            /** @description UIF employment status code of the declaration (02 to 19). */
+            uif_status_code: string;
+            /** @description The code's label. */
+            uif_status: string;
+            notes: string;
+            /** @description The payroll records are kept until this date (five years on). */
+            records_kept_until: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        EmployeeDetailReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                employee: components["schemas"]["Employee"];
+                /** @description The termination record; null while employed. */
+                termination: {
+                    id: number;
+                    employee_id: number;
+                    last_day_worked: string;
+                    reason: string;
+                    /** @description UIF employment status code of the declaration (02 to 19). */
+                    uif_status_code: string;
+                    /** @description The code's label. */
+                    uif_status: string;
+                    notes: string;
+                    /** @description The payroll records are kept until this date (five years on). */
+                    records_kept_until: string;
+                    created_at: string;
+                    updated_at: string;
+                    version: number;
+                } | null;
+            };
+        };
+        EmployeeTerminationReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                employee: components["schemas"]["Employee"];
+                termination: components["schemas"]["EmploymentTermination"];
+            };
+        };
+        LeaveTypeListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                items: components["schemas"]["LeaveType"][];
+                /**
+                 * @deprecated
+                 * @description Same as `items`; read that.
+                 */
+                leave_types: components["schemas"]["LeaveType"][];
+                pagination: components["schemas"]["Pagination"];
+                total: number;
+            };
+        };
+        LeaveTypeReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                leave_type: components["schemas"]["LeaveType"];
+            };
+        };
+        LeaveSummaryReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description Today in Johannesburg, or the last day of the year asked for. */
+                as_of: string;
+                year: number;
+                balances: components["schemas"]["LeaveBalance"][];
+                summary: {
+                    /** @description Days as decimal text, to the hundredth. */
+                    allocated: string;
+                    /** @description Days as decimal text, to the hundredth. */
+                    used: string;
+                    /** @description Days as decimal text, to the hundredth. */
+                    pending: string;
+                    /** @description Days as decimal text, to the hundredth. */
+                    carried_forward: string;
+                    last_accrual_date: string | null;
+                };
+            };
+        };
+        LeaveRequestListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                items: components["schemas"]["LeaveRequest"][];
+                /**
+                 * @deprecated
+                 * @description Same as `items`; read that.
+                 */
+                requests: components["schemas"]["LeaveRequest"][];
+            };
+        };
+        LeaveRequestReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                request: components["schemas"]["LeaveRequest"];
+            };
+        };
+        LeaveType: {
+            id: number;
+            portfolio_id: number;
+            name: string;
+            code: string;
+            /** @description The type's own days a year (the yearly rule only). */
+            days_per_year: number | null;
+            /** @description Days a cycle may carry into the next; none without a limit. */
+            carry_over_limit: number | null;
+            /**
+             * @deprecated
+             * @description Same as `carry_over_limit`; read that.
+             */
+            carry_forward_limit: number | null;
+            description: string;
+            is_active: boolean;
+            /**
+             * @description annual, sick and family follow the statutory cycles from the start date; yearly is days_per_year pro rata by months.
+             * @enum {string}
+             */
+            accrual_rule: "annual" | "sick" | "family" | "yearly";
+            created_at: string;
+            updated_at: string;
+        };
+        LeaveBalance: {
+            leave_type_id: number;
+            name: string;
+            code: string;
+            unit: string;
+            accrual_rule: string;
+            /** @description The leave cycle holding the date the balance is read at. */
+            cycle_start: string;
+            cycle_end: string;
+            /** @description Earned in the cycle by the date, days as decimal text. */
+            allocated: string;
+            /** @description Days as decimal text, to the hundredth. */
+            used: string;
+            /** @description Days as decimal text, to the hundredth. */
+            pending: string;
+            /** @description Days as decimal text, to the hundredth. */
+            carried_forward: string;
+            /** @description Days as decimal text, to the hundredth. */
+            available: string;
+        };
+        LeaveRequest: {
+            id: number;
+            portfolio_id: number;
+            employee_id: number;
+            leave_type_id: number;
+            name: string;
+            type_name: string;
+            code: string;
+            start_date: string;
+            end_date: string;
+            /** @enum {string} */
+            unit: "day" | "hour";
+            total_days: number | null;
+            total_amount: number;
+            status: string;
+            reason: string;
+            created_at: string;
+            updated_at: string;
+        };
     };
     responses: never;
     parameters: never;
@@ -1118,7 +1408,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["EmployeeReply"];
+                    "application/json": components["schemas"]["EmployeeDetailReply"];
                 };
             };
         };
@@ -1236,7 +1526,9 @@ export interface operations {
     };
     listEmployees: {
         parameters: {
-            query?: never;
+            query?: {
+                filter?: "all" | "current" | "archived";
+            };
             header?: never;
             path: {
                 portfolio: string;
@@ -1409,6 +1701,193 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    terminateEmployee: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployeeTerminationReply"];
+                };
+            };
+        };
+    };
+    listLeaveTypes: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveTypeListReply"];
+                };
+            };
+        };
+    };
+    createLeaveType: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveTypeReply"];
+                };
+            };
+        };
+    };
+    updateLeaveType: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+            };
+            header?: never;
+            path: {
+                type: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveTypeReply"];
+                };
+            };
+        };
+    };
+    getLeaveSummary: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+                year?: string;
+            };
+            header?: never;
+            path: {
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveSummaryReply"];
+                };
+            };
+        };
+    };
+    listLeaveRequests: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+            };
+            header?: never;
+            path: {
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveRequestListReply"];
+                };
+            };
+        };
+    };
+    createLeaveRequest: {
+        parameters: {
+            query?: {
+                portfolio_id?: string;
+            };
+            header?: never;
+            path: {
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveRequestReply"];
+                };
+            };
+        };
+    };
+    approveLeaveRequest: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                request: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LeaveRequestReply"];
                 };
             };
         };
