@@ -35,3 +35,15 @@ test('no view scrolls sideways at 1 024, 1 200 and 1 280 px', async ({ signedIn 
   }
   expect(overflowing).toEqual([]);
 });
+
+test('at 420 px the user menu stays on screen and opens', async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.setViewportSize({ width: 420, height: 800 });
+  await page.goto('/dashboard');
+  const menu = page.getByRole('button', { name: 'User menu' });
+  const box = await menu.boundingBox();
+  expect(box).not.toBeNull();
+  expect(box!.x + box!.width).toBeLessThanOrEqual(420);
+  await menu.click();
+  await expect(page.getByRole('menuitem', { name: 'Logout' })).toBeInViewport();
+});

@@ -2,6 +2,7 @@
 // a business report whose text holds its sections and figures, and the tax report's totals are
 // the sum of the invoices' tax.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import type { ServiceApi } from '../harness/api';
 import { expect, test } from '../harness/fixtures';
@@ -61,6 +62,16 @@ test('each report renders the seeded figures and exports a business report PDF',
   for (const text of ['Revenue Report', 'Key Metrics', 'Revenue Summary', 'Outstanding Ratio', 'Invoices Summary', 'Healthy: Maintain current follow-up cadence.', 'Page 1', 'Vessra Business Intelligence'])
     expect(revenuePdf).toContain(text);
   expect(revenuePdf.replace(/[\s\u00a0\u202f]/g, '')).toMatch(/1,?840[.,]00/);
+
+  // The same figures as CSV, and the previous period beside them.
+  await expect(page.getByTestId('report-figure').filter({ hasText: 'Total Billed' })).toContainText('previous period');
+  const csvDownload = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export CSV' }).click();
+  const csv = await csvDownload;
+  expect(csv.suggestedFilename()).toMatch(/^revenue-report-\d{4}-\d{2}-\d{2}\.csv$/);
+  const csvFile = test.info().outputPath(csv.suggestedFilename());
+  await csv.saveAs(csvFile);
+  expect(readFileSync(csvFile, 'utf8')).toContain('revenue,total_billed,1840.00');
 
   // A wider period brings in INV-R3.
   await page.getByRole('button', { name: 'last 90d' }).click();

@@ -113,5 +113,15 @@ TEST_F(AccountSecurityTest, ChangingThePasswordEndsTheOtherSessionsAndSaysSo) {
   EXPECT_EQ(s.del("/auth/sessions/unknown", token).status, 404);
 }
 
+TEST_F(AccountSecurityTest, SignUpAsksWhetherTheAddressIsFree) {
+  ServiceProcess s;
+  registerUser(s, "taken@example.com", "Taken Co");
+  EXPECT_EQ(s.post("/auth/check-email", {{"email", "free@example.com"}}).status, 200);
+  auto taken = s.post("/auth/check-email", {{"email", "Taken@Example.com"}});
+  EXPECT_EQ(taken.status, 422);
+  EXPECT_TRUE(taken.body["errors"].contains("email")) << taken.raw;
+  EXPECT_EQ(s.post("/auth/check-email", {{"email", "not an address"}}).status, 422);
+}
+
 }  // namespace
 }  // namespace vessra::test

@@ -126,6 +126,12 @@ TEST_F(ReportsTest, ReportsCoverTheChosenPeriodAndRefuseABadOne) {
             200);
   auto collected = s.get(b.base + "/report/revenue?range=last_30d", b.token);
   EXPECT_EQ(collected.body["data"]["report"]["sections"]["revenue"]["total_paid"], "1250.00");
+  // The year before 2021 is 2020, the same length of time: its figures come alongside.
+  auto in2021 =
+      s.get(b.base + "/report/revenue?from=2021-01-01&to=2021-12-31", b.token).body["data"]["report"]["sections"];
+  EXPECT_EQ(in2021["previous_period"]["start"], "2020-01-01");
+  EXPECT_EQ(in2021["previous_period"]["end"], "2020-12-31");
+  EXPECT_EQ(in2021["previous_period"]["revenue"]["total_billed"], "230.00");
   auto in2020 = s.get(b.base + "/report/revenue?from=2020-01-01&to=2020-12-31", b.token);
   EXPECT_EQ(in2020.body["data"]["report"]["sections"]["revenue"]["total_billed"], "230.00");
   EXPECT_EQ(in2020.body["data"]["report"]["sections"]["revenue"]["total_paid"], "0.00");

@@ -63,6 +63,8 @@ export function sessionApi(http: HttpClient) {
       return signedOut('/auth/refresh', { refresh_token: refreshToken });
     },
     forgotPassword: (email: string) => signedOut('/auth/forgot-password', { email }),
+    /** Refused (422 on email) when the address already has an account. */
+    checkEmail: (email: string) => signedOut('/auth/check-email', { email }),
     resetPassword: (token: string, password: string) => signedOut('/auth/reset-password', { token, password }),
     /** Starts a browser hand-off (only offered when the build enables it): the code and the address to open. */
     initBrowserHandoff: async (): Promise<{ code: string; url: string }> => {

@@ -11,9 +11,15 @@ vi.setConfig({ testTimeout: 60_000 });
 
 const json = (body: unknown, status = 200) => new Response(JSON.stringify(body), { status });
 let registerReply: () => Response;
-const fetchMock = vi.fn(async (input: RequestInfo | URL, _init?: RequestInit) => {
+let takenEmail = '';
+const fetchMock = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
   const url = String(input);
   if (url.endsWith('/auth/register')) return registerReply();
+  if (url.endsWith('/auth/check-email') && String(init?.body).includes(takenEmail || '\u0000'))
+    return json(
+      { success: false, message: 'The email has already been taken.', errors: { email: ['The email has already been taken.'] } },
+      422,
+    );
   if (url.includes('/aff/')) return json({ success: true });
   return json({ success: true, data: {} });
 });
@@ -84,6 +90,18 @@ afterEach(() => {
 });
 
 describe('SignupView', () => {
+  it('says a taken e-mail at the first step, before anything else is asked', async () => {
+    takenEmail = 'ann@shop.test';
+    renderAt('/signup');
+    type('Enter your first name', 'Ann');
+    type('Enter your last name', 'Lee');
+    type('Enter your email address', 'ann@shop.test');
+    next();
+    expect((await screen.findByRole('alert')).textContent).toMatch(/already been taken/);
+    expect(screen.getByText('Step 1 of 4')).toBeTruthy();
+    takenEmail = '';
+  });
+
   it('registers in four steps with company, normalised phone and referral code, then lands on the dashboard', async () => {
     registerReply = () =>
       json({

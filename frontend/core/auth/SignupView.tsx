@@ -103,11 +103,28 @@ export default function SignupView() {
     setError('');
   };
 
-  const next = () => {
+  const [checking, setChecking] = useState(false);
+  const next = async () => {
     const problem = validateSignupStep(step, form);
     if (problem) {
       setError(problem);
       return;
+    }
+    // Said at the step where it is typed, not three steps later.
+    if (step === 2 && form.phone.trim() && !toE164(form.phone, countryChoice, detectedCountry)) {
+      setError('Please enter a valid phone number.');
+      return;
+    }
+    if (step === 1) {
+      setChecking(true);
+      try {
+        await session.checkEmail(form.email.trim());
+      } catch (caught) {
+        setError(registrationErrorMessage(caught));
+        return;
+      } finally {
+        setChecking(false);
+      }
     }
     setStep((current) => Math.min(4, current + 1));
   };
@@ -159,7 +176,7 @@ export default function SignupView() {
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    if (step < 4) next();
+    if (step < 4) void next();
     else void createAccount();
   };
 
@@ -393,7 +410,8 @@ export default function SignupView() {
                 </Button>
               ) : null}
               {step < 4 ? (
-                <Button type="submit" className="flex-1">
+                <Button type="submit" className="flex-1" disabled={checking}>
+                  {checking ? <Spinner /> : null}
                   Next
                 </Button>
               ) : (

@@ -41,7 +41,7 @@ export function PortfolioSwitcher() {
       <MenuTrigger asChild>
         <button
           type="button"
-          className="flex max-w-[220px] items-center gap-2 rounded-md border border-border px-2.5 py-1.5 text-sm hover:bg-muted"
+          className="flex min-w-0 max-w-[120px] items-center gap-2 rounded-md border border-border px-2.5 py-1.5 text-sm hover:bg-muted sm:max-w-[220px]"
           aria-label="Portfolio"
           data-testid="portfolio-switcher"
         >

@@ -62,14 +62,22 @@ export function TopBar() {
           </Button>
         ))}
       </div>
-      <Button variant="ghost" size="sm" className="2xl:hidden" aria-keyshortcuts="Alt+N" onClick={() => openPalette('new ')}>
+      <Button
+        variant="ghost"
+        size="sm"
+        className="shrink-0 2xl:hidden"
+        aria-label="New"
+        aria-keyshortcuts="Alt+N"
+        onClick={() => openPalette('new ')}
+      >
         <Plus className="h-3.5 w-3.5" aria-hidden="true" />
-        New
+        {/* On a phone-narrow window the icons alone fit, so the user menu stays on screen. */}
+        <span className="hidden sm:inline">New</span>
       </Button>
       <div className="ml-auto flex min-w-0 items-center gap-1">
-        <Button variant="outline" size="sm" aria-keyshortcuts="Control+K" onClick={() => openPalette('')}>
+        <Button variant="outline" size="sm" aria-label="Search" aria-keyshortcuts="Control+K" onClick={() => openPalette('')}>
           <Search className="h-4 w-4" aria-hidden="true" />
-          <span>Search</span>
+          <span className="hidden sm:inline">Search</span>
           <kbd className="hidden rounded border border-border px-1 font-mono text-[10px] text-muted-foreground 2xl:inline">
             Ctrl K
           </kbd>

@@ -12,7 +12,11 @@ export function UserMenu() {
   return (
     <Menu>
       <MenuTrigger asChild>
-        <button type="button" className="flex items-center gap-2 rounded-md px-1.5 py-1 hover:bg-muted" aria-label="User menu">
+        <button
+          type="button"
+          className="flex shrink-0 items-center gap-2 rounded-md px-1.5 py-1 hover:bg-muted"
+          aria-label="User menu"
+        >
           <UserAvatar user={user} />
           <span className="hidden text-sm font-medium sm:inline">{user?.first_name}</span>
         </button>

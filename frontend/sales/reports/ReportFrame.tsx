@@ -4,6 +4,7 @@ import { publicAssetUrl, requireSuccess } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
 import { useAuth } from '@/core/auth/AuthState';
 import { todayLocal } from '@/core/lib/dates';
+import { saveFile, toCsv } from '@/core/lib/files';
 import type { Json } from '@/core/lib/reply';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
@@ -11,6 +12,7 @@ import { Button } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { portfolioData } from '@/sales/documents/reportFigures';
 import { periodQuery, readReport, reportLoaders, type ReportKind } from './api';
+import { reportCsvRows } from './reportCsv';
 import ReportRangeFilter, { type RangeChoice } from './ReportRangeFilter';
 
 const TITLES: Record<ReportKind, string> = {
@@ -91,6 +93,13 @@ export default function ReportFrame({
         </div>
         <Button variant="outline" disabled={report.loading || !data || exporting} onClick={() => void exportPdf()}>
           <FileDown className="h-4 w-4" aria-hidden="true" /> Export PDF
+        </Button>
+        <Button
+          variant="outline"
+          disabled={report.loading || !data}
+          onClick={() => data && saveFile(`${kind}-report-${todayLocal()}.csv`, toCsv(reportCsvRows(data)))}
+        >
+          <FileDown className="h-4 w-4" aria-hidden="true" /> Export CSV
         </Button>
         <Button variant="outline" onClick={report.reload} disabled={report.loading}>
           <RefreshCw className="h-4 w-4" aria-hidden="true" /> Refresh

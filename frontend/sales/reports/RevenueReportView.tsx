@@ -11,13 +11,29 @@ export default function RevenueReportView() {
         const revenue = section(report, 'revenue');
         const invoices = section(report, 'invoices');
         const ratio = outstandingRatio(revenue);
+        const previous = section(report, 'previous_period');
+        const before =
+          previous && typeof previous.revenue === 'object' ? (previous.revenue as Record<string, unknown>) : undefined;
+        const against = (field: string, hint: string) => (before ? `${hint} · previous period ${money(before[field])}` : hint);
         return (
           <div className="space-y-4">
             <section aria-label="Revenue figures" className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
-              <FigureCard title="Total Billed" value={money(revenue?.total_billed)} hint="Sum of all invoices in range" />
-              <FigureCard title="Paid" value={money(revenue?.total_paid)} hint="Collected payments" />
-              <FigureCard title="Outstanding" value={money(revenue?.outstanding)} hint="Unpaid (includes overdue)" />
-              <FigureCard title="Overdue" value={money(revenue?.overdue)} hint="Past due invoices" />
+              <FigureCard
+                title="Total Billed"
+                value={money(revenue?.total_billed)}
+                hint={against('total_billed', 'Sum of all invoices in range')}
+              />
+              <FigureCard
+                title="Paid"
+                value={money(revenue?.total_paid)}
+                hint={against('total_paid', 'Received in the period')}
+              />
+              <FigureCard
+                title="Outstanding"
+                value={money(revenue?.outstanding)}
+                hint={against('outstanding', 'Unpaid (includes overdue)')}
+              />
+              <FigureCard title="Overdue" value={money(revenue?.overdue)} hint={against('overdue', 'Past due invoices')} />
             </section>
             <div className="grid gap-4 lg:grid-cols-2">
               <Card>

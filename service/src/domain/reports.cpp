@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 #include "core/api_error.hpp"
 #include "core/calendar.hpp"
@@ -39,6 +40,23 @@ std::string monthStart(int year, int month) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-01", year, month);
   return buf;
+}
+
+// The period just before, for "compared with the previous period": whole months (a month, a
+// quarter, a year) step back by as many calendar months; any other range by its own length.
+std::optional<Period> previousPeriod(const Period& period) {
+  auto from = calendar::parse(period.start), to = calendar::parse(period.end);
+  if (!from || !to) return std::nullopt;
+  const bool wholeMonths = from->day == 1 && calendar::addDays(*to, 1).day == 1;
+  if (wholeMonths) {
+    const int months = (to->year * 12 + to->month) - (from->year * 12 + from->month) + 1;
+    const int startIndex = from->year * 12 + (from->month - 1) - months;
+    const int endIndex = to->year * 12 + (to->month - 1) - months;
+    return Period{"", monthStart(startIndex / 12, startIndex % 12 + 1), monthEnd(endIndex / 12, endIndex % 12 + 1)};
+  }
+  const int length = calendar::daysBetween(*from, *to) + 1;
+  return Period{"", calendar::format(calendar::addDays(*from, -length)),
+                calendar::format(calendar::addDays(*from, -1))};
 }
 
 // The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past
@@ -244,7 +262,14 @@ json build(soci::session& sql, std::int64_t portfolioId, Kind kind, const Period
                              {"start", period.start},
                              {"end", period.end}};
   const bool all = kind == Kind::Services;
-  if (kind == Kind::Revenue || all) sections["revenue"] = revenueSection(totals);
+  if (kind == Kind::Revenue || all) {
+    sections["revenue"] = revenueSection(totals);
+    if (auto previous = previousPeriod(period)) {
+      sections["previous_period"] = {{"start", previous->start},
+                                     {"end", previous->end},
+                                     {"revenue", revenueSection(invoiceTotals(sql, portfolioId, *previous, today))}};
+    }
+  }
   if (kind == Kind::Revenue || kind == Kind::Invoices || all)
     sections["invoices"] = invoicesSection(sql, portfolioId, period, today, totals);
   if (kind == Kind::Clients || all) sections["clients"] = clientsSection(sql, portfolioId, period, today);

@@ -107,6 +107,22 @@ void registerUser(RequestContext& ctx) {
   ctx.ok(payload, "Registration successful", 201);
 }
 
+// Sign-up's first step asks whether the address is free, so a taken one is said there and not
+// three steps later. A taken address counts against the client's registration attempts, as a
+// registration refused on one does: asking here tells no more than registering would.
+void checkEmail(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto email = f.email("email", true);
+  f.check();
+  refuseWhileThrottled(ctx, AuthPurpose::Registration);
+  bool taken = ctx.app.store->read([&](soci::session& sql) { return accounts::emailTaken(sql, *email); });
+  if (taken) {
+    countFailure(ctx, AuthPurpose::Registration);
+    throw invalidField("email", "The email has already been taken.");
+  }
+  ctx.ok({{"available", true}}, "The email is free");
+}
+
 void login(RequestContext& ctx) {
   FieldReader f(ctx);
   auto email = f.text("email", {.required = true, .maxLength = 254});
@@ -252,6 +268,7 @@ void registerAuthRoutes(RouteTable& routes) {
   routes.publicRoute("POST", "/auth/login", login);
   routes.publicRoute("POST", "/auth/logout", logout);
   routes.publicRoute("POST", "/auth/two-factor/verify", verifyTwoFactor);
+  routes.publicRoute("POST", "/auth/check-email", checkEmail);
   routes.publicRoute("POST", "/auth/refresh", refresh);
   routes.publicRoute("POST", "/auth/forgot-password", forgotPassword);
   routes.publicRoute("POST", "/auth/reset-password", resetPassword);
