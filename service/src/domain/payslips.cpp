@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "domain/money.hpp"
+#include "domain/payslip_lines.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -49,12 +50,23 @@ const RecordColumns<Payslip>& columns() {
                                            {"r.run_number", &Payslip::runNumber},
                                            {"r.pay_period_start", &Payslip::periodStart},
                                            {"r.pay_period_end", &Payslip::periodEnd},
-                                           {"r.payment_date", &Payslip::paymentDate}};
+                                           {"r.payment_date", &Payslip::paymentDate},
+                                           {"r.run_type", &Payslip::runType},
+                                           {"r.pay_frequency", &Payslip::payFrequency},
+                                           {"s.occupation", &Payslip::occupation},
+                                           {"s.reason", &Payslip::reason},
+                                           {"s.worked_days", &Payslip::workedDays},
+                                           {"s.normal_days", &Payslip::normalDays},
+                                           {"s.reverses_payslip_id", &Payslip::reversesPayslipId},
+                                           {"COALESCE(e.id_number, '')", &Payslip::idNumber},
+                                           {"COALESCE(e.tax_number, '')", &Payslip::taxNumber},
+                                           {"COALESCE(e.department, '')", &Payslip::department}};
   return c;
 }
 
 const char* kFrom =
-    " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id";
+    " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id"
+    " LEFT JOIN employees e ON e.id = s.employee_id AND e.portfolio_id = s.portfolio_id";
 
 json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
 
@@ -63,10 +75,25 @@ json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
 json toJson(const Payslip& p) {
   json lines = json::parse(p.lines, nullptr, false);
   if (!lines.is_object()) lines = json::object();
+  json rows = json::array(), allowances = json::array(), deductions = json::array(), employer = json::array();
+  for (const auto& l : p.rows) {
+    rows.push_back(payslip_lines::toJson(l));
+    json named = {{"name", l.label}, {"kind", l.kind}, {"amount", rand(l.amountCents)}};
+    if (l.type == "earning" && l.kind != "basic" && l.kind != "overtime" && l.kind != "commission" &&
+        l.kind != "public_holiday")
+      allowances.push_back(named);
+    else if (l.type == "deduction")
+      deductions.push_back(named);
+    else if (l.type == "employer")
+      employer.push_back(named);
+  }
+  bool fromRows = !p.rows.empty();
   json j = {{"id", p.id},
             {"payslip_number", p.payslipNumber},
             {"payroll_run_id", p.runId},
             {"run_number", p.runNumber},
+            {"run_type", p.runType},
+            {"pay_frequency", p.payFrequency},
             {"employee_id", p.employeeNumber},
             {"employee_number", p.employeeNumber},
             {"employee_record_id", p.employeeId},
@@ -74,9 +101,20 @@ json toJson(const Payslip& p) {
             {"last_name", p.lastName},
             {"employee_name", p.firstName + " " + p.lastName},
             {"email", p.email},
+            {"occupation", p.occupation},
+            {"department", p.department},
+            {"id_number", p.idNumber},
+            {"tax_number", p.taxNumber},
             {"payment_date", p.paymentDate},
             {"period_start", p.periodStart},
             {"period_end", p.periodEnd},
+            {"worked_days", p.workedDays},
+            {"normal_days", p.normalDays},
+            {"days_text", p.workedDays < p.normalDays ? std::to_string(p.workedDays) + " of " +
+                                                            std::to_string(p.normalDays) + " working days"
+                                                      : std::string()},
+            {"reason", p.reason},
+            {"reverses_payslip_id", p.reversesPayslipId ? json(*p.reversesPayslipId) : json(nullptr)},
             {"basic_salary", rand(p.basic)},
             {"total_allowances", rand(p.allowances)},
             {"overtime_amount", rand(p.overtime)},
@@ -94,12 +132,14 @@ json toJson(const Payslip& p) {
             {"uif_employer", rand(p.uifEmployer)},
             {"sdl", rand(p.sdl)},
             {"totals", {{"gross", rand(p.gross)}, {"deductions", rand(p.totalDeductions)}, {"net", rand(p.net)}}},
-            {"allowances", lines.value("allowances", json::array())},
-            {"deductions", lines.value("deductions", json::array())},
+            {"lines", rows},
+            {"allowances", fromRows ? allowances : lines.value("allowances", json::array())},
+            {"deductions", fromRows ? deductions : lines.value("deductions", json::array())},
             {"commissions", lines.value("commissions", json::array())},
             {"overtime", lines.value("overtime", json::array())},
             {"employer_contributions",
-             {{"lines", lines.value("employer_contributions", json::array())}, {"total", rand(p.employerTotal)}}},
+             {{"lines", fromRows ? employer : lines.value("employer_contributions", json::array())},
+              {"total", rand(p.employerTotal)}}},
             {"tax_year", p.taxYear},
             {"tax_notice", p.taxNotice},
             {"status", p.status},
@@ -111,9 +151,11 @@ json toJson(const Payslip& p) {
 }
 
 Payslip require(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
-  return requireRow(
+  auto p = requireRow(
       columns().one(sql, std::string(kFrom) + " WHERE s.id = :id AND s.portfolio_id = :p", {payslipId, portfolioId}),
       "Payslip not found");
+  p.rows = payslip_lines::of(sql, portfolioId, p.id);
+  return p;
 }
 
 namespace {
@@ -138,7 +180,7 @@ json listAll(soci::session& sql, std::int64_t portfolioId) {
 
 json drafts(soci::session& sql, std::int64_t portfolioId) {
   json r = reply(columns().all(
-      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.status = 'draft' ORDER BY r.payment_date, s.id",
+      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.sent_at IS NULL AND s.net_cents > 0 AND r.run_type <> 'reversal' ORDER BY r.payment_date, s.id",
       {portfolioId}));
   r["drafts"] = r["items"];
   return r;
