@@ -36,7 +36,10 @@ const RecordColumns<Employee>& columns() {
                                             {"emergency_contact_phone", &Employee::emergencyContactPhone},
                                             {"created_at", &Employee::createdAt},
                                             {"updated_at", &Employee::updatedAt},
-                                            {"version", &Employee::version}};
+                                            {"version", &Employee::version},
+                                            {"pay_frequency", &Employee::payFrequency},
+                                            {"working_days", &Employee::workingDays},
+                                            {"normal_hours_hundredths", &Employee::normalHoursHundredths}};
   return c;
 }
 
@@ -88,6 +91,8 @@ void applyPayBasis(Columns& c, const EmployeeFields& f, const Employee* before) 
     c.set("salary_type", std::string("monthly")).set("hourly_rate_cents", nullptr);
     if (f.salaryCents) c.set("salary_cents", *f.salaryCents);
   }
+  c.setIf("pay_frequency", f.payFrequency).setIf("working_days", f.workingDays);
+  c.setIf("normal_hours_hundredths", f.normalHoursHundredths);
 }
 
 void requireEndDateWhenTerminated(const EmployeeFields& f, const Employee* before) {
@@ -132,7 +137,10 @@ json toJson(const Employee& e) {
             {"emergency_contact_phone", e.emergencyContactPhone},
             {"created_at", e.createdAt},
             {"updated_at", e.updatedAt},
-            {"version", e.version}};
+            {"version", e.version},
+            {"pay_frequency", e.payFrequency},
+            {"working_days", e.workingDays},
+            {"normal_hours", money::centsText(e.normalHoursHundredths)}};
   return wire::withAliases(
       std::move(j), {{"employee_number", "employee_id"}, {"hire_date", "start_date"}, {"base_salary", "salary"}});
 }

@@ -28,6 +28,10 @@ struct Employee {
   std::string emergencyContactName, emergencyContactPhone;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  // Paid "monthly", "fortnightly" or "weekly"; the normal working weekdays (0 Sunday … 6
+  // Saturday, "12345" Monday to Friday) and hours of a working day (hundredths).
+  std::string payFrequency = "monthly", workingDays = "12345";
+  std::int64_t normalHoursHundredths = 800;
 };
 
 struct EmployeeFields {
@@ -39,6 +43,8 @@ struct EmployeeFields {
   std::optional<std::optional<std::int64_t>> hourlyRateCents;
   std::optional<std::string> status, taxNumber, payeNumber, idNumber, notes;
   std::optional<std::string> emergencyContactName, emergencyContactPhone;
+  std::optional<std::string> payFrequency, workingDays;
+  std::optional<std::int64_t> normalHoursHundredths;
 };
 
 json toJson(const Employee& e);
