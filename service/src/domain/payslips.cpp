@@ -76,11 +76,22 @@ json toJson(const Payslip& p) {
   json lines = json::parse(p.lines, nullptr, false);
   if (!lines.is_object()) lines = json::object();
   json rows = json::array(), allowances = json::array(), deductions = json::array(), employer = json::array();
+  json commissions = json::array(), overtime = json::array();
   for (const auto& l : p.rows) {
     rows.push_back(payslip_lines::toJson(l));
     json named = {{"name", l.label}, {"kind", l.kind}, {"amount", rand(l.amountCents)}};
-    if (l.type == "earning" && l.kind != "basic" && l.kind != "overtime" && l.kind != "commission" &&
-        l.kind != "public_holiday")
+    if (l.type == "earning" && l.kind == "commission")
+      commissions.push_back({{"id", l.entryId ? json(*l.entryId) : json(nullptr)},
+                             {"description", l.label},
+                             {"entry_date", l.detail},
+                             {"amount", rand(l.amountCents)}});
+    else if (l.type == "earning" && l.kind == "overtime")
+      overtime.push_back({{"id", l.entryId ? json(*l.entryId) : json(nullptr)},
+                          {"date", l.label.size() > 9 ? l.label.substr(9) : std::string()},
+                          {"hours", money::scaledNumber(l.hours.value_or(0), 2)},
+                          {"rate", rand(l.rateCents.value_or(0))},
+                          {"amount", rand(l.amountCents)}});
+    else if (l.type == "earning" && l.kind != "basic" && l.kind != "public_holiday")
       allowances.push_back(named);
     else if (l.type == "deduction")
       deductions.push_back(named);
@@ -135,8 +146,8 @@ json toJson(const Payslip& p) {
             {"lines", rows},
             {"allowances", fromRows ? allowances : lines.value("allowances", json::array())},
             {"deductions", fromRows ? deductions : lines.value("deductions", json::array())},
-            {"commissions", lines.value("commissions", json::array())},
-            {"overtime", lines.value("overtime", json::array())},
+            {"commissions", fromRows ? commissions : lines.value("commissions", json::array())},
+            {"overtime", fromRows ? overtime : lines.value("overtime", json::array())},
             {"employer_contributions",
              {{"lines", fromRows ? employer : lines.value("employer_contributions", json::array())},
               {"total", rand(p.employerTotal)}}},
@@ -159,7 +170,8 @@ Payslip require(soci::session& sql, std::int64_t portfolioId, std::int64_t paysl
 }
 
 namespace {
-json reply(const std::vector<Payslip>& rows) {
+json reply(soci::session& sql, std::vector<Payslip> rows) {
+  for (auto& p : rows) p.rows = payslip_lines::of(sql, p.portfolioId, p.id);
   json reply = wire::listReply("payslips", rows);
   reply["items"] = reply["payslips"];
   return reply;
@@ -167,19 +179,19 @@ json reply(const std::vector<Payslip>& rows) {
 }  // namespace
 
 json listForEmployee(soci::session& sql, const employees::Employee& e) {
-  return reply(columns().all(
+  return reply(sql, columns().all(
       sql,
       std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
       {e.portfolioId, e.id}));
 }
 
 json listAll(soci::session& sql, std::int64_t portfolioId) {
-  return reply(columns().all(
+  return reply(sql, columns().all(
       sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC", {portfolioId}));
 }
 
 json drafts(soci::session& sql, std::int64_t portfolioId) {
-  json r = reply(columns().all(
+  json r = reply(sql, columns().all(
       sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.sent_at IS NULL AND s.net_cents > 0 AND r.run_type <> 'reversal' ORDER BY r.payment_date, s.id",
       {portfolioId}));
   r["drafts"] = r["items"];

@@ -43,8 +43,14 @@ void processRun(RequestContext& ctx) {
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
 }
 
+// Another business's run is not found before its body is read.
+void requireRun(RequestContext& ctx, std::int64_t id) {
+  ctx.app.store->read([&](soci::session& sql) { return payroll_runs::require(sql, ctx.portfolioId, id); });
+}
+
 void reverseRun(RequestContext& ctx) {
   auto id = ctx.idParam("run");
+  requireRun(ctx, id);
   FieldReader f(ctx);
   auto reason = f.text("reason", {.maxLength = 500, .multiline = true});
   if (!reason || reason->empty()) f.fail("reason", "Say why the run is reversed.");
@@ -56,6 +62,7 @@ void reverseRun(RequestContext& ctx) {
 
 void setRunHours(RequestContext& ctx) {
   auto id = ctx.idParam("run");
+  requireRun(ctx, id);
   FieldReader f(ctx);
   auto employee = f.integer("employee_id", true);
   auto hours = readHundredths(ctx, f, "hours", 0, pay_bounds::kMaxMonthHours,
@@ -118,8 +125,7 @@ void registerPayrollRunRoutes(RouteTable& routes) {
     ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run retrieved");
   });
   routes.portfolio("POST", runs + "/{run}/process", "Payroll.process", processRun);
-  routes.portfolio("POST", runs + "/{run}/reverse", "Payroll.process", reverseRun,
-                   {{"reason", "The overtime of two employees was captured twice."}});
+  routes.portfolio("POST", runs + "/{run}/reverse", "Payroll.process", reverseRun);
   routes.portfolio("GET", runs + "/{run}/hours", "Payroll.read", [](RequestContext& ctx) {
     auto id = ctx.idParam("run");
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::hours(sql, ctx.portfolioId, id); });
