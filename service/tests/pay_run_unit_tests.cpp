@@ -44,13 +44,13 @@ TEST(TaxYear2026, BracketEdgesAndTheTableChosenByPayDate) {
     std::int64_t annualRand, taxCents;
   };
   const Edge edges[] = {
-      {245'100, 4'411'800},      {245'101, 4'411'826},    // 18 % × 245 100; + 26 c
-      {383'100, 7'999'800},      {383'101, 7'999'831},    // 44 118 + 26 % × 138 000
-      {530'200, 12'559'900},     {530'201, 12'559'936},   // 79 998 + 31 % × 147 100
-      {695'800, 18'521'500},     {695'801, 18'521'539},   // 125 599 + 36 % × 165 600
-      {887'000, 25'978'300},     {887'001, 25'978'341},   // 185 215 + 39 % × 191 200
-      {1'878'600, 66'633'900},   {1'878'601, 66'633'945}, // 259 783 + 41 % × 991 600
-      {2'000'000, 72'096'900},                            // 666 339 + 45 % × 121 400
+      {245'100, 4'411'800},    {245'101, 4'411'826},     // 18 % × 245 100; + 26 c
+      {383'100, 7'999'800},    {383'101, 7'999'831},     // 44 118 + 26 % × 138 000
+      {530'200, 12'559'900},   {530'201, 12'559'936},    // 79 998 + 31 % × 147 100
+      {695'800, 18'521'500},   {695'801, 18'521'539},    // 125 599 + 36 % × 165 600
+      {887'000, 25'978'300},   {887'001, 25'978'341},    // 185 215 + 39 % × 191 200
+      {1'878'600, 66'633'900}, {1'878'601, 66'633'945},  // 259 783 + 41 % × 991 600
+      {2'000'000, 72'096'900},                           // 666 339 + 45 % × 121 400
   };
   for (const auto& e : edges) EXPECT_EQ(paye::taxOnIncome(t, e.annualRand * 100), e.taxCents) << e.annualRand;
 }
@@ -65,8 +65,8 @@ TEST(TaxYear2026, AgeBandsThresholdsAndMedicalCredits) {
   };
   const Case cases[] = {
       // 300 000 a year: 44 118 + 26 % × 54 900 = 58 392.
-      {"under 65: less 17 820", 2'500'000, 40, 0, 338'100},    // 40 572 ÷ 12
-      {"65 to 74: less 27 585", 2'500'000, 65, 0, 256'725},    // 30 807 ÷ 12
+      {"under 65: less 17 820", 2'500'000, 40, 0, 338'100},      // 40 572 ÷ 12
+      {"65 to 74: less 27 585", 2'500'000, 65, 0, 256'725},      // 30 807 ÷ 12
       {"75 and older: less 30 834", 2'500'000, 75, 0, 229'650},  // 27 558 ÷ 12
       // 180 000 a year: 32 400 before rebates.
       {"under 65 on 180 000", 1'500'000, 64, 0, 121'500},  // 14 580 ÷ 12
@@ -100,9 +100,9 @@ TEST(PayFrequency, WeeklyAndFortnightlyAnnualiseAndProRateTheUifCeiling) {
   };
   const Case cases[] = {
       // 260 000 a year: 44 118 + 26 % × 14 900 − 17 820 = 30 172.
-      {"weekly", 500'000, "2026-06-01", "2026-06-07", 58'023, 4'087},         // ÷ 52; 1 % of 17 712 × 12 ÷ 52 = 4 087.38
+      {"weekly", 500'000, "2026-06-01", "2026-06-07", 58'023, 4'087},  // ÷ 52; 1 % of 17 712 × 12 ÷ 52 = 4 087.38
       {"fortnightly", 1'000'000, "2026-06-01", "2026-06-14", 116'046, 8'175},  // ÷ 26; 1 % of 8 174.77
-      {"monthly", 2'166'667, "2026-06-01", "2026-06-30", 251'433, 17'712},      // 260 000.04 a year ÷ 12
+      {"monthly", 2'166'667, "2026-06-01", "2026-06-30", 251'433, 17'712},     // 260 000.04 a year ÷ 12
   };
   for (const auto& c : cases) {
     auto in = monthly(c.salaryCents, c.start, c.end, c.end);
@@ -193,10 +193,14 @@ TEST(DeductionKinds, RetirementReliefFollowsTheKindNeverTheName) {
     std::int64_t paye;
   };
   const Case cases[] = {
-      {"Pension fund", "pension_fund", 198'375},     {"Provident fund", "provident_fund", 198'375},
-      {"RA contribution", "retirement_annuity", 198'375}, {"Medical aid", "medical_aid", 218'308},
-      {"Union", "union_fee", 218'308},               {"Pension loan repayment", "loan_repayment", 218'308},
-      {"Garnishee", "garnishee", 218'308},           {"Retirement gift club", "other", 218'308},
+      {"Pension fund", "pension_fund", 198'375},
+      {"Provident fund", "provident_fund", 198'375},
+      {"RA contribution", "retirement_annuity", 198'375},
+      {"Medical aid", "medical_aid", 218'308},
+      {"Union", "union_fee", 218'308},
+      {"Pension loan repayment", "loan_repayment", 218'308},
+      {"Garnishee", "garnishee", 218'308},
+      {"Retirement gift club", "other", 218'308},
   };
   for (const auto& c : cases) {
     auto in = monthly(2'000'000, "2025-06-01", "2025-06-30", "2025-06-25");
@@ -217,9 +221,8 @@ TEST(AnnualBonus, TaxedByTheAnnualPaymentMethod) {
     bool supplementary;
     std::int64_t paye, uif;
   };
-  const Case cases[] = {{"2026-02-25", false, 998'308, 17'712},
-                        {"2026-12-20", false, 988'100, 17'712},
-                        {"2026-12-20", true, 650'000, 0}};
+  const Case cases[] = {
+      {"2026-02-25", false, 998'308, 17'712}, {"2026-12-20", false, 988'100, 17'712}, {"2026-12-20", true, 650'000, 0}};
   for (const auto& c : cases) {
     std::string month = std::string(c.pay).substr(0, 8);
     auto in = monthly(2'500'000, month + "01", month + (month == "2026-02-" ? "28" : "31"), c.pay);

@@ -127,7 +127,8 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   in.periodEnd = "2025-06-30";
   in.payDate = "2025-06-25";
   in.allowances = {{"Cell phone", "percent", "basic", 1000, "other_allowance"}};  // 10 % of basic: R2 000
-  in.deductions = {{"Pension fund", "percent", "gross", 750, "pension_fund"}, {"Union", "fixed", "basic", 5000, "union_fee"}};
+  in.deductions = {{"Pension fund", "percent", "gross", 750, "pension_fund"},
+                   {"Union", "fixed", "basic", 5000, "union_fee"}};
   auto c = vessra::payslips::compute(year2025(), in);
   EXPECT_EQ(c.gross, 2'200'000);
   EXPECT_EQ(c.pension, 165'000);
@@ -138,8 +139,9 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   EXPECT_EQ(c.net, c.gross - c.totalDeductions);
   std::vector<std::string> kinds;
   for (const auto& l : c.lines) kinds.push_back(l.type + ":" + l.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"earning:basic", "earning:other_allowance", "deduction:paye", "deduction:uif",
-                                             "deduction:pension_fund", "deduction:union_fee", "employer:uif_employer"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"earning:basic", "earning:other_allowance", "deduction:paye", "deduction:uif",
+                                      "deduction:pension_fund", "deduction:union_fee", "employer:uif_employer"}));
   EXPECT_EQ(c.lines[1].amountCents, 200'000);
   EXPECT_EQ(c.lines[4].sourceCode, "4001");
 }

@@ -92,7 +92,8 @@ Bases basesOf(soci::session& sql, const employees::Employee& e) {
   others.allowances = fixed;
   std::int64_t total = 0;
   for (const auto& a : allowances)
-    if (a.isActive) total = pay_bounds::plus(total, amountOf(a.effType(), a.effValue(), pay_kinds::basisCents(a.basis, others)));
+    if (a.isActive)
+      total = pay_bounds::plus(total, amountOf(a.effType(), a.effValue(), pay_kinds::basisCents(a.basis, others)));
   b.earnings.allowances = total;
   return b;
 }
@@ -114,7 +115,7 @@ PayItemType requireType(soci::session& sql, std::int64_t portfolioId, Kind kind,
 }
 
 const std::vector<pay_kinds::KindInfo>& kindsOf(Kind kind) {
-  return kind == Kind::Allowance    ? pay_kinds::earningKinds()
+  return kind == Kind::Allowance   ? pay_kinds::earningKinds()
          : kind == Kind::Deduction ? pay_kinds::deductionKinds()
                                    : pay_kinds::contributionKinds();
 }
@@ -124,8 +125,8 @@ std::string defaultTaxKind(Kind kind) { return kind == Kind::Allowance ? "other_
 std::string checkedTaxKind(Kind kind, const std::string& taxKind) {
   const auto* k = pay_kinds::find(kindsOf(kind), taxKind);
   // Basic pay, overtime, commissions and holiday pay come from the employee and the run.
-  if (!k || (kind == Kind::Allowance && (taxKind == "basic" || taxKind == "overtime" || taxKind == "commission" ||
-                                         taxKind == "public_holiday")))
+  if (!k || (kind == Kind::Allowance &&
+             (taxKind == "basic" || taxKind == "overtime" || taxKind == "commission" || taxKind == "public_holiday")))
     throw invalidField("tax_kind", "Choose what this item is from the list.");
   return taxKind;
 }

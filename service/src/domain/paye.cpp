@@ -12,7 +12,8 @@ namespace vessra::paye {
 namespace {
 
 // The years we ship, as the revenue service published them. 2024/25 and 2025/26 carry the
-// same figures; 2026/27 is the February 2026 Budget's (brackets and rebates up about 3.4 %). A later year is added as a file of the same shape (see loadTables).
+// same figures; 2026/27 is the February 2026 Budget's (brackets and rebates up about 3.4 %). A later year is added as a
+// file of the same shape (see loadTables).
 const char* kBuiltIn = R"([
   {"tax_year": 2024,
    "brackets": [[0, 0, 18], [237100, 42678, 26], [370500, 77362, 31], [512800, 121475, 36],

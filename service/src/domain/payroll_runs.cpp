@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/calendar.hpp"
 #include <mutex>
+#include "core/calendar.hpp"
 
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
@@ -194,8 +194,8 @@ Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, co
   int days = from && to ? holidays::daysBetween(*from, *to) + 1 : 0;
   int longest = f.payFrequency == "weekly" ? 7 : f.payFrequency == "fortnightly" ? 14 : 31;
   if (days > longest)
-    throw invalidField("pay_period_end", "A " + f.payFrequency + " pay period is at most " + std::to_string(longest) +
-                                             " days.");
+    throw invalidField("pay_period_end",
+                       "A " + f.payFrequency + " pay period is at most " + std::to_string(longest) + " days.");
   std::string number = f.runNumber && !f.runNumber->empty() ? *f.runNumber : nextRunNumber(sql, portfolioId);
   if (selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p AND run_number = :n",
                    {portfolioId, number}) > 0)
@@ -385,8 +385,8 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
     totalDeductions += c.totalDeductions;
     totalNet += c.net;
     totalEmployer += c.employerTotal;
-    insertPayslip(sql, portfolioId, runId, run.runNumber + "-" + s->number, s->id, s->number, s->firstName,
-                  s->lastName, s->email, s->position, c, table.name(), choice.notice, "", std::nullopt);
+    insertPayslip(sql, portfolioId, runId, run.runNumber + "-" + s->number, s->id, s->number, s->firstName, s->lastName,
+                  s->email, s->position, c, table.name(), choice.notice, "", std::nullopt);
     for (auto id : c.overtimeTaken)
       execute(sql, "UPDATE employee_overtime SET paid = 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
               {now, id, portfolioId});
@@ -494,8 +494,7 @@ json setHours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, 
               std::int64_t hoursHundredths) {
   Run run = require(sql, portfolioId, runId);
   if (run.status != "draft") throw ApiError(409, "Hours can be entered only on a draft run.");
-  if (selectNumber(sql,
-                   "SELECT COUNT(*) FROM employees WHERE id = :e AND portfolio_id = :p AND salary_type = 'hourly'",
+  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE id = :e AND portfolio_id = :p AND salary_type = 'hourly'",
                    {employeeId, portfolioId}) == 0)
     throw invalidField("employee_id", "Hours are entered for hourly employees of this business.");
   if (execute(sql,

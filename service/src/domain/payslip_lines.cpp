@@ -42,7 +42,8 @@ std::int64_t centsOf(const nlohmann::json& j, const char* key) {
 
 }  // namespace
 
-void store(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId, const std::vector<payslips::Line>& lines) {
+void store(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId,
+           const std::vector<payslips::Line>& lines) {
   std::int64_t position = 0;
   for (const auto& l : lines)
     insertRecord(sql, "payslip_lines",
@@ -63,14 +64,17 @@ void store(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId,
 
 std::vector<payslips::Line> of(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
   std::vector<payslips::Line> out;
-  for (auto& r : rowColumns().all(sql, " FROM payslip_lines WHERE payslip_id = :s AND portfolio_id = :p ORDER BY position",
-                                  {payslipId, portfolioId}))
+  for (auto& r :
+       rowColumns().all(sql, " FROM payslip_lines WHERE payslip_id = :s AND portfolio_id = :p ORDER BY position",
+                        {payslipId, portfolioId}))
     out.push_back({r.type, r.kind, r.label, r.hours, r.rate, r.amount, r.sourceCode, r.detail, r.entryId});
   return out;
 }
 
 nlohmann::json toJson(const payslips::Line& l) {
-  auto opt = [](const std::optional<std::int64_t>& v) { return v ? nlohmann::json(money::centsText(*v)) : nlohmann::json(nullptr); };
+  auto opt = [](const std::optional<std::int64_t>& v) {
+    return v ? nlohmann::json(money::centsText(*v)) : nlohmann::json(nullptr);
+  };
   return {{"type", l.type},
           {"kind", l.kind},
           {"label", l.label},
@@ -117,7 +121,9 @@ void upgradeStored(soci::session& sql) {
     add({"earning", "basic", "Basic salary", std::nullopt, std::nullopt, p.basic, "3601", "", std::nullopt});
     for (const auto& o : j.value("overtime", nlohmann::json::array()))
       add({"earning", "overtime", "Overtime " + o.value("date", ""), centsOf(o, "hours"), centsOf(o, "rate"),
-           centsOf(o, "amount"), "3607", "", o.contains("id") && o["id"].is_number_integer() ? std::optional(o["id"].get<std::int64_t>()) : std::nullopt});
+           centsOf(o, "amount"), "3607", "",
+           o.contains("id") && o["id"].is_number_integer() ? std::optional(o["id"].get<std::int64_t>())
+                                                           : std::nullopt});
     for (const auto& k : j.value("commissions", nlohmann::json::array()))
       add({"earning", "commission", k.value("description", "Commission"), std::nullopt, std::nullopt,
            centsOf(k, "amount"), "3606", k.value("entry_date", ""), std::nullopt});
@@ -144,7 +150,9 @@ void upgradeStored(soci::session& sql) {
                          : name == "SDL"          ? "sdl"
                                                   : pay_kinds::guessKind("contribution", name);
       add({"employer", kind, name, std::nullopt, std::nullopt, centsOf(k, "amount"),
-           kind == "sdl" ? "4142" : kind == "uif_employer" ? "4141" : pay_kinds::sourceCode(pay_kinds::contributionKinds(), kind),
+           kind == "sdl"            ? "4142"
+           : kind == "uif_employer" ? "4141"
+                                    : pay_kinds::sourceCode(pay_kinds::contributionKinds(), kind),
            "", std::nullopt});
     }
     store(sql, p.portfolioId, p.id, lines);

@@ -12,7 +12,8 @@
 
 namespace vessra::payslip_lines {
 
-void store(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId, const std::vector<payslips::Line>& lines);
+void store(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId,
+           const std::vector<payslips::Line>& lines);
 std::vector<payslips::Line> of(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId);
 // {type, kind, label, hours, rate, amount, source_code, detail, entry_id}; money as decimal text.
 nlohmann::json toJson(const payslips::Line& l);

@@ -91,12 +91,9 @@ json toJson(const Payslip& p) {
                           {"hours", money::scaledNumber(l.hours.value_or(0), 2)},
                           {"rate", rand(l.rateCents.value_or(0))},
                           {"amount", rand(l.amountCents)}});
-    else if (l.type == "earning" && l.kind != "basic" && l.kind != "public_holiday")
-      allowances.push_back(named);
-    else if (l.type == "deduction")
-      deductions.push_back(named);
-    else if (l.type == "employer")
-      employer.push_back(named);
+    else if (l.type == "earning" && l.kind != "basic" && l.kind != "public_holiday") allowances.push_back(named);
+    else if (l.type == "deduction") deductions.push_back(named);
+    else if (l.type == "employer") employer.push_back(named);
   }
   bool fromRows = !p.rows.empty();
   json j = {{"id", p.id},
@@ -121,9 +118,9 @@ json toJson(const Payslip& p) {
             {"period_end", p.periodEnd},
             {"worked_days", p.workedDays},
             {"normal_days", p.normalDays},
-            {"days_text", p.workedDays < p.normalDays ? std::to_string(p.workedDays) + " of " +
-                                                            std::to_string(p.normalDays) + " working days"
-                                                      : std::string()},
+            {"days_text", p.workedDays < p.normalDays
+                              ? std::to_string(p.workedDays) + " of " + std::to_string(p.normalDays) + " working days"
+                              : std::string()},
             {"reason", p.reason},
             {"reverses_payslip_id", p.reversesPayslipId ? json(*p.reversesPayslipId) : json(nullptr)},
             {"basic_salary", rand(p.basic)},
@@ -180,20 +177,24 @@ json reply(soci::session& sql, std::vector<Payslip> rows) {
 
 json listForEmployee(soci::session& sql, const employees::Employee& e) {
   return reply(sql, columns().all(
-      sql,
-      std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
-      {e.portfolioId, e.id}));
+                        sql,
+                        std::string(kFrom) +
+                            " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
+                        {e.portfolioId, e.id}));
 }
 
 json listAll(soci::session& sql, std::int64_t portfolioId) {
-  return reply(sql, columns().all(
-      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC", {portfolioId}));
+  return reply(
+      sql, columns().all(sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC",
+                         {portfolioId}));
 }
 
 json drafts(soci::session& sql, std::int64_t portfolioId) {
-  json r = reply(sql, columns().all(
-      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.sent_at IS NULL AND s.net_cents > 0 AND r.run_type <> 'reversal' ORDER BY r.payment_date, s.id",
-      {portfolioId}));
+  json r =
+      reply(sql, columns().all(sql,
+                               std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.sent_at IS NULL AND s.net_cents "
+                                                    "> 0 AND r.run_type <> 'reversal' ORDER BY r.payment_date, s.id",
+                               {portfolioId}));
   r["drafts"] = r["items"];
   return r;
 }

@@ -100,8 +100,8 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
     fullBasic = c.basic;
   } else {
     fullBasic = in.salaryCents;
-    c.basic = partPeriod && c.normalDays > 0 ? halfUp(times(in.salaryCents, c.workedDays), c.normalDays)
-                                             : in.salaryCents;
+    c.basic =
+        partPeriod && c.normalDays > 0 ? halfUp(times(in.salaryCents, c.workedDays), c.normalDays) : in.salaryCents;
     if (c.basic > 0 || partPeriod)
       earning({"", "basic", "Basic salary", std::nullopt, std::nullopt, c.basic, "",
                partPeriod ? daysText(c.workedDays, c.normalDays) : "", std::nullopt});
@@ -148,9 +148,8 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
   for (const auto& a : in.allowances) {
     if (in.supplementary && !pay_kinds::annualPayment(a.taxKind)) continue;
     std::int64_t amount = pay_kinds::amountOf(a.calcType, a.value, pay_kinds::basisCents(a.basis, others));
-    std::int64_t full = a.calcType == "percent" && a.basis == "basic"
-                            ? pay_kinds::amountOf(a.calcType, a.value, fullBasic)
-                            : amount;
+    std::int64_t full =
+        a.calcType == "percent" && a.basis == "basic" ? pay_kinds::amountOf(a.calcType, a.value, fullBasic) : amount;
     std::string kind = pay_kinds::find(pay_kinds::earningKinds(), a.taxKind) ? a.taxKind : "other_allowance";
     if (pay_kinds::annualPayment(kind)) bonus = plus(bonus, amount);
     else if (!pay_kinds::nonCash(kind)) fullAllowances = plus(fullAllowances, full);
@@ -163,7 +162,9 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
   }
   c.gross = plus(plus(c.basic, c.allowances), plus(c.overtime, c.commissions));
   // Taxable: cash pay and benefits, 80 % of a travel allowance, nothing of a reimbursement.
-  auto taxableOf = [&](std::int64_t cash) { return plus(cash, fringe) - (travel - halfUp(times(travel, 80), 100)) - untaxed; };
+  auto taxableOf = [&](std::int64_t cash) {
+    return plus(cash, fringe) - (travel - halfUp(times(travel, 80), 100)) - untaxed;
+  };
   c.taxable = taxableOf(c.gross);
 
   std::int64_t retirement = 0;
@@ -246,8 +247,8 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
                          pay_kinds::sourceCode(pay_kinds::contributionKinds(), kind), "", std::nullopt});
     }
   }
-  c.lines.push_back(
-      {"employer", "uif_employer", "UIF (employer)", std::nullopt, std::nullopt, c.uifEmployer, "4141", "", std::nullopt});
+  c.lines.push_back({"employer", "uif_employer", "UIF (employer)", std::nullopt, std::nullopt, c.uifEmployer, "4141",
+                     "", std::nullopt});
   c.employerTotal = plus(c.employerTotal, c.uifEmployer);
   return c;
 }

@@ -34,9 +34,9 @@ struct CommissionEntry {
 struct PayInput {
   std::string salaryType;  // "monthly" or "hourly"
   std::int64_t salaryCents = 0, hourlyRateCents = 0;
-  std::string payFrequency = "monthly";  // "monthly", "fortnightly" or "weekly"
-  std::string workingDays = "12345";     // the normal working weekdays, 0 Sunday … 6 Saturday
-  std::int64_t normalHoursPerDay = 800;  // hundredths
+  std::string payFrequency = "monthly";        // "monthly", "fortnightly" or "weekly"
+  std::string workingDays = "12345";           // the normal working weekdays, 0 Sunday … 6 Saturday
+  std::int64_t normalHoursPerDay = 800;        // hundredths
   std::string employmentStart, employmentEnd;  // "" when open
   std::optional<std::int64_t> hoursWorked;     // hourly staff: this run's hours, hundredths
   std::string idNumber, periodStart, periodEnd, payDate;

@@ -64,9 +64,9 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
   c.y += 30;
   c.write("Payslip #: " + p.payslipNumber + "\nRun #: " + p.runNumber + "\nPayment Date: " + p.paymentDate +
               "\nPeriod: " + p.periodStart + " – " + p.periodEnd +
-              (p.workedDays < p.normalDays ? "\n" + std::to_string(p.workedDays) + " of " +
-                                                 std::to_string(p.normalDays) + " working days"
-                                           : std::string()) +
+              (p.workedDays < p.normalDays
+                   ? "\n" + std::to_string(p.workedDays) + " of " + std::to_string(p.normalDays) + " working days"
+                   : std::string()) +
               (p.runType == "reversal" ? "\nREVERSAL: " + p.reason : std::string()),
           kMargin, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
   c.y = kMargin + std::max(logoHeight + 12, 100.0);
@@ -93,8 +93,7 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
     std::string text = l.label;
     if (l.hours && l.rateCents)
       text += " (" + money::formatScaled(*l.hours, 2) + " h at " + moneyText(*l.rateCents) + ")";
-    else if (l.hours)
-      text += " (" + money::formatScaled(*l.hours, 2) + " h)";
+    else if (l.hours) text += " (" + money::formatScaled(*l.hours, 2) + " h)";
     if (!l.detail.empty()) text += " – " + l.detail;
     return text;
   };

@@ -79,13 +79,12 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
     std::string sorted;
     for (char d = '0'; d <= '6'; ++d)
       if (days->find(d) != std::string::npos) sorted += d;
-    if (sorted.empty() || sorted.size() != days->size())
-      f.fail("working_days", "Choose the working days of the week.");
-    else
-      e.workingDays = sorted;
+    if (sorted.empty() || sorted.size() != days->size()) f.fail("working_days", "Choose the working days of the week.");
+    else e.workingDays = sorted;
   }
   if (f.has("normal_hours"))
-    e.normalHoursHundredths = readHundredths(ctx, f, "normal_hours", 1, 2400, "Enter the normal hours of a working day: more than 0 and at most 24.");
+    e.normalHoursHundredths = readHundredths(ctx, f, "normal_hours", 1, 2400,
+                                             "Enter the normal hours of a working day: more than 0 and at most 24.");
   e.status = f.oneOf("status", {"active", "on_leave", "inactive", "terminated"});
   e.taxNumber = f.text("tax_number", {.maxLength = 32});
   e.payeNumber = f.text("paye_number", {.maxLength = 32});

@@ -65,8 +65,8 @@ void setRunHours(RequestContext& ctx) {
   requireRun(ctx, id);
   FieldReader f(ctx);
   auto employee = f.integer("employee_id", true);
-  auto hours = readHundredths(ctx, f, "hours", 0, pay_bounds::kMaxMonthHours,
-                              "Enter the hours worked in the period: 0 to 744.");
+  auto hours =
+      readHundredths(ctx, f, "hours", 0, pay_bounds::kMaxMonthHours, "Enter the hours worked in the period: 0 to 744.");
   f.check();
   auto reply = ctx.app.store->write(
       [&](soci::session& sql) { return payroll_runs::setHours(sql, ctx.portfolioId, id, *employee, *hours); });
