@@ -406,6 +406,12 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
+            /** @enum {string} */
+            pay_frequency: "monthly" | "fortnightly" | "weekly";
+            /** @description The normal working weekdays as digits, 0 Sunday … 6 Saturday ("12345" Monday to Friday). */
+            working_days: string;
+            /** @description Normal hours of a working day, decimal text ("8.00"). */
+            normal_hours: string;
         };
         EmployeeListReply: {
             success: boolean;
@@ -594,6 +600,15 @@ export interface components {
             /** @description Rand as a JSON number. */
             total_net: number;
             updated_at: string;
+            /** @enum {string} */
+            pay_frequency: "monthly" | "fortnightly" | "weekly";
+            /** @enum {string} */
+            run_type: "regular" | "supplementary" | "reversal";
+            /** @description The tax table the figures were worked with ("2026/27"); tax_year is the pay date's year. */
+            tax_table: string;
+            reversal_reason: string;
+            reverses_run_id: number | null;
+            reversed_by_run_id: number | null;
         };
         PayrollRunListReply: {
             success: boolean;
@@ -702,6 +717,19 @@ export interface components {
             /** @description Rand as a JSON number. */
             uif_employer: number;
             updated_at: string;
+            run_type: string;
+            pay_frequency: string;
+            occupation: string;
+            department: string;
+            id_number: string;
+            tax_number: string;
+            worked_days: number;
+            normal_days: number;
+            /** @description "12 of 23 working days" for a part period, else empty. */
+            days_text: string;
+            reason: string;
+            reverses_payslip_id: number | null;
+            lines: components["schemas"]["PayslipRow"][];
         };
         /** @description A stored payslip line as processing wrote it. */
         PayslipLine: {
@@ -817,6 +845,22 @@ export interface components {
             data: {
                 quote: components["schemas"]["Quote"];
             };
+        };
+        /** @description One line of a payslip as issued. `kind` is stable: earnings basic, overtime, commission, bonus, travel_allowance, other_allowance, fringe_benefit, public_holiday, reimbursement; deductions paye, uif, pension_fund, provident_fund, retirement_annuity, medical_aid, union_fee, loan_repayment, garnishee, other; employer uif_employer, sdl, pension_fund, provident_fund, medical_aid, other; credit medical_credit. */
+        PayslipRow: {
+            /** @enum {string} */
+            type: "earning" | "deduction" | "employer" | "credit";
+            kind: string;
+            label: string;
+            /** @description Hours, decimal text. */
+            hours: string | null;
+            /** @description Rate an hour, decimal text. */
+            rate: string | null;
+            /** @description Decimal text; negative on a reversing payslip. */
+            amount: string;
+            source_code: string;
+            detail: string;
+            entry_id: number | null;
         };
     };
     responses: never;
