@@ -153,6 +153,14 @@ TEST_F(PayRunsTest, FrequenciesOneRunPerPeriodSupplementaryAndReversal) {
   // Reversals are not mailed.
   auto drafts = s.get(p.base() + "/payslips/drafts", p.token);
   for (const auto& d : drafts.body["data"]["items"]) EXPECT_NE(d["run_type"], "reversal");
+
+  // Sending a payslip twice needs the sender's say-so.
+  std::string send = p.base() + "/payslips/" + slip["id"].dump() + "/send";
+  ASSERT_EQ(s.post(send, json::object(), p.token).status, 200);
+  auto twice = s.post(send, json::object(), p.token);
+  EXPECT_EQ(twice.status, 409) << twice.raw;
+  EXPECT_NE(twice.raw.find("already sent"), std::string::npos) << twice.raw;
+  EXPECT_EQ(s.post(send, {{"resend", true}}, p.token).status, 200);
 }
 
 TEST_F(PayRunsTest, HourlyStaffArePaidTheHoursEnteredAndPublicHolidays) {

@@ -1,5 +1,5 @@
 // Payroll runs of a portfolio: list, create, process, read as the contract describes them.
-import { http, seg } from '@/core/api';
+import { http, requireSuccess, seg } from '@/core/api';
 import { replyData, type Page, type PayrollRun } from '@/core/api/contract';
 
 type Id = string | number;
@@ -20,4 +20,13 @@ export const payrollRunsApi = {
         'Failed to process payroll run',
       )
     ).run,
+  /** Reverses a processed run; the reply is the reversing run. */
+  reverse: async (portfolioId: Id, runId: Id, reason: string): Promise<PayrollRun> => {
+    const reply = requireSuccess(
+      await http.sendJson<{ run: PayrollRun }>('POST', `${runsPath(portfolioId)}/${seg(runId)}/reverse`, { reason }),
+      'Failed to reverse payroll run',
+    );
+    if (!reply.data) throw new Error('Failed to reverse payroll run');
+    return reply.data.run;
+  },
 };

@@ -91,6 +91,11 @@ void payslipPdf(RequestContext& ctx) {
 
 void sendPayslip(RequestContext& ctx) {
   auto [payslip, portfolio] = payslipWithPortfolio(ctx);
+  // A payslip already mailed goes again only when the sender says so.
+  if (payslip.sentAt && !(ctx.body().is_object() && ctx.body().value("resend", false) == true))
+    throw ApiError(409, "This payslip was already sent on " + payslip.sentAt->substr(0, 10) +
+                            ". Send it again only if the employee asks for it.");
+  if (payslip.runType == "reversal") throw ApiError(409, "A reversing payslip is not mailed.");
   auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
