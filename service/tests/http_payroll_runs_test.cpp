@@ -49,7 +49,7 @@ Business open(ServiceProcess& s, const std::string& email) {
   return {s, accessToken(r), r["portfolio"]["id"].dump()};
 }
 
-double num(const json& j) { return j.get<double>(); }
+double num(const json& j) { return j.is_string() ? std::stod(j.get<std::string>()) : j.get<double>(); }
 
 json payslipOf(Business& b, const std::string& employee) {
   auto r = b.s.get(b.base() + "/employees/" + employee + "/payslips", b.token);

@@ -124,7 +124,8 @@ const RecordColumns<CommissionRow>& commissionColumns() {
   return c;
 }
 
-json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+// Money on the wire is decimal text ("1150.00"), as everywhere in the contract.
+json rand(std::int64_t cents) { return money::centsText(cents); }
 
 // The tax year a pay date falls in, "2026/27".
 std::string taxYearName(const std::string& payDate) {

@@ -68,7 +68,8 @@ const char* kFrom =
     " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id"
     " LEFT JOIN employees e ON e.id = s.employee_id AND e.portfolio_id = s.portfolio_id";
 
-json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+// Money on the wire is decimal text ("1150.00"), as everywhere in the contract.
+json rand(std::int64_t cents) { return money::centsText(cents); }
 
 }  // namespace
 
@@ -88,7 +89,7 @@ json toJson(const Payslip& p) {
     else if (l.type == "earning" && l.kind == "overtime")
       overtime.push_back({{"id", l.entryId ? json(*l.entryId) : json(nullptr)},
                           {"date", l.label.size() > 9 ? l.label.substr(9) : std::string()},
-                          {"hours", money::scaledNumber(l.hours.value_or(0), 2)},
+                          {"hours", money::formatScaled(l.hours.value_or(0), 2)},
                           {"rate", rand(l.rateCents.value_or(0))},
                           {"amount", rand(l.amountCents)}});
     else if (l.type == "earning" && l.kind != "basic" && l.kind != "public_holiday") allowances.push_back(named);
@@ -126,7 +127,7 @@ json toJson(const Payslip& p) {
             {"basic_salary", rand(p.basic)},
             {"total_allowances", rand(p.allowances)},
             {"overtime_amount", rand(p.overtime)},
-            {"overtime_hours", money::scaledNumber(p.overtimeHours, 2)},
+            {"overtime_hours", money::formatScaled(p.overtimeHours, 2)},
             {"commission_amount", rand(p.commissions)},
             {"gross_salary", rand(p.gross)},
             {"tax_deduction", rand(p.paye)},

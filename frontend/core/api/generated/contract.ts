@@ -591,14 +591,14 @@ export interface components {
             status: string;
             tax_notice: string;
             tax_year: string;
-            /** @description Rand as a JSON number. */
-            total_deductions: number;
-            /** @description Rand as a JSON number. */
-            total_employer_contributions: number;
-            /** @description Rand as a JSON number. */
-            total_gross: number;
-            /** @description Rand as a JSON number. */
-            total_net: number;
+            /** @description Decimal text ("1150.00"). */
+            total_deductions: string;
+            /** @description Decimal text ("1150.00"). */
+            total_employer_contributions: string;
+            /** @description Decimal text ("1150.00"). */
+            total_gross: string;
+            /** @description Decimal text ("1150.00"). */
+            total_net: string;
             updated_at: string;
             /** @enum {string} */
             pay_frequency: "monthly" | "fortnightly" | "weekly";
@@ -648,10 +648,10 @@ export interface components {
         };
         Payslip: {
             allowances: components["schemas"]["PayslipLine"][];
-            /** @description Rand as a JSON number. */
-            basic_salary: number;
-            /** @description Rand as a JSON number. */
-            commission_amount: number;
+            /** @description Decimal text ("1150.00"). */
+            basic_salary: string;
+            /** @description Decimal text ("1150.00"). */
+            commission_amount: string;
             commissions: components["schemas"]["PayslipLine"][];
             created_at: string;
             currency: string;
@@ -667,55 +667,59 @@ export interface components {
             employee_record_id: number;
             employer_contributions: {
                 lines: components["schemas"]["PayslipLine"][];
-                total: number;
+                /** @description Decimal text. */
+                total: string;
             };
             first_name: string;
-            /** @description Rand as a JSON number. */
-            gross_salary: number;
+            /** @description Decimal text ("1150.00"). */
+            gross_salary: string;
             id: number;
             last_name: string;
-            /** @description Rand as a JSON number. */
-            medical_aid_deduction: number;
-            /** @description Rand as a JSON number. */
-            medical_tax_credit: number;
-            /** @description Rand as a JSON number. */
-            net_salary: number;
-            /** @description Rand as a JSON number. */
-            other_deductions: number;
+            /** @description Decimal text ("1150.00"). */
+            medical_aid_deduction: string;
+            /** @description Decimal text ("1150.00"). */
+            medical_tax_credit: string;
+            /** @description Decimal text ("1150.00"). */
+            net_salary: string;
+            /** @description Decimal text ("1150.00"). */
+            other_deductions: string;
             overtime: components["schemas"]["PayslipLine"][];
-            /** @description Rand as a JSON number. */
-            overtime_amount: number;
-            /** @description Rand as a JSON number. */
-            overtime_hours: number;
+            /** @description Decimal text ("1150.00"). */
+            overtime_amount: string;
+            /** @description Decimal text ("1150.00"). */
+            overtime_hours: string;
             payment_date: string;
             payroll_run_id: number;
             payslip_number: string;
-            /** @description Rand as a JSON number. */
-            pension_deduction: number;
+            /** @description Decimal text ("1150.00"). */
+            pension_deduction: string;
             period_end: string;
             period_start: string;
             run_number: string;
-            /** @description Rand as a JSON number. */
-            sdl: number;
+            /** @description Decimal text ("1150.00"). */
+            sdl: string;
             sent_at: string | null;
             status: string;
-            /** @description Rand as a JSON number. */
-            tax_deduction: number;
+            /** @description Decimal text ("1150.00"). */
+            tax_deduction: string;
             tax_notice: string;
             tax_year: string;
-            /** @description Rand as a JSON number. */
-            total_allowances: number;
-            /** @description Rand as a JSON number. */
-            total_deductions: number;
+            /** @description Decimal text ("1150.00"). */
+            total_allowances: string;
+            /** @description Decimal text ("1150.00"). */
+            total_deductions: string;
             totals: {
-                deductions: number;
-                gross: number;
-                net: number;
+                /** @description Decimal text. */
+                deductions: string;
+                /** @description Decimal text. */
+                gross: string;
+                /** @description Decimal text. */
+                net: string;
             };
-            /** @description Rand as a JSON number. */
-            uif_deduction: number;
-            /** @description Rand as a JSON number. */
-            uif_employer: number;
+            /** @description Decimal text ("1150.00"). */
+            uif_deduction: string;
+            /** @description Decimal text ("1150.00"). */
+            uif_employer: string;
             updated_at: string;
             run_type: string;
             pay_frequency: string;
@@ -734,7 +738,8 @@ export interface components {
         /** @description A stored payslip line as processing wrote it. */
         PayslipLine: {
             name: string;
-            amount: number;
+            /** @description Decimal text. */
+            amount: string;
         } & {
             [key: string]: unknown;
         };
