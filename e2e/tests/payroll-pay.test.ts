@@ -193,9 +193,12 @@ test('pay an employee with medical aid, a pension fund, overtime and commission,
   await page.reload();
   const reversal = page.getByRole('row', { name: /PR-0001-REV/ });
   await expect(reversal).toContainText('Reversal');
-  await expect(reversal).toContainText(/-R 34\s307,69/);
+  await expect(reversal).toContainText(/-R\s34\s307,69/);
   await expect(page.getByRole('row', { name: /PR-0001 / })).toContainText('reversed');
-  await page.getByRole('row', { name: /PR-0002/ }).getByRole('button', { name: 'Process' }).click();
+  await page
+    .getByRole('row', { name: /PR-0002/ })
+    .getByRole('button', { name: 'Process' })
+    .click();
   await page.getByRole('dialog', { name: 'Process payroll run' }).getByRole('button', { name: 'Process' }).click();
   await expect(page.getByText('Run #PR-0002 processed successfully.')).toBeVisible();
   const kept = (await service.api.expectOk('GET', `${base}/employees/LD-1/payslips`, undefined, token)) as {
