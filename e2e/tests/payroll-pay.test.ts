@@ -206,3 +206,64 @@ test('pay an employee with medical aid, a pension fund, overtime and commission,
   };
   expect(kept.data.payslips).toHaveLength(3);
 });
+
+// April 2026 has 22 weekdays, three of them public holidays (3rd, 6th, 27th): an hourly
+// employee at R100 who worked 140 hours is paid 140 + 24 holiday hours = R16 400; 196 800 a year
+// × 18 % − 17 820 = 17 604 → PAYE 1 467.00; UIF 164.00.
+test('enter the hours of an hourly employee on a run and pay public holidays', async ({ signedIn, service }) => {
+  const { page, session } = signedIn;
+  const token = session.tokens.access_token;
+  const base = `/portfolios/${session.portfolio.id}`;
+  await service.api.expectOk(
+    'POST',
+    `${base}/employees`,
+    {
+      employee_id: 'HR-1',
+      first_name: 'Sizwe',
+      last_name: 'Khumalo',
+      email: 'sizwe@example.test',
+      phone: '+27 82 555 0123',
+      position: 'Packer',
+      department: 'Warehouse',
+      start_date: '2024-01-15',
+      salary_type: 'hourly',
+      hourly_rate: 100,
+      id_number: '8501015800088',
+    },
+    token,
+  );
+  await page.goto('/payroll/runs/create');
+  await page.getByLabel('Pay Period Start').fill('2026-04-01');
+  await page.getByLabel('Pay Period End').fill('2026-04-30');
+  await page.getByLabel('Payment Date').fill('2026-04-25');
+  await page.getByRole('button', { name: 'Create Run' }).click();
+  await expect(page).toHaveURL(/\/payroll\/runs$/);
+
+  await page.getByRole('button', { name: 'Hours for run PR-0001' }).click();
+  const dialog = page.getByRole('dialog', { name: /Hours worked/ });
+  const hours = dialog.getByLabel('Sizwe Khumalo (HR-1)');
+  await expect(hours).toHaveAttribute('placeholder', '152.00 normal hours');
+  await expectNoSeriousA11yViolations(page, 'run hours dialog');
+  await hours.fill('140');
+  await dialog.getByRole('button', { name: 'Save hours' }).click();
+  await expect(dialog).toBeHidden();
+  await page.reload();
+  await page.getByRole('button', { name: 'Hours for run PR-0001' }).click();
+  await expect(page.getByRole('dialog', { name: /Hours worked/ }).getByLabel('Sizwe Khumalo (HR-1)')).toHaveValue('140.00');
+  await page.keyboard.press('Escape');
+
+  await page
+    .getByRole('row', { name: /PR-0001/ })
+    .getByRole('button', { name: 'Process' })
+    .click();
+  await page.getByRole('dialog', { name: 'Process payroll run' }).getByRole('button', { name: 'Process' }).click();
+  await expect(page.getByText('Run #PR-0001 processed successfully.')).toBeVisible();
+
+  await page.goto('/payroll/payslip/HR-1/PR-0001');
+  const earnings = page.getByRole('table', { name: 'Earnings' });
+  await expect(earnings).toContainText('Hours worked (140.00 h at 100.00 an hour)');
+  await expect(earnings).toContainText('Public holiday pay (24.00 h at 100.00 an hour) – 3 days');
+  await expect(page.locator('[data-figure="Gross Pay"]')).toHaveText(/16\s400,00/);
+  await expect(page.getByRole('row', { name: /PAYE/ })).toContainText(/1\s467,00/);
+  await expect(page.getByRole('row', { name: /^UIF R/ })).toContainText(/164,00/);
+});

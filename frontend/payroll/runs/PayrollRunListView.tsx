@@ -13,6 +13,7 @@ import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
+import { RunHoursDialog } from './RunHoursDialog';
 import { canProcess, canReverse, runKind, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
@@ -32,6 +33,7 @@ export default function PayrollRunListView() {
   const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
   const [confirming, setConfirming] = useState<PayrollRun | null>(null);
   const [reversing, setReversing] = useState<PayrollRun | null>(null);
+  const [hoursOf, setHoursOf] = useState<PayrollRun | null>(null);
   const [reason, setReason] = useState('');
 
   const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
@@ -125,15 +127,25 @@ export default function PayrollRunListView() {
                 header: 'Actions',
                 cell: (run) =>
                   canProcess(run) ? (
-                    <Button
-                      size="sm"
-                      onClick={() => {
-                        processing.reset();
-                        setConfirming(run);
-                      }}
-                    >
-                      Process
-                    </Button>
+                    <div className="flex gap-1">
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        aria-label={`Hours for run ${runLabel(run)}`}
+                        onClick={() => setHoursOf(run)}
+                      >
+                        Hours
+                      </Button>
+                      <Button
+                        size="sm"
+                        onClick={() => {
+                          processing.reset();
+                          setConfirming(run);
+                        }}
+                      >
+                        Process
+                      </Button>
+                    </div>
                   ) : canReverse(run) ? (
                     <Button
                       size="sm"
@@ -166,6 +178,7 @@ export default function PayrollRunListView() {
         onConfirm={process}
         onCancel={() => setConfirming(null)}
       />
+      <RunHoursDialog run={hoursOf} portfolioId={portfolioId} onClose={() => setHoursOf(null)} />
       <FormDialog
         open={reversing !== null}
         title="Reverse payroll run"

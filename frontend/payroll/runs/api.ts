@@ -3,6 +3,15 @@ import { http, requireSuccess, seg } from '@/core/api';
 import { replyData, type Page, type PayrollRun } from '@/core/api/contract';
 
 type Id = string | number;
+
+export interface RunHours {
+  employee_id: number;
+  employee_number: string;
+  name: string;
+  /** Decimal text; null when the normal hours are paid. */
+  hours: string | null;
+  normal_hours: string;
+}
 const runsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payroll/runs`;
 
 export const payrollRunsApi = {
@@ -28,5 +37,23 @@ export const payrollRunsApi = {
     );
     if (!reply.data) throw new Error('Failed to reverse payroll run');
     return reply.data.run;
+  },
+  /** The hourly staff of a run with the hours entered (null: their normal hours) and their normal hours. */
+  hours: async (portfolioId: Id, runId: Id): Promise<RunHours[]> => {
+    const reply = requireSuccess(
+      await http.request<{ hours: RunHours[] }>(`${runsPath(portfolioId)}/${seg(runId)}/hours`),
+      'Failed to fetch hours',
+    );
+    return reply.data?.hours ?? [];
+  },
+  setHours: async (portfolioId: Id, runId: Id, employeeId: number, hours: string): Promise<RunHours[]> => {
+    const reply = requireSuccess(
+      await http.sendJson<{ hours: RunHours[] }>('PUT', `${runsPath(portfolioId)}/${seg(runId)}/hours`, {
+        employee_id: employeeId,
+        hours,
+      }),
+      'Failed to save hours',
+    );
+    return reply.data?.hours ?? [];
   },
 };
