@@ -3,7 +3,15 @@ import { Field, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { PAY_FREQUENCIES, toggleDay, WEEKDAYS, type PayForm, type PayFrequency } from './payFields';
 
-export function EmployeePaySection({ form, onChange, idPrefix }: { form: PayForm; onChange: (form: PayForm) => void; idPrefix: string }) {
+export function EmployeePaySection({
+  form,
+  onChange,
+  idPrefix,
+}: {
+  form: PayForm;
+  onChange: (form: PayForm) => void;
+  idPrefix: string;
+}) {
   const set = <K extends keyof PayForm>(key: K, value: PayForm[K]) => onChange({ ...form, [key]: value });
   return (
     <fieldset className="grid gap-4 rounded-md border p-3 sm:col-span-2 sm:grid-cols-2">

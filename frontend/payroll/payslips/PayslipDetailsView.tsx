@@ -19,7 +19,8 @@ export default function PayslipDetailsView() {
           try {
             const payslip = await loadPayslipById(portfolioId, payslipId);
             const employee =
-              handedEmployee ?? (await loadEmployeeFor(portfolioId, [payslip.employee_record_id, employeeId, payslip.employee_id]));
+              handedEmployee ??
+              (await loadEmployeeFor(portfolioId, [payslip.employee_record_id, employeeId, payslip.employee_id]));
             return { payslip, employee };
           } catch (error) {
             throw new Error(error instanceof PayslipNotFound ? error.message : errorMessage(error, 'Failed to load payslip'));

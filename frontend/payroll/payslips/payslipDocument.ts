@@ -2,7 +2,16 @@
 // its logo has loaded (or failed), so the print never comes out without it.
 import { formatMoney } from '@/core/lib/money';
 import { isObject, type Json } from '@/core/lib/reply';
-import { employeeFacts, employerAddress, formatPeriod, payslipFigures, payslipStatus, shortDate, type Line, type Payslip } from './payslipRules';
+import {
+  employeeFacts,
+  employerAddress,
+  formatPeriod,
+  payslipFigures,
+  payslipStatus,
+  shortDate,
+  type Line,
+  type Payslip,
+} from './payslipRules';
 
 const escape = (value: unknown): string =>
   String(value ?? '').replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);

@@ -249,7 +249,16 @@ export function employeeFacts(p: Payslip, employee: Json | null): [string, strin
 
 /** The employer's address on one line. */
 export function employerAddress(employer: Json): string {
-  return ['address_line1', 'address_line2', 'address_street', 'city', 'address_city', 'address_province', 'address_postal_code', 'country']
+  return [
+    'address_line1',
+    'address_line2',
+    'address_street',
+    'city',
+    'address_city',
+    'address_province',
+    'address_postal_code',
+    'country',
+  ]
     .map((k) => text(employer[k]))
     .filter(Boolean)
     .join(', ');
