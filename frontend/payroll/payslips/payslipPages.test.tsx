@@ -11,7 +11,12 @@ vi.mock('./usePayslipLoad', () => ({
   loadPayslipById: (...args: unknown[]) => load.byId(...args),
   loadPayslipForRun: (...args: unknown[]) => load.forRun(...args),
   loadEmployeeFor: async () => ({ first_name: 'Thandi', last_name: 'Nkosi', employee_id: 'E7' }),
-  useEmployer: () => ({ employer: { name: 'Acme' }, logoUrl: '', currency: 'ZAR', portfolioId: 4 }),
+  useEmployer: () => ({
+    employer: { name: 'Acme', address_street: '1 Long Street', address_city: 'Cape Town' },
+    logoUrl: '',
+    currency: 'ZAR',
+    portfolioId: 4,
+  }),
   useHandedOver: () => null,
 }));
 
@@ -110,6 +115,7 @@ it.each([
   expect(screen.getByText('Working days: 12 of 23 working days')).toBeTruthy();
   expect(screen.getByText('Tax table: 2026/27')).toBeTruthy();
   expect(screen.getByText('Status: Issued')).toBeTruthy();
+  expect(screen.getByText(/1 Long Street, Cape Town/)).toBeTruthy();
 });
 
 it('shows why a payslip could not be loaded', async () => {

@@ -257,6 +257,7 @@ export function employerAddress(employer: Json): string {
     'address_city',
     'address_province',
     'address_postal_code',
+    'address_country',
     'country',
   ]
     .map((k) => text(employer[k]))
