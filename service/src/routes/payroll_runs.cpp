@@ -134,7 +134,7 @@ void registerPayrollRunRoutes(RouteTable& routes) {
   routes.portfolio("GET", runs + "/{run}/hours", "Payroll.read", [](RequestContext& ctx) {
     auto id = ctx.idParam("run");
     auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::hours(sql, ctx.portfolioId, id); });
-    ctx.ok(reply, reply);
+    ctx.ok(reply, "Hours retrieved");
   });
   routes.portfolio("PUT", runs + "/{run}/hours", "Payroll.create", setRunHours, {{"employee_id", 1}, {"hours", 150.5}});
 

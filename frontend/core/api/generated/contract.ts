@@ -276,6 +276,38 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/payroll/runs/{run}/reverse": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["reversePayrollRun"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/runs/{run}/hours": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPayrollRunHours"];
+        put: operations["setPayrollRunHours"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -866,6 +898,23 @@ export interface components {
             source_code: string;
             detail: string;
             entry_id: number | null;
+        };
+        PayrollRunHours: {
+            employee_id: number;
+            employee_number: string;
+            name: string;
+            /** @description Hours entered for the run, decimal text; null: the normal hours are paid. */
+            hours: string | null;
+            /** @description Normal hours on the working days that are not public holidays, decimal text. */
+            normal_hours: string;
+        };
+        PayrollRunHoursReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                hours: components["schemas"]["PayrollRunHours"][];
+            };
         };
     };
     responses: never;
@@ -1458,6 +1507,75 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    reversePayrollRun: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunReply"];
+                };
+            };
+        };
+    };
+    getPayrollRunHours: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunHoursReply"];
+                };
+            };
+        };
+    };
+    setPayrollRunHours: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunHoursReply"];
                 };
             };
         };
