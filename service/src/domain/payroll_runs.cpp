@@ -8,6 +8,7 @@
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
+#include "domain/payroll_run_rows.hpp"
 #include "domain/payslip_lines.hpp"
 #include "domain/payslips.hpp"
 #include "domain/payslips_compute.hpp"
@@ -18,6 +19,10 @@
 
 namespace vessra::payroll_runs {
 namespace {
+
+using rows::insertPayslip;
+using rows::Staff;
+using rows::staffColumns;
 
 const RecordColumns<Run>& columns() {
   static const RecordColumns<Run> c = {{"id", &Run::id},
@@ -46,34 +51,6 @@ const RecordColumns<Run>& columns() {
                                        {"tax_table", &Run::taxTable},
                                        {"reverses_run_id", &Run::reversesRunId},
                                        {"reversed_by_run_id", &Run::reversedByRunId}};
-  return c;
-}
-
-// What processing reads of an employee.
-struct Staff {
-  std::int64_t id = 0;
-  std::string number, firstName, lastName, email, salaryType, idNumber, position, startDate, endDate, workingDays;
-  std::int64_t salaryCents = 0, medicalMembers = 0, normalHours = 800;
-  std::optional<std::int64_t> hourlyRateCents, hoursWorked;
-};
-
-const RecordColumns<Staff>& staffColumns() {
-  static const RecordColumns<Staff> c = {{"e.id", &Staff::id},
-                                         {"e.employee_id", &Staff::number},
-                                         {"e.first_name", &Staff::firstName},
-                                         {"e.last_name", &Staff::lastName},
-                                         {"e.email", &Staff::email},
-                                         {"e.salary_type", &Staff::salaryType},
-                                         {"e.id_number", &Staff::idNumber},
-                                         {"e.salary_cents", &Staff::salaryCents},
-                                         {"COALESCE(t.medical_aid_members, 0)", &Staff::medicalMembers},
-                                         {"e.hourly_rate_cents", &Staff::hourlyRateCents},
-                                         {"e.position", &Staff::position},
-                                         {"e.start_date", &Staff::startDate},
-                                         {"e.end_date", &Staff::endDate},
-                                         {"e.working_days", &Staff::workingDays},
-                                         {"e.normal_hours_hundredths", &Staff::normalHours},
-                                         {"h.hours_hundredths", &Staff::hoursWorked}};
   return c;
 }
 
@@ -241,50 +218,6 @@ std::vector<std::string> alreadyPaid(soci::session& sql, const Run& run) {
   return numbers;
 }
 
-void insertPayslip(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::string& number,
-                   std::int64_t employeeId, const std::string& employeeNumber, const std::string& firstName,
-                   const std::string& lastName, const std::string& email, const std::string& occupation,
-                   const payslips::Computed& c, const std::string& taxYear, const std::string& notice,
-                   const std::string& reason, std::optional<std::int64_t> reverses) {
-  auto id = insertRecord(sql, "payslips",
-                         Columns()
-                             .set("portfolio_id", portfolioId)
-                             .set("payroll_run_id", runId)
-                             .set("employee_id", employeeId)
-                             .set("payslip_number", number)
-                             .set("employee_number", employeeNumber)
-                             .set("first_name", firstName)
-                             .set("last_name", lastName)
-                             .set("email", email)
-                             .set("occupation", occupation)
-                             .set("basic_cents", c.basic)
-                             .set("allowances_cents", c.allowances)
-                             .set("overtime_cents", c.overtime)
-                             .set("overtime_hours_hundredths", c.overtimeHours)
-                             .set("commissions_cents", c.commissions)
-                             .set("gross_cents", c.gross)
-                             .set("paye_cents", c.paye)
-                             .set("uif_cents", c.uif)
-                             .set("medical_aid_cents", c.medicalAid)
-                             .set("pension_cents", c.pension)
-                             .set("other_deductions_cents", c.other)
-                             .set("total_deductions_cents", c.totalDeductions)
-                             .set("net_cents", c.net)
-                             .set("uif_employer_cents", c.uifEmployer)
-                             .set("sdl_cents", c.sdl)
-                             .set("employer_total_cents", c.employerTotal)
-                             .set("medical_credit_cents", c.medicalCredit)
-                             .set("worked_days", static_cast<std::int64_t>(c.workedDays))
-                             .set("normal_days", static_cast<std::int64_t>(c.normalDays))
-                             .set("tax_year", taxYear)
-                             .set("tax_notice", notice)
-                             .set("reason", reason)
-                             .set("reverses_payslip_id", nullable(reverses))
-                             .set("lines", std::string("{}"))
-                             .set("status", std::string("issued")));
-  payslip_lines::store(sql, portfolioId, id, c.lines);
-}
-
 }  // namespace
 
 Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
@@ -314,11 +247,9 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
 
   auto staff = staffColumns().all(
       sql,
-      " FROM employees e LEFT JOIN employee_tax_profiles t ON t.employee_id = e.id AND t.portfolio_id = e.portfolio_id"
-      " LEFT JOIN payroll_run_hours h ON h.employee_id = e.id AND h.payroll_run_id = :r"
-      " WHERE e.portfolio_id = :p AND e.status <> 'inactive' AND e.pay_frequency = :f"
-      " AND (e.start_date = '' OR e.start_date <= :end) AND (e.end_date = '' OR e.end_date >= :start)"
-      " ORDER BY e.employee_id",
+      std::string(rows::kStaffOfRun) +
+          " AND (e.start_date = '' OR e.start_date <= :end) AND (e.end_date = '' OR e.end_date >= :start)"
+          " ORDER BY e.employee_id",
       {runId, portfolioId, run.payFrequency, run.periodEnd, run.periodStart});
   std::map<std::int64_t, payslips::PayInput> inputs;
   for (const auto& s : staff) {
@@ -406,134 +337,6 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
                  .set("tax_table", table.name())
                  .set("tax_notice", choice.notice));
   return require(sql, portfolioId, runId);
-}
-
-Run reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t userId,
-            const std::string& reason) {
-  if (reason.empty()) throw invalidField("reason", "Say why the run is reversed.");
-  Run run = require(sql, portfolioId, runId);
-  if (run.runType == "reversal") throw ApiError(409, "A reversal cannot itself be reversed.");
-  if (execute(sql,
-              "UPDATE payroll_runs SET status = 'reversed', reversal_reason = :r, updated_at = :t "
-              "WHERE id = :id AND portfolio_id = :p AND status = 'processed'",
-              {reason, nowIso(), runId, portfolioId}) == 0)
-    throw ApiError(409, run.status == "reversed" ? "This payroll run has already been reversed."
-                                                 : "Only a processed payroll run can be reversed.");
-  RunFields f;
-  f.periodStart = run.periodStart;
-  f.periodEnd = run.periodEnd;
-  f.paymentDate = calendar::today();
-  f.runNumber = run.runNumber + "-REV";
-  f.notes = "Reversal of " + run.runNumber + ": " + reason;
-  f.payFrequency = run.payFrequency;
-  Run reversal = create(sql, portfolioId, userId, f);
-  std::string now = nowIso();
-  // The reversing run carries the original's period and tables; its payment date is today.
-  std::vector<std::int64_t> ids;
-  std::vector<SqlSlot> into(1);
-  into[0].kind = SqlSlot::Kind::Number;
-  selectInto(sql, "SELECT id FROM payslips WHERE payroll_run_id = :r AND portfolio_id = :p ORDER BY id",
-             {runId, portfolioId}, into, [&] { ids.push_back(into[0].number); });
-  for (auto payslipId : ids) {
-    const auto p = payslips::require(sql, portfolioId, payslipId);
-    payslips::Computed c;
-    c.basic = -p.basic;
-    c.allowances = -p.allowances;
-    c.overtime = -p.overtime;
-    c.overtimeHours = -p.overtimeHours;
-    c.commissions = -p.commissions;
-    c.gross = -p.gross;
-    c.paye = -p.paye;
-    c.uif = -p.uif;
-    c.medicalAid = -p.medicalAid;
-    c.pension = -p.pension;
-    c.other = -p.other;
-    c.totalDeductions = -p.totalDeductions;
-    c.net = -p.net;
-    c.uifEmployer = -p.uifEmployer;
-    c.sdl = -p.sdl;
-    c.employerTotal = -p.employerTotal;
-    c.medicalCredit = -p.medicalCredit;
-    c.workedDays = static_cast<int>(p.workedDays);
-    c.normalDays = static_cast<int>(p.normalDays);
-    c.lines = p.rows;
-    for (auto& l : c.lines) {
-      l.amountCents = -l.amountCents;
-      if (l.hours) l.hours = -*l.hours;
-      // What the run paid is open to be paid again by the corrected run.
-      if (l.entryId && l.kind == "overtime")
-        execute(sql, "UPDATE employee_overtime SET paid = 0, updated_at = :t WHERE id = :id AND portfolio_id = :p",
-                {now, *l.entryId, portfolioId});
-      if (l.entryId && l.kind == "commission")
-        execute(sql, "UPDATE employee_commissions SET paid = 0, updated_at = :t WHERE id = :id AND portfolio_id = :p",
-                {now, *l.entryId, portfolioId});
-    }
-    insertPayslip(sql, portfolioId, reversal.id, p.payslipNumber + "-REV", p.employeeId, p.employeeNumber, p.firstName,
-                  p.lastName, p.email, p.occupation, c, p.taxYear, p.taxNotice, reason, p.id);
-  }
-  applyPatch(sql, RowRef{"payroll_runs", reversal.id, portfolioId, "Payroll run not found"},
-             Columns()
-                 .set("status", std::string("processed"))
-                 .set("processed_at", now)
-                 .set("run_type", std::string("reversal"))
-                 .set("reverses_run_id", runId)
-                 .set("reversal_reason", reason)
-                 .set("total_gross_cents", -run.totalGross)
-                 .set("total_deductions_cents", -run.totalDeductions)
-                 .set("total_net_cents", -run.totalNet)
-                 .set("total_employer_cents", -run.totalEmployer)
-                 .set("payslip_count", static_cast<std::int64_t>(ids.size()))
-                 .set("tax_year", run.taxYear)
-                 .set("tax_table", run.taxTable)
-                 .set("tax_notice", run.taxNotice));
-  execute(sql, "UPDATE payroll_runs SET reversed_by_run_id = :r WHERE id = :id AND portfolio_id = :p",
-          {reversal.id, runId, portfolioId});
-  return require(sql, portfolioId, reversal.id);
-}
-
-json setHours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t employeeId,
-              std::int64_t hoursHundredths) {
-  Run run = require(sql, portfolioId, runId);
-  if (run.status != "draft") throw ApiError(409, "Hours can be entered only on a draft run.");
-  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE id = :e AND portfolio_id = :p AND salary_type = 'hourly'",
-                   {employeeId, portfolioId}) == 0)
-    throw invalidField("employee_id", "Hours are entered for hourly employees of this business.");
-  if (execute(sql,
-              "UPDATE payroll_run_hours SET hours_hundredths = :h, updated_at = :t"
-              " WHERE payroll_run_id = :r AND employee_id = :e AND portfolio_id = :p",
-              {hoursHundredths, nowIso(), runId, employeeId, portfolioId}) == 0)
-    insertRecord(sql, "payroll_run_hours",
-                 Columns()
-                     .set("portfolio_id", portfolioId)
-                     .set("payroll_run_id", runId)
-                     .set("employee_id", employeeId)
-                     .set("hours_hundredths", hoursHundredths));
-  return hours(sql, portfolioId, runId);
-}
-
-json hours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId) {
-  Run run = require(sql, portfolioId, runId);
-  auto staff = staffColumns().all(
-      sql,
-      " FROM employees e LEFT JOIN employee_tax_profiles t ON t.employee_id = e.id AND t.portfolio_id = e.portfolio_id"
-      " LEFT JOIN payroll_run_hours h ON h.employee_id = e.id AND h.payroll_run_id = :r"
-      " WHERE e.portfolio_id = :p AND e.status <> 'inactive' AND e.pay_frequency = :f AND e.salary_type = 'hourly'"
-      " AND (e.start_date = '' OR e.start_date <= :end) AND (e.end_date = '' OR e.end_date >= :start)"
-      " ORDER BY e.employee_id",
-      {runId, portfolioId, run.payFrequency, run.periodEnd, run.periodStart});
-  json list = json::array();
-  for (const auto& s : staff) {
-    // The default: normal hours on the working days within employment that are not holidays.
-    std::string from = std::max(run.periodStart, s.startDate);
-    std::string to = s.endDate.empty() ? run.periodEnd : std::min(run.periodEnd, s.endDate);
-    std::int64_t normalHours = payslips::normalHours(from, to, s.workingDays, s.normalHours);
-    list.push_back({{"employee_id", s.id},
-                    {"employee_number", s.number},
-                    {"name", s.firstName + " " + s.lastName},
-                    {"hours", s.hoursWorked ? json(money::centsText(*s.hoursWorked)) : json(nullptr)},
-                    {"normal_hours", money::centsText(normalHours)}});
-  }
-  return {{"hours", list}};
 }
 
 const std::vector<paye::TaxTable>& installedTables(const std::string& dataDir) {
