@@ -1,16 +1,12 @@
 #include "domain/payroll_runs.hpp"
 
 #include <map>
-
 #include <mutex>
-#include "core/calendar.hpp"
 
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
 #include "domain/payroll_run_rows.hpp"
-#include "domain/payslip_lines.hpp"
-#include "domain/payslips.hpp"
 #include "domain/payslips_compute.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
