@@ -8,6 +8,7 @@
 #include "domain/leave.hpp"
 #include "domain/pay_items.hpp"
 #include "domain/payroll_runs.hpp"
+#include "domain/payslips.hpp"
 
 namespace vessra {
 namespace {
@@ -37,9 +38,10 @@ employees::Employee hire(soci::session& sql, std::int64_t portfolioId, const cha
 }
 
 pay_items::PayItemType payItem(soci::session& sql, std::int64_t portfolioId, pay_items::Kind kind, const char* name,
-                               const char* calcType, std::int64_t valueHundredths) {
+                               const char* calcType, std::int64_t valueHundredths, const char* taxKind) {
   pay_items::TypeFields t;
   t.name = name;
+  t.taxKind = taxKind;
   t.calcType = calcType;
   t.valueHundredths = valueHundredths;
   t.basis = "basic";
@@ -55,11 +57,15 @@ void seedPayrollDemo(App& app, soci::session& sql, std::int64_t ownerId, std::in
   auto pieter = hire(sql, portfolioId, "Pieter", "van Wyk", "Bookkeeper", "Finance", 22'000'00, 0);
   hire(sql, portfolioId, "Ayanda", "Zulu", "Junior Assistant", "Administration", 0, 85'00);
 
-  auto travel = payItem(sql, portfolioId, pay_items::Kind::Allowance, "Travel allowance", "fixed", 1'500'00);
-  auto medical = payItem(sql, portfolioId, pay_items::Kind::Deduction, "Medical aid", "fixed", 1'850'00);
+  auto travel =
+      payItem(sql, portfolioId, pay_items::Kind::Allowance, "Travel allowance", "fixed", 1'500'00, "travel_allowance");
+  auto medical = payItem(sql, portfolioId, pay_items::Kind::Deduction, "Medical aid", "fixed", 1'850'00, "medical_aid");
   pay_items::assign(sql, lerato, pay_items::Kind::Allowance, {travel.id, {}, {}, {}}, pay_items::Mode::Create);
-  for (const auto& e : {lerato, pieter})
+  // Both are main members of their medical scheme: the tax credit follows.
+  for (const auto& e : {lerato, pieter}) {
     pay_items::assign(sql, e, pay_items::Kind::Deduction, {medical.id, {}, {}, {}}, pay_items::Mode::Create);
+    payslips::setTaxProfile(sql, e, 1);
+  }
 
   leave::TypeFields annual;
   annual.name = "Annual Leave";

@@ -3,6 +3,7 @@
 #include "domain/clients.hpp"
 #include "domain/contracts.hpp"
 #include "domain/invoices.hpp"
+#include "domain/payslip_lines.hpp"
 #include "ops/backup.hpp"
 #include "routes/hr_routes.hpp"
 #include "routes/payroll_runs.hpp"
@@ -57,6 +58,8 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      // Payslip lines as rows with a tax kind; pay frequencies, working patterns, run kinds.
+      {"pay lines", {}, {{"0024_pay_lines", payLinesSchema(), payslip_lines::upgradeStored}}, {}},
       {"staff records", {}, {{"0025_staff_records", staffRecordsSchema(), keepPayslipsOfRemovedEmployees}}, {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
   };

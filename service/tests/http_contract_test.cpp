@@ -237,6 +237,28 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   std::string run = replies["createPayrollRun"].body["data"]["run"]["id"].dump();
   replies["processPayrollRun"] = s.post(base + "/payroll/runs/" + run + "/process", json::object(), token);
   replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
+  replies["reversePayrollRun"] =
+      s.post(base + "/payroll/runs/" + run + "/reverse", {{"reason", "Captured against the wrong period"}}, token);
+  auto hourly = s.post(base + "/employees",
+                       {{"employee_id", "E3"},
+                        {"first_name", "Ayanda"},
+                        {"last_name", "Zulu"},
+                        {"email", "ayanda@example.co.za"},
+                        {"phone", "+27 82 555 0102"},
+                        {"position", "Packer"},
+                        {"department", "Warehouse"},
+                        {"start_date", "2024-01-15"},
+                        {"salary_type", "hourly"},
+                        {"hourly_rate", 85}},
+                       token);
+  ASSERT_EQ(hourly.status, 201) << hourly.raw;
+  auto july = s.post(
+      base + "/payroll/runs",
+      {{"pay_period_start", "2025-07-01"}, {"pay_period_end", "2025-07-31"}, {"payment_date", "2025-07-25"}}, token);
+  std::string hoursPath = base + "/payroll/runs/" + july.body["data"]["run"]["id"].dump() + "/hours";
+  replies["setPayrollRunHours"] = s.send(
+      "PUT", hoursPath, json({{"employee_id", hourly.body["data"]["employee"]["id"]}, {"hours", 150.5}}).dump(), token);
+  replies["getPayrollRunHours"] = s.get(hoursPath, token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
 
   const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();

@@ -51,6 +51,9 @@ TEST_F(DemoTest, EveryAreaHasRowsAndTheLedgerBalances) {
       {"approved leave", "SELECT COUNT(*) FROM leave_requests WHERE portfolio_id = :p AND status = 'approved'", 1},
       {"processed runs", "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p AND status = 'processed'", 1},
       {"payslips", "SELECT COUNT(*) FROM payslips WHERE portfolio_id = :p AND net_cents > 0", 3},
+      // The two on medical aid get the credit on their payslips.
+      {"payslips with a medical credit",
+       "SELECT COUNT(*) FROM payslip_lines WHERE portfolio_id = :p AND type = 'credit' AND kind = 'medical_credit'", 2},
       {"template kinds", "SELECT COUNT(DISTINCT kind) FROM document_templates WHERE portfolio_id = :p", 2},
       {"contracts", "SELECT COUNT(*) FROM contracts WHERE portfolio_id = :p AND template_id IS NOT NULL", 1},
       {"projects", "SELECT COUNT(*) FROM projects WHERE portfolio_id = :p", 1},

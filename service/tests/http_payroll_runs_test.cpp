@@ -49,7 +49,7 @@ Business open(ServiceProcess& s, const std::string& email) {
   return {s, accessToken(r), r["portfolio"]["id"].dump()};
 }
 
-double num(const json& j) { return j.get<double>(); }
+double num(const json& j) { return j.is_string() ? std::stod(j.get<std::string>()) : j.get<double>(); }
 
 json payslipOf(Business& b, const std::string& employee) {
   auto r = b.s.get(b.base() + "/employees/" + employee + "/payslips", b.token);
@@ -118,7 +118,12 @@ TEST_F(PayrollRunsTest, ProcessingComputesStatutoryFiguresOnceAndTakesEntries) {
   // Taken entries are paid: they change no more, and a second run does not take them again.
   std::string otPath = b.base() + "/employees/B2/overtime/" + ot.body["data"]["entry"]["id"].dump();
   EXPECT_EQ(s.patch(otPath, {{"hours", 3}}, b.token).status, 409);
-  json july = b.run("2025-06-01", "2025-06-30", "2025-06-30");
+  // A second regular run for a period already paid is refused, and leaves nothing behind.
+  json twice = b.run("2025-06-01", "2025-06-30", "2025-06-30");
+  auto refused = b.process(twice);
+  EXPECT_EQ(refused.status, 409) << refused.raw;
+  EXPECT_EQ(s.get(b.base() + "/payroll/runs/" + twice["id"].dump(), b.token).body["data"]["run"]["status"], "draft");
+  json july = b.run("2025-07-01", "2025-07-31", "2025-07-25");
   ASSERT_EQ(b.process(july).status, 200);
   auto again = s.get(b.base() + "/employees/B2/payslips", b.token).body["data"]["payslips"];
   ASSERT_EQ(again.size(), 2u);
@@ -161,14 +166,17 @@ TEST_F(PayrollRunsTest, APayDateWithoutItsTableUsesTheLatestAndSaysSo) {
   ServiceProcess s;
   Business b = open(s, "later@example.com");
   b.employee("A1", 20000, "8501015800088");
-  json run = b.run("2026-03-01", "2026-03-31", "2026-03-31");
+  json run = b.run("2027-03-01", "2027-03-31", "2027-03-31");
   auto r = b.process(run);
   ASSERT_EQ(r.status, 200) << r.raw;
-  const std::string notice = "PAYE calculated with the 2025/26 tables: tables for 2026/27 are not installed";
+  const std::string notice = "PAYE calculated with the 2026/27 tables: tables for 2027/28 are not installed";
   EXPECT_EQ(r.body["data"]["run"]["tax_notice"], notice);
+  EXPECT_EQ(r.body["data"]["run"]["tax_year"], "2027/28");
+  EXPECT_EQ(r.body["data"]["run"]["tax_table"], "2026/27");
   json p = payslipOf(b, "A1");
   EXPECT_EQ(p["tax_notice"], notice);
-  EXPECT_NEAR(num(p["tax_deduction"]), 2183.08, 1e-9);
+  // 240 000 a year: 43 200 − 17 820 = 25 380 → 2 115.00.
+  EXPECT_NEAR(num(p["tax_deduction"]), 2115.00, 1e-9);
 }
 
 TEST_F(PayrollRunsTest, BadInputAndOtherBusinessesRecordsAreRefused) {

@@ -85,12 +85,12 @@ TEST(Paye, TableChosenByPayDateAndLaterYearsSaySo) {
   auto own = tableFor(tables(), "2025-03-01");
   EXPECT_EQ(own.table->name(), "2025/26");
   EXPECT_EQ(own.notice, "");
-  auto later = tableFor(tables(), "2026-03-31");
-  EXPECT_EQ(later.table->name(), "2025/26");
-  EXPECT_EQ(later.notice, "PAYE calculated with the 2025/26 tables: tables for 2026/27 are not installed");
+  auto later = tableFor(tables(), "2027-03-31");
+  EXPECT_EQ(later.table->name(), "2026/27");
+  EXPECT_EQ(later.notice, "PAYE calculated with the 2026/27 tables: tables for 2027/28 are not installed");
   Employee e;
-  e.remunerationCents = 2'000'000;
-  EXPECT_EQ(payeFor(*later.table, e).payeCents, 218'308);
+  e.remunerationCents = 2'500'000;
+  EXPECT_EQ(payeFor(*later.table, e).payeCents, 338'100);
   EXPECT_THROW(tableFor(tables(), "2020-06-30"), std::invalid_argument);
 }
 
@@ -126,8 +126,9 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   in.periodStart = "2025-06-01";
   in.periodEnd = "2025-06-30";
   in.payDate = "2025-06-25";
-  in.allowances = {{"Travel", "percent", "basic", 1000}};  // 10 % of basic: R2 000
-  in.deductions = {{"Pension fund", "percent", "gross", 750}, {"Union", "fixed", "basic", 5000}};
+  in.allowances = {{"Cell phone", "percent", "basic", 1000, "other_allowance"}};  // 10 % of basic: R2 000
+  in.deductions = {{"Pension fund", "percent", "gross", 750, "pension_fund"},
+                   {"Union", "fixed", "basic", 5000, "union_fee"}};
   auto c = vessra::payslips::compute(year2025(), in);
   EXPECT_EQ(c.gross, 2'200'000);
   EXPECT_EQ(c.pension, 165'000);
@@ -136,13 +137,13 @@ TEST(PayslipCompute, PercentItemsRetirementAndDeductionLines) {
   EXPECT_EQ(c.uif, 17'712);
   EXPECT_EQ(c.totalDeductions, 227'408 + 17'712 + 165'000 + 5'000);
   EXPECT_EQ(c.net, c.gross - c.totalDeductions);
-  ASSERT_EQ(c.deductionLines.size(), 4u);
-  EXPECT_EQ(c.deductionLines[0].name, "PAYE");
-  EXPECT_EQ(c.deductionLines[1].name, "UIF");
-  EXPECT_EQ(c.allowanceLines[0].amountCents, 200'000);
-  auto lines = vessra::payslips::linesJson(c);
-  EXPECT_DOUBLE_EQ(lines["allowances"][0]["amount"].get<double>(), 2000.0);
-  EXPECT_DOUBLE_EQ(lines["deductions"][0]["amount"].get<double>(), 2274.08);
+  std::vector<std::string> kinds;
+  for (const auto& l : c.lines) kinds.push_back(l.type + ":" + l.kind);
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"earning:basic", "earning:other_allowance", "deduction:paye", "deduction:uif",
+                                      "deduction:pension_fund", "deduction:union_fee", "employer:uif_employer"}));
+  EXPECT_EQ(c.lines[1].amountCents, 200'000);
+  EXPECT_EQ(c.lines[4].sourceCode, "4001");
 }
 
 #include "core/api_error.hpp"
@@ -171,7 +172,7 @@ TEST(PayslipCompute, FiguresBeyondTheBoundsAreRefusedRatherThanWrappedRound) {
   {
     PayInput in = base;
     in.salaryCents = 4'000'000'000'000'000'000;
-    in.allowances.push_back({"Housing", "fixed", "basic", 4'000'000'000'000'000'000});
+    in.allowances.push_back({"Housing", "fixed", "basic", 4'000'000'000'000'000'000, "other_allowance"});
     cases.push_back({"allowances that overflow the gross", in});
   }
   {

@@ -7,7 +7,9 @@ import { Button, Card, CardContent, Field, Input } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { employeesApi } from './api';
+import { EmployeePaySection } from './EmployeePaySection';
 import { createBody, createError, EMPTY_CREATE_FORM, type CreateForm } from './employeeRules';
+import { medicalMembers, payBody, payFormFrom, payFormProblem, type PayForm } from './payFields';
 
 const FIELDS: Array<[keyof CreateForm, string, string?, string?]> = [
   ['first_name', 'First Name'],
@@ -39,8 +41,17 @@ export default function EmployeeCreateView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
   const [form, setForm] = useState<CreateForm>(EMPTY_CREATE_FORM);
+  const [pay, setPay] = useState<PayForm>(() => payFormFrom(null, 0));
   const [error, setError] = useState<string | null>(null);
-  const saving = useMutation((body: Record<string, unknown>) => employeesApi.create(portfolioId!, body), [portfolioId]);
+  const saving = useMutation(
+    async (body: Record<string, unknown>) => {
+      const created = await employeesApi.create(portfolioId!, body);
+      const members = medicalMembers(pay);
+      if (members > 0) await employeesApi.setMedicalMembers(portfolioId!, created.id, members);
+      return created;
+    },
+    [portfolioId, pay],
+  );
 
   const change = (key: keyof CreateForm, value: string) => {
     setForm((previous) => ({ ...previous, [key]: value }));
@@ -48,13 +59,13 @@ export default function EmployeeCreateView() {
   };
 
   const save = async () => {
-    const failed = createError(form);
+    const failed = createError(form) ?? payFormProblem(pay);
     if (failed) {
       setError(failed);
       return;
     }
     if (portfolioId === undefined) return;
-    const result = await saving.run(createBody(form));
+    const result = await saving.run({ ...createBody(form), ...payBody(pay) });
     if (!result.ok) {
       if (result.error !== undefined) setError(errorMessage(result.error, 'Failed to create employee'));
       return;
@@ -104,6 +115,7 @@ export default function EmployeeCreateView() {
                 <option value="inactive">Inactive</option>
               </Select>
             </Field>
+            <EmployeePaySection form={pay} onChange={setPay} idPrefix="employee" />
             <div className="space-y-4 md:col-span-2">
               <ErrorBanner message={error} />
               <div className="flex justify-end gap-2">

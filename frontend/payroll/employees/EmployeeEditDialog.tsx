@@ -8,6 +8,8 @@ import { Button, Dialog, Field, Input, StepProgress, Textarea } from '@/core/ui'
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { employeesApi } from './api';
+import { EmployeePaySection } from './EmployeePaySection';
+import { medicalMembers, payBody, payFormFrom, payFormProblem, type PayForm } from './payFields';
 import {
   DEPARTMENTS,
   EDIT_STEPS,
@@ -37,17 +39,38 @@ export default function EmployeeEditDialog({
   const [step, setStep] = useState(1);
   const [form, setForm] = useState<EditForm | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [pay, setPay] = useState<PayForm | null>(null);
+  const [membersBefore, setMembersBefore] = useState(0);
   const saving = useMutation(
-    (body: Record<string, unknown>) => employeesApi.update(portfolioId!, employee!.id!, body),
-    [portfolioId, employee?.id],
+    async (body: Record<string, unknown>) => {
+      const saved = await employeesApi.update(portfolioId!, employee!.id!, body);
+      const members = pay ? medicalMembers(pay) : membersBefore;
+      if (members !== membersBefore) await employeesApi.setMedicalMembers(portfolioId!, employee!.id!, members);
+      return saved;
+    },
+    [portfolioId, employee?.id, pay, membersBefore],
   );
 
   useEffect(() => {
     if (open && employee) {
       setForm(editFormFrom(employee));
+      setPay(null);
       setError(null);
+      if (portfolioId === undefined || employee.id === undefined) return;
+      let current = true;
+      employeesApi
+        .medicalMembers(portfolioId, employee.id)
+        .then((members) => {
+          if (!current) return;
+          setMembersBefore(members);
+          setPay(payFormFrom(employee, members));
+        })
+        .catch(() => current && setError('Could not load the medical aid members.'));
+      return () => {
+        current = false;
+      };
     }
-  }, [open, employee]);
+  }, [open, employee, portfolioId]);
 
   if (!form || !employee) return null;
   const set = (key: keyof EditForm, value: string) => {
@@ -69,7 +92,12 @@ export default function EmployeeEditDialog({
     setStep(step + 1);
   };
   const submit = async () => {
-    const result = await saving.run({ ...updateBody(form, employee), version: employee.version });
+    const problem = pay ? payFormProblem(pay) : null;
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    const result = await saving.run({ ...updateBody(form, employee), ...(pay ? payBody(pay) : {}), version: employee.version });
     if (!result.ok) {
       // Changed elsewhere: say so, and keep the dialog and what was typed.
       if (!result.ok && isStaleVersion(result.error)) setError(errorMessage(result.error, FAILED));
@@ -156,6 +184,7 @@ export default function EmployeeEditDialog({
               </Select>
             </Field>
             {form.status === 'terminated' ? input('end_date', 'End Date *', { type: 'date' }) : null}
+            {pay ? <EmployeePaySection form={pay} onChange={setPay} idPrefix="edit" /> : null}
           </div>
         ) : null}
         {step === 4 ? (
@@ -163,7 +192,6 @@ export default function EmployeeEditDialog({
             <div className="grid gap-4 sm:grid-cols-3">
               {input('tax_number', 'Tax Number')}
               {input('paye_number', 'PAYE Number')}
-              {input('work_days_per_week', 'Days Worked a Week', { type: 'number', min: 1, max: 7, step: 1 })}
             </div>
             <div className="grid gap-4 sm:grid-cols-3">
               <Field label="Identity Document" htmlFor="edit-id_type">

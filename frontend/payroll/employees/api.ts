@@ -1,5 +1,5 @@
 // A portfolio's employees, as the contract describes them.
-import { http, seg, withQuery } from '@/core/api';
+import { http, requireSuccess, seg, withQuery } from '@/core/api';
 import { replyData, replyOutcome, type Employee, type ReplyData } from '@/core/api/contract';
 
 type Id = string | number;
@@ -35,6 +35,23 @@ export const employeesApi = {
         'Failed to update employee',
       )
     ).employee,
+  /** The members on a medical scheme (the employee and dependants); 0 when none. */
+  medicalMembers: async (portfolioId: Id, id: Id): Promise<number> => {
+    const reply = requireSuccess(
+      await http.request<{ medical_aid_members?: number }>(`${employeesPath(portfolioId)}/${seg(id)}/tax-profile`),
+      'Failed to fetch medical aid',
+    );
+    return Number(reply.data?.medical_aid_members ?? 0);
+  },
+  setMedicalMembers: async (portfolioId: Id, id: Id, members: number): Promise<number> => {
+    const reply = requireSuccess(
+      await http.sendJson<{ medical_aid_members?: number }>('PUT', `${employeesPath(portfolioId)}/${seg(id)}/tax-profile`, {
+        medical_aid_members: members,
+      }),
+      'Failed to save medical aid',
+    );
+    return Number(reply.data?.medical_aid_members ?? 0);
+  },
   /** Refused for an employee with payslips: they are terminated instead. */
   remove: (portfolioId: Id, id: Id): Promise<string> =>
     replyOutcome(

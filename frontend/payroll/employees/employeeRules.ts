@@ -337,8 +337,6 @@ export function updateBody(
       body.id_number = form.id_number.trim();
     }
   }
-  const week = Number(form.work_days_per_week);
-  if (Number.isInteger(week) && week >= 1 && week <= 7) body.work_days_per_week = week;
   if (form.end_date) body.end_date = form.end_date;
   return body;
 }

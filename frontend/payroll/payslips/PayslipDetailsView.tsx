@@ -5,8 +5,7 @@ import { useResource } from '@/core/lib/useResource';
 import { EmployerBlock, Labelled, str } from './PayslipHeader';
 import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
 import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable } from './PayslipTables';
-import { configured } from './payslipDocument';
-import { payslipFigures, shortDate } from './payslipRules';
+import { employeeFacts, payslipFigures, payslipStatus, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipById, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
 
 export default function PayslipDetailsView() {
@@ -20,7 +19,8 @@ export default function PayslipDetailsView() {
           try {
             const payslip = await loadPayslipById(portfolioId, payslipId);
             const employee =
-              handedEmployee ?? (await loadEmployeeFor(portfolioId, [employeeId, payslip.employee_id, payslip.employee_number]));
+              handedEmployee ??
+              (await loadEmployeeFor(portfolioId, [payslip.employee_record_id, employeeId, payslip.employee_id]));
             return { payslip, employee };
           } catch (error) {
             throw new Error(error instanceof PayslipNotFound ? error.message : errorMessage(error, 'Failed to load payslip'));
@@ -62,7 +62,9 @@ export default function PayslipDetailsView() {
         employee={
           <>
             <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
-            <Labelled label="ID: " value={person.employee_id ?? person.id ?? payslip.employee_number} />
+            {employeeFacts(payslip, employee).map(([label, value]) => (
+              <Labelled key={label} label={`${label}: `} value={value} />
+            ))}
             <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
           </>
         }
@@ -75,11 +77,19 @@ export default function PayslipDetailsView() {
                 Period: {shortDate(payslip.period_start)} – {shortDate(payslip.period_end)}
               </p>
             ) : null}
+            <Labelled label="Working days: " value={payslip.days_text} />
+            <Labelled label="Tax table: " value={payslip.tax_year} />
+            <Labelled label="Status: " value={payslipStatus(payslip)} />
           </>
         }
       />
       <EarningsTable figures={f} currency={currency} />
       <DeductionsTable figures={f} currency={currency} />
+      {f.credit !== 0 ? (
+        <p className="text-sm" data-figure="Medical credit">
+          Medical scheme fees tax credit (reduces PAYE): {formatMoney(f.credit, currency)}
+        </p>
+      ) : null}
       <AllowancesTable figures={f} currency={currency} />
       <table className="w-full text-sm">
         <caption className="py-2 text-left font-medium">Summary</caption>
@@ -109,13 +119,8 @@ export default function PayslipDetailsView() {
       {f.contributions.length > 0 ? (
         <PayslipTable
           caption="Employer Contributions (Company Paid)"
-          columns={['Name', 'Basis', 'Configured', 'Amount']}
-          rows={f.contributions.map((c) => [
-            c.name,
-            c.basis.charAt(0).toUpperCase() + c.basis.slice(1),
-            configured(c, currency),
-            formatMoney(c.amount, currency),
-          ])}
+          columns={['Name', 'Amount']}
+          rows={f.contributions.map((c) => [c.name, formatMoney(c.amount, currency)])}
           total={{ label: 'Total Employer Contributions', value: formatMoney(f.contributionsTotal, currency) }}
         />
       ) : null}

@@ -28,8 +28,11 @@ export function PayslipRowActions({
       </Button>
       <Button size="sm" variant="outline" onClick={() => actions.send(row)} disabled={actions.sending === id}>
         {actions.sending === id ? <Spinner className="h-4 w-4" /> : null}
-        Send
+        {row.sent_at ? 'Resend' : 'Send'}
       </Button>
+      {row.sent_at ? (
+        <span className="self-center text-xs text-muted-foreground">Sent {String(row.sent_at).slice(0, 10)}</span>
+      ) : null}
     </div>
   );
 }

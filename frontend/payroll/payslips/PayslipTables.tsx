@@ -123,3 +123,24 @@ export function AllowancesTable({ figures, currency }: { figures: Figures; curre
     />
   );
 }
+
+/** The medical scheme fees tax credit and what the employer pays on top. */
+export function CreditAndEmployer({ figures, currency }: { figures: Figures; currency: string }) {
+  return (
+    <>
+      {figures.credit !== 0 ? (
+        <p className="text-sm" data-figure="Medical credit">
+          Medical scheme fees tax credit (reduces PAYE): {formatMoney(figures.credit, currency)}
+        </p>
+      ) : null}
+      {figures.contributions.length > 0 ? (
+        <PayslipTable
+          caption="Employer contributions (company paid)"
+          columns={['Description', 'Amount']}
+          rows={figures.contributions.map((c) => [c.name, formatMoney(c.amount, currency)])}
+          total={{ label: 'Total employer contributions', value: formatMoney(figures.contributionsTotal, currency) }}
+        />
+      ) : null}
+    </>
+  );
+}

@@ -3,9 +3,9 @@ import { formatMoney } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { EmployerBlock, Labelled, str } from './PayslipHeader';
 import { PayslipPage, PayslipParties, PayslipPending } from './PayslipPage';
-import { AllowancesTable, DeductionsTable, EarningsTable, PayslipTable, TotalBoxes } from './PayslipTables';
+import { AllowancesTable, CreditAndEmployer, DeductionsTable, EarningsTable, PayslipTable, TotalBoxes } from './PayslipTables';
 import { payslipDocument, printWhenReady } from './payslipDocument';
-import { formatPeriod, payslipFigures, shortDate } from './payslipRules';
+import { employeeFacts, employerAddress, formatPeriod, payslipFigures, payslipStatus, shortDate } from './payslipRules';
 import { loadEmployeeFor, loadPayslipForRun, PayslipNotFound, useEmployer, useHandedOver } from './usePayslipLoad';
 
 export default function PayslipView() {
@@ -19,7 +19,7 @@ export default function PayslipView() {
       : async () => {
           try {
             const payslip = handedPayslip ?? (await loadPayslipForRun(portfolioId, employeeId, runId));
-            const employee = handedEmployee ?? (await loadEmployeeFor(portfolioId, [employeeId]));
+            const employee = handedEmployee ?? (await loadEmployeeFor(portfolioId, [payslip.employee_record_id, employeeId]));
             return { payslip, employee };
           } catch (error) {
             throw new Error(error instanceof PayslipNotFound ? error.message : 'Could not load payslip');
@@ -31,11 +31,10 @@ export default function PayslipView() {
   if (!loaded.data) return <PayslipPending title="Payslip" error={loaded.error} />;
   const { payslip, employee } = loaded.data;
   const person = employee ?? payslip;
+  // Overtime shows on the earnings lines with its hours and rate once the payslip has rows.
+  const rowsShown = Array.isArray(payslip.lines) && payslip.lines.length > 0;
   const f = payslipFigures(payslip);
-  const address = ['address_line1', 'address_line2', 'city', 'country']
-    .map((k) => str(employer[k]))
-    .filter(Boolean)
-    .join(', ');
+  const address = employerAddress(employer);
   const industry = [str(employer.industry), str(employer.status)].filter(Boolean).join(' • ');
 
   const print = () => {
@@ -58,9 +57,9 @@ export default function PayslipView() {
         employee={
           <>
             <p className="font-semibold">{`${str(person.first_name)} ${str(person.last_name)}`.trim()}</p>
-            <Labelled label="ID: " value={person.employee_id ?? person.id} />
-            <Labelled label="Position: " value={person.position} />
-            <Labelled label="Department: " value={person.department} />
+            {employeeFacts(payslip, employee).map(([label, value]) => (
+              <Labelled key={label} label={`${label}: `} value={value} />
+            ))}
           </>
         }
         payslip={
@@ -69,21 +68,25 @@ export default function PayslipView() {
             <Labelled label="Payment Date: " value={shortDate(payslip.payment_date)} />
             <Labelled label="Period: " value={formatPeriod(payslip.period_start, payslip.period_end)} />
             <Labelled label="Payslip #: " value={payslip.payslip_number ?? payslip.payroll_run_id} />
+            <Labelled label="Working days: " value={payslip.days_text} />
+            <Labelled label="Tax table: " value={payslip.tax_year} />
+            <Labelled label="Status: " value={payslipStatus(payslip)} />
           </>
         }
       />
       <EarningsTable figures={f} currency={currency} />
       <DeductionsTable figures={f} currency={currency} />
       <TotalBoxes figures={f} currency={currency} />
+      <CreditAndEmployer figures={f} currency={currency} />
       <AllowancesTable figures={f} currency={currency} />
-      {f.overtime.length > 0 ? (
+      {f.overtime.length > 0 && !rowsShown ? (
         <PayslipTable
           caption="Overtime Details"
           columns={['Date', 'Hours', 'Rate', 'Amount']}
           rows={f.overtime.map((o) => [str(o.date).slice(0, 10), str(o.hours), str(o.rate), formatMoney(o.amount, currency)])}
         />
       ) : null}
-      {f.commissions.length > 0 ? (
+      {f.commissions.length > 0 && !rowsShown ? (
         <PayslipTable
           caption="Commissions"
           columns={['ID', 'Description', 'Date', 'Amount']}

@@ -16,6 +16,9 @@ export const payslipsApi = {
   get: (portfolioId: Id, payslipId: Id) => http.request(`${base(portfolioId)}/payslips/${seg(payslipId)}`),
   pdf: (portfolioId: Id, payslipId: Id) =>
     http.download(`${base(portfolioId)}/payslips/${seg(payslipId)}/pdf`, { headers: { Accept: 'application/pdf' } }),
-  send: (portfolioId: Id, payslipId: Id) =>
-    http.sendJson('POST', withQuery(`${base(portfolioId)}/payslips/${seg(payslipId)}/send`, { portfolio_id: portfolioId }), {}),
+  /** A payslip already sent is refused (409) unless `resend` says to send it again. */
+  send: (portfolioId: Id, payslipId: Id, resend = false) =>
+    http.sendJson('POST', withQuery(`${base(portfolioId)}/payslips/${seg(payslipId)}/send`, { portfolio_id: portfolioId }), {
+      resend,
+    }),
 };

@@ -2,7 +2,16 @@
 // its logo has loaded (or failed), so the print never comes out without it.
 import { formatMoney } from '@/core/lib/money';
 import { isObject, type Json } from '@/core/lib/reply';
-import { formatPeriod, payslipFigures, shortDate, type Line, type Payslip } from './payslipRules';
+import {
+  employeeFacts,
+  employerAddress,
+  formatPeriod,
+  payslipFigures,
+  payslipStatus,
+  shortDate,
+  type Line,
+  type Payslip,
+} from './payslipRules';
 
 const escape = (value: unknown): string =>
   String(value ?? '').replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
@@ -28,10 +37,8 @@ export function payslipDocument(payslip: Payslip, portfolio: Json, employee: Jso
   const f = payslipFigures(payslip);
   const person = employee ?? payslip;
   const name = str(portfolio.name) || 'Company';
-  const address = ['address_line1', 'address_line2', 'city', 'country']
-    .map((k) => str(portfolio[k]))
-    .filter(Boolean)
-    .join(', ');
+  const address = employerAddress(portfolio);
+  const rowsShown = Array.isArray(payslip.lines) && payslip.lines.length > 0;
   const industry = [str(portfolio.industry), str(portfolio.status)].filter(Boolean).join(' • ');
   const run = str(payslip.run_number);
   const notice = str(payslip.tax_notice);
@@ -59,9 +66,13 @@ footer{text-align:center;font-size:12px;color:#64748b;border-top:1px dashed #cbd
 ${address ? `<p class="muted">${escape(address)}</p>` : ''}${industry ? `<p class="muted">${escape(industry)}</p>` : ''}
 <p class="muted">Currency: ${escape(currency)}</p>${run ? `<span class="badge">Run ${escape(run)}</span>` : ''}</div></header>
 <div class="panels"><div class="panel"><h2>Employee</h2><p><strong>${escape(`${str(person.first_name)} ${str(person.last_name)}`.trim())}</strong></p>
-<p>ID: ${escape(str(person.employee_id) || str(person.id))}</p><p>Position: ${escape(person.position)}</p><p>Department: ${escape(person.department)}</p></div>
+${employeeFacts(payslip, employee)
+  .map(([label, value]) => `<p>${escape(label)}: ${escape(value)}</p>`)
+  .join('')}</div>
 <div class="panel"><h2>Payslip</h2><p>Payment Date: ${escape(shortDate(payslip.payment_date))}</p>
-<p>Period: ${escape(formatPeriod(payslip.period_start, payslip.period_end))}</p><p>Payslip #: ${escape(payslip.payslip_number)}</p></div></div>
+<p>Period: ${escape(formatPeriod(payslip.period_start, payslip.period_end))}</p><p>Payslip #: ${escape(payslip.payslip_number)}</p>
+${str(payslip.days_text) ? `<p>Working days: ${escape(payslip.days_text)}</p>` : ''}
+${str(payslip.tax_year) ? `<p>Tax table: ${escape(payslip.tax_year)}</p>` : ''}<p>Status: ${escape(payslipStatus(payslip))}</p></div></div>
 ${table(
   'Earnings',
   ['Description', 'Amount'],
@@ -76,10 +87,16 @@ ${table('Allowances', ['Name', 'Type', 'Basis', 'Value', 'Amount'], f.allowances
 <div class="totals"><div class="total"><div class="muted">Gross Pay</div><strong>${money(f.gross)}</strong></div>
 <div class="total"><div class="muted">Total Deductions</div><strong>${money(f.totalDeductions)}</strong></div>
 <div class="total"><div class="muted">Net Pay</div><strong>${money(f.net)}</strong></div></div>
+${f.credit !== 0 ? `<p>Medical scheme fees tax credit (reduces PAYE): ${money(f.credit)}</p>` : ''}
+${table(
+  'Employer contributions (company paid)',
+  ['Description', 'Amount'],
+  f.contributions.map((c) => [escape(c.name), money(c.amount)]),
+)}
 ${table(
   'Overtime Details',
   ['Date', 'Hours', 'Rate', 'Amount'],
-  f.overtime.map((o) => [
+  (rowsShown ? [] : f.overtime).map((o) => [
     escape(shortDate(str(o.date).slice(0, 10))),
     escape(o.hours),
     escape(o.rate),
@@ -89,7 +106,7 @@ ${table(
 ${table(
   'Commissions',
   ['ID', 'Description', 'Date', 'Amount'],
-  f.commissions.map((c) => [
+  (rowsShown ? [] : f.commissions).map((c) => [
     escape(c.id),
     escape(str(c.description) || '—'),
     escape(shortDate(c.entry_date) || '—'),

@@ -119,6 +119,8 @@ export interface Line {
 }
 
 export interface Figures {
+  /** The medical scheme fees tax credit that reduced PAYE. */
+  credit: number;
   basic: number;
   gross: number;
   totalDeductions: number;
@@ -177,7 +179,8 @@ export function payslipFigures(p: Payslip): Figures {
   const contributions = ecLines.map((c) => lineOf(c, 'Contribution', base));
   const contributionsTotal =
     (isObject(ec) ? (readNumber(ec.total) ?? readNumber(ec.sum)) : undefined) ?? sum(contributions.map((c) => c.amount));
-  const earnings = [{ label: 'Basic Salary', amount: basic }];
+  const rows = list(p.lines).filter(isObject);
+  let earnings = [{ label: 'Basic Salary', amount: basic }];
   for (const a of allowancesFirst) earnings.push({ label: a.name, amount: a.amount });
   if (overtimeAmount !== 0) earnings.push({ label: 'Overtime', amount: overtimeAmount });
   for (const c of commissions)
@@ -185,19 +188,87 @@ export function payslipFigures(p: Payslip): Figures {
       label: text(c.description) ? `Commission: ${text(c.description)}` : 'Commission',
       amount: readNumber(c.amount) ?? 0,
     });
+  let rowDeductions = deductions;
+  let rowContributions = contributions;
+  let credit = readNumber(p.medical_tax_credit) ?? 0;
+  if (rows.length > 0) {
+    // The payslip's own lines, as issued: hours and rate where pay is by the hour or overtime.
+    const asLine = (l: Json): Line => ({
+      name: rowLabel(l),
+      type: 'fixed',
+      basis: '',
+      value: readNumber(l.amount) ?? 0,
+      percent: false,
+      amount: readNumber(l.amount) ?? 0,
+    });
+    earnings = rows.filter((l) => l.type === 'earning').map((l) => ({ label: rowLabel(l), amount: readNumber(l.amount) ?? 0 }));
+    rowDeductions = rows.filter((l) => l.type === 'deduction').map(asLine);
+    rowContributions = rows.filter((l) => l.type === 'employer').map(asLine);
+    credit = sum(rows.filter((l) => l.type === 'credit').map((l) => readNumber(l.amount) ?? 0));
+  }
   return {
+    credit,
     basic,
     gross,
     totalDeductions,
     net,
     earnings,
-    deductions,
-    allowances: allowancesFirst,
-    contributions,
+    deductions: rowDeductions,
+    allowances: rows.length > 0 ? [] : allowancesFirst,
+    contributions: rowContributions,
     contributionsTotal,
     commissions,
     overtime: list(p.overtime).filter(isObject),
   };
+}
+
+/** "Overtime 2026-12-10 (15.00 h at 153.85 an hour) – x1.50": a line's label with its hours and rate. */
+export function rowLabel(l: Json): string {
+  const hours = readNumber(l.hours);
+  const rate = readNumber(l.rate);
+  let label = text(l.label);
+  if (hours !== undefined && rate !== undefined) label += ` (${hours.toFixed(2)} h at ${rate.toFixed(2)} an hour)`;
+  else if (hours !== undefined) label += ` (${hours.toFixed(2)} h)`;
+  if (text(l.detail)) label += ` – ${text(l.detail)}`;
+  return label;
+}
+
+/** The employee's facts a payslip shows, from the payslip as issued, else the employee record. */
+export function employeeFacts(p: Payslip, employee: Json | null): [string, string][] {
+  const e = employee ?? {};
+  const pick = (...values: unknown[]) => values.map(text).find(Boolean) ?? '';
+  const facts: [string, string][] = [
+    ['Employee no.', pick(p.employee_number, p.employee_id, e.employee_id)],
+    ['Occupation', pick(p.occupation, e.position)],
+    ['Department', pick(p.department, e.department)],
+    ['ID number', pick(p.id_number, e.id_number)],
+    ['Tax number', pick(p.tax_number, e.tax_number)],
+  ];
+  return facts.filter(([, v]) => v !== '');
+}
+
+/** The employer's address on one line. */
+export function employerAddress(employer: Json): string {
+  return [
+    'address_line1',
+    'address_line2',
+    'address_street',
+    'city',
+    'address_city',
+    'address_province',
+    'address_postal_code',
+    'address_country',
+    'country',
+  ]
+    .map((k) => text(employer[k]))
+    .filter(Boolean)
+    .join(', ');
+}
+
+/** Where a payslip stands, in words: "Reversal: <reason>", "Sent" or "Issued". */
+export function payslipStatus(p: Payslip): string {
+  if (p.run_type === 'reversal') return `Reversal${text(p.reason) ? `: ${text(p.reason)}` : ''}`;
+  return p.sent_at ? 'Sent' : 'Issued';
 }
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];

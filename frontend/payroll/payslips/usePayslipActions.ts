@@ -29,7 +29,8 @@ export function usePayslipActions(portfolioId: string | number | undefined, fall
     if (portfolioId === undefined) return;
     setSending(String(row.id));
     try {
-      const reply = await payslipsApi.send(portfolioId, String(row.id));
+      // The button of a payslip already sent reads "Resend": pressing it is the sender's say-so.
+      const reply = await payslipsApi.send(portfolioId, String(row.id), Boolean(row.sent_at));
       if (wasSent(reply))
         toast({ title: 'Payslip sent', description: `Payslip #${String(row.id)} has been emailed successfully.` });
       else toast({ title: 'Failed to send payslip', description: 'Please try again later.', variant: 'destructive' });

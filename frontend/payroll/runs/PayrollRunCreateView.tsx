@@ -5,6 +5,7 @@ import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Card, CardContent, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
+import { Select } from '@/core/ui/Select';
 import { payrollRunsApi } from './api';
 import { createRunBody, defaultDates } from './runRules';
 
@@ -13,7 +14,7 @@ const longDate = (value: string) => formatLongDate(value);
 export default function PayrollRunCreateView() {
   const navigate = useNavigate();
   const { portfolioId, requireId } = usePortfolioScope();
-  const [form, setForm] = useState(() => ({ ...defaultDates(), notes: '' }));
+  const [form, setForm] = useState(() => ({ ...defaultDates(), notes: '', frequency: 'monthly', runType: 'regular' }));
   const [problem, setProblem] = useState<string | null>(null);
   const saving = useMutation((body: Record<string, unknown>) => payrollRunsApi.create(requireId(), body), [requireId], {
     errorMessage: 'Failed to create payroll run',
@@ -50,6 +51,21 @@ export default function PayrollRunCreateView() {
             </Field>
             <Field label="Payment Date" htmlFor="run-payment">
               <Input id="run-payment" type="date" value={form.payment} onChange={set('payment')} />
+            </Field>
+          </div>
+          <div className="grid gap-4 sm:grid-cols-2">
+            <Field label="Pay frequency" htmlFor="run-frequency">
+              <Select id="run-frequency" value={form.frequency} onChange={set('frequency')}>
+                <option value="monthly">Monthly</option>
+                <option value="fortnightly">Fortnightly</option>
+                <option value="weekly">Weekly</option>
+              </Select>
+            </Field>
+            <Field label="Run type" htmlFor="run-type">
+              <Select id="run-type" value={form.runType} onChange={set('runType')}>
+                <option value="regular">Regular pay</option>
+                <option value="supplementary">Supplementary (other earnings only)</option>
+              </Select>
             </Field>
           </div>
           <Field label="Notes" htmlFor="run-notes">

@@ -7,12 +7,14 @@ import { formatMoney } from '@/core/lib/money';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent } from '@/core/ui';
+import { Button, Card, CardContent, Field, Textarea } from '@/core/ui';
+import { FormDialog } from '@/core/ui/FormDialog';
 import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
-import { canProcess, runLabel, statusTone, type PayrollRun } from './runRules';
+import { RunHoursDialog } from './RunHoursDialog';
+import { canProcess, canReverse, runKind, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
   green: 'border-success/30 bg-success/10 text-success',
@@ -30,6 +32,9 @@ export default function PayrollRunListView() {
   const currency = settings?.settings?.currency || settings?.currency || 'ZAR';
   const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
   const [confirming, setConfirming] = useState<PayrollRun | null>(null);
+  const [reversing, setReversing] = useState<PayrollRun | null>(null);
+  const [hoursOf, setHoursOf] = useState<PayrollRun | null>(null);
+  const [reason, setReason] = useState('');
 
   const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
     errorMessage: 'Failed to fetch payroll runs',
@@ -37,7 +42,21 @@ export default function PayrollRunListView() {
   const processing = useMutation((run: PayrollRun) => payrollRunsApi.process(requireId(), run.id), [requireId], {
     errorMessage: 'Failed to process payroll run',
   });
+  const reversal = useMutation(
+    (run: PayrollRun) => payrollRunsApi.reverse(requireId(), run.id, reason.trim()),
+    [requireId, reason],
+    { errorMessage: 'Failed to reverse payroll run' },
+  );
   const rows = list.data?.items ?? [];
+  const reverse = async () => {
+    if (!reversing) return;
+    const run = reversing;
+    const result = await reversal.run(run);
+    if (!result.ok) return;
+    setReversing(null);
+    toast({ title: 'Payroll run reversed', description: `Run #${runLabel(run)} reversed by run #${runLabel(result.value)}.` });
+    list.reload();
+  };
   const pagination = list.data?.pagination;
 
   const process = async () => {
@@ -83,6 +102,8 @@ export default function PayrollRunListView() {
                 sortValue: (run) => run.pay_period_start,
               },
               { header: 'Payment Date', cell: (run) => formatDate(run.payment_date), sortValue: (run) => run.payment_date },
+              { header: 'Kind', cell: (run) => runKind(run), sortValue: (run) => runKind(run) },
+              { header: 'Tax table', cell: (run) => run.tax_table || run.tax_year || '—' },
               {
                 header: 'Status',
                 cell: (run) => (
@@ -93,6 +114,7 @@ export default function PayrollRunListView() {
                       {run.status}
                     </span>
                     {run.tax_notice ? <p className="mt-1 text-xs text-muted-foreground">{run.tax_notice}</p> : null}
+                    {run.reversal_reason ? <p className="mt-1 text-xs text-muted-foreground">{run.reversal_reason}</p> : null}
                   </>
                 ),
                 sortValue: (run) => run.status,
@@ -105,14 +127,37 @@ export default function PayrollRunListView() {
                 header: 'Actions',
                 cell: (run) =>
                   canProcess(run) ? (
+                    <div className="flex gap-1">
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        aria-label={`Hours for run ${runLabel(run)}`}
+                        onClick={() => setHoursOf(run)}
+                      >
+                        Hours
+                      </Button>
+                      <Button
+                        size="sm"
+                        onClick={() => {
+                          processing.reset();
+                          setConfirming(run);
+                        }}
+                      >
+                        Process
+                      </Button>
+                    </div>
+                  ) : canReverse(run) ? (
                     <Button
                       size="sm"
+                      variant="outline"
+                      aria-label={`Reverse run ${runLabel(run)}`}
                       onClick={() => {
-                        processing.reset();
-                        setConfirming(run);
+                        reversal.reset();
+                        setReason('');
+                        setReversing(run);
                       }}
                     >
-                      Process
+                      Reverse
                     </Button>
                   ) : null,
               },
@@ -133,6 +178,26 @@ export default function PayrollRunListView() {
         onConfirm={process}
         onCancel={() => setConfirming(null)}
       />
+      <RunHoursDialog run={hoursOf} portfolioId={portfolioId} onClose={() => setHoursOf(null)} />
+      <FormDialog
+        open={reversing !== null}
+        title="Reverse payroll run"
+        description={
+          reversing
+            ? `Run #${runLabel(reversing)} stays as issued; a reversing run of negative payslips is made, and a corrected run may follow.`
+            : undefined
+        }
+        busy={reversal.pending}
+        error={reversal.error}
+        submitLabel={reversal.pending ? 'Reversing…' : 'Reverse run'}
+        submitDisabled={reason.trim() === ''}
+        onClose={() => setReversing(null)}
+        onSubmit={reverse}
+      >
+        <Field label="Reason" htmlFor="reverse-reason">
+          <Textarea id="reverse-reason" value={reason} onChange={(event) => setReason(event.target.value)} />
+        </Field>
+      </FormDialog>
     </div>
   );
 }

@@ -1,8 +1,17 @@
 // Payroll runs of a portfolio: list, create, process, read as the contract describes them.
-import { http, seg } from '@/core/api';
+import { http, requireSuccess, seg } from '@/core/api';
 import { replyData, type Page, type PayrollRun } from '@/core/api/contract';
 
 type Id = string | number;
+
+export interface RunHours {
+  employee_id: number;
+  employee_number: string;
+  name: string;
+  /** Decimal text; null when the normal hours are paid. */
+  hours: string | null;
+  normal_hours: string;
+}
 const runsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payroll/runs`;
 
 export const payrollRunsApi = {
@@ -20,4 +29,31 @@ export const payrollRunsApi = {
         'Failed to process payroll run',
       )
     ).run,
+  /** Reverses a processed run; the reply is the reversing run. */
+  reverse: async (portfolioId: Id, runId: Id, reason: string): Promise<PayrollRun> => {
+    const reply = requireSuccess(
+      await http.sendJson<{ run: PayrollRun }>('POST', `${runsPath(portfolioId)}/${seg(runId)}/reverse`, { reason }),
+      'Failed to reverse payroll run',
+    );
+    if (!reply.data) throw new Error('Failed to reverse payroll run');
+    return reply.data.run;
+  },
+  /** The hourly staff of a run with the hours entered (null: their normal hours) and their normal hours. */
+  hours: async (portfolioId: Id, runId: Id): Promise<RunHours[]> => {
+    const reply = requireSuccess(
+      await http.request<{ hours: RunHours[] }>(`${runsPath(portfolioId)}/${seg(runId)}/hours`),
+      'Failed to fetch hours',
+    );
+    return reply.data?.hours ?? [];
+  },
+  setHours: async (portfolioId: Id, runId: Id, employeeId: number, hours: string): Promise<RunHours[]> => {
+    const reply = requireSuccess(
+      await http.sendJson<{ hours: RunHours[] }>('PUT', `${runsPath(portfolioId)}/${seg(runId)}/hours`, {
+        employee_id: employeeId,
+        hours,
+      }),
+      'Failed to save hours',
+    );
+    return reply.data?.hours ?? [];
+  },
 };

@@ -16,6 +16,17 @@ export function statusTone(status: unknown): StatusTone {
   return 'neutral';
 }
 
+/** A processed run (not itself a reversal) can be reversed; a corrected run may follow. */
+export const canReverse = (run: Pick<PayrollRun, 'status' | 'run_type'>) =>
+  run.status === 'processed' && run.run_type !== 'reversal';
+
+/** "Monthly", "Weekly supplementary", "Reversal". */
+export function runKind(run: Pick<PayrollRun, 'pay_frequency' | 'run_type'>): string {
+  if (run.run_type === 'reversal') return 'Reversal';
+  const frequency = run.pay_frequency.charAt(0).toUpperCase() + run.pay_frequency.slice(1);
+  return run.run_type === 'supplementary' ? `${frequency} supplementary` : frequency;
+}
+
 /** Only a draft can be processed: the service refuses a second processing. */
 export const canProcess = (run: Pick<PayrollRun, 'status'>) => run.status.toLowerCase() === 'draft';
 
@@ -35,6 +46,8 @@ export function createRunBody(form: {
   end: string;
   payment: string;
   notes: string;
+  frequency?: string;
+  runType?: string;
 }): { ok: true; body: Record<string, unknown> } | { ok: false; message: string } {
   if (!form.start || !form.end || !form.payment) return { ok: false, message: 'All dates are required' };
   if (form.end < form.start) return { ok: false, message: 'Pay period end must be after start' };
@@ -44,5 +57,7 @@ export function createRunBody(form: {
     payment_date: form.payment,
   };
   if (form.notes.trim()) body.notes = form.notes.trim();
+  if (form.frequency) body.pay_frequency = form.frequency;
+  if (form.runType) body.run_type = form.runType;
   return { ok: true, body };
 }

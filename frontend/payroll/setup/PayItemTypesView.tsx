@@ -23,7 +23,7 @@ import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { payItemsApi, type ItemKind } from './api';
-import { EMPTY_TYPE_FORM, readTypes, typeBody, valueText, type PayItemType, type TypeForm } from './payItemRules';
+import { EMPTY_TYPE_FORM, readTypes, TAX_KINDS, typeBody, valueText, type PayItemType, type TypeForm } from './payItemRules';
 
 export interface TypeWords {
   title: string;
@@ -68,7 +68,18 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
   const removal = useMutation((row: PayItemType) => payItemsApi.deleteType(portfolioId!, kind, row.id), [portfolioId]);
 
   const open = (editing: PayItemType | null) => {
-    setForm(editing ? { ...EMPTY_TYPE_FORM, ...editing, value: String(editing.value), description: '' } : EMPTY_TYPE_FORM);
+    const fallbackKind = kind === 'deductions' ? 'other' : 'other_allowance';
+    setForm(
+      editing
+        ? {
+            ...EMPTY_TYPE_FORM,
+            ...editing,
+            value: String(editing.value),
+            description: '',
+            tax_kind: editing.tax_kind || fallbackKind,
+          }
+        : { ...EMPTY_TYPE_FORM, tax_kind: fallbackKind },
+    );
     setFormError(null);
     setDialog({ editing });
   };
@@ -126,11 +137,11 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
             <Spinner />
           ) : (
             <table className="w-full text-sm">
-              <TableHead columns={['Name', 'Type', 'Value', 'Basis', 'Active', 'Actions']} cellClassName="px-3 py-2" />
+              <TableHead columns={['Name', 'Kind', 'Type', 'Value', 'Basis', 'Active', 'Actions']} cellClassName="px-3 py-2" />
               <tbody>
                 {rows.length === 0 ? (
                   <tr>
-                    <td colSpan={6} className="px-3 py-6 text-center text-muted-foreground">
+                    <td colSpan={7} className="px-3 py-6 text-center text-muted-foreground">
                       {words.empty}
                     </td>
                   </tr>
@@ -138,6 +149,9 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
                   rows.map((row) => (
                     <tr key={row.id} className="border-b border-border last:border-0">
                       <td className="px-3 py-2 font-medium">{row.name}</td>
+                      <td className="px-3 py-2">
+                        {TAX_KINDS[kind].find(([value]) => value === row.tax_kind)?.[1] ?? row.tax_kind}
+                      </td>
                       <td className="px-3 py-2">{row.type}</td>
                       <td className="px-3 py-2">{valueText(row.type, row.value, 'plain')}</td>
                       <td className="px-3 py-2">{row.basis}</td>
@@ -167,6 +181,19 @@ export function PayItemTypesView({ kind, words }: { kind: ItemKind; words: TypeW
       >
         <Field label="Name" htmlFor="type-name">
           <Input id="type-name" value={form.name} onChange={(event) => setForm({ ...form, name: event.target.value })} />
+        </Field>
+        <Field label="Kind (decides the tax treatment)" htmlFor="type-tax-kind">
+          <Select
+            id="type-tax-kind"
+            value={form.tax_kind}
+            onChange={(event) => setForm({ ...form, tax_kind: event.target.value })}
+          >
+            {TAX_KINDS[kind].map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </Select>
         </Field>
         <Field label="Type" htmlFor="type-type">
           <Select

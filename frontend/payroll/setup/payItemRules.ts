@@ -9,6 +9,8 @@ export interface PayItemType {
   type: 'fixed' | 'percent';
   value: number;
   basis: string;
+  /** What the item is for tax (pension_fund, bonus, …); it decides the tax treatment. */
+  tax_kind: string;
   is_active: boolean;
   updated_at?: string;
   /** Raised by every save; an update names the one it was based on. */
@@ -33,6 +35,7 @@ export function readType(raw: unknown, activeWhenMissing: boolean, bases: readon
     type: r.type === 'percent' ? 'percent' : 'fixed',
     value: toAmount(r.value),
     basis: bases.includes(String(r.basis)) ? String(r.basis) : 'basic',
+    tax_kind: typeof r.tax_kind === 'string' ? r.tax_kind : '',
     is_active: flag(r.is_active, activeWhenMissing),
     updated_at: typeof r.updated_at === 'string' ? r.updated_at : undefined,
     version: typeof r.version === 'number' ? r.version : undefined,
@@ -57,11 +60,41 @@ export interface TypeForm {
   type: 'fixed' | 'percent';
   value: string;
   basis: string;
+  tax_kind: string;
   is_active: boolean;
   description: string;
 }
 
-export const EMPTY_TYPE_FORM: TypeForm = { name: '', type: 'fixed', value: '', basis: 'basic', is_active: true, description: '' };
+export const EMPTY_TYPE_FORM: TypeForm = {
+  name: '',
+  type: 'fixed',
+  value: '',
+  basis: 'basic',
+  tax_kind: '',
+  is_active: true,
+  description: '',
+};
+
+/** The tax kinds a deduction or an allowance may be; the service keeps the same lists. */
+export const TAX_KINDS: Record<'deductions' | 'allowances', [string, string][]> = {
+  deductions: [
+    ['pension_fund', 'Pension fund (tax relief)'],
+    ['provident_fund', 'Provident fund (tax relief)'],
+    ['retirement_annuity', 'Retirement annuity (tax relief)'],
+    ['medical_aid', 'Medical aid'],
+    ['union_fee', 'Union fee'],
+    ['loan_repayment', 'Loan repayment'],
+    ['garnishee', 'Garnishee order'],
+    ['other', 'Other'],
+  ],
+  allowances: [
+    ['bonus', 'Bonus / annual payment'],
+    ['travel_allowance', 'Travel allowance (80 % taxed)'],
+    ['other_allowance', 'Other allowance'],
+    ['fringe_benefit', 'Fringe benefit (taxed, not paid in cash)'],
+    ['reimbursement', 'Reimbursement (not taxed)'],
+  ],
+};
 
 /** The checks of the type dialogs, in order; the body when they pass. */
 export function typeBody(form: TypeForm): { error: string } | { body: Record<string, unknown> } {
@@ -71,7 +104,15 @@ export function typeBody(form: TypeForm): { error: string } | { body: Record<str
   if (form.type === 'fixed' && value < 0) return { error: 'Value cannot be negative' };
   if (form.type === 'percent' && (form.value.trim() === '' || !Number.isFinite(value) || value < 0 || value > 100))
     return { error: 'Percent must be between 0 and 100' };
-  return { body: { name: form.name.trim(), type: form.type, value, basis: form.basis, is_active: form.is_active } };
+  const body: Record<string, unknown> = {
+    name: form.name.trim(),
+    type: form.type,
+    value,
+    basis: form.basis,
+    is_active: form.is_active,
+  };
+  if (form.tax_kind) body.tax_kind = form.tax_kind;
+  return { body };
 }
 
 export interface Assignment {

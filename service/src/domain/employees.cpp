@@ -48,7 +48,10 @@ const RecordColumns<Employee>& columns() {
                                             {"archived_at", &Employee::archivedAt},
                                             {"(SELECT COUNT(*) FROM payslips p WHERE p.portfolio_id = "
                                              "employees.portfolio_id AND p.employee_id = employees.id)",
-                                             &Employee::payslipCount}};
+                                             &Employee::payslipCount},
+                                            {"pay_frequency", &Employee::payFrequency},
+                                            {"working_days", &Employee::workingDays},
+                                            {"normal_hours_hundredths", &Employee::normalHoursHundredths}};
   return c;
 }
 
@@ -104,6 +107,10 @@ void applyPayBasis(Columns& c, const EmployeeFields& f, const Employee* before) 
     c.set("salary_type", std::string("monthly")).set("hourly_rate_cents", nullptr);
     if (f.salaryCents) c.set("salary_cents", *f.salaryCents);
   }
+  c.setIf("pay_frequency", f.payFrequency).setIf("working_days", f.workingDays);
+  // The days a week follow the working pattern, so leave accrual and pay read one fact.
+  if (f.workingDays) c.set("work_days_per_week", static_cast<std::int64_t>(f.workingDays->size()));
+  c.setIf("normal_hours_hundredths", f.normalHoursHundredths);
 }
 
 void requireEndDateWhenTerminated(const EmployeeFields& f, const Employee* before) {
@@ -196,7 +203,10 @@ json toJson(const Employee& e) {
             {"emergency_contact_phone", e.emergencyContactPhone},
             {"created_at", e.createdAt},
             {"updated_at", e.updatedAt},
-            {"version", e.version}};
+            {"version", e.version},
+            {"pay_frequency", e.payFrequency},
+            {"working_days", e.workingDays},
+            {"normal_hours", money::centsText(e.normalHoursHundredths)}};
   j["id_type"] = e.idType;
   j["passport_number"] = e.passportNumber;
   j["date_of_birth"] = e.dateOfBirth.empty() ? json(nullptr) : json(e.dateOfBirth);

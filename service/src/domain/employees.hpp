@@ -33,6 +33,10 @@ struct Employee {
   std::int64_t workDaysPerWeek = 5;
   std::string archivedAt;         // empty while employed; set by the termination
   std::int64_t payslipCount = 0;  // read only: payslips issued to the employee
+  // Paid "monthly", "fortnightly" or "weekly"; the normal working weekdays (0 Sunday … 6
+  // Saturday, "12345" Monday to Friday) and hours of a working day (hundredths).
+  std::string payFrequency = "monthly", workingDays = "12345";
+  std::int64_t normalHoursHundredths = 800;
 };
 
 struct EmployeeFields {
@@ -46,6 +50,8 @@ struct EmployeeFields {
   std::optional<std::string> emergencyContactName, emergencyContactPhone;
   std::optional<std::string> idType, passportNumber, dateOfBirth;
   std::optional<std::int64_t> workDaysPerWeek;
+  std::optional<std::string> payFrequency, workingDays;
+  std::optional<std::int64_t> normalHoursHundredths;
 };
 
 json toJson(const Employee& e);

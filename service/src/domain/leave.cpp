@@ -104,7 +104,9 @@ std::int64_t daysWithin(soci::session& sql, std::int64_t employeeId, std::int64_
 }
 
 Employment employmentOf(const employees::Employee& e) {
-  return {e.startDate, e.endDate, e.workDaysPerWeek, e.salaryType == "hourly"};
+  // The working pattern is the one fact of the days worked; the older count stands in for it.
+  const auto days = e.workingDays.empty() ? e.workDaysPerWeek : static_cast<std::int64_t>(e.workingDays.size());
+  return {e.startDate, e.endDate, days, e.salaryType == "hourly"};
 }
 
 AccrualRule ruleOf(const LeaveType& t) { return accrualRuleNamed(t.accrualRule).value_or(AccrualRule::Yearly); }

@@ -2,6 +2,7 @@
 
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
+#include "domain/pay_kinds.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
@@ -22,7 +23,8 @@ const RecordColumns<PayItemType>& typeColumns() {
                                                {"is_active", &PayItemType::isActive},
                                                {"created_at", &PayItemType::createdAt},
                                                {"updated_at", &PayItemType::updatedAt},
-                                               {"version", &PayItemType::version}};
+                                               {"version", &PayItemType::version},
+                                               {"tax_kind", &PayItemType::taxKind}};
   return c;
 }
 
@@ -63,37 +65,36 @@ std::vector<Assigned> assigned(soci::session& sql, const employees::Employee& e,
                                {e.portfolioId, e.id, std::string(kindName(kind))});
 }
 
-// A percentage of a basis, rounded half up to the cent.
-std::int64_t amountOf(const std::string& type, std::int64_t value, std::int64_t basisCents) {
-  if (type != "percent") return value;
-  return pay_bounds::plus(pay_bounds::times(basisCents, value), 5000) / 10000;
-}
+using pay_kinds::amountOf;
 
-// The figures the bases stand for: basic is the monthly salary; allowances are the active
-// allowances (percentages taken of the basic salary); gross is both; commissions are this
-// month's approved commissions not yet paid; all is gross and commissions.
+// The figures the bases stand for, worked out by pay_kinds::basisCents as a payslip does:
+// basic is the salary; allowances are the active ones (fixed first, then percentages of their
+// basis); commissions are this month's approved commissions not yet paid; gross is all of them.
 struct Bases {
-  std::int64_t basic = 0, allowances = 0, commissions = 0;
-  std::int64_t of(const std::string& basis) const {
-    if (basis == "gross") return basic + allowances;
-    if (basis == "allowances") return allowances;
-    if (basis == "commissions") return commissions;
-    if (basis == "all") return basic + allowances + commissions;
-    return basic;
-  }
+  pay_kinds::Earnings earnings;
+  std::int64_t of(const std::string& basis) const { return pay_kinds::basisCents(basis, earnings); }
 };
 
 Bases basesOf(soci::session& sql, const employees::Employee& e) {
   Bases b;
-  b.basic = e.salaryCents;
-  for (const auto& a : assigned(sql, e, Kind::Allowance))
-    if (a.isActive) b.allowances += amountOf(a.effType(), a.effValue(), b.basic);
+  b.earnings.basic = e.salaryCents;
   std::string month = nowIso().substr(0, 7);
-  b.commissions = selectNumber(
+  b.earnings.commissions = selectNumber(
       sql,
       "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM employee_commissions WHERE portfolio_id = :p "
       "AND employee_id = :e AND status = 'approved' AND paid = 0 AND entry_date LIKE :m",
       {e.portfolioId, e.id, month + "-%"});
+  auto allowances = assigned(sql, e, Kind::Allowance);
+  std::int64_t fixed = 0;
+  for (const auto& a : allowances)
+    if (a.isActive && a.effType() != "percent") fixed = pay_bounds::plus(fixed, a.effValue());
+  pay_kinds::Earnings others = b.earnings;
+  others.allowances = fixed;
+  std::int64_t total = 0;
+  for (const auto& a : allowances)
+    if (a.isActive)
+      total = pay_bounds::plus(total, amountOf(a.effType(), a.effValue(), pay_kinds::basisCents(a.basis, others)));
+  b.earnings.allowances = total;
   return b;
 }
 
@@ -111,6 +112,23 @@ PayItemType requireType(soci::session& sql, std::int64_t portfolioId, Kind kind,
                                 : kind == Kind::Allowance  ? "Allowance"
                                                            : "Deduction") +
                         " type not found");
+}
+
+const std::vector<pay_kinds::KindInfo>& kindsOf(Kind kind) {
+  return kind == Kind::Allowance   ? pay_kinds::earningKinds()
+         : kind == Kind::Deduction ? pay_kinds::deductionKinds()
+                                   : pay_kinds::contributionKinds();
+}
+
+std::string defaultTaxKind(Kind kind) { return kind == Kind::Allowance ? "other_allowance" : "other"; }
+
+std::string checkedTaxKind(Kind kind, const std::string& taxKind) {
+  const auto* k = pay_kinds::find(kindsOf(kind), taxKind);
+  // Basic pay, overtime, commissions and holiday pay come from the employee and the run.
+  if (!k || (kind == Kind::Allowance &&
+             (taxKind == "basic" || taxKind == "overtime" || taxKind == "commission" || taxKind == "public_holiday")))
+    throw invalidField("tax_kind", "Choose what this item is from the list.");
+  return taxKind;
 }
 
 }  // namespace
@@ -132,6 +150,7 @@ json toJson(const PayItemType& t) {
           {"type", t.calcType},
           {"value", money::scaledNumber(t.valueHundredths, 2)},
           {"basis", t.basis},
+          {"tax_kind", t.taxKind},
           {"is_active", wire::flag(t.isActive, wire::Flag::Boolean)},
           {"created_at", t.createdAt},
           {"updated_at", t.updatedAt},
@@ -167,6 +186,7 @@ PayItemType createType(soci::session& sql, std::int64_t portfolioId, Kind kind, 
   c.set("portfolio_id", portfolioId).set("kind", std::string(kindName(kind))).set("name", *f.name);
   c.set("description", f.description.value_or("")).set("calc_type", type).set("value_hundredths", value);
   c.set("basis", basis).set("is_active", f.isActive.value_or(true));
+  c.set("tax_kind", checkedTaxKind(kind, f.taxKind.value_or(defaultTaxKind(kind))));
   auto id = insertRecord(sql, "pay_item_types", std::move(c));
   return requireType(sql, portfolioId, kind, id);
 }
@@ -182,6 +202,7 @@ PayItemType updateType(soci::session& sql, std::int64_t portfolioId, Kind kind, 
   Columns c;
   c.setIf("name", f.name).setIf("description", f.description).setIf("calc_type", f.calcType);
   c.setIf("value_hundredths", f.valueHundredths).setIf("basis", f.basis).setIf("is_active", f.isActive);
+  if (f.taxKind) c.set("tax_kind", checkedTaxKind(kind, *f.taxKind));
   applyVersionedPatch(sql, {"pay_item_types", typeId, portfolioId, "Type not found"}, c, *version, "pay item");
   return requireType(sql, portfolioId, kind, typeId);
 }

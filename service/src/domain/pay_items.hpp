@@ -30,10 +30,11 @@ struct PayItemType {
   bool isActive = true;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  std::string taxKind;  // from pay_kinds' list for the item's kind
 };
 
 struct TypeFields {
-  std::optional<std::string> name, description, calcType, basis;
+  std::optional<std::string> name, description, calcType, basis, taxKind;
   std::optional<std::int64_t> valueHundredths;
   std::optional<bool> isActive;
 };

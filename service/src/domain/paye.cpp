@@ -12,7 +12,8 @@ namespace vessra::paye {
 namespace {
 
 // The years we ship, as the revenue service published them. 2024/25 and 2025/26 carry the
-// same figures. A later year is added as a file of the same shape (see loadTables).
+// same figures; 2026/27 is the February 2026 Budget's (brackets and rebates up about 3.4 %). A later year is added as a
+// file of the same shape (see loadTables).
 const char* kBuiltIn = R"([
   {"tax_year": 2024,
    "brackets": [[0, 0, 18], [237100, 42678, 26], [370500, 77362, 31], [512800, 121475, 36],
@@ -29,6 +30,15 @@ const char* kBuiltIn = R"([
    "rebates": {"primary": 17235, "secondary": 9444, "tertiary": 3145},
    "thresholds": {"under_65": 95750, "from_65": 148217, "from_75": 165689},
    "medical_credits": {"main": 364, "first_dependant": 364, "further": 246},
+   "retirement": {"percent": 27.5, "cap": 350000},
+   "uif": {"percent": 1, "monthly_ceiling": 17712},
+   "sdl": {"percent": 1, "payroll_threshold": 500000}},
+  {"tax_year": 2026,
+   "brackets": [[0, 0, 18], [245100, 44118, 26], [383100, 79998, 31], [530200, 125599, 36],
+                [695800, 185215, 39], [887000, 259783, 41], [1878600, 666339, 45]],
+   "rebates": {"primary": 17820, "secondary": 9765, "tertiary": 3249},
+   "thresholds": {"under_65": 99000, "from_65": 153250, "from_75": 171300},
+   "medical_credits": {"main": 376, "first_dependant": 376, "further": 254},
    "retirement": {"percent": 27.5, "cap": 350000},
    "uif": {"percent": 1, "monthly_ceiling": 17712},
    "sdl": {"percent": 1, "payroll_threshold": 500000}}
@@ -169,6 +179,20 @@ std::int64_t taxOnIncome(const TaxTable& t, std::int64_t annualCents) {
   return b->baseTaxCents + ofBp(annualCents - b->aboveCents, b->rateBp);
 }
 
+std::int64_t taxAfterRebates(const TaxTable& t, std::int64_t annualCents, int age) {
+  std::int64_t threshold = age >= 75 ? t.threshold75Cents : age >= 65 ? t.threshold65Cents : t.thresholdUnder65Cents;
+  if (annualCents < threshold) return 0;
+  std::int64_t rebates =
+      t.primaryRebateCents + (age >= 65 ? t.secondaryRebateCents : 0) + (age >= 75 ? t.tertiaryRebateCents : 0);
+  return std::max<std::int64_t>(0, taxOnIncome(t, annualCents) - rebates);
+}
+
+std::int64_t annualPaymentTax(const TaxTable& t, std::int64_t regularAnnualCents, std::int64_t paymentCents, int age) {
+  if (paymentCents <= 0) return 0;
+  return taxAfterRebates(t, pay_bounds::plus(regularAnnualCents, paymentCents), age) -
+         taxAfterRebates(t, regularAnnualCents, age);
+}
+
 Paye payeFor(const TaxTable& t, const Employee& e) {
   Paye p;
   std::int64_t periods = e.periodsPerYear > 0 ? e.periodsPerYear : 12;
@@ -176,14 +200,7 @@ Paye payeFor(const TaxTable& t, const Employee& e) {
   std::int64_t retirement = std::min(
       {pay_bounds::times(e.retirementCents, periods), ofBp(annualPay, t.retirementCapBp), t.retirementCapCents});
   p.annualEquivalentCents = std::max<std::int64_t>(0, annualPay - std::max<std::int64_t>(0, retirement));
-  std::int64_t threshold = e.age >= 75   ? t.threshold75Cents
-                           : e.age >= 65 ? t.threshold65Cents
-                                         : t.thresholdUnder65Cents;
-  if (p.annualEquivalentCents >= threshold) {
-    std::int64_t rebates =
-        t.primaryRebateCents + (e.age >= 65 ? t.secondaryRebateCents : 0) + (e.age >= 75 ? t.tertiaryRebateCents : 0);
-    p.annualTaxCents = std::max<std::int64_t>(0, taxOnIncome(t, p.annualEquivalentCents) - rebates);
-  }
+  p.annualTaxCents = taxAfterRebates(t, p.annualEquivalentCents, e.age);
   std::int64_t periodTax = divideHalfUp(p.annualTaxCents, periods);
   std::int64_t monthlyCredit = 0;
   if (e.medicalMembers >= 1) monthlyCredit += t.medicalMainCents;
@@ -195,9 +212,14 @@ Paye payeFor(const TaxTable& t, const Employee& e) {
   return p;
 }
 
-std::int64_t uifFor(const TaxTable& t, std::int64_t remunerationCents, bool under24HoursAMonth) {
+std::int64_t uifCeiling(const TaxTable& t, int periodsPerYear) {
+  if (periodsPerYear <= 0 || periodsPerYear == 12) return t.uifCeilingCents;
+  return divideHalfUp(pay_bounds::times(t.uifCeilingCents, 12), periodsPerYear);
+}
+
+std::int64_t uifFor(const TaxTable& t, std::int64_t remunerationCents, bool under24HoursAMonth, int periodsPerYear) {
   if (under24HoursAMonth || remunerationCents <= 0) return 0;
-  return ofBp(std::min(remunerationCents, t.uifCeilingCents), t.uifRateBp);
+  return ofBp(std::min(remunerationCents, uifCeiling(t, periodsPerYear)), t.uifRateBp);
 }
 
 std::int64_t sdlFor(const TaxTable& t, std::int64_t remunerationCents, std::int64_t annualPayrollCents) {

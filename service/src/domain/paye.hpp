@@ -67,9 +67,17 @@ struct Paye {
 };
 
 std::int64_t taxOnIncome(const TaxTable& t, std::int64_t annualCents);  // before rebates
+// A year's tax after the rebates of the age; 0 below the age's threshold.
+std::int64_t taxAfterRebates(const TaxTable& t, std::int64_t annualCents, int age);
 Paye payeFor(const TaxTable& t, const Employee& e);
+// The annual-payment method for a bonus: tax on (the annual equivalent of regular pay + the
+// payment) less tax on the annual equivalent alone, rebates on both sides.
+std::int64_t annualPaymentTax(const TaxTable& t, std::int64_t regularAnnualCents, std::int64_t paymentCents, int age);
+// The monthly ceiling spread over the year's periods: weekly 17 712 × 12 ÷ 52 = 4 087.38.
+std::int64_t uifCeiling(const TaxTable& t, int periodsPerYear);
 // The employee's UIF, which the employer matches; none for under 24 hours a month.
-std::int64_t uifFor(const TaxTable& t, std::int64_t remunerationCents, bool under24HoursAMonth = false);
+std::int64_t uifFor(const TaxTable& t, std::int64_t remunerationCents, bool under24HoursAMonth = false,
+                    int periodsPerYear = 12);
 // Due only when the employer's payroll for the year is expected to exceed the threshold.
 std::int64_t sdlFor(const TaxTable& t, std::int64_t remunerationCents, std::int64_t annualPayrollCents);
 

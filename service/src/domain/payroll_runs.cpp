@@ -6,6 +6,7 @@
 #include "domain/holidays.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
+#include "domain/payroll_run_rows.hpp"
 #include "domain/payslips_compute.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -14,6 +15,10 @@
 
 namespace vessra::payroll_runs {
 namespace {
+
+using rows::insertPayslip;
+using rows::Staff;
+using rows::staffColumns;
 
 const RecordColumns<Run>& columns() {
   static const RecordColumns<Run> c = {{"id", &Run::id},
@@ -35,35 +40,19 @@ const RecordColumns<Run>& columns() {
                                        {"created_by_name", &Run::createdByName},
                                        {"processed_at", &Run::processedAt},
                                        {"created_at", &Run::createdAt},
-                                       {"updated_at", &Run::updatedAt}};
-  return c;
-}
-
-// What processing reads of an employee.
-struct Staff {
-  std::int64_t id = 0;
-  std::string number, firstName, lastName, email, salaryType, idNumber;
-  std::int64_t salaryCents = 0, medicalMembers = 0;
-  std::optional<std::int64_t> hourlyRateCents;
-};
-
-const RecordColumns<Staff>& staffColumns() {
-  static const RecordColumns<Staff> c = {{"e.id", &Staff::id},
-                                         {"e.employee_id", &Staff::number},
-                                         {"e.first_name", &Staff::firstName},
-                                         {"e.last_name", &Staff::lastName},
-                                         {"e.email", &Staff::email},
-                                         {"e.salary_type", &Staff::salaryType},
-                                         {"e.id_number", &Staff::idNumber},
-                                         {"e.salary_cents", &Staff::salaryCents},
-                                         {"COALESCE(t.medical_aid_members, 0)", &Staff::medicalMembers},
-                                         {"e.hourly_rate_cents", &Staff::hourlyRateCents}};
+                                       {"updated_at", &Run::updatedAt},
+                                       {"pay_frequency", &Run::payFrequency},
+                                       {"run_type", &Run::runType},
+                                       {"reversal_reason", &Run::reversalReason},
+                                       {"tax_table", &Run::taxTable},
+                                       {"reverses_run_id", &Run::reversesRunId},
+                                       {"reversed_by_run_id", &Run::reversedByRunId}};
   return c;
 }
 
 struct AssignedItem {
   std::int64_t employeeId = 0;
-  std::string kind, name, calcType, basis;
+  std::string kind, name, calcType, basis, taxKind;
   std::int64_t value = 0;
 };
 
@@ -74,7 +63,8 @@ const RecordColumns<AssignedItem>& itemColumns() {
       {"t.name", &AssignedItem::name},
       {"COALESCE(a.override_type, t.calc_type)", &AssignedItem::calcType},
       {"t.basis", &AssignedItem::basis},
-      {"COALESCE(a.override_hundredths, t.value_hundredths)", &AssignedItem::value}};
+      {"COALESCE(a.override_hundredths, t.value_hundredths)", &AssignedItem::value},
+      {"t.tax_kind", &AssignedItem::taxKind}};
   return c;
 }
 
@@ -107,7 +97,15 @@ const RecordColumns<CommissionRow>& commissionColumns() {
   return c;
 }
 
-json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+// Money on the wire is decimal text ("1150.00"), as everywhere in the contract.
+json rand(std::int64_t cents) { return money::centsText(cents); }
+
+// The tax year a pay date falls in, "2026/27".
+std::string taxYearName(const std::string& payDate) {
+  paye::TaxTable year;
+  year.startYear = paye::taxYearOf(payDate);
+  return year.name();
+}
 
 std::string nextRunNumber(soci::session& sql, std::int64_t portfolioId) {
   std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p", {portfolioId}) + 1;
@@ -141,6 +139,12 @@ json toJson(const Run& r) {
           {"created_by", r.createdBy ? json(*r.createdBy) : json(nullptr)},
           {"created_by_name", r.createdByName},
           {"processed_at", r.processedAt ? json(*r.processedAt) : json(nullptr)},
+          {"pay_frequency", r.payFrequency},
+          {"run_type", r.runType},
+          {"tax_table", r.taxTable},
+          {"reversal_reason", r.reversalReason},
+          {"reverses_run_id", r.reversesRunId ? json(*r.reversesRunId) : json(nullptr)},
+          {"reversed_by_run_id", r.reversedByRunId ? json(*r.reversedByRunId) : json(nullptr)},
           {"created_at", r.createdAt},
           {"updated_at", r.updatedAt}};
 }
@@ -160,6 +164,12 @@ json list(soci::session& sql, std::int64_t portfolioId) {
 
 Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const RunFields& f) {
   if (f.periodEnd < f.periodStart) throw invalidField("pay_period_end", "Pay period end must be after start");
+  auto from = holidays::parse(f.periodStart), to = holidays::parse(f.periodEnd);
+  int days = from && to ? holidays::daysBetween(*from, *to) + 1 : 0;
+  int longest = f.payFrequency == "weekly" ? 7 : f.payFrequency == "fortnightly" ? 14 : 31;
+  if (days > longest)
+    throw invalidField("pay_period_end",
+                       "A " + f.payFrequency + " pay period is at most " + std::to_string(longest) + " days.");
   std::string number = f.runNumber && !f.runNumber->empty() ? *f.runNumber : nextRunNumber(sql, portfolioId);
   if (selectNumber(sql, "SELECT COUNT(*) FROM payroll_runs WHERE portfolio_id = :p AND run_number = :n",
                    {portfolioId, number}) > 0)
@@ -178,11 +188,33 @@ Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, co
                              .set("pay_period_end", f.periodEnd)
                              .set("payment_date", f.paymentDate)
                              .set("status", std::string("draft"))
+                             .set("pay_frequency", f.payFrequency)
+                             .set("run_type", f.runType)
+                             .set("tax_year", taxYearName(f.paymentDate))
                              .set("notes", f.notes.value_or(""))
                              .set("created_by", userId)
                              .set("created_by_name", creator));
   return require(sql, portfolioId, id);
 }
+
+namespace {
+
+// Regular runs already processed for an overlapping period, by employee number.
+std::vector<std::string> alreadyPaid(soci::session& sql, const Run& run) {
+  std::vector<std::string> numbers;
+  std::vector<SqlSlot> into(1);
+  selectInto(sql,
+             "SELECT DISTINCT s.employee_number FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id"
+             " JOIN employees e ON e.id = s.employee_id"
+             " WHERE r.portfolio_id = :p AND r.id <> :id AND r.status = 'processed' AND r.run_type = 'regular'"
+             " AND r.pay_period_start <= :e AND r.pay_period_end >= :s AND e.pay_frequency = :f"
+             " ORDER BY s.employee_number",
+             {run.portfolioId, run.id, run.periodEnd, run.periodStart, run.payFrequency}, into,
+             [&] { numbers.push_back(into[0].text); });
+  return numbers;
+}
+
+}  // namespace
 
 Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
             const std::vector<paye::TaxTable>& tables) {
@@ -196,26 +228,43 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
     throw ApiError(409, "This payroll run has already been processed.");
   }
   Run run = require(sql, portfolioId, runId);
+  const bool supplementary = run.runType == "supplementary";
+  if (!supplementary) {
+    auto paid = alreadyPaid(sql, run);
+    if (!paid.empty()) {
+      std::string list;
+      for (const auto& n : paid) list += (list.empty() ? "" : ", ") + n;
+      throw ApiError(409, "Already paid for this period by another processed run: " + list +
+                              ". Reverse that run first, or make a supplementary run for other earnings.");
+    }
+  }
   auto choice = paye::tableFor(tables, run.paymentDate);
   const paye::TaxTable& table = *choice.table;
 
   auto staff = staffColumns().all(
       sql,
-      " FROM employees e LEFT JOIN employee_tax_profiles t ON t.employee_id = e.id AND t.portfolio_id = e.portfolio_id"
-      " WHERE e.portfolio_id = :p AND e.status <> 'inactive' AND (e.start_date = '' OR e.start_date <= :end)"
-      " AND (e.end_date = '' OR e.end_date >= :start) ORDER BY e.employee_id",
-      {portfolioId, run.periodEnd, run.periodStart});
+      std::string(rows::kStaffOfRun) +
+          " AND (e.start_date = '' OR e.start_date <= :end) AND (e.end_date = '' OR e.end_date >= :start)"
+          " ORDER BY e.employee_id",
+      {runId, portfolioId, run.payFrequency, run.periodEnd, run.periodStart});
   std::map<std::int64_t, payslips::PayInput> inputs;
   for (const auto& s : staff) {
     auto& in = inputs[s.id];
     in.salaryType = s.salaryType;
     in.salaryCents = s.salaryCents;
     in.hourlyRateCents = s.hourlyRateCents.value_or(0);
+    in.payFrequency = run.payFrequency;
+    in.workingDays = s.workingDays;
+    in.normalHoursPerDay = s.normalHours;
+    in.employmentStart = s.startDate;
+    in.employmentEnd = s.endDate;
+    in.hoursWorked = s.hoursWorked;
     in.idNumber = s.idNumber;
     in.periodStart = run.periodStart;
     in.periodEnd = run.periodEnd;
     in.payDate = run.paymentDate;
     in.medicalMembers = static_cast<int>(s.medicalMembers);
+    in.supplementary = supplementary;
   }
   for (const auto& a : itemColumns().all(sql,
                                          " FROM employee_pay_items a JOIN pay_item_types t ON t.id = a.type_id"
@@ -224,7 +273,7 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
                                          {portfolioId})) {
     auto it = inputs.find(a.employeeId);
     if (it == inputs.end()) continue;
-    payslips::PayItem item{a.name, a.calcType, a.basis, a.value};
+    payslips::PayItem item{a.name, a.calcType, a.basis, a.value, a.taxKind};
     (a.kind == "allowance"   ? it->second.allowances
      : a.kind == "deduction" ? it->second.deductions
                              : it->second.contributions)
@@ -247,59 +296,31 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
     if (it != inputs.end()) it->second.commissions.push_back({k.id, k.date, k.description, k.amountCents});
   }
 
-  std::vector<payslips::Computed> computed;
+  // Nobody is issued a payslip with nothing on it (a salary of 0, or nothing extra to pay).
+  std::vector<std::pair<const Staff*, payslips::Computed>> computed;
   std::int64_t runGross = 0;
   for (const auto& s : staff) {
-    computed.push_back(payslips::compute(table, inputs[s.id]));
-    runGross = pay_bounds::plus(runGross, computed.back().gross);
+    auto c = payslips::compute(table, inputs[s.id]);
+    if (c.gross == 0 && c.taxable == 0) continue;
+    runGross = pay_bounds::plus(runGross, c.gross);
+    computed.emplace_back(&s, std::move(c));
   }
   // The year's payroll is expected from this run's.
-  std::int64_t annualPayroll = pay_bounds::times(runGross, payslips::periodsPerYear(run.periodStart, run.periodEnd));
+  std::int64_t annualPayroll = pay_bounds::times(runGross, payslips::periodsPerYear(run.payFrequency));
   std::int64_t totalDeductions = 0, totalNet = 0, totalEmployer = 0;
-  for (std::size_t i = 0; i < staff.size(); ++i) {
-    const auto& s = staff[i];
-    auto& c = computed[i];
+  for (auto& [s, c] : computed) {
     payslips::addSdl(c, table, annualPayroll);
     totalDeductions += c.totalDeductions;
     totalNet += c.net;
     totalEmployer += c.employerTotal;
-    insertRecord(sql, "payslips",
-                 Columns()
-                     .set("portfolio_id", portfolioId)
-                     .set("payroll_run_id", runId)
-                     .set("employee_id", s.id)
-                     .set("payslip_number", run.runNumber + "-" + s.number)
-                     .set("employee_number", s.number)
-                     .set("first_name", s.firstName)
-                     .set("last_name", s.lastName)
-                     .set("email", s.email)
-                     .set("basic_cents", c.basic)
-                     .set("allowances_cents", c.allowances)
-                     .set("overtime_cents", c.overtime)
-                     .set("overtime_hours_hundredths", c.overtimeHours)
-                     .set("commissions_cents", c.commissions)
-                     .set("gross_cents", c.gross)
-                     .set("paye_cents", c.paye)
-                     .set("uif_cents", c.uif)
-                     .set("medical_aid_cents", c.medicalAid)
-                     .set("pension_cents", c.pension)
-                     .set("other_deductions_cents", c.other)
-                     .set("total_deductions_cents", c.totalDeductions)
-                     .set("net_cents", c.net)
-                     .set("uif_employer_cents", c.uifEmployer)
-                     .set("sdl_cents", c.sdl)
-                     .set("employer_total_cents", c.employerTotal)
-                     .set("medical_credit_cents", c.medicalCredit)
-                     .set("tax_year", table.name())
-                     .set("tax_notice", choice.notice)
-                     .set("lines", payslips::linesJson(c).dump())
-                     .set("status", std::string("draft")));
-    for (const auto& o : c.overtimeTaken)
+    insertPayslip(sql, portfolioId, runId, run.runNumber + "-" + s->number, s->id, s->number, s->firstName, s->lastName,
+                  s->email, s->position, c, table.name(), choice.notice, "", std::nullopt);
+    for (auto id : c.overtimeTaken)
       execute(sql, "UPDATE employee_overtime SET paid = 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
-              {now, o.id, portfolioId});
-    for (const auto& k : c.commissionsTaken)
+              {now, id, portfolioId});
+    for (auto id : c.commissionsTaken)
       execute(sql, "UPDATE employee_commissions SET paid = 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
-              {now, k.id, portfolioId});
+              {now, id, portfolioId});
   }
   applyPatch(sql, RowRef{"payroll_runs", runId, portfolioId, "Payroll run not found"},
              Columns()
@@ -307,8 +328,9 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
                  .set("total_deductions_cents", totalDeductions)
                  .set("total_net_cents", totalNet)
                  .set("total_employer_cents", totalEmployer)
-                 .set("payslip_count", static_cast<std::int64_t>(staff.size()))
-                 .set("tax_year", table.name())
+                 .set("payslip_count", static_cast<std::int64_t>(computed.size()))
+                 .set("tax_year", taxYearName(run.paymentDate))
+                 .set("tax_table", table.name())
                  .set("tax_notice", choice.notice));
   return require(sql, portfolioId, runId);
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "domain/money.hpp"
+#include "domain/payslip_lines.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -49,24 +50,59 @@ const RecordColumns<Payslip>& columns() {
                                            {"r.run_number", &Payslip::runNumber},
                                            {"r.pay_period_start", &Payslip::periodStart},
                                            {"r.pay_period_end", &Payslip::periodEnd},
-                                           {"r.payment_date", &Payslip::paymentDate}};
+                                           {"r.payment_date", &Payslip::paymentDate},
+                                           {"r.run_type", &Payslip::runType},
+                                           {"r.pay_frequency", &Payslip::payFrequency},
+                                           {"s.occupation", &Payslip::occupation},
+                                           {"s.reason", &Payslip::reason},
+                                           {"s.worked_days", &Payslip::workedDays},
+                                           {"s.normal_days", &Payslip::normalDays},
+                                           {"s.reverses_payslip_id", &Payslip::reversesPayslipId},
+                                           {"COALESCE(e.id_number, '')", &Payslip::idNumber},
+                                           {"COALESCE(e.tax_number, '')", &Payslip::taxNumber},
+                                           {"COALESCE(e.department, '')", &Payslip::department}};
   return c;
 }
 
 const char* kFrom =
-    " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id";
+    " FROM payslips s JOIN payroll_runs r ON r.id = s.payroll_run_id AND r.portfolio_id = s.portfolio_id"
+    " LEFT JOIN employees e ON e.id = s.employee_id AND e.portfolio_id = s.portfolio_id";
 
-json rand(std::int64_t cents) { return money::scaledNumber(cents, 2); }
+// Money on the wire is decimal text ("1150.00"), as everywhere in the contract.
+json rand(std::int64_t cents) { return money::centsText(cents); }
 
 }  // namespace
 
 json toJson(const Payslip& p) {
   json lines = json::parse(p.lines, nullptr, false);
   if (!lines.is_object()) lines = json::object();
+  json rows = json::array(), allowances = json::array(), deductions = json::array(), employer = json::array();
+  json commissions = json::array(), overtime = json::array();
+  for (const auto& l : p.rows) {
+    rows.push_back(payslip_lines::toJson(l));
+    json named = {{"name", l.label}, {"kind", l.kind}, {"amount", rand(l.amountCents)}};
+    if (l.type == "earning" && l.kind == "commission")
+      commissions.push_back({{"id", l.entryId ? json(*l.entryId) : json(nullptr)},
+                             {"description", l.label},
+                             {"entry_date", l.detail},
+                             {"amount", rand(l.amountCents)}});
+    else if (l.type == "earning" && l.kind == "overtime")
+      overtime.push_back({{"id", l.entryId ? json(*l.entryId) : json(nullptr)},
+                          {"date", l.label.size() > 9 ? l.label.substr(9) : std::string()},
+                          {"hours", money::formatScaled(l.hours.value_or(0), 2)},
+                          {"rate", rand(l.rateCents.value_or(0))},
+                          {"amount", rand(l.amountCents)}});
+    else if (l.type == "earning" && l.kind != "basic" && l.kind != "public_holiday") allowances.push_back(named);
+    else if (l.type == "deduction") deductions.push_back(named);
+    else if (l.type == "employer") employer.push_back(named);
+  }
+  bool fromRows = !p.rows.empty();
   json j = {{"id", p.id},
             {"payslip_number", p.payslipNumber},
             {"payroll_run_id", p.runId},
             {"run_number", p.runNumber},
+            {"run_type", p.runType},
+            {"pay_frequency", p.payFrequency},
             {"employee_id", p.employeeNumber},
             {"employee_number", p.employeeNumber},
             {"employee_record_id", p.employeeId},
@@ -74,13 +110,24 @@ json toJson(const Payslip& p) {
             {"last_name", p.lastName},
             {"employee_name", p.firstName + " " + p.lastName},
             {"email", p.email},
+            {"occupation", p.occupation},
+            {"department", p.department},
+            {"id_number", p.idNumber},
+            {"tax_number", p.taxNumber},
             {"payment_date", p.paymentDate},
             {"period_start", p.periodStart},
             {"period_end", p.periodEnd},
+            {"worked_days", p.workedDays},
+            {"normal_days", p.normalDays},
+            {"days_text", p.workedDays < p.normalDays
+                              ? std::to_string(p.workedDays) + " of " + std::to_string(p.normalDays) + " working days"
+                              : std::string()},
+            {"reason", p.reason},
+            {"reverses_payslip_id", p.reversesPayslipId ? json(*p.reversesPayslipId) : json(nullptr)},
             {"basic_salary", rand(p.basic)},
             {"total_allowances", rand(p.allowances)},
             {"overtime_amount", rand(p.overtime)},
-            {"overtime_hours", money::scaledNumber(p.overtimeHours, 2)},
+            {"overtime_hours", money::formatScaled(p.overtimeHours, 2)},
             {"commission_amount", rand(p.commissions)},
             {"gross_salary", rand(p.gross)},
             {"tax_deduction", rand(p.paye)},
@@ -94,12 +141,14 @@ json toJson(const Payslip& p) {
             {"uif_employer", rand(p.uifEmployer)},
             {"sdl", rand(p.sdl)},
             {"totals", {{"gross", rand(p.gross)}, {"deductions", rand(p.totalDeductions)}, {"net", rand(p.net)}}},
-            {"allowances", lines.value("allowances", json::array())},
-            {"deductions", lines.value("deductions", json::array())},
-            {"commissions", lines.value("commissions", json::array())},
-            {"overtime", lines.value("overtime", json::array())},
+            {"lines", rows},
+            {"allowances", fromRows ? allowances : lines.value("allowances", json::array())},
+            {"deductions", fromRows ? deductions : lines.value("deductions", json::array())},
+            {"commissions", fromRows ? commissions : lines.value("commissions", json::array())},
+            {"overtime", fromRows ? overtime : lines.value("overtime", json::array())},
             {"employer_contributions",
-             {{"lines", lines.value("employer_contributions", json::array())}, {"total", rand(p.employerTotal)}}},
+             {{"lines", fromRows ? employer : lines.value("employer_contributions", json::array())},
+              {"total", rand(p.employerTotal)}}},
             {"tax_year", p.taxYear},
             {"tax_notice", p.taxNotice},
             {"status", p.status},
@@ -111,13 +160,16 @@ json toJson(const Payslip& p) {
 }
 
 Payslip require(soci::session& sql, std::int64_t portfolioId, std::int64_t payslipId) {
-  return requireRow(
+  auto p = requireRow(
       columns().one(sql, std::string(kFrom) + " WHERE s.id = :id AND s.portfolio_id = :p", {payslipId, portfolioId}),
       "Payslip not found");
+  p.rows = payslip_lines::of(sql, portfolioId, p.id);
+  return p;
 }
 
 namespace {
-json reply(const std::vector<Payslip>& rows) {
+json reply(soci::session& sql, std::vector<Payslip> rows) {
+  for (auto& p : rows) p.rows = payslip_lines::of(sql, p.portfolioId, p.id);
   json reply = wire::listReply("payslips", rows);
   reply["items"] = reply["payslips"];
   return reply;
@@ -125,21 +177,25 @@ json reply(const std::vector<Payslip>& rows) {
 }  // namespace
 
 json listForEmployee(soci::session& sql, const employees::Employee& e) {
-  return reply(columns().all(
-      sql,
-      std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
-      {e.portfolioId, e.id}));
+  return reply(sql, columns().all(
+                        sql,
+                        std::string(kFrom) +
+                            " WHERE s.portfolio_id = :p AND s.employee_id = :e ORDER BY r.payment_date DESC, s.id DESC",
+                        {e.portfolioId, e.id}));
 }
 
 json listAll(soci::session& sql, std::int64_t portfolioId) {
-  return reply(columns().all(
-      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC", {portfolioId}));
+  return reply(
+      sql, columns().all(sql, std::string(kFrom) + " WHERE s.portfolio_id = :p ORDER BY r.payment_date DESC, s.id DESC",
+                         {portfolioId}));
 }
 
 json drafts(soci::session& sql, std::int64_t portfolioId) {
-  json r = reply(columns().all(
-      sql, std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.status = 'draft' ORDER BY r.payment_date, s.id",
-      {portfolioId}));
+  json r =
+      reply(sql, columns().all(sql,
+                               std::string(kFrom) + " WHERE s.portfolio_id = :p AND s.sent_at IS NULL AND s.net_cents "
+                                                    "> 0 AND r.run_type <> 'reversal' ORDER BY r.payment_date, s.id",
+                               {portfolioId}));
   r["drafts"] = r["items"];
   return r;
 }

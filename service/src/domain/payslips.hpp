@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/employees.hpp"
 #include "domain/mail_message.hpp"
+#include "domain/payslips_compute.hpp"
 
 namespace vessra::payslips {
 
@@ -23,10 +25,17 @@ struct Payslip {
   std::int64_t paye = 0, uif = 0, medicalAid = 0, pension = 0, other = 0, totalDeductions = 0, net = 0;
   std::int64_t uifEmployer = 0, sdl = 0, employerTotal = 0, medicalCredit = 0;
   std::string taxYear, taxNotice, lines, status;
+  std::string occupation, reason;
+  std::int64_t workedDays = 0, normalDays = 0;
+  std::optional<std::int64_t> reversesPayslipId;
+  // From the employee record (kept when the employee is archived).
+  std::string idNumber, taxNumber, department;
+  // The rows of lines; read by require(), not by the lists.
+  std::vector<Line> rows;
   std::optional<std::string> sentAt;
   std::string createdAt, updatedAt;
   // From the run.
-  std::string runNumber, periodStart, periodEnd, paymentDate;
+  std::string runNumber, periodStart, periodEnd, paymentDate, runType, payFrequency;
 };
 
 json toJson(const Payslip& p);

@@ -3,165 +3,261 @@
 #include <algorithm>
 
 #include "domain/holidays.hpp"
-#include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
+#include "domain/pay_kinds.hpp"
 
 namespace vessra::payslips {
 namespace {
 
-std::int64_t amountOf(const PayItem& item, std::int64_t basisCents) {
-  if (item.calcType != "percent") return item.value;
-  return pay_bounds::plus(pay_bounds::times(basisCents, item.value), 5000) / 10000;
+using pay_bounds::plus;
+using pay_bounds::times;
+
+std::int64_t halfUp(std::int64_t value, std::int64_t by) { return plus(value, by / 2) / by; }
+
+bool onPattern(const holidays::Date& d, const std::string& workingDays) {
+  return workingDays.find(static_cast<char>('0' + holidays::weekday(d))) != std::string::npos;
 }
 
-bool containsAny(std::string name, std::initializer_list<const char*> words) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  return std::any_of(words.begin(), words.end(), [&](const char* w) { return name.find(w) != std::string::npos; });
-}
-
-// Ordinary hours in a period for hourly staff: eight a working day.
-std::int64_t ordinaryHours(const std::string& start, const std::string& end) {
+// Pattern days from start to end, and how many of them are public holidays.
+struct DayCount {
+  int days = 0, holidays = 0;
+};
+DayCount countDays(const std::string& start, const std::string& end, const std::string& workingDays) {
+  DayCount n;
   auto from = holidays::parse(start), to = holidays::parse(end);
-  if (!from || !to) return 0;
-  return static_cast<std::int64_t>(holidays::workingDays(*from, *to)) * 800;
+  if (!from || !to) return n;
+  for (auto d = *from; !(*to < d); d = holidays::addDays(d, 1)) {
+    if (!onPattern(d, workingDays)) continue;
+    ++n.days;
+    if (holidays::isPublicHoliday(d)) ++n.holidays;
+  }
+  return n;
 }
 
-nlohmann::json lineJson(const Line& l) {
-  bool percent = l.type == "percent";
-  return {{"name", l.name},
-          {"type", percent ? "percent" : "fixed"},
-          {"basis", l.basis},
-          {"value", money::scaledNumber(l.value, 2)},
-          {"amount", money::scaledNumber(l.amountCents, 2)}};
+std::string daysText(int worked, int normal) {
+  return std::to_string(worked) + " of " + std::to_string(normal) + " working days";
+}
+
+std::string multiplierText(std::int64_t hundredths) {
+  std::string cents = std::to_string(hundredths % 100);
+  return "x" + std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
 }
 
 }  // namespace
 
-int periodsPerYear(const std::string& start, const std::string& end) {
-  auto from = holidays::parse(start), to = holidays::parse(end);
-  if (!from || !to) return 12;
-  int days = holidays::daysBetween(*from, *to) + 1;
-  return days <= 7 ? 52 : days <= 14 ? 26 : 12;
+int periodsPerYear(const std::string& f) { return f == "weekly" ? 52 : f == "fortnightly" ? 26 : 12; }
+
+int patternDays(const std::string& start, const std::string& end, const std::string& workingDays) {
+  return countDays(start, end, workingDays).days;
 }
 
-bool isRetirementItem(const std::string& name) { return containsAny(name, {"pension", "provident", "retirement"}); }
-bool isMedicalItem(const std::string& name) { return containsAny(name, {"medical"}); }
+std::int64_t normalHours(const std::string& start, const std::string& end, const std::string& workingDays,
+                         std::int64_t hoursPerDay) {
+  if (end < start) return 0;
+  auto n = countDays(start, end, workingDays.empty() ? std::string("12345") : workingDays);
+  return times(hoursPerDay, n.days - n.holidays);
+}
 
 Computed compute(const paye::TaxTable& table, const PayInput& in) {
   Computed c;
-  c.periodsPerYear = periodsPerYear(in.periodStart, in.periodEnd);
-  bool hourly = in.salaryType == "hourly";
-  if (hourly) {
-    c.hoursWorked = ordinaryHours(in.periodStart, in.periodEnd);
-    c.basic = pay_bounds::plus(pay_bounds::times(in.hourlyRateCents, c.hoursWorked), 50) / 100;
+  c.periodsPerYear = periodsPerYear(in.payFrequency);
+  const bool hourly = in.salaryType == "hourly";
+  const std::string& pattern = in.workingDays.empty() ? std::string("12345") : in.workingDays;
+  // The part of the period within employment.
+  std::string from = std::max(in.periodStart, in.employmentStart);
+  std::string to = in.employmentEnd.empty() ? in.periodEnd : std::min(in.periodEnd, in.employmentEnd);
+  DayCount period = countDays(in.periodStart, in.periodEnd, pattern);
+  DayCount worked = from <= to ? countDays(from, to, pattern) : DayCount{};
+  c.normalDays = period.days;
+  c.workedDays = worked.days;
+  const bool partPeriod = !hourly && c.workedDays < c.normalDays;
+  auto earning = [&](Line l) {
+    l.type = "earning";
+    l.sourceCode = pay_kinds::sourceCode(pay_kinds::earningKinds(), l.kind);
+    c.lines.push_back(std::move(l));
+  };
+
+  // Basic pay, and the full period's basic that a part period's tax is worked from.
+  std::int64_t fullBasic = 0;
+  std::int64_t holidayPay = 0;
+  if (in.supplementary) {
+    // Other earnings only.
+  } else if (hourly) {
+    // Hours worked default to the normal hours of the working days that are not public holidays;
+    // a public holiday on a normal working day is paid at the normal hours.
+    std::int64_t normal = times(in.normalHoursPerDay, worked.days - worked.holidays);
+    c.hoursWorked = in.hoursWorked.value_or(normal);
+    c.basic = halfUp(times(in.hourlyRateCents, c.hoursWorked), 100);
+    earning({"", "basic", "Hours worked", c.hoursWorked, in.hourlyRateCents, c.basic, "", "", std::nullopt});
+    if (worked.holidays > 0) {
+      std::int64_t hours = times(in.normalHoursPerDay, worked.holidays);
+      holidayPay = halfUp(times(in.hourlyRateCents, hours), 100);
+      earning({"", "public_holiday", "Public holiday pay", hours, in.hourlyRateCents, holidayPay, "",
+               std::to_string(worked.holidays) + (worked.holidays == 1 ? " day" : " days"), std::nullopt});
+      c.hoursWorked = plus(c.hoursWorked, hours);
+    }
+    c.basic = plus(c.basic, holidayPay);
+    fullBasic = c.basic;
   } else {
-    c.basic = in.salaryCents;
+    fullBasic = in.salaryCents;
+    c.basic =
+        partPeriod && c.normalDays > 0 ? halfUp(times(in.salaryCents, c.workedDays), c.normalDays) : in.salaryCents;
+    if (c.basic > 0 || partPeriod)
+      earning({"", "basic", "Basic salary", std::nullopt, std::nullopt, c.basic, "",
+               partPeriod ? daysText(c.workedDays, c.normalDays) : "", std::nullopt});
   }
-  // Allowance percentages are of the basic salary, as the set-up shows them.
-  for (const auto& a : in.allowances) {
-    Line l{a.name, a.calcType, "basic", a.value, amountOf(a, c.basic)};
-    c.allowances = pay_bounds::plus(c.allowances, l.amountCents);
-    c.allowanceLines.push_back(l);
-  }
-  // 52 weeks of 45 ordinary hours: 2 340 hours a year.
-  std::int64_t hourlyCents = hourly ? in.hourlyRateCents : pay_bounds::times(in.salaryCents, 12) / 2340;
+
+  // Overtime: the hourly rate of a salary is its year over 2 340 ordinary hours (52 weeks of
+  // 45); the amount is rounded once, at the line (R20 000 at ×1.5 for 15 hours:
+  // 20 000 × 12 ÷ 2 340 × 1.5 × 15 = R2 307.69, not 102.56 × 1.5 × 15 = R2 307.60).
   for (const auto& o : in.overtime) {
-    std::int64_t perHour =
-        o.rateMode == "fixed" ? o.rate : pay_bounds::plus(pay_bounds::times(hourlyCents, o.rate), 50) / 100;
-    std::int64_t amount = pay_bounds::plus(pay_bounds::times(perHour, o.hours), 50) / 100;
-    c.overtime = pay_bounds::plus(c.overtime, amount);
-    c.overtimeHours = pay_bounds::plus(c.overtimeHours, o.hours);
-    c.overtimeTaken.push_back(o);
-    c.overtimeAmounts.push_back(amount);
+    std::int64_t amount = 0;
+    std::int64_t shownRate = 0;
+    if (o.rateMode == "fixed") {
+      shownRate = o.rate;
+      amount = halfUp(times(o.rate, o.hours), 100);
+    } else if (hourly) {
+      amount = halfUp(times(times(in.hourlyRateCents, o.rate), o.hours), 10'000);
+      shownRate = halfUp(times(in.hourlyRateCents, o.rate), 100);
+    } else {
+      std::int64_t year = times(in.salaryCents, c.periodsPerYear);
+      amount = halfUp(times(times(year, o.rate), o.hours), 2340LL * 10'000);
+      shownRate = halfUp(times(year, o.rate), 2340LL * 100);
+    }
+    c.overtime = plus(c.overtime, amount);
+    c.overtimeHours = plus(c.overtimeHours, o.hours);
+    c.overtimeTaken.push_back(o.id);
+    earning({"", "overtime", "Overtime " + o.date, o.hours, shownRate, amount, "",
+             o.rateMode == "fixed" ? "" : multiplierText(o.rate), o.id});
   }
   for (const auto& k : in.commissions) {
-    c.commissions = pay_bounds::plus(c.commissions, k.amountCents);
-    c.commissionsTaken.push_back(k);
+    c.commissions = plus(c.commissions, k.amountCents);
+    c.commissionsTaken.push_back(k.id);
+    earning({"", "commission", k.description.empty() ? "Commission" : k.description, std::nullopt, std::nullopt,
+             k.amountCents, "", k.date, k.id});
   }
-  c.gross = pay_bounds::plus(pay_bounds::plus(c.basic, c.allowances), pay_bounds::plus(c.overtime, c.commissions));
+
+  // Allowances: fixed ones first, then percentages of their basis (the set-up works them out
+  // the same way, through pay_kinds::basisCents). A supplementary run pays only bonuses.
+  std::int64_t fixedAllowances = 0;
+  for (const auto& a : in.allowances)
+    if (a.calcType != "percent" && (!in.supplementary || pay_kinds::annualPayment(a.taxKind)))
+      fixedAllowances = plus(fixedAllowances, a.value);
+  pay_kinds::Earnings others{c.basic, fixedAllowances, c.overtime, c.commissions};
+  std::int64_t bonus = 0, fringe = 0, travel = 0, untaxed = 0, fullAllowances = 0;
+  for (const auto& a : in.allowances) {
+    if (in.supplementary && !pay_kinds::annualPayment(a.taxKind)) continue;
+    std::int64_t amount = pay_kinds::amountOf(a.calcType, a.value, pay_kinds::basisCents(a.basis, others));
+    std::int64_t full =
+        a.calcType == "percent" && a.basis == "basic" ? pay_kinds::amountOf(a.calcType, a.value, fullBasic) : amount;
+    std::string kind = pay_kinds::find(pay_kinds::earningKinds(), a.taxKind) ? a.taxKind : "other_allowance";
+    if (pay_kinds::annualPayment(kind)) bonus = plus(bonus, amount);
+    else if (!pay_kinds::nonCash(kind)) fullAllowances = plus(fullAllowances, full);
+    if (pay_kinds::nonCash(kind)) fringe = plus(fringe, amount);
+    else c.allowances = plus(c.allowances, amount);
+    if (pay_kinds::travelAllowance(kind)) travel = plus(travel, amount);
+    if (pay_kinds::nonTaxable(kind)) untaxed = plus(untaxed, amount);
+    earning({"", kind, a.name, std::nullopt, std::nullopt, amount, "",
+             pay_kinds::nonCash(kind) ? "taxable benefit, not paid in cash" : "", std::nullopt});
+  }
+  c.gross = plus(plus(c.basic, c.allowances), plus(c.overtime, c.commissions));
+  // Taxable: cash pay and benefits, 80 % of a travel allowance, nothing of a reimbursement.
+  auto taxableOf = [&](std::int64_t cash) {
+    return plus(cash, fringe) - (travel - halfUp(times(travel, 80), 100)) - untaxed;
+  };
+  c.taxable = taxableOf(c.gross);
 
   std::int64_t retirement = 0;
+  pay_kinds::Earnings all{c.basic, c.allowances, c.overtime, c.commissions};
   std::vector<Line> own;
-  for (const auto& d : in.deductions) {
-    std::string basis = d.basis == "gross" ? "gross" : "basic";
-    Line l{d.name, d.calcType, basis, d.value, amountOf(d, basis == "gross" ? c.gross : c.basic)};
-    if (isRetirementItem(d.name)) {
-      c.pension = pay_bounds::plus(c.pension, l.amountCents);
-      retirement = pay_bounds::plus(retirement, l.amountCents);
-    } else if (isMedicalItem(d.name)) {
-      c.medicalAid = pay_bounds::plus(c.medicalAid, l.amountCents);
-    } else {
-      c.other = pay_bounds::plus(c.other, l.amountCents);
+  if (!in.supplementary) {
+    for (const auto& d : in.deductions) {
+      std::int64_t amount = pay_kinds::amountOf(d.calcType, d.value, pay_kinds::basisCents(d.basis, all));
+      std::string kind = pay_kinds::find(pay_kinds::deductionKinds(), d.taxKind) ? d.taxKind : "other";
+      if (pay_kinds::retirementRelief(kind)) {
+        c.pension = plus(c.pension, amount);
+        retirement = plus(retirement, amount);
+      } else if (kind == "medical_aid") {
+        c.medicalAid = plus(c.medicalAid, amount);
+      } else {
+        c.other = plus(c.other, amount);
+      }
+      own.push_back({"deduction", kind, d.name, std::nullopt, std::nullopt, amount,
+                     pay_kinds::sourceCode(pay_kinds::deductionKinds(), kind), "", std::nullopt});
     }
-    own.push_back(l);
   }
 
+  int age = paye::ageFromIdNumber(in.idNumber, in.payDate).value_or(0);
   paye::Employee e;
-  e.remunerationCents = c.gross;
-  e.retirementCents = retirement;
   e.periodsPerYear = c.periodsPerYear;
-  e.age = paye::ageFromIdNumber(in.idNumber, in.payDate).value_or(0);
+  e.age = age;
   e.medicalMembers = in.medicalMembers;
-  auto tax = paye::payeFor(table, e);
-  c.paye = tax.payeCents;
-  c.medicalCredit = tax.medicalCreditCents;
-  // Fewer than 24 hours in a month: no UIF.
-  c.uif = paye::uifFor(table, c.gross, hourly && c.periodsPerYear == 12 && c.hoursWorked < 2400);
+  if (in.supplementary) {
+    // Every earning of a supplementary run is taxed on top of the regular pay's annual
+    // equivalent, by the annual-payment method; credits were given on the regular run.
+    std::int64_t regular = times(hourly ? 0 : in.salaryCents, c.periodsPerYear);
+    c.paye = paye::annualPaymentTax(table, regular, c.taxable, age);
+  } else {
+    // A part period: the full period's tax on the full salary, times the same fraction of
+    // working days (it errs towards withholding more, which assessment settles). A starter
+    // on 16 July 2025 at R20 000: 12 of 23 working days, basic 20 000 × 12 ÷ 23 = R10 434.78;
+    // PAYE 2 183.08 (on 240 000 a year) × 12 ÷ 23 = R1 139.00, not R555.92 on 125 217 a year.
+    std::int64_t regularCash =
+        partPeriod ? plus(plus(fullBasic, fullAllowances), plus(c.overtime, c.commissions)) : c.gross - bonus;
+    e.remunerationCents = taxableOf(regularCash);
+    e.retirementCents = retirement;
+    auto tax = paye::payeFor(table, e);
+    std::int64_t periodTax = tax.payeCents, credit = tax.medicalCreditCents;
+    if (partPeriod && c.normalDays > 0) {
+      periodTax = halfUp(times(periodTax, c.workedDays), c.normalDays);
+      credit = halfUp(times(credit, c.workedDays), c.normalDays);
+    }
+    // A bonus: tax on (annual equivalent + bonus) less tax on the annual equivalent.
+    c.paye = plus(periodTax, paye::annualPaymentTax(table, tax.annualEquivalentCents, bonus, age));
+    c.medicalCredit = credit;
+  }
+  // UIF is not due from someone who works under 24 hours a month.
+  bool under24 = hourly && !in.supplementary && c.hoursWorked * c.periodsPerYear < 2'400LL * 12;
+  if (in.supplementary) {
+    // On top of what the regular run deducted, up to the period's ceiling.
+    std::int64_t regular = hourly ? 0 : in.salaryCents;
+    c.uif = paye::uifFor(table, plus(regular, c.gross), false, c.periodsPerYear) -
+            paye::uifFor(table, regular, false, c.periodsPerYear);
+  } else {
+    c.uif = paye::uifFor(table, c.gross, under24, c.periodsPerYear);
+  }
   c.uifEmployer = c.uif;
 
-  c.deductionLines.push_back({"PAYE", "fixed", "gross", c.paye, c.paye});
-  c.deductionLines.push_back({"UIF", "fixed", "gross", c.uif, c.uif});
-  for (auto& l : own) c.deductionLines.push_back(l);
-  c.totalDeductions = pay_bounds::plus(pay_bounds::plus(pay_bounds::plus(c.paye, c.uif), c.pension),
-                                       pay_bounds::plus(c.medicalAid, c.other));
+  c.lines.push_back({"deduction", "paye", "PAYE", std::nullopt, std::nullopt, c.paye, "4102", "", std::nullopt});
+  c.lines.push_back({"deduction", "uif", "UIF", std::nullopt, std::nullopt, c.uif, "4141",
+                     under24 ? "under 24 hours a month" : "", std::nullopt});
+  for (auto& l : own) c.lines.push_back(std::move(l));
+  c.totalDeductions = plus(plus(plus(c.paye, c.uif), c.pension), plus(c.medicalAid, c.other));
   c.net = c.gross - c.totalDeductions;
+  if (c.medicalCredit > 0)
+    c.lines.push_back({"credit", "medical_credit", "Medical scheme fees tax credit", std::nullopt, std::nullopt,
+                       c.medicalCredit, "4116", std::to_string(in.medicalMembers) + " members", std::nullopt});
 
-  for (const auto& k : in.contributions) {
-    std::int64_t base = k.basis == "gross"         ? c.gross
-                        : k.basis == "allowances"  ? c.allowances
-                        : k.basis == "commissions" ? c.commissions
-                        : k.basis == "all"         ? c.gross
-                                                   : c.basic;
-    Line l{k.name, k.calcType, k.basis, k.value, amountOf(k, base)};
-    c.employerTotal = pay_bounds::plus(c.employerTotal, l.amountCents);
-    c.contributionLines.push_back(l);
+  if (!in.supplementary) {
+    for (const auto& k : in.contributions) {
+      std::int64_t amount = pay_kinds::amountOf(k.calcType, k.value, pay_kinds::basisCents(k.basis, all));
+      std::string kind = pay_kinds::find(pay_kinds::contributionKinds(), k.taxKind) ? k.taxKind : "other";
+      c.employerTotal = plus(c.employerTotal, amount);
+      c.lines.push_back({"employer", kind, k.name, std::nullopt, std::nullopt, amount,
+                         pay_kinds::sourceCode(pay_kinds::contributionKinds(), kind), "", std::nullopt});
+    }
   }
-  c.contributionLines.push_back({"UIF (employer)", "fixed", "gross", c.uifEmployer, c.uifEmployer});
-  c.employerTotal += c.uifEmployer;
+  c.lines.push_back({"employer", "uif_employer", "UIF (employer)", std::nullopt, std::nullopt, c.uifEmployer, "4141",
+                     "", std::nullopt});
+  c.employerTotal = plus(c.employerTotal, c.uifEmployer);
   return c;
 }
 
 void addSdl(Computed& c, const paye::TaxTable& table, std::int64_t annualPayrollCents) {
   c.sdl = paye::sdlFor(table, c.gross, annualPayrollCents);
   if (c.sdl == 0) return;
-  c.contributionLines.push_back({"SDL", "fixed", "gross", c.sdl, c.sdl});
+  c.lines.push_back({"employer", "sdl", "SDL", std::nullopt, std::nullopt, c.sdl, "4142", "", std::nullopt});
   c.employerTotal += c.sdl;
-}
-
-nlohmann::json linesJson(const Computed& c) {
-  nlohmann::json j = {{"allowances", nlohmann::json::array()},
-                      {"deductions", nlohmann::json::array()},
-                      {"employer_contributions", nlohmann::json::array()},
-                      {"overtime", nlohmann::json::array()},
-                      {"commissions", nlohmann::json::array()}};
-  for (const auto& l : c.allowanceLines) j["allowances"].push_back(lineJson(l));
-  for (const auto& l : c.deductionLines) j["deductions"].push_back(lineJson(l));
-  for (const auto& l : c.contributionLines) j["employer_contributions"].push_back(lineJson(l));
-  for (std::size_t i = 0; i < c.overtimeTaken.size(); ++i) {
-    const auto& o = c.overtimeTaken[i];
-    j["overtime"].push_back({{"id", o.id},
-                             {"date", o.date},
-                             {"hours", money::scaledNumber(o.hours, 2)},
-                             {"rate_mode", o.rateMode},
-                             {"rate", money::scaledNumber(o.rate, 2)},
-                             {"amount", money::scaledNumber(c.overtimeAmounts[i], 2)}});
-  }
-  for (const auto& k : c.commissionsTaken)
-    j["commissions"].push_back({{"id", k.id},
-                                {"description", k.description},
-                                {"entry_date", k.date},
-                                {"amount", money::scaledNumber(k.amountCents, 2)}});
-  return j;
 }
 
 }  // namespace vessra::payslips

@@ -3,14 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "domain/money.hpp"
 #include "pdf/page.hpp"
 
 namespace vessra::pdf {
 namespace {
-
-std::int64_t cents(const nlohmann::json& v) {
-  return v.is_number() ? static_cast<std::int64_t>(std::llround(v.get<double>() * 100)) : 0;
-}
 
 // The payslip is drawn top down: the page and how far down it has been filled.
 struct Canvas {
@@ -59,8 +56,6 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
                        const std::filesystem::path& dataDir) {
   std::string out;
   Canvas c(out);
-  auto lines = nlohmann::json::parse(p.lines, nullptr, false);
-  if (!lines.is_object()) lines = nlohmann::json::object();
   std::string business = jsonText(portfolio, "name").empty() ? "Company" : jsonText(portfolio, "name");
 
   double logoHeight = 0;
@@ -68,7 +63,11 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
   c.write("Payslip", kMargin, kContentWidth, 22, true, PANGO_ALIGN_RIGHT);
   c.y += 30;
   c.write("Payslip #: " + p.payslipNumber + "\nRun #: " + p.runNumber + "\nPayment Date: " + p.paymentDate +
-              "\nPeriod: " + p.periodStart + " – " + p.periodEnd,
+              "\nPeriod: " + p.periodStart + " – " + p.periodEnd +
+              (p.workedDays < p.normalDays
+                   ? "\n" + std::to_string(p.workedDays) + " of " + std::to_string(p.normalDays) + " working days"
+                   : std::string()) +
+              (p.runType == "reversal" ? "\nREVERSAL: " + p.reason : std::string()),
           kMargin, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
   c.y = kMargin + std::max(logoHeight + 12, 100.0);
 
@@ -81,24 +80,33 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
   for (const char* key : {"address_street", "address_city", "address_province", "address_postal_code"})
     if (!jsonText(portfolio, key).empty()) address += (address.empty() ? "" : ", ") + jsonText(portfolio, key);
   double h1 = c.write(business + (address.empty() ? "" : "\n" + address), kMargin, half, 10);
-  double h2 =
-      c.write(p.firstName + " " + p.lastName + "\nID: " + p.employeeNumber, kMargin + kContentWidth / 2, half, 10);
+  std::string employee = p.firstName + " " + p.lastName + "\nEmployee no.: " + p.employeeNumber;
+  if (!p.occupation.empty()) employee += "\nOccupation: " + p.occupation;
+  if (!p.department.empty()) employee += "\nDepartment: " + p.department;
+  if (!p.idNumber.empty()) employee += "\nID number: " + p.idNumber;
+  if (!p.taxNumber.empty()) employee += "\nTax number: " + p.taxNumber;
+  double h2 = c.write(employee, kMargin + kContentWidth / 2, half, 10);
   c.y = start + 14 + std::max(h1, h2) + 24;
 
-  std::vector<std::pair<std::string, std::int64_t>> earnings = {{"Basic Salary", p.basic}};
-  for (const auto& a : lines.value("allowances", nlohmann::json::array()))
-    earnings.emplace_back(a.value("name", std::string("Allowance")), cents(a.value("amount", nlohmann::json())));
-  if (p.overtime != 0) earnings.emplace_back("Overtime", p.overtime);
-  for (const auto& k : lines.value("commissions", nlohmann::json::array())) {
-    std::string d = k.value("description", std::string());
-    earnings.emplace_back(d.empty() ? "Commission" : "Commission: " + d, cents(k.value("amount", nlohmann::json())));
-  }
+  // Each line as issued: hours and rate where pay is by the hour or overtime.
+  auto label = [](const payslips::Line& l) {
+    std::string text = l.label;
+    if (l.hours && l.rateCents)
+      text += " (" + money::formatScaled(*l.hours, 2) + " h at " + moneyText(*l.rateCents) + ")";
+    else if (l.hours) text += " (" + money::formatScaled(*l.hours, 2) + " h)";
+    if (!l.detail.empty()) text += " – " + l.detail;
+    return text;
+  };
+  auto rowsOf = [&](const char* type) {
+    std::vector<std::pair<std::string, std::int64_t>> found;
+    for (const auto& l : p.rows)
+      if (l.type == type) found.emplace_back(label(l), l.amountCents);
+    return found;
+  };
+  auto earnings = rowsOf("earning");
+  if (p.rows.empty()) earnings = {{"Basic Salary", p.basic}};
   table(c, "Earnings", earnings, "Gross Pay", p.gross);
-
-  std::vector<std::pair<std::string, std::int64_t>> deductions;
-  for (const auto& d : lines.value("deductions", nlohmann::json::array()))
-    deductions.emplace_back(d.value("name", std::string("Deduction")), cents(d.value("amount", nlohmann::json())));
-  table(c, "Deductions", deductions, "Total Deductions", p.totalDeductions);
+  table(c, "Deductions", rowsOf("deduction"), "Total Deductions", p.totalDeductions);
 
   c.need(60);
   c.rule(0.3);
@@ -107,15 +115,12 @@ std::string payslipPdf(const payslips::Payslip& p, const nlohmann::json& portfol
   c.write(moneyText(p.net), kMargin + kContentWidth * 0.7, kContentWidth * 0.3, 13, true, PANGO_ALIGN_RIGHT);
   c.y += 36;
 
-  std::vector<std::pair<std::string, std::int64_t>> employer;
-  auto contributions = lines.value("employer_contributions", nlohmann::json::array());
-  for (const auto& k : contributions)
-    employer.emplace_back(k.value("name", std::string("Contribution")), cents(k.value("amount", nlohmann::json())));
+  auto employer = rowsOf("employer");
   if (!employer.empty())
     table(c, "Employer Contributions (Company Paid)", employer, "Total Employer Contributions", p.employerTotal);
 
   c.need(40);
-  std::string footer = "PAYE calculated with the " + p.taxYear + " tables.";
+  std::string footer = "PAYE calculated with the " + p.taxYear + " tax table.";
   if (!p.taxNotice.empty()) footer = p.taxNotice + ".";
   if (p.medicalCredit > 0) footer += " Medical scheme fees tax credit: " + moneyText(p.medicalCredit) + ".";
   c.write(footer + "\nThis payslip is generated by Vessra. For any queries, contact your payroll administrator.",

@@ -74,6 +74,18 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
         readHundredths(ctx, f, "hourly_rate", 0, kMaxCents, "The hourly rate must be between 0 and R 100 000 000.00.");
     e.hourlyRateCents = rate;
   }
+  e.payFrequency = f.oneOf("pay_frequency", {"monthly", "fortnightly", "weekly"});
+  if (auto days = f.text("working_days", {.maxLength = 7})) {
+    // Weekday digits, 0 Sunday … 6 Saturday, each once, at least one.
+    std::string sorted;
+    for (char d = '0'; d <= '6'; ++d)
+      if (days->find(d) != std::string::npos) sorted += d;
+    if (sorted.empty() || sorted.size() != days->size()) f.fail("working_days", "Choose the working days of the week.");
+    else e.workingDays = sorted;
+  }
+  if (f.has("normal_hours"))
+    e.normalHoursHundredths = readHundredths(ctx, f, "normal_hours", 1, 2400,
+                                             "Enter the normal hours of a working day: more than 0 and at most 24.");
   e.status = f.oneOf("status", {"active", "on_leave", "inactive", "terminated"});
   e.taxNumber = f.text("tax_number", {.maxLength = 32});
   e.payeNumber = f.text("paye_number", {.maxLength = 32});
@@ -86,6 +98,7 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
   e.dateOfBirth = f.date("date_of_birth");
   if (f.isNull("date_of_birth")) e.dateOfBirth = "";
   e.workDaysPerWeek = f.integer("work_days_per_week");
+  if (e.workingDays) e.workDaysPerWeek.reset();  // the pattern says how many days, and wins
   return e;
 }
 

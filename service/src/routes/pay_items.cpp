@@ -25,6 +25,7 @@ pay_items::TypeFields readType(RequestContext& ctx, FieldReader& f, Kind kind) {
   // The range of a percentage is checked with the type it ends up with (domain).
   t.valueHundredths = readHundredths(ctx, f, "value", 0, kMaxValue, "The value must be between 0 and 100 000 000.00.");
   t.isActive = f.boolean("is_active");
+  t.taxKind = f.text("tax_kind", {.maxLength = 32});
   return t;
 }
 

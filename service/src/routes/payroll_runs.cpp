@@ -3,6 +3,7 @@
 #include "routes/payroll_runs.hpp"
 
 #include "app.hpp"
+#include "domain/pay_bounds.hpp"
 #include "domain/payroll_runs.hpp"
 #include "domain/payslips.hpp"
 #include "domain/portfolios.hpp"
@@ -20,11 +21,15 @@ void createRun(RequestContext& ctx) {
   auto pay = f.date("payment_date", true);
   fields.runNumber = f.text("run_number", {.maxLength = 32});
   fields.notes = f.text("notes", {.maxLength = 2000, .multiline = true});
+  auto frequency = f.oneOf("pay_frequency", {"monthly", "fortnightly", "weekly"});
+  auto type = f.oneOf("run_type", {"regular", "supplementary"});
   // The creator is the signed-in user: a `created_by` in the body is not taken.
   f.check();
   fields.periodStart = *start;
   fields.periodEnd = *end;
   fields.paymentDate = *pay;
+  if (frequency) fields.payFrequency = *frequency;
+  if (type) fields.runType = *type;
   auto run = ctx.app.store->write(
       [&](soci::session& sql) { return payroll_runs::create(sql, ctx.portfolioId, ctx.userId, fields); });
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run created", 201);
@@ -36,6 +41,36 @@ void processRun(RequestContext& ctx) {
   auto run =
       ctx.app.store->write([&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables); });
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
+}
+
+// Another business's run is not found before its body is read.
+void requireRun(RequestContext& ctx, std::int64_t id) {
+  ctx.app.store->read([&](soci::session& sql) { return payroll_runs::require(sql, ctx.portfolioId, id); });
+}
+
+void reverseRun(RequestContext& ctx) {
+  auto id = ctx.idParam("run");
+  requireRun(ctx, id);
+  FieldReader f(ctx);
+  auto reason = f.text("reason", {.maxLength = 500, .multiline = true});
+  if (!reason || reason->empty()) f.fail("reason", "Say why the run is reversed.");
+  f.check();
+  auto run = ctx.app.store->write(
+      [&](soci::session& sql) { return payroll_runs::reverse(sql, ctx.portfolioId, id, ctx.userId, *reason); });
+  ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run reversed", 201);
+}
+
+void setRunHours(RequestContext& ctx) {
+  auto id = ctx.idParam("run");
+  requireRun(ctx, id);
+  FieldReader f(ctx);
+  auto employee = f.integer("employee_id", true);
+  auto hours =
+      readHundredths(ctx, f, "hours", 0, pay_bounds::kMaxMonthHours, "Enter the hours worked in the period: 0 to 744.");
+  f.check();
+  auto reply = ctx.app.store->write(
+      [&](soci::session& sql) { return payroll_runs::setHours(sql, ctx.portfolioId, id, *employee, *hours); });
+  ctx.ok(reply, "Hours saved");
 }
 
 std::pair<payslips::Payslip, json> payslipWithPortfolio(RequestContext& ctx) {
@@ -56,6 +91,11 @@ void payslipPdf(RequestContext& ctx) {
 
 void sendPayslip(RequestContext& ctx) {
   auto [payslip, portfolio] = payslipWithPortfolio(ctx);
+  // A payslip already mailed goes again only when the sender says so.
+  if (payslip.sentAt && !(ctx.body().is_object() && ctx.body().value("resend", false) == true))
+    throw ApiError(409, "This payslip was already sent on " + payslip.sentAt->substr(0, 10) +
+                            ". Send it again only if the employee asks for it.");
+  if (payslip.runType == "reversal") throw ApiError(409, "A reversing payslip is not mailed.");
   auto message = payslips::compose(payslip, portfolio, pdf::payslipPdf(payslip, portfolio, ctx.app.config.dataDir));
   // The outbox records the message first: when it refuses, the payslip stays unsent.
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
@@ -90,6 +130,13 @@ void registerPayrollRunRoutes(RouteTable& routes) {
     ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run retrieved");
   });
   routes.portfolio("POST", runs + "/{run}/process", "Payroll.process", processRun);
+  routes.portfolio("POST", runs + "/{run}/reverse", "Payroll.process", reverseRun);
+  routes.portfolio("GET", runs + "/{run}/hours", "Payroll.read", [](RequestContext& ctx) {
+    auto id = ctx.idParam("run");
+    auto reply = ctx.app.store->read([&](soci::session& sql) { return payroll_runs::hours(sql, ctx.portfolioId, id); });
+    ctx.ok(reply, "Hours retrieved");
+  });
+  routes.portfolio("PUT", runs + "/{run}/hours", "Payroll.create", setRunHours, {{"employee_id", 1}, {"hours", 150.5}});
 
   const std::string slips = "/portfolios/{portfolio}/payslips";
   routes.portfolio("GET", slips, "Payslip.read", [](RequestContext& ctx) {

@@ -40,6 +40,7 @@ std::vector<std::string> gatewayApisSchema();      // checkouts made through a g
 std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 std::vector<std::string> accountSecuritySchema();  // two-factor keys, recovery codes, sign-in challenges, sessions
+std::vector<std::string> payLinesSchema();         // payslip lines as rows, pay frequencies, run kinds, hours
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

@@ -372,6 +372,38 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/payroll/runs/{run}/reverse": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["reversePayrollRun"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/runs/{run}/hours": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPayrollRunHours"];
+        put: operations["setPayrollRunHours"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -517,6 +549,12 @@ export interface components {
             archived_at: string | null;
             /** @description Payslips issued; an employee with any is terminated, never removed. */
             payslip_count: number;
+            /** @enum {string} */
+            pay_frequency: "monthly" | "fortnightly" | "weekly";
+            /** @description The normal working weekdays as digits, 0 Sunday … 6 Saturday ("12345" Monday to Friday). */
+            working_days: string;
+            /** @description Normal hours of a working day, decimal text ("8.00"). */
+            normal_hours: string;
         };
         EmployeeListReply: {
             success: boolean;
@@ -696,15 +734,24 @@ export interface components {
             status: string;
             tax_notice: string;
             tax_year: string;
-            /** @description Rand as a JSON number. */
-            total_deductions: number;
-            /** @description Rand as a JSON number. */
-            total_employer_contributions: number;
-            /** @description Rand as a JSON number. */
-            total_gross: number;
-            /** @description Rand as a JSON number. */
-            total_net: number;
+            /** @description Decimal text ("1150.00"). */
+            total_deductions: string;
+            /** @description Decimal text ("1150.00"). */
+            total_employer_contributions: string;
+            /** @description Decimal text ("1150.00"). */
+            total_gross: string;
+            /** @description Decimal text ("1150.00"). */
+            total_net: string;
             updated_at: string;
+            /** @enum {string} */
+            pay_frequency: "monthly" | "fortnightly" | "weekly";
+            /** @enum {string} */
+            run_type: "regular" | "supplementary" | "reversal";
+            /** @description The tax table the figures were worked with ("2026/27"); tax_year is the pay date's year. */
+            tax_table: string;
+            reversal_reason: string;
+            reverses_run_id: number | null;
+            reversed_by_run_id: number | null;
         };
         PayrollRunListReply: {
             success: boolean;
@@ -744,10 +791,10 @@ export interface components {
         };
         Payslip: {
             allowances: components["schemas"]["PayslipLine"][];
-            /** @description Rand as a JSON number. */
-            basic_salary: number;
-            /** @description Rand as a JSON number. */
-            commission_amount: number;
+            /** @description Decimal text ("1150.00"). */
+            basic_salary: string;
+            /** @description Decimal text ("1150.00"). */
+            commission_amount: string;
             commissions: components["schemas"]["PayslipLine"][];
             created_at: string;
             currency: string;
@@ -763,61 +810,79 @@ export interface components {
             employee_record_id: number;
             employer_contributions: {
                 lines: components["schemas"]["PayslipLine"][];
-                total: number;
+                /** @description Decimal text. */
+                total: string;
             };
             first_name: string;
-            /** @description Rand as a JSON number. */
-            gross_salary: number;
+            /** @description Decimal text ("1150.00"). */
+            gross_salary: string;
             id: number;
             last_name: string;
-            /** @description Rand as a JSON number. */
-            medical_aid_deduction: number;
-            /** @description Rand as a JSON number. */
-            medical_tax_credit: number;
-            /** @description Rand as a JSON number. */
-            net_salary: number;
-            /** @description Rand as a JSON number. */
-            other_deductions: number;
+            /** @description Decimal text ("1150.00"). */
+            medical_aid_deduction: string;
+            /** @description Decimal text ("1150.00"). */
+            medical_tax_credit: string;
+            /** @description Decimal text ("1150.00"). */
+            net_salary: string;
+            /** @description Decimal text ("1150.00"). */
+            other_deductions: string;
             overtime: components["schemas"]["PayslipLine"][];
-            /** @description Rand as a JSON number. */
-            overtime_amount: number;
-            /** @description Rand as a JSON number. */
-            overtime_hours: number;
+            /** @description Decimal text ("1150.00"). */
+            overtime_amount: string;
+            /** @description Decimal text ("1150.00"). */
+            overtime_hours: string;
             payment_date: string;
             payroll_run_id: number;
             payslip_number: string;
-            /** @description Rand as a JSON number. */
-            pension_deduction: number;
+            /** @description Decimal text ("1150.00"). */
+            pension_deduction: string;
             period_end: string;
             period_start: string;
             run_number: string;
-            /** @description Rand as a JSON number. */
-            sdl: number;
+            /** @description Decimal text ("1150.00"). */
+            sdl: string;
             sent_at: string | null;
             status: string;
-            /** @description Rand as a JSON number. */
-            tax_deduction: number;
+            /** @description Decimal text ("1150.00"). */
+            tax_deduction: string;
             tax_notice: string;
             tax_year: string;
-            /** @description Rand as a JSON number. */
-            total_allowances: number;
-            /** @description Rand as a JSON number. */
-            total_deductions: number;
+            /** @description Decimal text ("1150.00"). */
+            total_allowances: string;
+            /** @description Decimal text ("1150.00"). */
+            total_deductions: string;
             totals: {
-                deductions: number;
-                gross: number;
-                net: number;
+                /** @description Decimal text. */
+                deductions: string;
+                /** @description Decimal text. */
+                gross: string;
+                /** @description Decimal text. */
+                net: string;
             };
-            /** @description Rand as a JSON number. */
-            uif_deduction: number;
-            /** @description Rand as a JSON number. */
-            uif_employer: number;
+            /** @description Decimal text ("1150.00"). */
+            uif_deduction: string;
+            /** @description Decimal text ("1150.00"). */
+            uif_employer: string;
             updated_at: string;
+            run_type: string;
+            pay_frequency: string;
+            occupation: string;
+            department: string;
+            id_number: string;
+            tax_number: string;
+            worked_days: number;
+            normal_days: number;
+            /** @description "12 of 23 working days" for a part period, else empty. */
+            days_text: string;
+            reason: string;
+            reverses_payslip_id: number | null;
+            lines: components["schemas"]["PayslipRow"][];
         };
         /** @description A stored payslip line as processing wrote it. */
         PayslipLine: {
             name: string;
-            amount: number;
+            /** @description Decimal text. */
+            amount: string;
         } & {
             [key: string]: unknown;
         };
@@ -1107,6 +1172,39 @@ export interface components {
             reason: string;
             created_at: string;
             updated_at: string;
+        };
+        /** @description One line of a payslip as issued. `kind` is stable: earnings basic, overtime, commission, bonus, travel_allowance, other_allowance, fringe_benefit, public_holiday, reimbursement; deductions paye, uif, pension_fund, provident_fund, retirement_annuity, medical_aid, union_fee, loan_repayment, garnishee, other; employer uif_employer, sdl, pension_fund, provident_fund, medical_aid, other; credit medical_credit. */
+        PayslipRow: {
+            /** @enum {string} */
+            type: "earning" | "deduction" | "employer" | "credit";
+            kind: string;
+            label: string;
+            /** @description Hours, decimal text. */
+            hours: string | null;
+            /** @description Rate an hour, decimal text. */
+            rate: string | null;
+            /** @description Decimal text; negative on a reversing payslip. */
+            amount: string;
+            source_code: string;
+            detail: string;
+            entry_id: number | null;
+        };
+        PayrollRunHours: {
+            employee_id: number;
+            employee_number: string;
+            name: string;
+            /** @description Hours entered for the run, decimal text; null: the normal hours are paid. */
+            hours: string | null;
+            /** @description Normal hours on the working days that are not public holidays, decimal text. */
+            normal_hours: string;
+        };
+        PayrollRunHoursReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                hours: components["schemas"]["PayrollRunHours"][];
+            };
         };
     };
     responses: never;
@@ -1888,6 +1986,75 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["LeaveRequestReply"];
+                };
+            };
+        };
+    };
+    reversePayrollRun: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunReply"];
+                };
+            };
+        };
+    };
+    getPayrollRunHours: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunHoursReply"];
+                };
+            };
+        };
+    };
+    setPayrollRunHours: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollRunHoursReply"];
                 };
             };
         };
