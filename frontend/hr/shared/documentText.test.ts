@@ -17,6 +17,7 @@ const person = {
 describe('fillDocumentPlaceholders', () => {
   it.each([
     ['[Company Letterhead]', 'Acme (Pty) Ltd'],
+    ['[Company Name] employs [Employee Name]; [Business Name]', 'Acme (Pty) Ltd employs Thandi Mokoena; Acme (Pty) Ltd'],
     ['[Company Address]', '1 Main Rd, Durban, South Africa'],
     ['[Date]', '9 March 2026'],
     ['[Contact Information]', 'hr@acme.co.za\n031 000 0000'],

@@ -145,7 +145,7 @@ export function fillDocumentPlaceholders(source: string, context: PlaceholderCon
       if (value !== undefined) return put(value);
       if (inner.includes('start date')) return placeholder;
     }
-    if (inner.includes('letterhead')) return put(businessName);
+    if (inner.includes('letterhead') || /^(company|business|employer)('s)? name$/.test(inner)) return put(businessName);
     if (inner.includes('company address')) return addressLine ? put(addressLine) : '[Company Address]';
     if (inner.includes('address')) return addressLine ? put(addressLine) : '[Address]';
     if (inner.includes('date')) return put(longDate(today));
