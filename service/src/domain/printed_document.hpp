@@ -1,7 +1,9 @@
 #pragma once
 // What an HR document's PDF shows, as the domain decides it: title, body, stamp and signature
 // blocks. The PDF adapter (pdf/document_pdf.hpp) lays it out; the domain never draws.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vessra::pdf {
@@ -12,12 +14,22 @@ struct SignatureBlock {
   std::string imagePath;  // a stored upload "/uploads/<kind>/<name>.png", or ""
 };
 
+// The last page of a signed document: what was signed, and each event of its signing.
+struct AuditPage {
+  std::vector<std::pair<std::string, std::string>> facts;  // label, value
+  struct Event {
+    std::string what, when, who, address, device;
+  };
+  std::vector<Event> events;
+};
+
 struct Document {
   std::string title;
   std::string bodyHtml;
   bool landscape = false;
   std::string stamp;  // a line under the title ("Unsigned copy", "Signed electronically ...")
   std::vector<SignatureBlock> signatures;
+  std::optional<AuditPage> audit = std::nullopt;  // only on the final signed copy
 };
 
 }  // namespace vessra::pdf

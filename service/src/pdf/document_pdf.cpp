@@ -348,6 +348,11 @@ class Writer {
 
   void space(double h) { y_ += h; }
 
+  void newPage() {
+    cairo_show_page(cr_);
+    y_ = kMargin;
+  }
+
   void finish() {
     cairo_show_page(cr_);
     cairo_surface_finish(surface_);
@@ -411,6 +416,25 @@ std::vector<Block> layoutBlocks(const std::string& bodyHtml) {
   return walker.blocks;
 }
 
+void auditPage(Writer& w, const AuditPage& audit) {
+  w.newPage();
+  w.paragraph("Signing record", 16, true, 0, 4);
+  w.paragraph(
+      "<span foreground=\"#555555\">Every step of this document's electronic signing. Times are South "
+      "African Standard Time (SAST, UTC+2).</span>",
+      8.5, false, 0, 8);
+  std::vector<std::vector<std::string>> facts;
+  for (const auto& [label, value] : audit.facts)
+    facts.push_back({"<b>" + escapeMarkup(label) + "</b>", escapeMarkup(value)});
+  if (!facts.empty()) w.table(facts);
+  std::vector<std::vector<std::string>> rows = {
+      {"<b>Event</b>", "<b>Time</b>", "<b>By</b>", "<b>Address</b>", "<b>Device</b>"}};
+  for (const auto& e : audit.events)
+    rows.push_back({escapeMarkup(e.what), escapeMarkup(e.when), escapeMarkup(e.who), escapeMarkup(e.address),
+                    escapeMarkup(e.device)});
+  w.table(rows);
+}
+
 }  // namespace
 
 std::string documentPdf(const Document& doc, const std::filesystem::path& dataDir) {
@@ -449,6 +473,7 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
     if (!s.ip.empty()) lines += "\nIP address: " + escapeMarkup(s.ip);
     w.paragraph(lines, 9.5, false, 0);
   }
+  if (doc.audit) auditPage(w, *doc.audit);
   w.finish();
   return out;
 }
