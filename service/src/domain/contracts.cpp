@@ -323,7 +323,7 @@ void requireAwaitingSignature(const Contract& c) {
 }
 
 pdf::Document document(soci::session& sql, const Contract& c, bool unsigned_) {
-  if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
+  if (!unsigned_ && !c.wasSigned()) throw ApiError(409, "This contract is not signed yet.");
   pdf::Document d;
   d.title = c.title;
   d.bodyHtml = c.bodyHtml;
@@ -407,7 +407,7 @@ MailMessage signingMail(soci::session& sql, const Contract& c, const std::string
 }
 
 MailMessage documentMail(soci::session& sql, const Contract& c, bool unsigned_, std::string pdf) {
-  if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
+  if (!unsigned_ && !c.wasSigned()) throw ApiError(409, "This contract is not signed yet.");
   if (c.personEmail.empty()) throw invalidField("email", "The person has no e-mail address.");
   std::string business = businessName(sql, c.portfolioId);
   MailMessage m{c.personEmail,

@@ -48,10 +48,12 @@ struct Contract {
   std::string orientation = "portrait";    // of its PDF: "portrait" or "landscape"
 
   bool signedAlready() const { return status == "signed"; }
+  // Signed by the person, whatever happened since (a voided contract keeps its signed copy).
+  bool wasSigned() const { return signedAt.has_value(); }
   // Signed, declined or voided: its text and its link are settled.
   bool closed() const { return status == "signed" || status == "declined" || status == "voided"; }
   // Every required signature is given: the final PDF can be rendered.
-  bool complete() const { return signedAlready() && (!countersignRequired || countersignedAt.has_value()); }
+  bool complete() const { return wasSigned() && (!countersignRequired || countersignedAt.has_value()); }
   std::string personName() const;
 };
 

@@ -97,7 +97,6 @@ pdf::AuditPage auditPage(std::vector<std::pair<std::string, std::string>> facts,
     if (!e.signerEmail.empty()) who += (who.empty() ? "" : "\n") + e.signerEmail;
     std::string what = label(e.event);
     if (!e.note.empty()) what += "\n" + e.note;
-    if (!e.documentSha256.empty()) what += "\nSHA-256 " + e.documentSha256.substr(0, 16) + "…";
     page.events.push_back({what, calendar::localStamp(e.at), who, e.ip, e.userAgent});
   }
   return page;

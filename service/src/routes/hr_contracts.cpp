@@ -227,7 +227,7 @@ void sendPdf(RequestContext& ctx, const std::string& bytes, std::int64_t id) {
 
 std::string copyOf(RequestContext& ctx, const contracts::Contract& c, bool unsigned_) {
   if (!unsigned_) {
-    if (!c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
+    if (!c.wasSigned()) throw ApiError(409, "This contract is not signed yet.");
     return signedCopy(ctx, c);
   }
   return ctx.app.store->read(
@@ -245,7 +245,7 @@ void emailPdf(RequestContext& ctx) {
   auto id = contractParam(ctx);
   bool unsigned_ = ctx.query("unsigned") == "1";
   auto c = ctx.app.store->read([&](soci::session& sql) { return contracts::require(sql, ctx.portfolioId, id); });
-  if (!unsigned_ && !c.signedAlready()) throw ApiError(409, "This contract is not signed yet.");
+  if (!unsigned_ && !c.wasSigned()) throw ApiError(409, "This contract is not signed yet.");
   std::string bytes = copyOf(ctx, c, unsigned_);
   auto message =
       ctx.app.store->read([&](soci::session& sql) { return contracts::documentMail(sql, c, unsigned_, bytes); });
@@ -347,7 +347,7 @@ void publicPdf(RequestContext& ctx) {
   auto token = ctx.query("token");
   bool unsigned_ = ctx.query("unsigned") == "1";
   auto c = ctx.app.store->read([&](soci::session& sql) { return byToken(sql, token); });
-  sendPdf(ctx, copyOf(ctx, c, unsigned_ || !c.signedAlready()), c.id);
+  sendPdf(ctx, copyOf(ctx, c, unsigned_ || !c.wasSigned()), c.id);
 }
 
 PortfolioResolver byContract() {
