@@ -311,6 +311,40 @@ TEST_F(HrDocumentationTest, PdfsShowTheDocumentAndGoOutAsAttachments) {
   EXPECT_NE(mails[0].find("JVBERi0"), std::string::npos);  // "%PDF-" in base64
 }
 
+TEST_F(HrDocumentationTest, LettersNameTheBusinessAndATerminationEndsTheEmployment) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  json badDate = sample("terminations", b.employee);
+  badDate["effective_date"] = "31/03/2026";
+  EXPECT_EQ(s.post(b.base + "/terminations", badDate, b.token).status, 422);
+  EXPECT_EQ(s.get(b.base + "/employees/" + std::to_string(b.employee), b.token).body["data"]["employee"]["status"],
+            "active");
+
+  struct Case {
+    std::string plural, name;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"warnings", "warning", {"Co a@example.com", "Date issued", "Written warning", "Signature:"}},
+      {"terminations",
+       "termination",
+       {"Co a@example.com", "Date issued", "Last day of employment: 31 March 2026",
+        "Reason for termination: Operational requirements", "Signature:"}},
+  };
+  for (const auto& c : cases) {
+    auto made = s.post(b.base + "/" + c.plural, sample(c.plural, b.employee), b.token);
+    ASSERT_EQ(made.status, 201) << made.raw;
+    auto pdf = s.get("/" + c.plural + "/" + made.body["data"][c.name]["id"].dump() + "/pdf?portfolio_id=" + b.portfolio,
+                     b.token);
+    std::string text = pdfText(s, pdf.raw);
+    for (const auto& expected : c.shown) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  // The termination ended the employment, as payroll reads it.
+  auto employee = s.get(b.base + "/employees/" + std::to_string(b.employee), b.token).body["data"]["employee"];
+  EXPECT_EQ(employee["status"], "terminated");
+  EXPECT_EQ(employee["end_date"], "2026-03-31");
+}
+
 TEST_F(HrDocumentationTest, QueryPortfolioPathsServeOnlyTheirOwnBusiness) {
   ServiceProcess s;
   auto a = business(s, "a@example.com");

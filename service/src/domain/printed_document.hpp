@@ -11,7 +11,8 @@ namespace vessra::pdf {
 struct SignatureBlock {
   std::string heading;  // "Employer", "Signed by"
   std::string name, position, signedAt, ip;
-  std::string imagePath;  // a stored upload "/uploads/<kind>/<name>.png", or ""
+  std::string imagePath;       // a stored upload "/uploads/<kind>/<name>.png", or ""
+  bool signatureLine = false;  // a line to sign on paper, with the date, when nothing was signed electronically
 };
 
 // The last page of a signed document: what was signed, and each event of its signing.

@@ -467,6 +467,10 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
     w.space(16);
     w.paragraph(escapeMarkup(s.heading), 11, true, 0, 4);
     if (!s.imagePath.empty()) w.image(s.imagePath, 220, 80);
+    if (s.signatureLine && s.imagePath.empty()) {
+      w.space(18);
+      w.paragraph("Signature: ________________________________     Date: ________________", 10, false, 0, 2);
+    }
     std::string lines = escapeMarkup(s.name);
     if (!s.position.empty()) lines += "\n" + escapeMarkup(s.position);
     if (!s.signedAt.empty()) lines += "\nSigned at: " + escapeMarkup(s.signedAt);

@@ -115,8 +115,10 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
   const std::string query = std::string("/") + k.plural + item;
   routes.portfolioOfRecord("GET", query + "/pdf", resource + ".read", byDocument, [kind](RequestContext& ctx) {
     auto id = documentParam(ctx, kind);
-    auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
-    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
+    auto [d, business] = ctx.app.store->read([&](soci::session& sql) {
+      return std::make_pair(hrdoc::require(sql, kind, ctx.portfolioId, id), hrdoc::businessName(sql, ctx.portfolioId));
+    });
+    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d, business), ctx.app.config.dataDir);
     ctx.res.status = 200;
     ctx.res.set_header("Content-Disposition", std::string(ctx.query("inline") == "1" ? "inline" : "attachment") +
                                                   "; filename=\"" + hrdoc::pdfFileName(d) + "\"");
@@ -125,9 +127,11 @@ void registerKind(RouteTable& routes, Kind kind, json example) {
   });
   routes.portfolioOfRecord("POST", query + "/email-pdf", resource + ".update", byDocument, [kind](RequestContext& ctx) {
     auto id = documentParam(ctx, kind);
-    auto d = ctx.app.store->read([&](soci::session& sql) { return hrdoc::require(sql, kind, ctx.portfolioId, id); });
-    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d), ctx.app.config.dataDir);
-    auto message = ctx.app.store->read([&](soci::session& sql) { return hrdoc::pdfMail(sql, d, bytes); });
+    auto [d, business] = ctx.app.store->read([&](soci::session& sql) {
+      return std::make_pair(hrdoc::require(sql, kind, ctx.portfolioId, id), hrdoc::businessName(sql, ctx.portfolioId));
+    });
+    std::string bytes = pdf::documentPdf(hrdoc::pdfDocument(d, business), ctx.app.config.dataDir);
+    auto message = ctx.app.store->read([&, &d = d](soci::session& sql) { return hrdoc::pdfMail(sql, d, bytes); });
     ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});
     ctx.ok({{"sent_to", message.to}}, "PDF sent to " + message.to);
   });
