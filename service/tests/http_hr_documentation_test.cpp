@@ -345,6 +345,22 @@ TEST_F(HrDocumentationTest, LettersNameTheBusinessAndATerminationEndsTheEmployme
   EXPECT_EQ(employee["end_date"], "2026-03-31");
 }
 
+TEST_F(HrDocumentationTest, ADraftedWarningLetterWarns) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  auto drafted = s.post("/ai/generate-document",
+                        {{"document_type", "warning_letter"},
+                         {"employee", {{"first_name", "Thandi"}, {"last_name", "Mokoena"}, {"position", "Clerk"}}},
+                         {"additional_details", {{"company_name", "Karoo Traders"}, {"incident", "Late three times"}}}},
+                        b.token);
+  ASSERT_EQ(drafted.status, 200) << drafted.raw;
+  std::string text = drafted.body["data"]["content"];
+  for (const char* expected : {"Written Warning", "Dear Thandi", "formal written warning from Karoo Traders",
+                               "employed as Clerk", "Late three times", "final written warning"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("applies to every employee"), std::string::npos) << text;
+}
+
 TEST_F(HrDocumentationTest, QueryPortfolioPathsServeOnlyTheirOwnBusiness) {
   ServiceProcess s;
   auto a = business(s, "a@example.com");

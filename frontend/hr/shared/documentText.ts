@@ -32,12 +32,15 @@ export function parseDetails(text: string): Record<string, unknown> {
   return details;
 }
 
-/** "warning_letter" -> "Warning Letter". */
+// Words of a type key written as capitals: "nda" is an NDA, never an "Nda".
+const ACRONYMS = new Set(['nda', 'sla', 'uif', 'paye', 'vat', 'hr', 'popia']);
+
+/** "warning_letter" -> "Warning Letter"; "nda" -> "NDA". */
 export function titleFromKey(key: string): string {
   return key
     .split('_')
     .filter(Boolean)
-    .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
+    .map((word) => (ACRONYMS.has(word.toLowerCase()) ? word.toUpperCase() : word.charAt(0).toUpperCase() + word.slice(1)))
     .join(' ');
 }
 
