@@ -57,7 +57,10 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
-      {"signing trail", {}, {{"0028_signing_trail", signingTrailSchema()}}, {}},
+      {"signing trail",
+       {},
+       {{"0028_signing_trail", signingTrailSchema()}, {"0028b_policy_batches", policyBatchesSchema()}},
+       {}},
   };
   return list;
 }

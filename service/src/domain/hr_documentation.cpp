@@ -24,6 +24,7 @@ const Columns_& policyColumns() {
                              {"d.portfolio_id", &Document::portfolioId},
                              {"d.employee_id", &Document::employeeId},
                              {"d.template_id", &Document::templateId},
+                             {"d.batch_id", &Document::batchId},
                              {"d.policy_type", &Document::policyType},
                              {"d.title", &Document::title},
                              {"d.body_html", &Document::bodyHtml},
@@ -228,6 +229,7 @@ json toJson(const Document& d) {
   if (d.kind == Kind::Policy) {
     j["template_id"] = orNull(d.templateId);
     j["policy_type"] = d.policyType;
+    j["batch_id"] = orNull(d.batchId);
     j["body_html"] = d.bodyHtml;
   } else if (d.kind == Kind::Warning) {
     j["warning_type"] = d.warningType;

@@ -34,6 +34,7 @@ struct Document {
   std::int64_t id = 0;
   std::int64_t portfolioId = 0;
   std::optional<std::int64_t> employeeId, templateId;
+  std::optional<std::int64_t> batchId;  // a policy issued to many employees at once (policy_batches.hpp)
   std::string title, status;
   std::string policyType, bodyHtml;                   // policies
   std::string warningType, description;               // warnings

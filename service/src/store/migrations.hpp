@@ -40,6 +40,7 @@ std::vector<std::string> gatewayApisSchema();      // checkouts made through a g
 std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 std::vector<std::string> signingTrailSchema();     // signing events, final signed PDFs, the person kept on a contract
+std::vector<std::string> policyBatchesSchema();    // policies issued to many employees at once
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();
