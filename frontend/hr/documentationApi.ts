@@ -127,3 +127,53 @@ export const acknowledgementApi = {
       'Acknowledgement failed',
     ),
 };
+
+/** A policy issued to many employees at once, with who acknowledged it. */
+export interface PolicyBatch {
+  id: number;
+  title: string;
+  policy_type: string;
+  created_at: string;
+  total: number;
+  acknowledged: number;
+  outstanding: number;
+}
+
+export interface PolicyBatchReport {
+  batch: PolicyBatch;
+  documents: PolicyDocument[];
+  /** Documents whose link could not be mailed, with why. */
+  not_sent?: { document_id: number; problem: string }[];
+}
+
+const batchesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/policies/batches`;
+const reportOf = (reply: unknown): PolicyBatchReport => {
+  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
+  return {
+    batch: (isObject(data.batch) ? data.batch : {}) as unknown as PolicyBatch,
+    documents: pickArray<PolicyDocument>(data, 'documents'),
+    not_sent: pickArray<{ document_id: number; problem: string }>(data, 'not_sent'),
+  };
+};
+
+export const policyBatchesApi = {
+  list: async (portfolioId: Id): Promise<PolicyBatch[]> => {
+    const reply = await http.request(batchesPath(portfolioId));
+    return isObject(reply) && isObject(reply.data) ? pickArray<PolicyBatch>(reply.data, 'batches') : [];
+  },
+  issue: async (
+    portfolioId: Id,
+    body: {
+      title: string;
+      body_html: string;
+      policy_type: string;
+      template_id?: number;
+      all: boolean;
+      employee_ids: number[];
+      send: boolean;
+    },
+  ): Promise<PolicyBatchReport> =>
+    reportOf(requireSuccess(await http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed')),
+  report: async (portfolioId: Id, id: Id): Promise<PolicyBatchReport> =>
+    reportOf(await http.request(`${batchesPath(portfolioId)}/${seg(id)}`)),
+};
