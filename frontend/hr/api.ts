@@ -1,5 +1,6 @@
 // HR documents: templates, employer signatures, drafting, contracts and the public signing page.
 import { http, requireSuccess, seg, withQuery, type RequestOptions } from '@/core/api';
+import { replyData, type SigningEvent } from '@/core/api/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import type { CompanyFacts } from './shared/documentText';
 
@@ -87,20 +88,7 @@ export interface PublicContract {
   };
 }
 
-export interface SigningEvent {
-  id: number;
-  event: string;
-  label: string;
-  at: string;
-  /** The time as Johannesburg reads it, with the zone. */
-  at_local: string;
-  signer_name: string;
-  signer_email: string;
-  ip: string;
-  user_agent: string;
-  document_sha256: string;
-  note: string;
-}
+export type { SigningEvent } from '@/core/api/contract';
 
 export type TemplateKind = 'policy' | 'contract';
 
@@ -171,10 +159,14 @@ export const contractsApi = {
         'Counter-signing failed',
       ),
     ),
-  trail: async (portfolioId: Id, id: Id): Promise<SigningEvent[]> => {
-    const reply = await http.request(`${contractsPath(portfolioId)}/${seg(id)}/trail`);
-    return isObject(reply) && isObject(reply.data) ? pickArray<SigningEvent>(reply.data, 'events') : [];
-  },
+  trail: async (portfolioId: Id, id: Id): Promise<SigningEvent[]> =>
+    (
+      await replyData(
+        'contractSigningTrail',
+        http.request(`${contractsPath(portfolioId)}/${seg(id)}/trail`),
+        'The signing record could not be loaded',
+      )
+    ).events,
   /** A fresh signing link to copy, without mail; the link sent before stops working. */
   mintSigningLink: async (portfolioId: Id, id: Id) =>
     requireSuccess(await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/signing-link`, {}), 'New link failed'),

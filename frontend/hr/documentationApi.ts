@@ -1,6 +1,7 @@
 // HR documents issued to one employee: policies (and other documents), warnings and terminations,
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
+import { replyData, type PolicyBatch } from '@/core/api/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
 
@@ -128,16 +129,7 @@ export const acknowledgementApi = {
     ),
 };
 
-/** A policy issued to many employees at once, with who acknowledged it. */
-export interface PolicyBatch {
-  id: number;
-  title: string;
-  policy_type: string;
-  created_at: string;
-  total: number;
-  acknowledged: number;
-  outstanding: number;
-}
+export type { PolicyBatch } from '@/core/api/contract';
 
 export interface PolicyBatchReport {
   batch: PolicyBatch;
@@ -157,10 +149,8 @@ const reportOf = (reply: unknown): PolicyBatchReport => {
 };
 
 export const policyBatchesApi = {
-  list: async (portfolioId: Id): Promise<PolicyBatch[]> => {
-    const reply = await http.request(batchesPath(portfolioId));
-    return isObject(reply) && isObject(reply.data) ? pickArray<PolicyBatch>(reply.data, 'batches') : [];
-  },
+  list: async (portfolioId: Id): Promise<PolicyBatch[]> =>
+    (await replyData('listPolicyBatches', http.request(batchesPath(portfolioId)), 'Failed to load issued policies')).batches,
   issue: async (
     portfolioId: Id,
     body: {

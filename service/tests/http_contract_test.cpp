@@ -226,6 +226,16 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
 
+  auto contract = s.post(
+      base + "/contracts",
+      {{"employee_id", std::stoll(employee)}, {"title", "Employment contract"}, {"body_html", "<p>Terms</p>"}}, token);
+  std::string contractId = contract.body["data"]["contract"]["id"].dump();
+  auto sent = s.post(base + "/contracts/" + contractId + "/send", json::object(), token);
+  s.get("/contracts/sign?token=" + sent.body["data"]["sign_token"].get<std::string>());
+  replies["contractSigningTrail"] = s.get(base + "/contracts/" + contractId + "/trail", token);
+  s.post(base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {
