@@ -192,7 +192,10 @@ test('signed on a phone after a resize, the signed PDF keeps its record and its 
   await page.goto('/hr/contracts');
   const row = page.getByRole('row', { name: /Phone contract/ });
   await row.getByRole('button', { name: 'Send signing link' }).click();
-  await page.getByRole('dialog', { name: 'Choose Employer Signature' }).getByRole('button', { name: 'Send Link' }).click();
+  const choice = page.getByRole('dialog', { name: 'Choose Employer Signature' });
+  // The test service's public address is this machine's: the sender is told before sending.
+  await expect(choice.getByRole('note')).toContainText('cannot open');
+  await choice.getByRole('button', { name: 'Send Link' }).click();
   await expect(row).toContainText('sent');
   const link = findLink((await waitForMail(service.dataDir, email)).text, '/contracts/sign?token=');
   expect(new URL(link).hostname).not.toBe('');

@@ -5,6 +5,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
 import { contractsApi, mergeSendReply, readSignatures, signaturesApi, type Contract, type EmployerSignature } from '../api';
+import LoopbackLinkWarning from '../shared/LoopbackLinkWarning';
 import { employerSignatureImageUrl } from '../shared/links';
 
 /** Choosing the employer signature, then sending the signing link; reports only what the service confirmed. */
@@ -79,6 +80,7 @@ export default function EmployerSignatureChoiceDialog({
       description="Select which employer signature to apply before sending the signing link."
     >
       <div className="space-y-3">
+        <LoopbackLinkWarning />
         {loading ? <p className="text-sm">Loading signatures…</p> : null}
         {!loading && signatures.length === 0 ? <p className="text-sm">No employer signatures found. Create one first.</p> : null}
         <div role="radiogroup" aria-label="Employer signatures" className="space-y-2">

@@ -7,6 +7,7 @@ import { Button, Card, CardContent, Dialog, Field, Input } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { policyBatchesApi, type PolicyBatchReport } from '../documentationApi';
 import RichTextEditor from '../shared/RichTextEditor';
+import LoopbackLinkWarning from '../shared/LoopbackLinkWarning';
 import TemplatePicker from '../shared/TemplatePicker';
 import { issuedToLabel, shownStatus } from './documentRules';
 
@@ -175,6 +176,7 @@ function IssueDialog({
           <input type="checkbox" checked={send} onChange={(e) => setSend(e.target.checked)} />
           Mail each employee their acknowledgement link now
         </label>
+        {send ? <LoopbackLinkWarning /> : null}
         <div className="flex justify-end gap-2">
           <Button variant="outline" onClick={onClose}>
             Cancel
