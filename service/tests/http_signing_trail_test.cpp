@@ -209,5 +209,21 @@ TEST_F(SigningTrailTest, DecliningAndEditingEndTheLink) {
   EXPECT_NE(trail.back()["at_local"].get<std::string>().find("SAST"), std::string::npos);
 }
 
+// An address that cannot take mail is refused in words, and nothing is sent or changed.
+TEST_F(SigningTrailTest, AnInvalidAddressIsRefusedOnSend) {
+  ServiceProcess s;
+  auto b = business(s);
+  long long id = contract(s, b);
+  {
+    Store store(s.database(), 1);
+    store.write([&](soci::session& sql) { sql << "UPDATE employees SET email = 'thandi at example'"; });
+  }
+  auto sent = s.post(b.base + "/" + std::to_string(id) + "/send", json::object(), b.token);
+  EXPECT_EQ(sent.status, 422) << sent.raw;
+  EXPECT_NE(sent.raw.find("is not a valid address"), std::string::npos) << sent.raw;
+  EXPECT_EQ(s.get(b.base + "/" + std::to_string(id), b.token).body["data"]["contract"]["status"], "pending");
+  EXPECT_TRUE(outboxMessagesTo(s, "thandi at example").empty());
+}
+
 }  // namespace
 }  // namespace vessra::test

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { errorMessage } from '@/core/api';
 import { PUBLIC_LINK_BASE } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
+import { formatSastDateTime } from '@/core/lib/dates';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
 import { contractsApi, mergeSendReply, type Contract } from '../api';
@@ -110,11 +111,11 @@ export default function ContractDetailsDialog({
             <dt>Employee:</dt>
             <dd>{contractPersonLabel(contract)}</dd>
             <dt>Created:</dt>
-            <dd>{show(contract.created_at)}</dd>
+            <dd>{formatSastDateTime(contract.created_at)}</dd>
             <dt>Updated:</dt>
-            <dd>{show(contract.updated_at)}</dd>
+            <dd>{formatSastDateTime(contract.updated_at)}</dd>
             <dt>Signed At:</dt>
-            <dd>{show(contract.signed_at)}</dd>
+            <dd>{formatSastDateTime(contract.signed_at)}</dd>
             <dt>Signed By:</dt>
             <dd>{show(contract.signed_by_name)}</dd>
             {contract.countersigned_at ? (
@@ -160,7 +161,7 @@ export default function ContractDetailsDialog({
                   Open Link
                 </Button>
               </div>
-              <p>Expires: {show(issued.sign_token_expires_at)}</p>
+              <p>Expires: {formatSastDateTime(issued.sign_token_expires_at)}</p>
             </div>
           ) : hasLink ? (
             <div className="space-y-2">
@@ -171,7 +172,7 @@ export default function ContractDetailsDialog({
               <Button size="sm" variant="outline" onClick={copy} disabled={copying}>
                 {copying ? 'Copying...' : 'Copy Link'}
               </Button>
-              <p>Expires: {show(issued.sign_token_expires_at)}</p>
+              <p>Expires: {formatSastDateTime(issued.sign_token_expires_at)}</p>
             </div>
           ) : (
             <p>No signing token. Send link to generate.</p>
