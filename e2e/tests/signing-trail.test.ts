@@ -264,3 +264,86 @@ test('signed on a phone after a resize, the signed PDF keeps its record and its 
   await expect(row).toContainText('voided');
   expect((await pdfOf(service.api.apiBase, pdfPath, token)).equals(signedCopy)).toBe(true);
 });
+
+test('edit before sending, remind, and the employer counter-signs after the employee', async ({ signedIn, service, browser }) => {
+  const { page, session } = signedIn;
+  const portfolioId = String(session.portfolio.id);
+  const token = session.tokens.access_token;
+  const email = `thandi.${Date.now()}@example.test`;
+  await addEmployee(service, portfolioId, token, email);
+  await service.api.expectOk(
+    'POST',
+    `/portfolios/${portfolioId}/contracts/employer-signatures`,
+    {
+      name: 'Sipho Dlamini',
+      position: 'Director',
+      is_default: true,
+      signature_data_url: `data:image/png;base64,${LOGO_PNG.toString('base64')}`,
+    },
+    token,
+  );
+  const employees = await service.api.expectOk('GET', `/portfolios/${portfolioId}/employees`, undefined, token);
+  const employeeId = (employees.data as { employees: { id: number }[] }).employees[0].id;
+  await service.api.expectOk(
+    'POST',
+    `/portfolios/${portfolioId}/contracts`,
+    { employee_id: employeeId, title: 'Draft terms', body_html: '<p>Hours 08:00 to 17:00</p>' },
+    token,
+  );
+
+  // Edited before sending.
+  await page.goto('/hr/contracts');
+  await page
+    .getByRole('row', { name: /Draft terms/ })
+    .getByRole('button', { name: 'Edit' })
+    .click();
+  const edit = page.getByRole('dialog', { name: 'Edit Contract' });
+  await edit.getByLabel('Title *').fill('Final terms');
+  await edit.getByRole('button', { name: 'Save Changes' }).click();
+  await expect(edit).toBeHidden();
+  await page.reload();
+  const row = page.getByRole('row', { name: /Final terms/ });
+  await expect(row).toBeVisible();
+
+  // Sent asking for the counter-signature, then reminded: only the newest link works.
+  await row.getByRole('button', { name: 'Send signing link' }).click();
+  const choice = page.getByRole('dialog', { name: 'Choose Employer Signature' });
+  await choice.getByLabel('The employer counter-signs in the app after the employee has signed').check();
+  await choice.getByRole('button', { name: 'Send Link' }).click();
+  await expect(row).toContainText('sent');
+  const first = findLink((await waitForMail(service.dataDir, email)).text, '/contracts/sign?token=');
+  await row.getByRole('button', { name: 'Remind' }).click();
+  await expect(page.getByText('Reminder sent')).toBeVisible();
+  await expect
+    .poll(async () => findLink((await waitForMail(service.dataDir, email)).text, '/contracts/sign?token='))
+    .not.toBe(first);
+  const reminded = findLink((await waitForMail(service.dataDir, email)).text, '/contracts/sign?token=');
+
+  const stranger = await browser.newContext();
+  const signer = await stranger.newPage();
+  await signer.goto(first);
+  await expect(signer.getByText(/This signing link is not valid/)).toBeVisible();
+  await signer.goto(reminded);
+  await signer.getByRole('checkbox').check();
+  await drawSignature(signer, 'Signature drawing area');
+  await signer.getByRole('button', { name: 'Acknowledge Contract' }).click();
+  await expect(signer.getByText('Contract signed')).toBeVisible();
+  await stranger.close();
+
+  // The employer counter-signs in the app; the contract is then complete.
+  await page.reload();
+  await expect(row).toContainText('awaiting counter-signature');
+  await row.getByRole('button', { name: 'Counter-sign' }).click();
+  const countersign = page.getByRole('dialog', { name: 'Counter-sign Contract' });
+  await expect(countersign.getByRole('radio', { name: /Sipho Dlamini/ })).toBeChecked();
+  await expectNoSeriousA11yViolations(page, 'counter-sign dialog');
+  await countersign.getByRole('button', { name: 'Counter-sign' }).click();
+  await expect(countersign).toBeHidden();
+  await page.reload();
+  await expect(row).toContainText('signed');
+  await expect(row).not.toContainText('awaiting');
+  await row.getByRole('button', { name: 'View details' }).click();
+  const record = page.getByRole('dialog', { name: /Contract #/ }).getByRole('region', { name: 'Signing record' });
+  for (const step of ['Sent for signing', 'Reminder sent', 'Signed', 'Counter-signed by the employer'])
+    await expect(record).toContainText(step);
+});
