@@ -347,3 +347,40 @@ test('edit before sending, remind, and the employer counter-signs after the empl
   for (const step of ['Sent for signing', 'Reminder sent', 'Signed', 'Counter-signed by the employer'])
     await expect(record).toContainText(step);
 });
+
+test('the employee declines through the link and the employer sees why', async ({ signedIn, service, browser }) => {
+  const { page, session } = signedIn;
+  const portfolioId = String(session.portfolio.id);
+  const token = session.tokens.access_token;
+  const email = `thandi.${Date.now()}@example.test`;
+  await addEmployee(service, portfolioId, token, email);
+  const employees = await service.api.expectOk('GET', `/portfolios/${portfolioId}/employees`, undefined, token);
+  const employeeId = (employees.data as { employees: { id: number }[] }).employees[0].id;
+  const created = await service.api.expectOk(
+    'POST',
+    `/portfolios/${portfolioId}/contracts`,
+    { employee_id: employeeId, title: 'Offer to decline', body_html: '<p>Salary R1</p>' },
+    token,
+  );
+  const contractId = (created.data as { contract: { id: number } }).contract.id;
+  await service.api.expectOk('POST', `/contracts/${contractId}/send?portfolio_id=${portfolioId}`, {}, token);
+  const link = findLink((await waitForMail(service.dataDir, email)).text, '/contracts/sign?token=');
+
+  const stranger = await browser.newContext();
+  const signer = await stranger.newPage();
+  await signer.goto(link);
+  await signer.getByRole('button', { name: 'Decline' }).click();
+  await signer.getByLabel(/Why do you decline/).fill('The salary is wrong');
+  await signer.getByRole('button', { name: 'Decline Contract' }).click();
+  await expect(signer.getByRole('region', { name: 'Contract Declined' })).toBeVisible();
+  await stranger.close();
+
+  await page.goto('/hr/contracts');
+  const row = page.getByRole('row', { name: /Offer to decline/ });
+  await expect(row).toContainText('declined');
+  await expect(row.getByRole('button', { name: 'Send signing link' })).toHaveCount(0);
+  await row.getByRole('button', { name: 'View details' }).click();
+  const details = page.getByRole('dialog', { name: /Contract #/ });
+  await expect(details).toContainText('The salary is wrong');
+  await expect(details.getByRole('region', { name: 'Signing record' })).toContainText('Declined');
+});
