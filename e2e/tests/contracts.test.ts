@@ -122,7 +122,7 @@ test('write a template, issue a contract from it, sign it signed out, get the si
   const stranger = await browser.newContext();
   const signer = await stranger.newPage();
   await signer.goto(mailed);
-  await expect(signer.getByText('Failed to load contract (404)')).toBeVisible();
+  await expect(signer.getByText(/This signing link is not valid/)).toBeVisible();
   await signer.goto(link);
   await expect(signer.getByText('Dear Thandi Mokoena, you start on 1 April 2026 as Bookkeeper.')).toBeVisible();
   const acknowledge = signer.getByRole('button', {

@@ -1,5 +1,6 @@
 // HR documents: templates, employer signatures, drafting, contracts and the public signing page.
 import { http, requireSuccess, seg, withQuery, type RequestOptions } from '@/core/api';
+import { replyData, type SigningEvent } from '@/core/api/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import type { CompanyFacts } from './shared/documentText';
 
@@ -49,6 +50,21 @@ export interface Contract {
   sign_url?: string | null;
   /** A link was issued (the service keeps only its hash). */
   has_signing_link?: boolean;
+  /** The person as the contract keeps them (also once their record is deleted). */
+  person_name?: string;
+  person_email?: string;
+  orientation?: string;
+  countersign_required?: boolean;
+  countersigned_at?: string | null;
+  countersigned_by_name?: string | null;
+  awaiting_countersignature?: boolean;
+  declined_at?: string | null;
+  decline_reason?: string | null;
+  voided_at?: string | null;
+  void_reason?: string | null;
+  /** SHA-256 of the text sent, and of the final signed PDF once every signature is given. */
+  sent_sha256?: string | null;
+  final_sha256?: string | null;
   /** Raised by every save; an update names the one it was based on. */
   version?: number;
   [key: string]: unknown;
@@ -71,6 +87,8 @@ export interface PublicContract {
     signature_image_url?: string | null;
   };
 }
+
+export type { SigningEvent } from '@/core/api/contract';
 
 export type TemplateKind = 'policy' | 'contract';
 
@@ -117,15 +135,38 @@ export const contractsApi = {
     http.sendJson('PATCH', `${contractsPath(portfolioId)}/${seg(id)}`, body),
   remove: (portfolioId: Id, id: Id) => http.request(`${contractsPath(portfolioId)}/${seg(id)}`, { method: 'DELETE' }),
   // Sending and e-mailing count as done only when the service says so.
-  send: async (portfolioId: Id, id: Id, employerSignatureId?: Id) =>
+  send: async (portfolioId: Id, id: Id, employerSignatureId?: Id, countersign?: boolean) =>
     requireSuccess(
-      await http.sendJson(
-        'POST',
-        withQuery(`/contracts/${seg(id)}/send`, { portfolio_id: portfolioId }),
-        employerSignatureId === undefined ? {} : { employer_signature_id: Number(employerSignatureId) },
-      ),
+      await http.sendJson('POST', withQuery(`/contracts/${seg(id)}/send`, { portfolio_id: portfolioId }), {
+        ...(employerSignatureId === undefined ? {} : { employer_signature_id: Number(employerSignatureId) }),
+        ...(countersign === undefined ? {} : { countersign }),
+      }),
       'Send failed',
     ),
+  /** Mails a fresh link; the one sent before stops working. */
+  remind: async (portfolioId: Id, id: Id) =>
+    requireSuccess(await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/remind`, {}), 'Reminder failed'),
+  voidContract: async (portfolioId: Id, id: Id, reason: string): Promise<Contract> =>
+    readContract(
+      requireSuccess(await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/void`, { reason }), 'Void failed'),
+    ),
+  countersign: async (portfolioId: Id, id: Id, employerSignatureId: Id): Promise<Contract> =>
+    readContract(
+      requireSuccess(
+        await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/countersign`, {
+          employer_signature_id: Number(employerSignatureId),
+        }),
+        'Counter-signing failed',
+      ),
+    ),
+  trail: async (portfolioId: Id, id: Id): Promise<SigningEvent[]> =>
+    (
+      await replyData(
+        'contractSigningTrail',
+        http.request(`${contractsPath(portfolioId)}/${seg(id)}/trail`),
+        'The signing record could not be loaded',
+      )
+    ).events,
   /** A fresh signing link to copy, without mail; the link sent before stops working. */
   mintSigningLink: async (portfolioId: Id, id: Id) =>
     requireSuccess(await http.sendJson('POST', `${contractsPath(portfolioId)}/${seg(id)}/signing-link`, {}), 'New link failed'),
@@ -154,6 +195,15 @@ export const publicContractApi = {
     requireSuccess(
       await http.request(withQuery('/contracts/sign', { token }), { ...ANONYMOUS, method: 'POST', body: JSON.stringify(body) }),
       'Sign failed',
+    ),
+  decline: async (token: string, body: { contract_id: unknown; reason: string }) =>
+    requireSuccess(
+      await http.request(withQuery('/contracts/sign/decline', { token }), {
+        ...ANONYMOUS,
+        method: 'POST',
+        body: JSON.stringify(body),
+      }),
+      'Decline failed',
     ),
 };
 
@@ -199,6 +249,12 @@ export function readGenerated(reply: unknown): { content: string; tokens: string
   const content = isObject(holder) && typeof holder.content === 'string' ? holder.content : '';
   const usage = isObject(holder) && isObject(holder.usage) ? holder.usage.total_tokens : undefined;
   return { content, tokens: usage === undefined || usage === null ? 'N/A' : String(usage) };
+}
+
+/** The contract of a `{ data: { contract } }` reply. */
+export function readContract(reply: unknown): Contract {
+  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
+  return (isObject(data.contract) ? data.contract : data) as Contract;
 }
 
 /** The send reply's `data` and `message` objects merged over the contract. */

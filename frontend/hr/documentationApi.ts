@@ -1,6 +1,7 @@
 // HR documents issued to one employee: policies (and other documents), warnings and terminations,
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
+import { replyData, type PolicyBatch } from '@/core/api/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
 
@@ -126,4 +127,43 @@ export const acknowledgementApi = {
       await http.request('/acknowledgements', { ...PUBLIC_REQUEST, method: 'POST', body: JSON.stringify({ token, name }) }),
       'Acknowledgement failed',
     ),
+};
+
+export type { PolicyBatch } from '@/core/api/contract';
+
+export interface PolicyBatchReport {
+  batch: PolicyBatch;
+  documents: PolicyDocument[];
+  /** Documents whose link could not be mailed, with why. */
+  not_sent?: { document_id: number; problem: string }[];
+}
+
+const batchesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/policies/batches`;
+const reportOf = (reply: unknown): PolicyBatchReport => {
+  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
+  return {
+    batch: (isObject(data.batch) ? data.batch : {}) as unknown as PolicyBatch,
+    documents: pickArray<PolicyDocument>(data, 'documents'),
+    not_sent: pickArray<{ document_id: number; problem: string }>(data, 'not_sent'),
+  };
+};
+
+export const policyBatchesApi = {
+  list: async (portfolioId: Id): Promise<PolicyBatch[]> =>
+    (await replyData('listPolicyBatches', http.request(batchesPath(portfolioId)), 'Failed to load issued policies')).batches,
+  issue: async (
+    portfolioId: Id,
+    body: {
+      title: string;
+      body_html: string;
+      policy_type: string;
+      template_id?: number;
+      all: boolean;
+      employee_ids: number[];
+      send: boolean;
+    },
+  ): Promise<PolicyBatchReport> =>
+    reportOf(requireSuccess(await http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed')),
+  report: async (portfolioId: Id, id: Id): Promise<PolicyBatchReport> =>
+    reportOf(await http.request(`${batchesPath(portfolioId)}/${seg(id)}`)),
 };

@@ -274,6 +274,15 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.post(base + "/leave/requests/" + leaveRequest + "/approve", {{"beyond_balance_confirmed", true}}, token);
   replies["listLeaveRequests"] = s.get("/employees/E1/leave/requests" + inPortfolio, token);
   replies["getLeaveSummary"] = s.get("/employees/E1/leave/summary" + inPortfolio + "&year=2025", token);
+  auto contract = s.post(
+      base + "/contracts",
+      {{"employee_id", std::stoll(employee)}, {"title", "Employment contract"}, {"body_html", "<p>Terms</p>"}}, token);
+  std::string contractId = contract.body["data"]["contract"]["id"].dump();
+  auto sent = s.post(base + "/contracts/" + contractId + "/send", json::object(), token);
+  s.get("/contracts/sign?token=" + sent.body["data"]["sign_token"].get<std::string>());
+  replies["contractSigningTrail"] = s.get(base + "/contracts/" + contractId + "/trail", token);
+  s.post(base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
 
   Validator validator(doc);
   auto ops = operations(doc);

@@ -311,6 +311,115 @@ TEST_F(HrDocumentationTest, PdfsShowTheDocumentAndGoOutAsAttachments) {
   EXPECT_NE(mails[0].find("JVBERi0"), std::string::npos);  // "%PDF-" in base64
 }
 
+TEST_F(HrDocumentationTest, LettersNameTheBusinessAndATerminationEndsTheEmployment) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  json badDate = sample("terminations", b.employee);
+  badDate["effective_date"] = "31/03/2026";
+  EXPECT_EQ(s.post(b.base + "/terminations", badDate, b.token).status, 422);
+  EXPECT_EQ(s.get(b.base + "/employees/" + std::to_string(b.employee), b.token).body["data"]["employee"]["status"],
+            "active");
+
+  struct Case {
+    std::string plural, name;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"warnings", "warning", {"Co a@example.com", "Date issued", "Written warning", "Signature:"}},
+      {"terminations",
+       "termination",
+       {"Co a@example.com", "Date issued", "Last day of employment: 31 March 2026",
+        "Reason for termination: Operational requirements", "Signature:"}},
+  };
+  for (const auto& c : cases) {
+    auto made = s.post(b.base + "/" + c.plural, sample(c.plural, b.employee), b.token);
+    ASSERT_EQ(made.status, 201) << made.raw;
+    auto pdf = s.get("/" + c.plural + "/" + made.body["data"][c.name]["id"].dump() + "/pdf?portfolio_id=" + b.portfolio,
+                     b.token);
+    std::string text = pdfText(s, pdf.raw);
+    for (const auto& expected : c.shown) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  // The termination ended the employment, as payroll reads it.
+  auto employee = s.get(b.base + "/employees/" + std::to_string(b.employee), b.token).body["data"]["employee"];
+  EXPECT_EQ(employee["status"], "terminated");
+  EXPECT_EQ(employee["end_date"], "2026-03-31");
+}
+
+TEST_F(HrDocumentationTest, ADraftedWarningLetterWarns) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  auto drafted = s.post("/ai/generate-document",
+                        {{"document_type", "warning_letter"},
+                         {"employee", {{"first_name", "Thandi"}, {"last_name", "Mokoena"}, {"position", "Clerk"}}},
+                         {"additional_details", {{"company_name", "Karoo Traders"}, {"incident", "Late three times"}}}},
+                        b.token);
+  ASSERT_EQ(drafted.status, 200) << drafted.raw;
+  std::string text = drafted.body["data"]["content"];
+  for (const char* expected : {"Written Warning", "Dear Thandi", "formal written warning from Karoo Traders",
+                               "employed as Clerk", "Late three times", "final written warning"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_EQ(text.find("applies to every employee"), std::string::npos) << text;
+}
+
+TEST_F(HrDocumentationTest, APolicyIssuedToEveryoneReportsWhoAcknowledged) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  auto second = s.post(b.base + "/employees",
+                       {{"first_name", "Sipho"},
+                        {"last_name", "Dlamini"},
+                        {"email", "s@example.co.za"},
+                        {"phone", "0821234568"},
+                        {"position", "Driver"},
+                        {"department", "Ops"},
+                        {"start_date", "2026-02-01"}},
+                       b.token);
+  ASSERT_EQ(second.status, 201) << second.raw;
+  {
+    Store store(s.database(), 1);
+    store.write([&](soci::session& sql) { sql << "UPDATE employees SET email = '' WHERE first_name = 'Sipho'"; });
+  }
+  json policy = {{"title", "Leave Policy"},
+                 {"policy_type", "policy"},
+                 {"body_html", "<p>[Company Name] grants [Employee First Name] leave as [Job Title/Position].</p>"}};
+  EXPECT_EQ(s.post(b.base + "/policies/batches", policy, b.token).status, 422);  // nobody chosen
+  json foreign = policy;
+  foreign["employee_ids"] = {b.employee, 999999};
+  EXPECT_EQ(s.post(b.base + "/policies/batches", foreign, b.token).status, 422);
+
+  policy["all"] = true;
+  policy["send"] = true;
+  auto issued = s.post(b.base + "/policies/batches", policy, b.token);
+  ASSERT_EQ(issued.status, 201) << issued.raw;
+  auto data = issued.body["data"];
+  ASSERT_EQ(data["documents"].size(), 2u);
+  EXPECT_EQ(data["batch"]["outstanding"], 2);
+  // Sipho has no address: listed as not sent, Thandi's link went out.
+  ASSERT_EQ(data["not_sent"].size(), 1u) << data.dump();
+  std::string thandi;
+  for (const auto& d : data["documents"])
+    if (d["first_name"] == "Thandi") {
+      EXPECT_EQ(d["body_html"], "<p>Co a@example.com grants Thandi leave as Clerk.</p>");
+      EXPECT_EQ(d["status"], "sent");
+      thandi = d["id"].dump();
+    }
+  ASSERT_FALSE(thandi.empty());
+  auto mails = outbox(s);
+  ASSERT_EQ(mails.size(), 1u);
+  auto at = mails[0].find("/acknowledge?token=");
+  ASSERT_NE(at, std::string::npos);
+  std::string token = mails[0].substr(at + 19, 43);
+  auto acknowledged = s.post("/acknowledgements", {{"token", token}, {"name", "Thandi Mokoena"}});
+  ASSERT_EQ(acknowledged.status, 200) << acknowledged.raw << " " << token;
+
+  auto report = s.get(b.base + "/policies/batches/" + data["batch"]["id"].dump(), b.token);
+  ASSERT_EQ(report.status, 200) << report.raw;
+  EXPECT_EQ(report.body["data"]["batch"]["acknowledged"], 1);
+  EXPECT_EQ(report.body["data"]["batch"]["outstanding"], 1);
+  auto listed = s.get(b.base + "/policies/batches", b.token).body["data"]["batches"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["acknowledged"], 1);
+}
+
 TEST_F(HrDocumentationTest, QueryPortfolioPathsServeOnlyTheirOwnBusiness) {
   ServiceProcess s;
   auto a = business(s, "a@example.com");

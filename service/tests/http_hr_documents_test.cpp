@@ -329,7 +329,8 @@ TEST_F(HrDocumentsTest, ASigningLinkSignsOnceItsOwnContract) {
         EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
         ++attached;
       }
-  EXPECT_EQ(attached, 2);
+  // The signed copy mailed on signing, then the two asked for.
+  EXPECT_EQ(attached, 3);
   // The contract's title, chosen by a member, never opens a subject.
   for (const auto& m : outboxMessagesTo(s, "t@example.co.za")) {
     auto at = m.find("\r\nSubject: ");

@@ -76,6 +76,10 @@ TEST_F(VersionsTest, AStaleSaveIsRefusedAndKeepsTheNewerOne) {
     ASSERT_TRUE(recordOfCollection.count(k.collection)) << "no example record";
     json record = recordOfCollection[k.collection];
     std::string path = RouteTable::fill(k.collection, {{"portfolio", portfolio}}) + "/" + record["id"].dump();
+    // The version an editor loads now: a later example may have changed the record since it was
+    // made (a termination ends its employee's employment).
+    if (auto now = s.get(path, token); now.status == 200 && recordOf(now.body["data"]).contains("version"))
+      record = recordOf(now.body["data"]);
     json loaded = record["version"];
     ASSERT_TRUE(loaded.is_number_integer()) << record.dump();
 

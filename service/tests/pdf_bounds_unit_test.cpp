@@ -65,7 +65,7 @@ class PdfBounds : public ::testing::Test {
     auto file = dir_ / "out.pdf";
     std::ofstream(file, std::ios::binary) << pdf;
     std::string out;
-    FILE* pipe = popen(("pdftotext '" + file.string() + "' -").c_str(), "r");
+    FILE* pipe = popen(("pdftotext -layout '" + file.string() + "' -").c_str(), "r");
     char buf[4096];
     for (std::size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
     if (pipe) pclose(pipe);
@@ -74,6 +74,27 @@ class PdfBounds : public ::testing::Test {
 
   fs::path dir_;
 };
+
+// The alignment the editor keeps reaches the page: -layout places each line where it stands.
+TEST_F(PdfBounds, ParagraphsAndHeadingsKeepTheirAlignment) {
+  pdf::Document doc{"Letter",
+                    "<h2 style=\"text-align: center\">Centred heading</h2><p style=\"text-align: right\">Right "
+                    "line</p><p>Left line</p>",
+                    false,
+                    "",
+                    {}};
+  std::string out = text(pdf::documentPdf(doc, dir_));
+  auto column = [&](const std::string& words) {
+    auto at = out.find(words);
+    if (at == std::string::npos) return std::string::npos;
+    auto lineStart = out.rfind('\n', at);
+    return at - (lineStart == std::string::npos ? 0 : lineStart + 1);
+  };
+  ASSERT_NE(column("Left line"), std::string::npos) << out;
+  EXPECT_LT(column("Left line"), 5u) << out;
+  EXPECT_GT(column("Centred heading"), 8u) << out;
+  EXPECT_GT(column("Right line"), column("Centred heading")) << out;
+}
 
 TEST_F(PdfBounds, ImagesBeyondTheUploadLimitsAreLeftOutUndecoded) {
   const std::string placeholder = "Image left out";

@@ -65,6 +65,24 @@ TEST(RichTextBounds, OrdinaryBodiesAtTheLimitsAreKeptWhole) {
             "<table><tbody><tr><td colspan=\"2\">t</td></tr></tbody></table>e</div>");
 }
 
+TEST(RichTextAllowlist, TextAlignmentIsTheOnlyStyleKept) {
+  struct Case {
+    const char* html;
+    const char* clean;
+  };
+  const Case cases[] = {
+      {"<p style=\"text-align: center\">a</p>", "<p style=\"text-align: center\">a</p>"},
+      {"<h2 style=\"TEXT-ALIGN:Right;\">a</h2>", "<h2 style=\"text-align: right\">a</h2>"},
+      {"<table><tr><td style=\"text-align: justify\">a</td></tr></table>",
+       "<table><tbody><tr><td style=\"text-align: justify\">a</td></tr></tbody></table>"},
+      // Anything beyond one alignment drops the whole attribute.
+      {"<p style=\"text-align: center; background: url(x)\">a</p>", "<p>a</p>"},
+      {"<p style=\"position: fixed\">a</p>", "<p>a</p>"},
+      {"<span style=\"text-align: center\">a</span>", "<span>a</span>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(html::sanitize(c.html), c.clean) << c.html;
+}
+
 TEST(DatabaseErrorLog, TheStatementIsLoggedWithoutItsBoundValues) {
   soci::session sql("sqlite3", "db=:memory:");
   sql << "CREATE TABLE people (email TEXT NOT NULL UNIQUE, id_number TEXT NOT NULL CHECK (length(id_number) = 13))";

@@ -190,6 +190,19 @@ TEST_F(Unit, PostgresUrlBecomesKeywordPairs) {
 
 // Business dates are Johannesburg's (UTC+2): a local day starts at 22:00 UTC the day before,
 // which is where month, year and leap-day boundaries are easy to get wrong.
+TEST(Calendar, StoredStampsReadInJohannesburgWithTheZone) {
+  struct Case {
+    const char* utc;
+    const char* local;
+  };
+  // 22:38 UTC on the last day of the year is 00:38 of the next in Johannesburg (UTC+2).
+  for (const Case& c : {Case{"2026-12-31T22:38:05Z", "1 January 2027, 00:38:05 SAST"},
+                        Case{"2024-02-28T23:00:00Z", "29 February 2024, 01:00:00 SAST"},
+                        Case{"2025-06-15T08:00:00Z", "15 June 2025, 10:00:00 SAST"}, Case{"not a stamp", "not a stamp"},
+                        Case{"2025-02-30T01:00:00Z", "2025-02-30T01:00:00Z"}})
+    EXPECT_EQ(calendar::localStamp(c.utc), c.local) << c.utc;
+}
+
 TEST(Calendar, DateArithmeticAndLocalDayStarts) {
   struct Case {
     const char* date;

@@ -18,6 +18,8 @@ export type PayrollRun = Schemas['PayrollRun'];
 export type Payslip = Schemas['Payslip'];
 export type PayslipLine = Schemas['PayslipLine'];
 export type Pagination = Schemas['Pagination'];
+export type SigningEvent = Schemas['SigningEvent'];
+export type PolicyBatch = Schemas['PolicyBatch'];
 
 export type OperationId = keyof operations;
 

@@ -99,3 +99,22 @@ export function formatLongDate(value: unknown, empty = '—'): string {
   const date = readDate(value);
   return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'long', year: 'numeric' }) : empty;
 }
+
+/**
+ * A stored UTC stamp as Johannesburg reads it, with the zone, whatever zone the reader's device
+ * is in: "1 Jan 2027, 00:38 SAST" for 2026-12-31T22:38Z. Signing pages and records show this.
+ */
+export function formatSastDateTime(value: unknown, empty = '—'): string {
+  const date = readDate(value);
+  if (!date) return empty;
+  const text = date.toLocaleString(DISPLAY_LOCALE, {
+    timeZone: 'Africa/Johannesburg',
+    day: 'numeric',
+    month: 'short',
+    year: 'numeric',
+    hour: '2-digit',
+    minute: '2-digit',
+    hourCycle: 'h23',
+  });
+  return `${text} SAST`;
+}

@@ -1,5 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { addDays, formatDate, formatDateTime, parseLocalDate, toLocalDateString, todayDate, todayLocal } from './dates';
+import {
+  addDays,
+  formatDate,
+  formatDateTime,
+  formatSastDateTime,
+  parseLocalDate,
+  toLocalDateString,
+  todayDate,
+  todayLocal,
+} from './dates';
 import { formatMoney } from './money';
 import { asArray, asObject, pick, pickArray } from './reply';
 
@@ -75,6 +84,13 @@ describe('local dates', () => {
   ])('formats %j as %j and %j', (input, day, moment) => {
     expect(plain(formatDate(input))).toBe(day);
     expect(plain(formatDateTime(input))).toBe(moment);
+  });
+
+  it('shows stored stamps in Johannesburg time with the zone, across its midnight', () => {
+    // 22:38 UTC on 31 December is 00:38 on 1 January in South Africa (UTC+2).
+    expect(plain(formatSastDateTime('2026-12-31T22:38:05Z'))).toBe('01 Jan 2027, 00:38 SAST');
+    expect(plain(formatSastDateTime('2025-06-15T08:00:00Z'))).toBe('15 Jun 2025, 10:00 SAST');
+    expect(formatSastDateTime('')).toBe('—');
   });
 });
 

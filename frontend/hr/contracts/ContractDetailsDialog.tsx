@@ -1,13 +1,15 @@
 import { useState } from 'react';
-import { ApiError, errorMessage } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { PUBLIC_LINK_BASE } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
+import { formatSastDateTime } from '@/core/lib/dates';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
 import { contractsApi, mergeSendReply, type Contract } from '../api';
 import SafeHtml from '../shared/SafeHtml';
 import { signingLink } from '../shared/links';
-import { contractPersonLabel, isSigned } from './contractRules';
+import { contractPersonLabel, contractStatusLabel, hasSignedCopy, isClosed } from './contractRules';
+import SigningTrail from './SigningTrail';
 
 const show = (value: unknown) => (value === undefined || value === null || value === '' ? '—' : String(value));
 
@@ -45,8 +47,7 @@ export default function ContractDetailsDialog({
       await contractsApi.emailPdf(portfolioId, contract.id, unsigned);
       toast({ title: 'Email sent' });
     } catch (error) {
-      const detail = error instanceof ApiError ? `HTTP ${error.status}` : errorMessage(error, '');
-      toast({ title: 'Email failed', description: detail, variant: 'destructive' });
+      toast({ title: 'Email failed', description: errorMessage(error, ''), variant: 'destructive' });
     } finally {
       setEmailing(false);
     }
@@ -102,19 +103,39 @@ export default function ContractDetailsDialog({
           <h3 className="mb-1 font-semibold">Meta</h3>
           <dl className="grid grid-cols-[7rem_1fr] gap-1">
             <dt>Status:</dt>
-            <dd>{contract.status ? <span className="rounded bg-muted px-2 py-0.5">{contract.status}</span> : '—'}</dd>
+            <dd>
+              {contract.status ? <span className="rounded bg-muted px-2 py-0.5">{contractStatusLabel(contract)}</span> : '—'}
+            </dd>
             <dt>Template:</dt>
             <dd>{show(contract.template_id)}</dd>
             <dt>Employee:</dt>
             <dd>{contractPersonLabel(contract)}</dd>
             <dt>Created:</dt>
-            <dd>{show(contract.created_at)}</dd>
+            <dd>{formatSastDateTime(contract.created_at)}</dd>
             <dt>Updated:</dt>
-            <dd>{show(contract.updated_at)}</dd>
+            <dd>{formatSastDateTime(contract.updated_at)}</dd>
             <dt>Signed At:</dt>
-            <dd>{show(contract.signed_at)}</dd>
+            <dd>{formatSastDateTime(contract.signed_at)}</dd>
             <dt>Signed By:</dt>
             <dd>{show(contract.signed_by_name)}</dd>
+            {contract.countersigned_at ? (
+              <>
+                <dt>Counter-signed:</dt>
+                <dd>{show(contract.countersigned_by_name)}</dd>
+              </>
+            ) : null}
+            {contract.void_reason ? (
+              <>
+                <dt>Voided:</dt>
+                <dd>{contract.void_reason}</dd>
+              </>
+            ) : null}
+            {contract.decline_reason || contract.declined_at ? (
+              <>
+                <dt>Declined:</dt>
+                <dd>{show(contract.decline_reason)}</dd>
+              </>
+            ) : null}
           </dl>
         </section>
         <section>
@@ -140,7 +161,7 @@ export default function ContractDetailsDialog({
                   Open Link
                 </Button>
               </div>
-              <p>Expires: {show(issued.sign_token_expires_at)}</p>
+              <p>Expires: {formatSastDateTime(issued.sign_token_expires_at)}</p>
             </div>
           ) : hasLink ? (
             <div className="space-y-2">
@@ -151,7 +172,7 @@ export default function ContractDetailsDialog({
               <Button size="sm" variant="outline" onClick={copy} disabled={copying}>
                 {copying ? 'Copying...' : 'Copy Link'}
               </Button>
-              <p>Expires: {show(issued.sign_token_expires_at)}</p>
+              <p>Expires: {formatSastDateTime(issued.sign_token_expires_at)}</p>
             </div>
           ) : (
             <p>No signing token. Send link to generate.</p>
@@ -165,12 +186,12 @@ export default function ContractDetailsDialog({
           </div>
           <div>
             <p className="font-medium">Signed Document</p>
-            {isSigned(contract) ? documents(false) : <p>Not signed yet.</p>}
+            {hasSignedCopy(contract) ? documents(false) : <p>Not signed yet.</p>}
           </div>
           <div>
             <p className="font-medium">Signing Actions</p>
             <div className="flex gap-2">
-              <Button size="sm" onClick={() => onSend(contract)} disabled={sending}>
+              <Button size="sm" onClick={() => onSend(contract)} disabled={sending || isClosed(contract)}>
                 {sending ? 'Sending...' : 'Send Signing Link'}
               </Button>
               <Button size="sm" variant="outline" onClick={copy} disabled={copying || !hasLink}>
@@ -183,6 +204,7 @@ export default function ContractDetailsDialog({
             </p>
           </div>
         </section>
+        <SigningTrail contract={contract} />
         <section>
           <h3 className="mb-1 font-semibold"> Body</h3>
           <div className="max-h-80 overflow-y-auto rounded border border-border p-3">

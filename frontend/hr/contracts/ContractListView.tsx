@@ -7,12 +7,21 @@ import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import { contractsApi, peopleApi, readCompanyFacts, readContracts, readPeople, type Contract } from '../api';
+import { contractsApi, mergeSendReply, peopleApi, readCompanyFacts, readContracts, readPeople, type Contract } from '../api';
 import type { CompanyFacts } from '../shared/documentText';
 import ContractCreateDialog from './ContractCreateDialog';
 import ContractDetailsDialog from './ContractDetailsDialog';
 import EmployerSignatureChoiceDialog from './EmployerSignatureChoiceDialog';
-import { contractPersonLabel, isSigned, type ContractType } from './contractRules';
+import { ContractEditDialog, CountersignDialog, VoidContractDialog } from './ContractActionDialogs';
+import {
+  contractKind,
+  contractPersonLabel,
+  contractStatusLabel,
+  hasSignedCopy,
+  isClosed,
+  isSigned,
+  type ContractType,
+} from './contractRules';
 
 const TABS = [
   { key: 'employee' as const, label: 'Employee Contracts' },
@@ -28,6 +37,9 @@ export default function ContractListView() {
   const [choosing, setChoosing] = useState<Contract | null>(null);
   const [sending, setSending] = useState(false);
   const [deleting, setDeleting] = useState<Contract | null>(null);
+  const [voiding, setVoiding] = useState<Contract | null>(null);
+  const [editing, setEditing] = useState<Contract | null>(null);
+  const [countersigning, setCountersigning] = useState<Contract | null>(null);
 
   const list = useResource(portfolioId === undefined ? null : async () => readContracts(await contractsApi.list(portfolioId)), [
     portfolioId,
@@ -52,7 +64,7 @@ export default function ContractListView() {
     if (list.error) toast({ title: 'Failed to load contracts', description: list.error, variant: 'destructive' });
   }, [list.error]);
 
-  const contracts = (list.data ?? []).filter((c) => (tab === 'employee' ? c.employee_id : c.client_id));
+  const contracts = (list.data ?? []).filter((c) => contractKind(c) === tab);
 
   const replaceContract = (updated: Contract) => {
     list.setData((rows) => rows?.map((c) => (String(c.id) === String(updated.id) ? updated : c)));
@@ -72,6 +84,16 @@ export default function ContractListView() {
       }
     } catch (error) {
       toast({ title: 'PDF download failed', description: errorMessage(error, ''), variant: 'destructive' });
+    }
+  };
+
+  const remind = async (c: Contract) => {
+    if (portfolioId === undefined) return;
+    try {
+      replaceContract(mergeSendReply(c, await contractsApi.remind(portfolioId, c.id)));
+      toast({ title: 'Reminder sent', description: 'A new link was mailed; the one sent before no longer works.' });
+    } catch (error) {
+      toast({ title: 'Reminder failed', description: errorMessage(error, ''), variant: 'destructive' });
     }
   };
 
@@ -132,9 +154,9 @@ export default function ContractListView() {
                     <td className="px-2 py-2">
                       {c.status ? (
                         <span
-                          className={`rounded px-2 py-0.5 text-xs ${isSigned(c) ? 'bg-green-100 text-green-900' : 'bg-amber-100 text-amber-900'}`}
+                          className={`rounded px-2 py-0.5 text-xs ${isSigned(c) && !c.awaiting_countersignature ? 'bg-green-100 text-green-900' : 'bg-amber-100 text-amber-900'}`}
                         >
-                          {c.status}
+                          {contractStatusLabel(c)}
                         </span>
                       ) : (
                         '—'
@@ -144,17 +166,42 @@ export default function ContractListView() {
                       <Button size="sm" variant="ghost" onClick={() => setDetails(c)}>
                         View details
                       </Button>
-                      <Button size="sm" variant="ghost" onClick={() => setChoosing(c)}>
-                        Send signing link
-                      </Button>
-                      {isSigned(c) ? (
+                      {!isClosed(c) ? (
+                        <>
+                          <Button size="sm" variant="ghost" onClick={() => setEditing(c)}>
+                            Edit
+                          </Button>
+                          <Button size="sm" variant="ghost" onClick={() => setChoosing(c)}>
+                            Send signing link
+                          </Button>
+                        </>
+                      ) : null}
+                      {c.status === 'sent' && c.has_signing_link ? (
+                        <Button size="sm" variant="ghost" onClick={() => remind(c)}>
+                          Remind
+                        </Button>
+                      ) : null}
+                      {c.awaiting_countersignature ? (
+                        <Button size="sm" variant="ghost" onClick={() => setCountersigning(c)}>
+                          Counter-sign
+                        </Button>
+                      ) : null}
+                      {hasSignedCopy(c) ? (
                         <Button size="sm" variant="ghost" onClick={() => openPdf(c, false, false)}>
                           Download signed PDF
                         </Button>
                       ) : null}
-                      <Button size="sm" variant="ghost" onClick={() => setDeleting(c)}>
-                        Delete
-                      </Button>
+                      {isClosed(c) ? (
+                        c.status !== 'voided' ? (
+                          <Button size="sm" variant="ghost" onClick={() => setVoiding(c)}>
+                            Void
+                          </Button>
+                        ) : null
+                      ) : (
+                        <Button size="sm" variant="ghost" onClick={() => setDeleting(c)}>
+                          Delete
+                        </Button>
+                      )}
                     </td>
                   </tr>
                 ))
@@ -186,6 +233,9 @@ export default function ContractListView() {
         onSent={replaceContract}
         onBusy={setSending}
       />
+      <VoidContractDialog contract={voiding} onClose={() => setVoiding(null)} onVoided={replaceContract} />
+      <ContractEditDialog contract={editing} onClose={() => setEditing(null)} onSaved={replaceContract} />
+      <CountersignDialog contract={countersigning} onClose={() => setCountersigning(null)} onSigned={replaceContract} />
       <ConfirmDialog
         open={deleting !== null}
         title="Delete this contract?"

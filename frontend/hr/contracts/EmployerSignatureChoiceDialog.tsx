@@ -1,10 +1,11 @@
 import { useEffect, useState } from 'react';
-import { ApiError, errorMessage } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { API_BASE_URL } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
 import { contractsApi, mergeSendReply, readSignatures, signaturesApi, type Contract, type EmployerSignature } from '../api';
+import LoopbackLinkWarning from '../shared/LoopbackLinkWarning';
 import { employerSignatureImageUrl } from '../shared/links';
 
 /** Choosing the employer signature, then sending the signing link; reports only what the service confirmed. */
@@ -25,12 +26,14 @@ export default function EmployerSignatureChoiceDialog({
   const [loading, setLoading] = useState(false);
   const [chosen, setChosen] = useState('');
   const [busy, setBusy] = useState(false);
+  const [countersign, setCountersign] = useState(false);
 
   useEffect(() => {
     if (!contract || portfolioId === undefined) return;
     let live = true;
     setLoading(true);
     setChosen('');
+    setCountersign(Boolean(contract.countersign_required));
     signaturesApi
       .list(portfolioId)
       .then((reply) => {
@@ -57,12 +60,11 @@ export default function EmployerSignatureChoiceDialog({
     setBusy(true);
     onBusy?.(true);
     try {
-      const reply = await contractsApi.send(portfolioId, contract.id, chosen);
+      const reply = await contractsApi.send(portfolioId, contract.id, chosen, countersign);
       onSent(mergeSendReply(contract, reply));
       toast({ title: 'Signing link sent' });
     } catch (error) {
-      const detail = error instanceof ApiError ? `HTTP ${error.status}` : errorMessage(error, 'Send failed');
-      toast({ title: 'Send failed', description: detail, variant: 'destructive' });
+      toast({ title: 'Send failed', description: errorMessage(error, 'Send failed'), variant: 'destructive' });
     } finally {
       setBusy(false);
       onBusy?.(false);
@@ -78,6 +80,7 @@ export default function EmployerSignatureChoiceDialog({
       description="Select which employer signature to apply before sending the signing link."
     >
       <div className="space-y-3">
+        <LoopbackLinkWarning />
         {loading ? <p className="text-sm">Loading signatures…</p> : null}
         {!loading && signatures.length === 0 ? <p className="text-sm">No employer signatures found. Create one first.</p> : null}
         <div role="radiogroup" aria-label="Employer signatures" className="space-y-2">
@@ -108,6 +111,10 @@ export default function EmployerSignatureChoiceDialog({
             );
           })}
         </div>
+        <label className="flex items-center gap-2 text-sm">
+          <input type="checkbox" checked={countersign} onChange={(e) => setCountersign(e.target.checked)} />
+          The employer counter-signs in the app after the employee has signed
+        </label>
         <p className="text-sm">Contract: {contract?.title || `#${String(contract?.id ?? '')}`}</p>
         <div className="flex justify-end gap-2">
           <Button variant="outline" onClick={onClose}>

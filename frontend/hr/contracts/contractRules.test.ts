@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contractCreateBody, contractPersonLabel, draftingPerson, findPerson } from './contractRules';
+import { contractCreateBody, contractKind, contractPersonLabel, draftingPerson, findPerson } from './contractRules';
 
 // Employee 7's number is "3", which is also employee 3's record id.
 const people = [
@@ -40,7 +40,14 @@ describe('contractPersonLabel', () => {
     [{ id: 1, employee_id: 7 }, '7'],
     [{ id: 1, contract_type: 'client', client_id: 4, client_name: 'Acme' }, 'Acme'],
     [{ id: 1, contract_type: 'client' }, '—'],
+    // The employee's record was deleted: the contract keeps their name.
+    [{ id: 1, contract_type: 'employee', employee_id: null, person_name: 'Thandi Mokoena' }, 'Thandi Mokoena'],
   ])('%j', (contract, label) => {
     expect(contractPersonLabel(contract)).toBe(label);
+  });
+
+  it('lists a contract under its stored kind once the person record is gone', () => {
+    expect(contractKind({ id: 1, contract_type: 'employee', employee_id: null })).toBe('employee');
+    expect(contractKind({ id: 1, client_id: 4 })).toBe('client');
   });
 });

@@ -11,11 +11,28 @@ const firstText = (record: Person, ...keys: string[]) => {
   return '';
 };
 
-/** The list's name column: first and last name when a first name exists, else the ids. */
+/** The list's name column: first and last name when a first name exists, else the name the contract kept, else the ids. */
 export function contractPersonLabel(c: Contract): string {
-  if (c.contract_type === 'client' || (c.client_id && !c.employee_id)) return text(c.client_name) || text(c.client_id) || '—';
+  if (contractKind(c) === 'client') return text(c.client_name) || text(c.person_name) || text(c.client_id) || '—';
   if (c.first_name) return `${c.first_name} ${c.last_name ?? ''}`.trim();
-  return text(c.employee_id) || text(c.employee_number) || '—';
+  return text(c.person_name) || text(c.employee_id) || text(c.employee_number) || '—';
+}
+
+/** The tab a contract is listed on: its stored kind, so it stays listed once its person's record is gone. */
+export function contractKind(c: Contract): ContractType {
+  if (c.contract_type === 'client' || c.contract_type === 'employee') return c.contract_type;
+  return c.client_id && !c.employee_id ? 'client' : 'employee';
+}
+
+/** Signed, declined or voided: no more links, edits or deletion. */
+export function isClosed(c: Contract): boolean {
+  return isSigned(c) || c.status === 'declined' || c.status === 'voided';
+}
+
+/** The status shown in the list. */
+export function contractStatusLabel(c: Contract): string {
+  if (c.awaiting_countersignature) return 'awaiting counter-signature';
+  return text(c.status) || '—';
 }
 
 /** A person chosen in the picker, found by record id (never by employee number). */
@@ -115,3 +132,5 @@ export function contractCreateBody(form: {
 }
 
 export const isSigned = (c: Contract) => String(c.status ?? '').toLowerCase() === 'signed';
+/** Signed by the person, also when voided since: the signed copy stays available. */
+export const hasSignedCopy = (c: Contract) => isSigned(c) || Boolean(c.signed_at);

@@ -146,7 +146,17 @@ export default function DocumentCreateDialog({
           }}
           onDetails={setDetails}
           onGenerate={generate}
-          onTemplate={(id, template) => setForm((current) => withTemplate(current, id, template))}
+          onTemplate={(id, template) =>
+            setForm((current) =>
+              withTemplate(current, id, template, (html) =>
+                fillDocumentPlaceholders(html, {
+                  company: companyFacts,
+                  person: employee ? employeeFacts(employee) : null,
+                  html: true,
+                }),
+              ),
+            )
+          }
           onBack={() => setStep(1)}
           onEditor={() => setStep(3)}
         />

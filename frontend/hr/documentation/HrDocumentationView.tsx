@@ -14,12 +14,14 @@ import {
   type Warning,
 } from '../documentationApi';
 import DocumentsPanel from './DocumentsPanel';
+import PolicyBatchesPanel from './PolicyBatchesPanel';
 import TerminationsPanel from './TerminationsPanel';
 import WarningsPanel from './WarningsPanel';
 
-type Section = 'documents' | 'warnings' | 'terminations';
+type Section = 'documents' | 'batches' | 'warnings' | 'terminations';
 const SECTIONS = [
   { key: 'documents' as const, label: 'Documents' },
+  { key: 'batches' as const, label: 'Issued to Many' },
   { key: 'warnings' as const, label: 'Warnings' },
   { key: 'terminations' as const, label: 'Terminations' },
 ];
@@ -72,6 +74,9 @@ export default function HrDocumentationView() {
       <TabStrip tabs={SECTIONS} value={section} onChange={setSection} label="Record kinds" />
       {section === 'documents' ? (
         <DocumentsPanel portfolioId={portfolioId} documents={documents} employees={people} company={company.data ?? {}} />
+      ) : null}
+      {section === 'batches' ? (
+        <PolicyBatchesPanel portfolioId={portfolioId} employees={people} onIssued={documents.reload} />
       ) : null}
       {section === 'warnings' ? <WarningsPanel portfolioId={portfolioId} warnings={warnings} employees={people} /> : null}
       {section === 'terminations' ? (

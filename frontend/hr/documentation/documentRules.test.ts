@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   draftingEmployee,
+  employeeFacts,
   emptyTerminationForm,
   emptyWarningForm,
   findEmployee,
@@ -14,6 +15,7 @@ import {
   warningProblem,
   withTemplate,
 } from './documentRules';
+import { fillDocumentPlaceholders } from '../shared/documentText';
 
 // Employee 7's number is "3", which is also employee 3's record id.
 const employees = [
@@ -80,6 +82,15 @@ describe('choosing a template', () => {
     expect(typed.body).toBe('<p>Rules</p>');
     const written = withTemplate({ ...typed, body: '<p>mine</p>', policyType: 'notice' }, '4', template);
     expect(written).toMatchObject({ body: '<p>mine</p>', policyType: 'notice' });
+  });
+
+  it('fills the body placeholders of the employee and the business', () => {
+    const letter = { ...template, body_html: '<p>[Company Name] welcomes [Employee First Name] from [Start Date].</p>' };
+    const employee = findEmployee(employees, '7')!;
+    const filled = withTemplate({ employeeId: '7', templateId: '', policyType: '', title: '', body: '' }, '4', letter, (html) =>
+      fillDocumentPlaceholders(html, { company: { name: 'Acme' }, person: employeeFacts(employee), html: true }),
+    );
+    expect(filled.body).toBe('<p>Acme welcomes Thandi from 1 April 2026.</p>');
   });
 });
 

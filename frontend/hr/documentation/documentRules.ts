@@ -102,12 +102,18 @@ export function policyCreateBody(form: PolicyForm): Record<string, unknown> {
 }
 
 /** A chosen template fills the title, body and type only where they are still empty; its body is cleaned first. */
-export function withTemplate(form: PolicyForm, id: string, template: DocumentTemplate): PolicyForm {
+/** The template's title, body and type where the form has none; `fill` fills the body's placeholders. */
+export function withTemplate(
+  form: PolicyForm,
+  id: string,
+  template: DocumentTemplate,
+  fill: (html: string) => string = (html) => html,
+): PolicyForm {
   return {
     ...form,
     templateId: id,
     title: form.title || (template.title ?? ''),
-    body: form.body || cleanHtml(template.body_html ?? template.body ?? ''),
+    body: form.body || fill(cleanHtml(template.body_html ?? template.body ?? '')),
     policyType: form.policyType || (template.policy_type ?? ''),
   };
 }

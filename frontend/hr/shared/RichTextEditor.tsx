@@ -1,10 +1,12 @@
 import { useEffect, useRef } from 'react';
 import { EditorContent, useEditor } from '@tiptap/react';
-import StarterKit from '@tiptap/starter-kit';
 import { cleanHtml } from './sanitize';
+import { editorExtensions } from './editorExtensions';
+import EditorToolbar from './EditorToolbar';
 
 /**
- * The rich-text field of HR documents: typing, pasting and the usual keyboard formatting. Every
+ * The rich-text field of HR documents: typing, pasting, the usual keyboard formatting and a
+ * toolbar (headings, lists, alignment, tables, images, placeholders). Every
  * value it is given is cleaned first. It reports its HTML on each change and when left, and takes
  * a value from outside only when that differs from what it last reported and from what it shows.
  */
@@ -29,15 +31,16 @@ export default function RichTextEditor({
     onChangeRef.current(html);
   };
   const editor = useEditor({
-    extensions: [StarterKit.configure({ link: { openOnClick: false, autolink: false } })],
+    extensions: editorExtensions,
     content: cleanHtml(value),
     immediatelyRender: true,
+    shouldRerenderOnTransaction: true,
     editorProps: {
       attributes: {
         'aria-label': label,
         'aria-multiline': 'true',
         role: 'textbox',
-        class: 'hr-document prose max-w-none px-3 py-2 focus:outline-none',
+        class: 'hr-document max-w-none px-3 py-2 focus:outline-none',
         style: `min-height:${minHeight}px`,
       },
     },
@@ -55,13 +58,16 @@ export default function RichTextEditor({
 
   const empty = !value || editor?.isEmpty;
   return (
-    <div className="relative rounded-md border border-border bg-background">
-      {empty && placeholder ? (
-        <span className="pointer-events-none absolute left-3 top-2 text-sm text-muted-foreground" aria-hidden="true">
-          {placeholder}
-        </span>
-      ) : null}
-      <EditorContent editor={editor} />
+    <div className="rounded-md border border-border bg-background">
+      {editor ? <EditorToolbar editor={editor} /> : null}
+      <div className="relative">
+        {empty && placeholder ? (
+          <span className="pointer-events-none absolute left-3 top-2 text-sm text-muted-foreground" aria-hidden="true">
+            {placeholder}
+          </span>
+        ) : null}
+        <EditorContent editor={editor} />
+      </div>
     </div>
   );
 }

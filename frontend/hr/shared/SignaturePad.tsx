@@ -4,8 +4,10 @@ import { Button } from '@/core/ui';
 
 /**
  * A drawing surface for a signature. It reports a PNG data address once a stroke ends and ''
- * when it holds nothing: after "Clear", and after a resize, which empties the surface, so a
- * cleared drawing is never sent. A dot (a press without movement) counts as drawn.
+ * when it holds nothing (after "Clear"). A resize that changes its width or pixel ratio redraws
+ * the strokes into the new buffer and reports the redrawn image; one that changes only the
+ * window's height (a phone's address bar) leaves it alone. A dot (a press without movement)
+ * counts as drawn.
  */
 export default function SignaturePad({
   onChange,
@@ -53,17 +55,26 @@ export default function SignaturePad({
       onChangeRef.current(engine.toDataURL('image/png'));
     };
     engine.addEventListener('endStroke', ended);
+    let shown = { width: 0, ratio: 0 };
     const size = () => {
       const ratio = responsive ? Math.max(window.devicePixelRatio || 1, 1) : 1;
       const shownWidth = responsive ? Math.min(surface.parentElement?.clientWidth || width, width) : width;
+      if (shownWidth === shown.width && ratio === shown.ratio) return;
+      // Resizing the pixel buffer wipes it: keep the strokes and draw them again.
+      const strokes = engine.isEmpty() ? null : engine.toData();
       surface.style.width = `${shownWidth}px`;
       surface.style.height = `${height}px`;
       surface.width = shownWidth * ratio;
       surface.height = height * ratio;
       surface.getContext('2d')?.scale(ratio, ratio);
-      // Resizing the pixel buffer wipes the drawing: forget the captured image with it.
       engine.clear();
-      emptied();
+      if (strokes) {
+        engine.fromData(strokes);
+        onChangeRef.current(engine.toDataURL('image/png'));
+      } else if (!shown.width) {
+        emptied();
+      }
+      shown = { width: shownWidth, ratio };
     };
     size();
     if (responsive) window.addEventListener('resize', size);
@@ -81,7 +92,10 @@ export default function SignaturePad({
 
   return (
     <div className="space-y-2">
-      <div className="relative inline-block max-w-full rounded-md border border-border bg-white">
+      <div
+        className={`relative rounded-md border border-border bg-white ${responsive ? 'block w-full' : 'inline-block max-w-full'}`}
+        style={responsive ? { maxWidth: width + 2 } : undefined}
+      >
         <canvas ref={canvas} role="img" aria-label={label} className="block touch-none" />
         {!drawn ? (
           <span className="pointer-events-none absolute left-3 top-2 text-xs text-gray-600" aria-hidden="true">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fillDocumentPlaceholders, generatedTextToHtml, letterTextToHtml, parseDetails } from './documentText';
+import { fillDocumentPlaceholders, generatedTextToHtml, letterTextToHtml, parseDetails, titleFromKey } from './documentText';
 
 const today = new Date(2026, 2, 9); // 9 March 2026
 const company = { name: 'Acme (Pty) Ltd', address: '1 Main Rd', city: 'Durban', email: 'hr@acme.co.za', phone: '031 000 0000' };
@@ -17,6 +17,7 @@ const person = {
 describe('fillDocumentPlaceholders', () => {
   it.each([
     ['[Company Letterhead]', 'Acme (Pty) Ltd'],
+    ['[Company Name] employs [Employee Name]; [Business Name]', 'Acme (Pty) Ltd employs Thandi Mokoena; Acme (Pty) Ltd'],
     ['[Company Address]', '1 Main Rd, Durban, South Africa'],
     ['[Date]', '9 March 2026'],
     ['[Contact Information]', 'hr@acme.co.za\n031 000 0000'],
@@ -97,5 +98,15 @@ describe('parseDetails', () => {
     ['', {}],
   ])('%j', (text, details) => {
     expect(parseDetails(text)).toEqual(details);
+  });
+});
+
+describe('titleFromKey', () => {
+  it.each([
+    ['warning_letter', 'Warning Letter'],
+    ['nda', 'NDA'],
+    ['client_nda', 'Client NDA'],
+  ])('%s -> %s', (key, title) => {
+    expect(titleFromKey(key)).toBe(title);
   });
 });

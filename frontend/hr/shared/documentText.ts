@@ -32,12 +32,15 @@ export function parseDetails(text: string): Record<string, unknown> {
   return details;
 }
 
-/** "warning_letter" -> "Warning Letter". */
+// Words of a type key written as capitals: "nda" is an NDA, never an "Nda".
+const ACRONYMS = new Set(['nda', 'sla', 'uif', 'paye', 'vat', 'hr', 'popia']);
+
+/** "warning_letter" -> "Warning Letter"; "nda" -> "NDA". */
 export function titleFromKey(key: string): string {
   return key
     .split('_')
     .filter(Boolean)
-    .map((word) => word.charAt(0).toUpperCase() + word.slice(1))
+    .map((word) => (ACRONYMS.has(word.toLowerCase()) ? word.toUpperCase() : word.charAt(0).toUpperCase() + word.slice(1)))
     .join(' ');
 }
 
@@ -145,7 +148,7 @@ export function fillDocumentPlaceholders(source: string, context: PlaceholderCon
       if (value !== undefined) return put(value);
       if (inner.includes('start date')) return placeholder;
     }
-    if (inner.includes('letterhead')) return put(businessName);
+    if (inner.includes('letterhead') || /^(company|business|employer)('s)? name$/.test(inner)) return put(businessName);
     if (inner.includes('company address')) return addressLine ? put(addressLine) : '[Company Address]';
     if (inner.includes('address')) return addressLine ? put(addressLine) : '[Address]';
     if (inner.includes('date')) return put(longDate(today));

@@ -23,4 +23,13 @@ describe('cleanHtml', () => {
     expect(cleanHtml(html)).toBe(html);
     expect(cleanHtml('<img src="/public/uploads/s.png" alt="sig">')).toBe('<img src="/public/uploads/s.png" alt="sig">');
   });
+
+  it.each([
+    ['<p style="text-align:center">a</p>', '<p style="text-align: center">a</p>'],
+    ['<h2 style="TEXT-ALIGN: right;">a</h2>', '<h2 style="text-align: right">a</h2>'],
+    ['<p style="text-align: center; color: red">a</p>', '<p>a</p>'],
+    ['<span style="text-align: center">a</span>', '<span>a</span>'],
+  ])('keeps a text alignment and no other style: %s', (html, clean) => {
+    expect(cleanHtml(html)).toBe(clean);
+  });
 });

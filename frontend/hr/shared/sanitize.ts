@@ -42,7 +42,17 @@ const ALLOWED_TAGS = [
   'pre',
   'caption',
 ];
-const ALLOWED_ATTR = ['href', 'title', 'src', 'alt', 'width', 'height', 'colspan', 'rowspan', 'start'];
+const ALLOWED_ATTR = ['href', 'title', 'src', 'alt', 'width', 'height', 'colspan', 'rowspan', 'start', 'style'];
+const ALIGNABLE = /^(P|H[1-6]|TD|TH)$/;
+const ALIGNMENT = /^text-align:(left|center|right|justify);?$/;
+
+// As the service does: a style attribute survives only as one text alignment, in its plain form.
+DOMPurify.addHook('uponSanitizeAttribute', (node, data) => {
+  if (data.attrName !== 'style') return;
+  const side = ALIGNMENT.exec(data.attrValue.replace(/\s+/g, '').toLowerCase())?.[1];
+  if (side && ALIGNABLE.test(node.nodeName)) data.attrValue = `text-align: ${side}`;
+  else data.keepAttr = false;
+});
 const SAFE_URI = /^(?:https?:|mailto:|#|\/(?!\/)|data:image\/(?:png|jpeg|gif);base64,)/i;
 
 export function cleanHtml(html: unknown): string {

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { ApiError } from '@/core/api';
+import { ApiError, errorMessage } from '@/core/api';
+import { formatSastDateTime } from '@/core/lib/dates';
 import { API_BASE_URL } from '@/core/config';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardHeader, CardTitle, Input } from '@/core/ui';
@@ -10,6 +11,27 @@ import SignaturePad from '../shared/SignaturePad';
 import { signedImageUrl } from '../shared/links';
 
 const capitalise = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
+
+/** What went wrong reading the link, in words. */
+export function loadProblem(caught: unknown): string {
+  const status = caught instanceof ApiError ? caught.status : 0;
+  if (status === 404)
+    return 'This signing link is not valid. It may have been replaced by a newer link (for example by a reminder).';
+  if (status === 410) return 'This signing link has expired.';
+  if (status === 429) return 'Too many attempts from this connection. Wait a minute and try again.';
+  if (status === 0) return 'The contract could not be loaded: check your internet connection and try again.';
+  return `The contract could not be loaded: ${errorMessage(caught, 'the server did not answer as expected')}.`;
+}
+
+/** What went wrong signing, in words. */
+export function signProblem(caught: unknown): string {
+  const status = caught instanceof ApiError ? caught.status : 0;
+  if (status === 404) return 'This signing link no longer works: ask the sender for a new one.';
+  if (status === 410) return 'This signing link has expired: ask the sender for a new one.';
+  if (status === 409) return 'This contract was signed, declined or withdrawn already. Reload the page to see it.';
+  if (status === 0) return 'Your signature was not sent: check your internet connection and try again.';
+  return errorMessage(caught, 'Your signature was not recorded. Try again.');
+}
 
 /** The public signing page: reads the contract by the link's token, shows it, records the signature. */
 export default function ContractSigningView() {
@@ -38,7 +60,7 @@ export default function ContractSigningView() {
         setName(read.signature?.signer_name || read.employee_name || '');
       })
       .catch((caught: unknown) => {
-        if (live) setError(`Failed to load contract (${caught instanceof ApiError ? caught.status : 0})`);
+        if (live) setError(loadProblem(caught));
       })
       .finally(() => live && setLoading(false));
     return () => {
@@ -47,6 +69,24 @@ export default function ContractSigningView() {
   }, [token]);
 
   const signed = signedHere || Boolean(contract?.signature?.signed) || contract?.status === 'signed';
+  const [declining, setDeclining] = useState(false);
+  const [declineReason, setDeclineReason] = useState('');
+  const declined = contract?.status === 'declined';
+
+  const decline = async () => {
+    if (!contract?.id) return;
+    setBusy(true);
+    try {
+      await publicContractApi.decline(token, { contract_id: contract.id, reason: declineReason.trim() });
+      setContract({ ...contract, status: 'declined' });
+      setDeclining(false);
+      toast({ title: 'Contract declined', description: 'The sender has been told.' });
+    } catch (caught) {
+      toast({ title: 'Decline failed', description: signProblem(caught), variant: 'destructive' });
+    } finally {
+      setBusy(false);
+    }
+  };
 
   const sign = async () => {
     if (!contract?.id)
@@ -67,11 +107,7 @@ export default function ContractSigningView() {
       setSignedHere(true);
       toast({ title: 'Contract signed' });
     } catch (caught) {
-      toast({
-        title: 'Sign failed',
-        description: `Sign failed (${caught instanceof ApiError ? caught.status : 0})`,
-        variant: 'destructive',
-      });
+      toast({ title: 'Sign failed', description: signProblem(caught), variant: 'destructive' });
     } finally {
       setBusy(false);
     }
@@ -103,12 +139,17 @@ export default function ContractSigningView() {
               <div className="rounded border border-border p-4">
                 <SafeHtml html={contract.body_html ?? contract.body} empty="No content" />
               </div>
-              {signed ? (
+              {declined ? (
+                <section className="rounded border border-border p-4 text-sm" aria-label="Contract Declined">
+                  <h2 className="font-semibold">Contract Declined</h2>
+                  <p>You declined this contract. The sender has been told; they may send you a corrected one.</p>
+                </section>
+              ) : signed ? (
                 <section className="space-y-1 rounded border border-green-700 p-4 text-sm" aria-label="Contract Acknowledged">
                   <h2 className="font-semibold">Contract Acknowledged</h2>
                   <p>This contract has been acknowledged electronically.</p>
                   <p>Signer: {contract.signature?.signer_name || name || contract.employee_name || '—'}</p>
-                  <p>Signed At: {contract.signature?.signed_at || contract.signed_at || '—'}</p>
+                  <p>Signed At: {formatSastDateTime(contract.signature?.signed_at || contract.signed_at)}</p>
                   <p>IP: {contract.signature?.ip || '—'}</p>
                   <div>
                     Signature Image:{' '}
@@ -158,9 +199,31 @@ export default function ContractSigningView() {
                     {signature ? <p className="text-xs">Signature captured ({Math.round(signature.length / 1024)} KB)</p> : null}
                   </div>
                   <p className="text-sm text-muted-foreground">Accept the terms and enter your signature to enable signing.</p>
-                  <Button onClick={sign} disabled={busy || !accepted || !name.trim() || !signature}>
-                    {busy ? 'Acknowledging...' : 'Acknowledge Contract'}
-                  </Button>
+                  <div className="flex flex-wrap gap-2">
+                    <Button onClick={sign} disabled={busy || !accepted || !name.trim() || !signature}>
+                      {busy ? 'Acknowledging...' : 'Acknowledge Contract'}
+                    </Button>
+                    <Button variant="outline" onClick={() => setDeclining((open) => !open)} disabled={busy}>
+                      Decline
+                    </Button>
+                  </div>
+                  {declining ? (
+                    <div className="space-y-2 rounded border border-border p-3">
+                      <label htmlFor="decline-reason" className="text-sm font-medium">
+                        Why do you decline? (optional, the sender reads it)
+                      </label>
+                      <textarea
+                        id="decline-reason"
+                        className="w-full rounded-md border border-border bg-background p-2 text-sm"
+                        maxLength={1000}
+                        value={declineReason}
+                        onChange={(e) => setDeclineReason(e.target.value)}
+                      />
+                      <Button variant="destructive" onClick={decline} disabled={busy}>
+                        Decline Contract
+                      </Button>
+                    </div>
+                  ) : null}
                 </section>
               )}
             </>

@@ -68,4 +68,32 @@ std::string dayStartUtc(const std::string& date) {
   return out;
 }
 
+namespace {
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+}
+
+std::string longDate(const std::string& date) {
+  auto d = parse(date);
+  if (!d) return date;
+  return std::to_string(d->day) + " " + kMonthNames[d->month - 1] + " " + std::to_string(d->year);
+}
+
+std::string localStamp(const std::string& utcIso) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char zone = 0;
+  if (std::sscanf(utcIso.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &zone) != 7 || zone != 'Z')
+    return utcIso;
+  Date day{y, mo, d};
+  if (!parse(format(day)) || h > 23 || mi > 59 || s > 59) return utcIso;
+  auto instant = std::chrono::sys_seconds(toDays(day)) + std::chrono::hours(h) + std::chrono::minutes(mi) +
+                 std::chrono::seconds(s + kUtcOffsetSeconds);
+  auto midnight = std::chrono::floor<std::chrono::days>(instant);
+  std::chrono::hh_mm_ss time{instant - midnight};
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+  return longDate(format(fromDays(midnight))) + ", " + clock + " SAST";
+}
+
 }  // namespace vessra::calendar

@@ -29,4 +29,11 @@ std::string daysBefore(const std::string& date, int days);
 // The UTC stamp at which a Johannesburg date begins: "2025-03-01" -> "2025-02-28T22:00:00Z".
 std::string dayStartUtc(const std::string& date);
 
+// "2027-01-01" -> "1 January 2027"; other text unchanged.
+std::string longDate(const std::string& date);
+// A stored UTC stamp as Johannesburg reads it, with the zone:
+// "2026-12-31T22:38:05Z" -> "1 January 2027, 00:38:05 SAST". Text that is no such stamp is
+// returned unchanged.
+std::string localStamp(const std::string& utcIso);
+
 }  // namespace vessra::calendar

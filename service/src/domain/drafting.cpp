@@ -40,6 +40,20 @@ const std::map<std::string, Outline>& outlines() {
          "This letter confirms that your employment with {company} as {role} ends on the date stated below, in "
          "line with the notice required by your contract and the Labour Relations Act.",
          "Any outstanding remuneration and leave pay will be paid with your final salary."}}},
+      {"warning_letter",
+       {"Written Warning",
+        {"Dear {first_name},",
+         "**Subject: Written warning**\nThis letter is a formal written warning from {company} to you, {name}, "
+         "employed as {role}, about the conduct or performance described below.",
+         "**What happened**\nThe incident or shortfall, with its date, is set out in the details below. It falls "
+         "short of the standard {company} expects and of its disciplinary code.",
+         "**What is expected**\nYou are expected to correct this at once and to keep to the standard from now on. "
+         "Support or training you need can be discussed with your manager.",
+         "**Consequences**\nThis warning stays on your record for six months. Any further offence of a similar "
+         "kind in that time may lead to a final written warning or further disciplinary action, after a fair "
+         "hearing as the Labour Relations Act requires.",
+         "**Your rights**\nYou may respond to this warning in writing, and a copy of your response will be kept "
+         "with it. Signing it confirms that you received it, not that you agree with it."}}},
       {"promotion_letter",
        {"Promotion Letter",
         {"Dear {first_name},", "{company} is pleased to confirm your promotion. Congratulations on this step.",

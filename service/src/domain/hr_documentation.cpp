@@ -1,5 +1,7 @@
 #include "domain/hr_documentation.hpp"
 
+#include "core/calendar.hpp"
+
 #include "core/html_escape.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
@@ -22,6 +24,7 @@ const Columns_& policyColumns() {
                              {"d.portfolio_id", &Document::portfolioId},
                              {"d.employee_id", &Document::employeeId},
                              {"d.template_id", &Document::templateId},
+                             {"d.batch_id", &Document::batchId},
                              {"d.policy_type", &Document::policyType},
                              {"d.title", &Document::title},
                              {"d.body_html", &Document::bodyHtml},
@@ -226,6 +229,7 @@ json toJson(const Document& d) {
   if (d.kind == Kind::Policy) {
     j["template_id"] = orNull(d.templateId);
     j["policy_type"] = d.policyType;
+    j["batch_id"] = orNull(d.batchId);
     j["body_html"] = d.bodyHtml;
   } else if (d.kind == Kind::Warning) {
     j["warning_type"] = d.warningType;
@@ -256,13 +260,27 @@ Document create(soci::session& sql, Kind kind, std::int64_t portfolioId, const D
   if (!f.title || f.title->empty()) throw invalidField("title", "Title required");
   if (kind == Kind::Termination && (!f.effectiveDate || f.effectiveDate->empty()))
     throw invalidField("effective_date", "Effective date required");
+  if (kind == Kind::Termination && !calendar::parse(*f.effectiveDate))
+    throw invalidField("effective_date", "The effective date must be a date written YYYY-MM-DD.");
   checkReferences(sql, kind, portfolioId, f);
   Columns values;
   values.set("portfolio_id", portfolioId).set("employee_id", *f.employeeId).set("title", *f.title);
   values.set("status", std::string("draft"));
   if (kind == Kind::Policy && f.templateId) values.set("template_id", *f.templateId);
   setKindFields(kind, f, values);
-  return require(sql, kind, portfolioId, insertRecord(sql, info(kind).table, std::move(values)));
+  auto id = insertRecord(sql, info(kind).table, std::move(values));
+  if (kind == Kind::Termination)
+    recordEmployeeTermination(sql, portfolioId, *f.employeeId, *f.effectiveDate, f.reason.value_or(""));
+  return require(sql, kind, portfolioId, id);
+}
+
+void recordEmployeeTermination(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
+                               const std::string& lastDay, const std::string& reason) {
+  (void)reason;  // kept on the termination letter; the employee record holds the end date and status
+  execute(sql,
+          "UPDATE employees SET status = 'terminated', end_date = :d, version = version + 1, updated_at = :u "
+          "WHERE id = :id AND portfolio_id = :p",
+          {lastDay, nowIso(), employeeId, portfolioId});
 }
 
 Document update(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id, const DocumentFields& f) {

@@ -34,6 +34,7 @@ struct Document {
   std::int64_t id = 0;
   std::int64_t portfolioId = 0;
   std::optional<std::int64_t> employeeId, templateId;
+  std::optional<std::int64_t> batchId;  // a policy issued to many employees at once (policy_batches.hpp)
   std::string title, status;
   std::string policyType, bodyHtml;                   // policies
   std::string warningType, description;               // warnings
@@ -65,8 +66,13 @@ Document require(soci::session& sql, Kind kind, std::int64_t portfolioId, std::i
 json list(soci::session& sql, Kind kind, std::int64_t portfolioId);
 // The employee (and a policy's template) must be this portfolio's: 422 otherwise.
 Document create(soci::session& sql, Kind kind, std::int64_t portfolioId, const DocumentFields& fields);
+// A termination also ends the employment: recordEmployeeTermination, in the same write.
 // An acknowledged document keeps what the employee acknowledged (409).
 Document update(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id, const DocumentFields& fields);
+// The one place a termination letter changes the employee record: their end date (the last
+// day worked) and status "terminated", as payroll reads them.
+void recordEmployeeTermination(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
+                               const std::string& lastDay, const std::string& reason);
 // Also ends its acknowledgement link.
 void remove(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id);
 // The caller's portfolios that hold the document.

@@ -1,5 +1,10 @@
 #include "domain/hr_documentation_delivery.hpp"
 
+#include <cstdio>
+#include <ctime>
+
+#include "core/calendar.hpp"
+#include "core/html_escape.hpp"
 #include "domain/repository.hpp"
 #include "security/crypto.hpp"
 #include "store/store.hpp"
@@ -19,6 +24,18 @@ std::string warningLabel(const std::string& type) {
   if (type == "verbal") return "Verbal warning";
   if (type == "final") return "Final written warning";
   return "Written warning";
+}
+
+// The Johannesburg date of a stored UTC stamp, "YYYY-MM-DD".
+std::string localDate(const std::string& utcIso) {
+  std::time_t t = timeFromIso(utcIso);
+  if (t == 0) return "";
+  t += calendar::kUtcOffsetSeconds;
+  std::tm local{};
+  gmtime_r(&t, &local);
+  char out[16];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return out;
 }
 
 }  // namespace
@@ -67,21 +84,35 @@ std::string pdfFileName(const Document& d) {
   return std::string(info(d.kind).name) + "-" + std::to_string(d.id) + ".pdf";
 }
 
-pdf::Document pdfDocument(const Document& d) {
+pdf::Document pdfDocument(const Document& d, const std::string& business) {
   pdf::Document doc;
   doc.title = d.title;
-  doc.bodyHtml = d.displayHtml();
-  // One line under the title: what it is, to whom, and whether it was acknowledged.
-  std::string line;
-  auto add = [&](const std::string& part) {
-    if (!part.empty()) line += (line.empty() ? "" : " - ") + part;
+  // The letter's facts above its text: the business, the date it was issued, to whom, and for
+  // a warning or termination what it is and why.
+  std::string facts;
+  auto fact = [&](const std::string& label, const std::string& value) {
+    if (!value.empty()) facts += "<p><strong>" + escapeHtml(label) + ":</strong> " + escapeHtml(value) + "</p>";
   };
-  if (d.kind == Kind::Warning) add(warningLabel(d.warningType));
-  if (d.kind == Kind::Termination) add("Effective " + d.effectiveDate);
-  if (!d.employeeName().empty()) add("Issued to " + d.employeeName());
+  fact("From", business);
+  fact("Date issued", calendar::longDate(localDate(d.createdAt)));
+  fact("Issued to", d.employeeName());
+  if (d.kind == Kind::Warning) fact("Warning", warningLabel(d.warningType));
+  if (d.kind == Kind::Termination) {
+    fact("Last day of employment", calendar::longDate(d.effectiveDate));
+    fact("Reason for termination", d.reason);
+  }
+  doc.bodyHtml = facts + "<hr>" + d.displayHtml();
   if (d.acknowledged())
-    add("Acknowledged by " + d.acknowledgedByName.value_or(d.employeeName()) + " on " + *d.acknowledgedAt);
-  doc.stamp = line;
+    doc.stamp = "Acknowledged by " + d.acknowledgedByName.value_or(d.employeeName()) + " on " +
+                calendar::localStamp(*d.acknowledgedAt);
+  if (d.kind != Kind::Policy) {
+    // Lines to sign on paper, under the employer's name and the employee's.
+    pdf::SignatureBlock employer{"For the employer", business, "", "", "", ""};
+    employer.signatureLine = true;
+    pdf::SignatureBlock employee{"Employee", d.employeeName(), "I acknowledge receiving this letter.", "", "", ""};
+    employee.signatureLine = true;
+    doc.signatures = {employer, employee};
+  }
   return doc;
 }
 

@@ -29,7 +29,9 @@ Document issueLink(soci::session& sql, const Document& prepared, const std::stri
 
 // "policy-12.pdf"
 std::string pdfFileName(const Document& d);
-pdf::Document pdfDocument(const Document& d);
+// The PDF's content: the business, issue date and person above the text; warnings and
+// terminations with their kind, reason and lines to sign.
+pdf::Document pdfDocument(const Document& d, const std::string& business);
 // The PDF attached to a mail to the employee (422 without an e-mail address).
 MailMessage pdfMail(soci::session& sql, const Document& d, const std::string& pdfBytes);
 

@@ -56,10 +56,12 @@ std::string decodePngDataUrl(const std::string& dataUrl, const std::string& fiel
   return bytes;
 }
 
+std::optional<EmployerSignature> find(soci::session& sql, std::int64_t portfolioId, std::int64_t id) {
+  return columns().one(sql, " FROM employer_signatures WHERE id = :id AND portfolio_id = :p", {id, portfolioId});
+}
+
 EmployerSignature require(soci::session& sql, std::int64_t portfolioId, std::int64_t id) {
-  return requireRow(
-      columns().one(sql, " FROM employer_signatures WHERE id = :id AND portfolio_id = :p", {id, portfolioId}),
-      "Employer signature not found");
+  return requireRow(find(sql, portfolioId, id), "Employer signature not found");
 }
 
 EmployerSignature create(soci::session& sql, std::int64_t portfolioId, const SignatureFields& fields,

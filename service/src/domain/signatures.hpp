@@ -35,6 +35,7 @@ json toJson(const EmployerSignature& s);
 std::string decodePngDataUrl(const std::string& dataUrl, const std::string& field);
 
 EmployerSignature require(soci::session& sql, std::int64_t portfolioId, std::int64_t id);
+std::optional<EmployerSignature> find(soci::session& sql, std::int64_t portfolioId, std::int64_t id);
 // A default signature takes the mark from the others.
 EmployerSignature create(soci::session& sql, std::int64_t portfolioId, const SignatureFields& fields,
                          const std::string& signaturePath);

@@ -32,7 +32,19 @@ struct Block {
   double indent = 0;
   std::vector<std::vector<std::string>> rows;  // tables: cell markup
   std::string image;                           // images: the src
+  PangoAlignment align = PANGO_ALIGN_LEFT;     // text: from the sanitiser's one kept style
+  bool justify = false;
 };
+
+// The alignment the sanitiser kept on a paragraph or heading ("text-align: center").
+void alignmentOf(const GumboNode* n, Block& b) {
+  const GumboAttribute* style = gumbo_get_attribute(&n->v.element.attributes, "style");
+  if (!style) return;
+  std::string v = style->value;
+  if (v == "text-align: center") b.align = PANGO_ALIGN_CENTER;
+  if (v == "text-align: right") b.align = PANGO_ALIGN_RIGHT;
+  b.justify = v == "text-align: justify";
+}
 
 std::string escapeMarkup(const std::string& s) {
   gchar* e = g_markup_escape_text(s.c_str(), static_cast<gssize>(s.size()));
@@ -113,9 +125,11 @@ class Walker {
     if (!text.empty()) blocks.push_back(Block{Block::Kind::Text, text, 10, false, indent, {}, ""});
   }
 
-  void text(const std::string& markup, double size, bool bold, double indent) {
+  void text(const std::string& markup, double size, bool bold, double indent, const GumboNode* from = nullptr) {
     std::string t = trimmed(markup);
-    if (!t.empty()) blocks.push_back(Block{Block::Kind::Text, t, size, bold, indent, {}, ""});
+    if (t.empty()) return;
+    blocks.push_back(Block{Block::Kind::Text, t, size, bold, indent, {}, ""});
+    if (from) alignmentOf(from, blocks.back());
   }
 
   void list(const GumboNode* n, double indent, bool ordered) {
@@ -172,12 +186,12 @@ class Walker {
     for (int i = 0; i < 6; ++i)
       if (tag == headings[i]) {
         flush(indent);
-        text(inlineChildren(n), sizes[i], true, indent);
+        text(inlineChildren(n), sizes[i], true, indent, n);
         return;
       }
     if (tag == "p" || tag == "pre" || tag == "caption") {
       flush(indent);
-      text(inlineChildren(n), 10, false, indent);
+      text(inlineChildren(n), 10, false, indent, n);
       collectImages(n, blocks);
       return;
     }
@@ -271,6 +285,12 @@ class Writer {
     }
   }
 
+  // The alignment of the paragraphs drawn next (a block's own; left again after it).
+  void align(PangoAlignment a, bool justify) {
+    align_ = a;
+    justify_ = justify;
+  }
+
   void paragraph(const std::string& markup, double size, bool bold, double indent, double after = 6) {
     double w = contentWidth() - indent;
     double h = measure(markup, w, size, bold);
@@ -348,6 +368,11 @@ class Writer {
 
   void space(double h) { y_ += h; }
 
+  void newPage() {
+    cairo_show_page(cr_);
+    y_ = kMargin;
+  }
+
   void finish() {
     cairo_show_page(cr_);
     cairo_surface_finish(surface_);
@@ -388,8 +413,12 @@ class Writer {
     pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_markup(layout_, breakLongRuns(markup).c_str(), -1);
+    pango_layout_set_alignment(layout_, align_);
+    pango_layout_set_justify(layout_, justify_);
   }
 
+  PangoAlignment align_ = PANGO_ALIGN_LEFT;
+  bool justify_ = false;
   double width_, height_, y_ = 0;
   std::filesystem::path dataDir_;
   cairo_surface_t* surface_ = nullptr;
@@ -409,6 +438,25 @@ std::vector<Block> layoutBlocks(const std::string& bodyHtml) {
     if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_BODY) walker.container(n, 0);
   }
   return walker.blocks;
+}
+
+void auditPage(Writer& w, const AuditPage& audit) {
+  w.newPage();
+  w.paragraph("Signing record", 16, true, 0, 4);
+  w.paragraph(
+      "<span foreground=\"#555555\">Every step of this document's electronic signing. Times are South "
+      "African Standard Time (SAST, UTC+2).</span>",
+      8.5, false, 0, 8);
+  std::vector<std::vector<std::string>> facts;
+  for (const auto& [label, value] : audit.facts)
+    facts.push_back({"<b>" + escapeMarkup(label) + "</b>", escapeMarkup(value)});
+  if (!facts.empty()) w.table(facts);
+  std::vector<std::vector<std::string>> rows = {
+      {"<b>Event</b>", "<b>Time</b>", "<b>By</b>", "<b>Address</b>", "<b>Device</b>"}};
+  for (const auto& e : audit.events)
+    rows.push_back({escapeMarkup(e.what), escapeMarkup(e.when), escapeMarkup(e.who), escapeMarkup(e.address),
+                    escapeMarkup(e.device)});
+  w.table(rows);
 }
 
 }  // namespace
@@ -433,7 +481,11 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
     }
     textLeft -= length;
     switch (b.kind) {
-      case Block::Kind::Text: w.paragraph(b.markup, b.size, b.bold, b.indent, b.bold ? 4 : 6); break;
+      case Block::Kind::Text:
+        w.align(b.align, b.justify);
+        w.paragraph(b.markup, b.size, b.bold, b.indent, b.bold ? 4 : 6);
+        w.align(PANGO_ALIGN_LEFT, false);
+        break;
       case Block::Kind::Rule: w.rule(); break;
       case Block::Kind::Table: w.table(b.rows); break;
       case Block::Kind::Image: w.image(b.image, w.contentWidth(), 300); break;
@@ -443,12 +495,17 @@ std::string documentPdf(const Document& doc, const std::filesystem::path& dataDi
     w.space(16);
     w.paragraph(escapeMarkup(s.heading), 11, true, 0, 4);
     if (!s.imagePath.empty()) w.image(s.imagePath, 220, 80);
+    if (s.signatureLine && s.imagePath.empty()) {
+      w.space(18);
+      w.paragraph("Signature: ________________________________     Date: ________________", 10, false, 0, 2);
+    }
     std::string lines = escapeMarkup(s.name);
     if (!s.position.empty()) lines += "\n" + escapeMarkup(s.position);
     if (!s.signedAt.empty()) lines += "\nSigned at: " + escapeMarkup(s.signedAt);
     if (!s.ip.empty()) lines += "\nIP address: " + escapeMarkup(s.ip);
     w.paragraph(lines, 9.5, false, 0);
   }
+  if (doc.audit) auditPage(w, *doc.audit);
   w.finish();
   return out;
 }

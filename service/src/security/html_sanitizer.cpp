@@ -61,6 +61,21 @@ bool digits(const std::string& v) {
          std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// A style attribute survives only as one text alignment, rewritten to its plain form
+// ("text-align: center"); any other declaration drops the attribute.
+std::string textAlignment(const std::string& style) {
+  std::string v = lowerTrimmed(style);  // also drops blanks: "text-align:center;"
+  if (!v.empty() && v.back() == ';') v.pop_back();
+  for (const char* side : {"left", "center", "right", "justify"})
+    if (v == std::string("text-align:") + side) return std::string("text-align: ") + side;
+  return "";
+}
+
+bool alignable(const std::string& tag) {
+  return tag == "p" || tag == "td" || tag == "th" ||
+         (tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6');
+}
+
 // The attributes kept on `tag`, each with its checked value.
 std::string attributes(const std::string& tag, const GumboVector& attrs) {
   std::string out;
@@ -77,6 +92,10 @@ std::string attributes(const std::string& tag, const GumboVector& attrs) {
     else if (tag == "img" && (name == "width" || name == "height")) keep = digits(value);
     else if ((tag == "td" || tag == "th") && (name == "colspan" || name == "rowspan")) keep = digits(value);
     else if (tag == "ol" && name == "start") keep = digits(value);
+    else if (name == "style" && alignable(tag)) {
+      value = textAlignment(value);
+      keep = !value.empty();
+    }
     // NOLINTEND(bugprone-branch-clone)
     if (keep) out += " " + name + "=\"" + escapeHtml(value) + "\"";
   }

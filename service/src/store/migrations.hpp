@@ -41,6 +41,8 @@ std::vector<std::string> accessSchema();           // confidential reading keys,
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 std::vector<std::string> accountSecuritySchema();  // two-factor keys, recovery codes, sign-in challenges, sessions
 std::vector<std::string> payLinesSchema();         // payslip lines as rows, pay frequencies, run kinds, hours
+std::vector<std::string> signingTrailSchema();     // signing events, final signed PDFs, the person kept on a contract
+std::vector<std::string> policyBatchesSchema();    // policies issued to many employees at once
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

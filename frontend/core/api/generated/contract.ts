@@ -404,6 +404,38 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/contracts/{contract}/trail": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["contractSigningTrail"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/policies/batches": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listPolicyBatches"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1205,6 +1237,53 @@ export interface components {
             data: {
                 hours: components["schemas"]["PayrollRunHours"][];
             };
+        };
+        SigningEvent: {
+            id: number;
+            /** @enum {string} */
+            event: "sent" | "reminded" | "viewed" | "signed" | "declined" | "countersigned" | "voided";
+            /** @description The event in words, as the signing record page shows it. */
+            label: string;
+            /** @description UTC. */
+            at: string;
+            /** @description The time in Johannesburg with the zone: "1 January 2027, 00:38:05 SAST". */
+            at_local: string;
+            signer_name: string;
+            signer_email: string;
+            ip: string;
+            user_agent: string;
+            /** @description SHA-256 of the contract's title and body at that moment. */
+            document_sha256: string;
+            /** @description The reason of a decline or void, the employer signature of a counter-signature. */
+            note: string;
+        };
+        SigningTrailReply: {
+            success: boolean;
+            message: string;
+            data: {
+                events: components["schemas"]["SigningEvent"][];
+                total: number;
+            };
+            errors: null;
+        };
+        PolicyBatch: {
+            id: number;
+            title: string;
+            policy_type: string;
+            created_at: string;
+            total: number;
+            acknowledged: number;
+            outstanding: number;
+        };
+        PolicyBatchListReply: {
+            success: boolean;
+            message: string;
+            data: {
+                batches: components["schemas"]["PolicyBatch"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+            errors: null;
         };
     };
     responses: never;
@@ -2055,6 +2134,51 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PayrollRunHoursReply"];
+                };
+            };
+        };
+    };
+    contractSigningTrail: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                contract: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["SigningTrailReply"];
+                };
+            };
+        };
+    };
+    listPolicyBatches: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyBatchListReply"];
                 };
             };
         };
