@@ -57,6 +57,10 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      {"invoice series",
+       {registerInvoiceSeriesRoutes},
+       {{"0026_invoice_series", invoiceSeriesSchema()}, {"0026b_payment_reversals", paymentReversalsSchema()}},
+       {}},
   };
   return list;
 }

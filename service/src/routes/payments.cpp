@@ -51,6 +51,19 @@ void applyCredit(RequestContext& ctx) {
   replyInvoice(ctx, invoice, "Credit applied");
 }
 
+void reversePayment(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  auto paymentId = ctx.idParam("payment");
+  FieldReader f(ctx);
+  payments::ReversalInput input;
+  input.reason = f.text("reason", {.maxLength = 1000, .multiline = true}).value_or("");
+  input.reversalDate = f.date("reversal_date");
+  f.check();
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return payments::reverse(sql, ctx.portfolioId, id, paymentId, input); });
+  replyInvoice(ctx, invoice, "Payment reversed");
+}
+
 void invoiceTransactions(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   auto page = paging::read(ctx, 100, 100);
@@ -100,6 +113,8 @@ void registerPaymentRoutes(RouteTable& routes) {
   const std::string invoice = "/portfolios/{portfolio}/invoices/{invoice}";
   routes.portfolio("POST", invoice + "/record-payment", "Invoice.update", recordPayment);
   routes.portfolio("POST", invoice + "/apply-credit", "Invoice.update", applyCredit);
+  routes.portfolio("POST", invoice + "/payments/{payment}/reverse", "Invoice.update", reversePayment,
+                   {{"reason", "Cheque bounced"}, {"reversal_date", "2026-01-20"}});
   routes.portfolio("GET", invoice + "/payment-transactions", "Invoice.view", invoiceTransactions);
   const std::string client = "/portfolios/{portfolio}/clients/{client}";
   routes.portfolio("GET", client + "/payment-transactions", "Client.view", clientTransactions);

@@ -27,6 +27,7 @@ void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commission
 void registerInvoiceRoutes(RouteTable& routes);
 void registerPaymentRoutes(RouteTable& routes);        // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);        // gateways, sessions, public payment, notifications
+void registerInvoiceSeriesRoutes(RouteTable& routes);  // numbering of invoices and quotes, default terms
 void registerQuoteRoutes(RouteTable& routes);          // quotes, their mail, PDF, conversion, public response
 void registerClientDetailsRoutes(RouteTable& routes);  // client details aggregate, mails sent to a client
 void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earnings, payouts
