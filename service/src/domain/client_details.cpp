@@ -84,18 +84,19 @@ json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
       });
 
   auto orNull = [](const std::string& v) { return v.empty() ? json(nullptr) : json(v); };
-  json summary = {{"totals",
-                   {{"gross_billed", money::centsText(gross)},
-                    {"billed_paid", money::centsText(paid)},
-                    {"outstanding", money::centsText(
-                                        invoices::openBalances(sql, portfolioId, today, {clientId, {}, {}}).outstandingCents)}}},
-                  {"counts",
-                   {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
-                    {"paid", paidBucket.toJson()},
-                    {"pending", pending.toJson()},
-                    {"draft", draft.toJson()},
-                    {"overdue", overdue.toJson()}}},
-                  {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
+  json summary = {
+      {"totals",
+       {{"gross_billed", money::centsText(gross)},
+        {"billed_paid", money::centsText(paid)},
+        {"outstanding",
+         money::centsText(invoices::openBalances(sql, portfolioId, today, {clientId, {}, {}}).outstandingCents)}}},
+      {"counts",
+       {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
+        {"paid", paidBucket.toJson()},
+        {"pending", pending.toJson()},
+        {"draft", draft.toJson()},
+        {"overdue", overdue.toJson()}}},
+      {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
   return {
       {"client", toJson(client)}, {"invoices", invoiceRows}, {"services", services}, {"financial_summary", summary}};
 }

@@ -296,8 +296,7 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   // The number is taken last, once nothing else can refuse the invoice.
   if (number.empty()) number = numbering::take(sql, portfolioId, numbering::Kind::Invoice);
   else numbering::noteUsed(sql, portfolioId, numbering::Kind::Invoice, number);
-  std::string terms =
-      f.terms ? *f.terms : numbering::read(sql, portfolioId, numbering::Kind::Invoice).defaultTerms;
+  std::string terms = f.terms ? *f.terms : numbering::read(sql, portfolioId, numbering::Kind::Invoice).defaultTerms;
 
   values.set("portfolio_id", portfolioId).set("invoice_number", number).set("status", f.status.value_or("draft"));
   values.set("issue_date", issue).set("due_date", due).set("currency", currency);

@@ -122,7 +122,7 @@ struct OpenBalances {
   std::int64_t outstandingCents = 0, overdueCents = 0, overdueCount = 0, openCount = 0;
 };
 struct BalanceScope {
-  std::optional<std::int64_t> clientId;           // one client's invoices
+  std::optional<std::int64_t> clientId;             // one client's invoices
   std::optional<std::string> issuedFrom, issuedTo;  // invoices issued in the period (dates included)
 };
 OpenBalances openBalances(soci::session& sql, std::int64_t portfolioId, const std::string& today,

@@ -28,10 +28,9 @@ std::string format(const Series& s, std::int64_t n) {
 
 bool inUse(soci::session& sql, std::int64_t portfolioId, Kind kind, const std::string& number) {
   KindInfo k = info(kind);
-  return selectNumber(sql,
-                      std::string("SELECT COUNT(*) FROM ") + k.table + " WHERE portfolio_id = :p AND " + k.column +
-                          " = :n",
-                      {portfolioId, number}) > 0;
+  return selectNumber(
+             sql, std::string("SELECT COUNT(*) FROM ") + k.table + " WHERE portfolio_id = :p AND " + k.column + " = :n",
+             {portfolioId, number}) > 0;
 }
 
 // The series' row, made with the defaults the first time (a concurrent first insert loses
@@ -128,12 +127,9 @@ Series update(soci::session& sql, std::int64_t portfolioId, Kind kind, std::opti
 }
 
 json toJson(const Series& s, const std::string& proposed) {
-  return {{"prefix", s.prefix},
-          {"next_number", s.nextNumber},
-          {"digits", s.digits},
-          {"default_terms", s.defaultTerms},
-          {"proposed_number", proposed},
-          {"version", s.version}};
+  return {{"prefix", s.prefix},          {"next_number", s.nextNumber},
+          {"digits", s.digits},          {"default_terms", s.defaultTerms},
+          {"proposed_number", proposed}, {"version", s.version}};
 }
 
 }  // namespace vessra::numbering

@@ -39,7 +39,8 @@ json toJson(const Payment& p) {
           {"notes", p.notes},
           {"created_at", p.createdAt},
           {"reversed", p.reversedAt.has_value()},
-          {"reversal", p.reversedAt ? json{{"reversal_date", p.reversalDate}, {"reason", p.reversalReason}} : json(nullptr)}};
+          {"reversal",
+           p.reversedAt ? json{{"reversal_date", p.reversalDate}, {"reason", p.reversalReason}} : json(nullptr)}};
 }
 
 std::vector<Payment> forInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId) {
@@ -101,8 +102,8 @@ invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std:
   return record(sql, portfolioId, invoiceId, payment);
 }
 
-invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-                          std::int64_t paymentId, const ReversalInput& input) {
+invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t paymentId,
+                          const ReversalInput& input) {
   invoices::Invoice invoice = invoices::require(sql, portfolioId, invoiceId);
   auto payment = columns().one(sql, " FROM invoice_payments WHERE id = :id AND invoice_id = :i AND portfolio_id = :p",
                                {paymentId, invoiceId, portfolioId});

@@ -47,7 +47,7 @@ invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std:
                               const PaymentInput& input);
 
 struct ReversalInput {
-  std::string reason;                      // required
+  std::string reason;                       // required
   std::optional<std::string> reversalDate;  // default: today in Johannesburg
 };
 
@@ -56,7 +56,7 @@ struct ReversalInput {
 // pending while other payments remain). Credit applied from the client's balance goes back
 // to it. 404 for another invoice's payment, 409 when it is already reversed, 422 without a
 // reason or for a date before the payment's. The books post the reversing entry here.
-invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-                          std::int64_t paymentId, const ReversalInput& input);
+invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t paymentId,
+                          const ReversalInput& input);
 
 }  // namespace vessra::payments

@@ -113,8 +113,7 @@ void registerPaymentRoutes(RouteTable& routes) {
   const std::string invoice = "/portfolios/{portfolio}/invoices/{invoice}";
   routes.portfolio("POST", invoice + "/record-payment", "Invoice.update", recordPayment);
   routes.portfolio("POST", invoice + "/apply-credit", "Invoice.update", applyCredit);
-  routes.portfolio("POST", invoice + "/payments/{payment}/reverse", "Invoice.update", reversePayment,
-                   {{"reason", "Cheque bounced"}, {"reversal_date", "2026-01-20"}});
+  routes.portfolio("POST", invoice + "/payments/{payment}/reverse", "Invoice.update", reversePayment);
   routes.portfolio("GET", invoice + "/payment-transactions", "Invoice.view", invoiceTransactions);
   const std::string client = "/portfolios/{portfolio}/clients/{client}";
   routes.portfolio("GET", client + "/payment-transactions", "Client.view", clientTransactions);
