@@ -30,7 +30,7 @@ export interface paths {
         get: operations["getClient"];
         put?: never;
         post?: never;
-        delete?: never;
+        delete: operations["deleteClient"];
         options?: never;
         head?: never;
         patch: operations["updateClient"];
@@ -274,6 +274,38 @@ export interface paths {
         options?: never;
         head?: never;
         patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/payments/{payment}/reverse": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["reversePayment"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoice-numbering": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getInvoiceNumbering"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateInvoiceNumbering"];
         trace?: never;
     };
 }
@@ -568,6 +600,12 @@ export interface components {
             payment_method: string;
             notes: string;
             created_at: string;
+            /** @description A reversed payment no longer counts towards the invoice. */
+            reversed: boolean;
+            reversal: {
+                reversal_date: string;
+                reason: string;
+            } | null;
         };
         PayrollRun: {
             created_at: string;
@@ -818,6 +856,34 @@ export interface components {
                 quote: components["schemas"]["Quote"];
             };
         };
+        NumberSeries: {
+            prefix: string;
+            next_number: number;
+            digits: number;
+            /** @description Terms a new document starts with. */
+            default_terms: string;
+            /** @description The number the next document would get. */
+            proposed_number: string;
+            version: number;
+        };
+        NumberSeriesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                series: components["schemas"]["NumberSeries"];
+            };
+        };
+        ClientRemovalReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description True when the client had documents or credit and was made inactive instead. */
+                archived: boolean;
+                reason: string;
+            };
+        };
     };
     responses: never;
     parameters: never;
@@ -890,6 +956,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientReply"];
+                };
+            };
+        };
+    };
+    deleteClient: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemovalReply"];
                 };
             };
         };
@@ -1409,6 +1498,74 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    reversePayment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+                payment: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceReply"];
+                };
+            };
+        };
+    };
+    getInvoiceNumbering: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["NumberSeriesReply"];
+                };
+            };
+        };
+    };
+    updateInvoiceNumbering: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["NumberSeriesReply"];
                 };
             };
         };
