@@ -56,7 +56,8 @@ export function formatMoney(amount: unknown, currency: string | null | undefined
  */
 export function decimalText(text: string): string | null {
   let t = text.replace(/[\s\u00a0\u202f]/g, '');
-  const comma = t.lastIndexOf(','), point = t.lastIndexOf('.');
+  const comma = t.lastIndexOf(','),
+    point = t.lastIndexOf('.');
   if (comma >= 0 && point >= 0) {
     const [group, mark] = comma > point ? [/\./g, ','] : [/,/g, '.'];
     t = t.replace(group, '');

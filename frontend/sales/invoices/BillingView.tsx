@@ -18,7 +18,8 @@ import PayInvoicePanel from '@/sales/payments/PayInvoicePanel';
 import { invoicesApi } from './api';
 import BillingCharts from './BillingCharts';
 import { exportRows, fetchAllInvoices } from './invoiceExport';
-import { downloadInvoicePdf, markAsPaid, sendReminder } from './invoiceActions';
+import { downloadInvoicePdf, sendReminder } from './invoiceActions';
+import { MarkPaidDialog } from './PaymentDialogs';
 import InvoiceTable from './InvoiceTable';
 import { portfolioCurrency, type Invoice } from './invoiceRules';
 
@@ -34,6 +35,7 @@ export default function BillingView() {
   const [gatewaysWanted, setGatewaysWanted] = useState(false);
   const [adding, setAdding] = useState(false);
   const [removing, setRemoving] = useState<Invoice | null>(null);
+  const [paying, setPaying] = useState<Invoice | null>(null);
   const [exporting, setExporting] = useState(false);
 
   useEffect(() => setPage(1), [query, portfolioId]);
@@ -162,7 +164,7 @@ export default function BillingView() {
               open: (invoice) => navigate(`/invoice/${invoice.id}`),
               download: (invoice) => void downloadInvoicePdf(portfolioId!, invoice),
               remind: (invoice) => void sendReminder(portfolioId!, invoice).then((ok) => ok && reload()),
-              markPaid: (invoice) => void markAsPaid(portfolioId!, invoice).then((ok) => ok && reload()),
+              markPaid: (invoice) => setPaying(invoice),
               remove: (invoice) => {
                 removal.reset();
                 setRemoving(invoice);
@@ -177,6 +179,18 @@ export default function BillingView() {
 
       {figures ? <BillingCharts summary={figures} /> : null}
 
+      {portfolioId !== undefined ? (
+        <MarkPaidDialog
+          portfolioId={portfolioId}
+          invoice={paying}
+          onClose={() => setPaying(null)}
+          onPaid={(paid) => {
+            setPaying(null);
+            toast({ title: 'Invoice marked as paid', description: `Payment recorded for ${paid.invoice_number}` });
+            reload();
+          }}
+        />
+      ) : null}
       <ClientCreateDialog open={adding} onClose={() => setAdding(false)} onAdd={() => undefined} />
       <ConfirmDialog
         open={removing !== null}

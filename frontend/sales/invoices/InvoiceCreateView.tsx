@@ -147,8 +147,7 @@ export default function InvoiceCreateView() {
                   onChange={(e) => setForm((f) => ({ ...f, invoice_number: e.target.value }))}
                 />
                 <p id="invoice-number-hint" className="text-xs text-muted-foreground">
-                  The next number of the series, taken when the invoice is saved. Type another unused number to use it
-                  instead.
+                  The next number of the series, taken when the invoice is saved. Type another unused number to use it instead.
                 </p>
               </Field>
               <Field label="Issue Date *" htmlFor="issue-date">

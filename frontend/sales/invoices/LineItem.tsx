@@ -54,9 +54,7 @@ export default function LineItem({
             serviceId={line.service_id}
             label={`Choose service for item ${index + 1}`}
             onOpen={onOpenServices}
-            onLink={(entry) =>
-              onChange({ ...line, service_id: entry.id, description: entry.name, unit_price: entry.price })
-            }
+            onLink={(entry) => onChange({ ...line, service_id: entry.id, description: entry.name, unit_price: entry.price })}
             onUnlink={() => onChange({ ...line, service_id: null })}
           />
         </div>

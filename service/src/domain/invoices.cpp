@@ -317,9 +317,14 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   std::int64_t discountCents = f.discountCents.value_or(before.discountCents);
   std::optional<std::vector<LineInput>> lines;
   if (f.lines) lines = usableLines(*f.lines);
-  // "overdue" is derived, never stored: a form that shows it keeps the stored status.
-  std::optional<std::string> status = f.status && *f.status != "overdue" ? f.status : std::nullopt;
+  // "pending" (part paid) and "overdue" (past due) follow from payments and the due date: an
+  // editor can choose only draft or sent, and is told so rather than silently ignored.
+  std::optional<std::string> status = f.status;
   if (status && *status == before.status) status.reset();
+  if (status && (*status == "pending" || *status == "overdue"))
+    throw invalidField("status", "\"" + *status +
+                                     "\" follows from payments and the due date; choose draft or sent, or record a "
+                                     "payment.");
 
   if (before.status == "paid") {
     bool changes = (lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
