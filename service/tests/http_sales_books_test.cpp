@@ -99,6 +99,9 @@ TEST_F(SalesBooksTest, AReversedPaymentReopensTheBalanceAndKeepsItsRecord) {
   Business b = business(s);
   auto invoice = s.post(b.base + "/invoices", invoiceBody(b), b.token).body["data"]["invoice"];
   std::string path = b.base + "/invoices/" + invoice["id"].dump();
+  // Pending and overdue follow from payments and dates: choosing them is refused, not ignored.
+  for (const char* status : {"pending", "overdue"})
+    EXPECT_EQ(s.patch(path, {{"status", status}, {"version", invoice["version"]}}, b.token).status, 422) << status;
   auto paid = s.post(path + "/record-payment",
                      {{"amount", "1000.00"}, {"payment_date", "2026-03-10"}, {"payment_method", "eft"}}, b.token);
   EXPECT_EQ(paid.body["data"]["invoice"]["status"], "paid");
@@ -186,8 +189,12 @@ TEST_F(SalesBooksTest, OutstandingIsTheSumOfOpenBalancesEverywhere) {
   ASSERT_EQ(s.post(third + "/apply-credit", {{"amount", "200.00"}}, b.token).status, 200);
 
   EXPECT_EQ(s.get(b.base + "/invoices/summary", b.token).body["data"]["summary"]["outstanding"], "681.00");
-  EXPECT_EQ(s.get(b.base + "/clients/overview", b.token).body["data"]["overview"]["financials"]["outstanding_total"],
-            "681.00");
+  json overview = s.get(b.base + "/clients/overview", b.token).body["data"]["overview"];
+  EXPECT_EQ(overview["financials"]["outstanding_total"], "681.00");
+  // "Top Clients" rows carry what the view shows beside the name.
+  ASSERT_EQ(overview["top"]["clients"].size(), 1u);
+  EXPECT_EQ(overview["top"]["clients"][0]["billed"], "1881.00");
+  EXPECT_EQ(overview["top"]["clients"][0]["outstanding"], "681.00");
   EXPECT_EQ(s.get(b.base + "/dashboard/overview", b.token).body["data"]["dashboard"]["financials"]["outstanding_total"],
             "681.00");
 }

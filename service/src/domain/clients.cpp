@@ -219,9 +219,13 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
     json out = json::array();
     for (std::size_t i = 0; i < rows.size() && out.size() < 5; ++i) {
       if (rows[i][key].get<std::int64_t>() <= 0) break;
+      // Each row carries every figure, so a list sorted by one still shows the others.
       out.push_back({{"client_id", rows[i]["client_id"]},
                      {"name", rows[i]["name"]},
-                     {"amount", money::centsText(rows[i][key].get<std::int64_t>())}});
+                     {"amount", money::centsText(rows[i][key].get<std::int64_t>())},
+                     {"billed", money::centsText(rows[i]["billed"].get<std::int64_t>())},
+                     {"paid", money::centsText(rows[i]["paid"].get<std::int64_t>())},
+                     {"outstanding", money::centsText(rows[i]["outstanding"].get<std::int64_t>())}});
     }
     return out;
   };
