@@ -45,7 +45,7 @@ async function fillCreateSteps() {
 }
 
 describe('ClientCreateDialog', () => {
-  it('sends the client's fields, active, with South Africa as country and hands over the stored record', async () => {
+  it('sends every field, active, with South Africa as country and hands over the stored record', async () => {
     const stored = sampleData('createClient').client;
     createClient.mockResolvedValue(stored);
     const onAdd = vi.fn();
