@@ -1,12 +1,26 @@
 // What the sales pages must keep straight: one numbering per business that never hands a
 // number out twice, payments reversed rather than deleted, clients with history archived,
 // due dates by the client's terms and one "outstanding" figure everywhere.
+#include <cstdio>
+#include <fstream>
+
 #include "support/fixture.hpp"
 
 namespace vessra::test {
 namespace {
 
 class SalesBooksTest : public ServiceTest {};
+
+std::string pdfText(ServiceProcess& s, const std::string& bytes) {
+  auto file = s.folder() / "document.pdf";
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::string out, command = "pdftotext -layout '" + file.string() + "' -";
+  FILE* pipe = popen(command.c_str(), "r");
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe)) out += buf;
+  if (pipe) pclose(pipe);
+  return out;
+}
 
 struct Business {
   std::string token, base, client;
@@ -76,6 +90,15 @@ TEST_F(SalesBooksTest, NewAndConvertedInvoicesAreDueByTheClientsTermsWithTheBusi
   EXPECT_EQ(invoice["due_date"], "2026-03-31");  // 1 March + 30 days
   EXPECT_EQ(invoice["terms"], "EFT within 30 days");
 
+  ASSERT_EQ(s.patch(b.base + "/clients/" + b.client,
+                    {{"address", "12 Loop Street"},
+                     {"city", "Cape Town"},
+                     {"state", "Western Cape"},
+                     {"zip_code", "8001"},
+                     {"version", s.get(b.base + "/clients/" + b.client, b.token).body["data"]["client"]["version"]}},
+                    b.token)
+                .status,
+            200);
   auto quote = s.post(b.base + "/quotes",
                       {{"client_id", std::stoll(b.client)},
                        {"expiry_date", "2099-12-31"},
@@ -84,6 +107,12 @@ TEST_F(SalesBooksTest, NewAndConvertedInvoicesAreDueByTheClientsTermsWithTheBusi
                       b.token);
   ASSERT_EQ(quote.status, 201) << quote.raw;
   EXPECT_EQ(quote.body["data"]["quote"]["quote_number"], "QUO-000001");
+  // The quote's PDF carries the client's address.
+  auto pdf = s.get(b.base + "/quotes/" + quote.body["data"]["quote"]["id"].dump() + "/pdf", b.token);
+  ASSERT_EQ(pdf.status, 200);
+  std::string text = pdfText(s, pdf.raw);
+  EXPECT_NE(text.find("12 Loop Street"), std::string::npos) << text;
+  EXPECT_NE(text.find("Western Cape 8001"), std::string::npos) << text;
   auto converted =
       s.post(b.base + "/quotes/" + quote.body["data"]["quote"]["id"].dump() + "/convert-to-invoice", {}, b.token);
   ASSERT_LT(converted.status, 300) << converted.raw;
@@ -129,6 +158,27 @@ TEST_F(SalesBooksTest, AReversedPaymentReopensTheBalanceAndKeepsItsRecord) {
                    {{"reason", "Wrong invoice"}}, b.token)
                 .status,
             404);
+}
+
+TEST_F(SalesBooksTest, ADraftsPublicLinkTakesNoMoney) {
+  ServiceProcess s;
+  Business b = business(s);
+  auto gateway = s.post(b.base + "/payment-gateways",
+                        {{"gateway_type", "payfast"},
+                         {"gateway_name", "Payfast"},
+                         {"merchant_id", "10000100"},
+                         {"merchant_key", "46f0cd694581a"},
+                         {"passphrase", "jt7NOE43FZPn"},
+                         {"is_active", true},
+                         {"is_default", true}},
+                        b.token);
+  ASSERT_LT(gateway.status, 300) << gateway.raw;
+  json draft = invoiceBody(b);
+  draft["status"] = "draft";
+  auto invoice = s.post(b.base + "/invoices", draft, b.token).body["data"]["invoice"];
+  auto start = s.post("/public/invoices/payment-session?token=" + invoice["public_token"].get<std::string>(),
+                      {{"gateway_id", gateway.body["data"]["gateway"]["id"]}, {"amount", "100.00"}});
+  EXPECT_EQ(start.status, 409) << start.raw;
 }
 
 TEST_F(SalesBooksTest, ReversedCreditGoesBackToTheClient) {

@@ -110,6 +110,17 @@ Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientI
   return require(sql, portfolioId, clientId);
 }
 
+std::string postalAddress(const std::string& street, const std::string& city, const std::string& province,
+                          const std::string& postalCode, const std::string& country) {
+  auto joined = [](std::initializer_list<std::string> parts, const char* separator) {
+    std::string out;
+    for (const auto& p : parts)
+      if (!p.empty()) out += (out.empty() ? "" : separator) + p;
+    return out;
+  };
+  return joined({street, city, joined({province, postalCode}, " "), country}, "\n");
+}
+
 std::string Removal::reason() const {
   if (!archived) return "";
   std::string out;

@@ -36,6 +36,11 @@ struct ClientFields {
   std::optional<bool> isActive;
 };
 
+// The address as documents print it: street, city, "province postal code", country, one a
+// line, blank parts left out.
+std::string postalAddress(const std::string& street, const std::string& city, const std::string& province,
+                          const std::string& postalCode, const std::string& country);
+
 // The reply's client, with `company_name` beside `company` for older readers.
 json toJson(const Client& c);
 

@@ -102,7 +102,7 @@ std::int64_t copyClient(soci::session& sql, std::int64_t portfolioId, std::int64
   values.set("client_company", c.company);
   values.set("client_email", c.email);
   values.set("client_phone", c.phone);
-  values.set("client_address", joined({c.address, c.city, joined({c.state, c.zipCode}, " "), c.country}, "\n"));
+  values.set("client_address", clients::postalAddress(c.address, c.city, c.state, c.zipCode, c.country));
   values.set("client_tax_number", c.taxNumber);
   return c.paymentTerms;
 }

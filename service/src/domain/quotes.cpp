@@ -41,7 +41,14 @@ const RecordColumns<Quote>& columns() {
       {"q.version", &Quote::version},
       {"TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, ''))", &Quote::clientName},
       {"COALESCE(c.company, '')", &Quote::clientCompany},
-      {"COALESCE(c.email, '')", &Quote::clientEmail}};
+      {"COALESCE(c.email, '')", &Quote::clientEmail},
+      {"COALESCE(c.phone, '')", &Quote::clientPhone},
+      {"COALESCE(c.tax_number, '')", &Quote::clientTaxNumber},
+      {"COALESCE(c.address, '')", &Quote::clientStreet},
+      {"COALESCE(c.city, '')", &Quote::clientCity},
+      {"COALESCE(c.state, '')", &Quote::clientProvince},
+      {"COALESCE(c.zip_code, '')", &Quote::clientPostalCode},
+      {"COALESCE(c.country, '')", &Quote::clientCountry}};
   return c;
 }
 
@@ -303,6 +310,10 @@ invoices::Invoice asDocument(const Quote& q) {
   d.clientName = q.clientName;
   d.clientCompany = q.clientCompany;
   d.clientEmail = q.clientEmail;
+  d.clientPhone = q.clientPhone;
+  d.clientTaxNumber = q.clientTaxNumber;
+  d.clientAddress =
+      clients::postalAddress(q.clientStreet, q.clientCity, q.clientProvince, q.clientPostalCode, q.clientCountry);
   d.issueDate = q.issueDate;
   d.dueDate = q.expiryDate;
   d.subtotalCents = q.subtotalCents;

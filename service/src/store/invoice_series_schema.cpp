@@ -20,6 +20,8 @@ std::vector<std::string> invoiceSeriesSchema() {
         created_at TEXT NOT NULL,
         updated_at TEXT NOT NULL))",
       "CREATE UNIQUE INDEX document_series_kind ON document_series (portfolio_id, kind)",
+      // The catalogue's "Usage" counts the invoice lines linked to each service.
+      "CREATE INDEX invoice_items_service ON invoice_items (service_id)",
   };
 }
 
