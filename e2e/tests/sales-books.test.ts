@@ -100,6 +100,25 @@ test('fractional quantities typed with a comma or a point, and numbers from the 
   await expect(page).toHaveURL(/\/billing$/);
   await expect(page.getByText(/the invoice is INV-000051/)).toBeVisible();
   expect(await invoiceOf(api, 'INV-000051')).toBeDefined();
+
+  // The business sets its own prefix and moves the series forward; it never moves back.
+  await page.getByRole('button', { name: 'Numbering' }).click();
+  const numbering = page.getByRole('dialog', { name: 'Invoice numbering' });
+  await expect(numbering).toContainText('The next invoice will be INV-000052.');
+  await numbering.getByLabel('Prefix').fill('MC-');
+  await numbering.getByLabel('Next number').fill('10');
+  await numbering.getByRole('button', { name: 'Save' }).click();
+  await expect(numbering.getByText(/may not be lower than 52/)).toBeVisible();
+  await numbering.getByLabel('Next number').fill('200');
+  await numbering.getByLabel('Invoice terms').fill('EFT within 30 days');
+  await expectNoSeriousA11yViolations(page, 'invoice numbering dialog');
+  await numbering.getByRole('button', { name: 'Save' }).click();
+  await expect(numbering).toBeHidden();
+  await page.goto('/create-invoice');
+  await expect(number).toHaveValue('MC-000200');
+  await expect(page.getByLabel('Payment Terms')).toHaveValue('EFT within 30 days');
+  await page.reload();
+  await expect(number).toHaveValue('MC-000200');
 });
 
 test('a reversed payment reopens the balance and stays on record', async ({ signedIn, service }) => {

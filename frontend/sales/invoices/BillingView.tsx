@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Download, Percent, Plus, UserPlus } from 'lucide-react';
+import { Download, Hash, Percent, Plus, UserPlus } from 'lucide-react';
 import { errorMessage } from '@/core/api/http';
 import { todayLocal } from '@/core/lib/dates';
 import { saveFile, toCsv } from '@/core/lib/files';
@@ -19,6 +19,7 @@ import { invoicesApi } from './api';
 import BillingCharts from './BillingCharts';
 import { exportRows, fetchAllInvoices } from './invoiceExport';
 import { downloadInvoicePdf, sendReminder } from './invoiceActions';
+import NumberingDialog from './NumberingDialog';
 import { MarkPaidDialog } from './PaymentDialogs';
 import InvoiceTable from './InvoiceTable';
 import { portfolioCurrency, type Invoice } from './invoiceRules';
@@ -36,6 +37,7 @@ export default function BillingView() {
   const [adding, setAdding] = useState(false);
   const [removing, setRemoving] = useState<Invoice | null>(null);
   const [paying, setPaying] = useState<Invoice | null>(null);
+  const [numbering, setNumbering] = useState(false);
   const [exporting, setExporting] = useState(false);
 
   useEffect(() => setPage(1), [query, portfolioId]);
@@ -106,6 +108,9 @@ export default function BillingView() {
           <p className="text-sm text-muted-foreground">Manage invoices, payments, and billing cycles</p>
         </div>
         <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setNumbering(true)}>
+            <Hash className="h-4 w-4" aria-hidden="true" /> Numbering
+          </Button>
           <Button variant="outline" onClick={() => setAdding(true)}>
             <UserPlus className="h-4 w-4" aria-hidden="true" /> Create Client
           </Button>
@@ -179,6 +184,9 @@ export default function BillingView() {
 
       {figures ? <BillingCharts summary={figures} /> : null}
 
+      {portfolioId !== undefined ? (
+        <NumberingDialog portfolioId={portfolioId} open={numbering} onClose={() => setNumbering(false)} />
+      ) : null}
       {portfolioId !== undefined ? (
         <MarkPaidDialog
           portfolioId={portfolioId}
