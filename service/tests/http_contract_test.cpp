@@ -184,6 +184,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["invoiceTransactions"] =
       s.get(base + "/invoices/" + invoice + "/payment-transactions?status=COMPLETE", token);
   replies["clientCredits"] = s.get(base + "/clients/" + client + "/credits", token);
+  replies["clientAccount"] = s.get(base + "/clients/" + client + "/account", token);
   replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
 
   replies["createQuote"] = s.post(base + "/quotes",

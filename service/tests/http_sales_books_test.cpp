@@ -197,6 +197,42 @@ TEST_F(SalesBooksTest, ReversedCreditGoesBackToTheClient) {
   EXPECT_EQ(s.get(credits, b.token).body["data"]["balance"], "300.00");
 }
 
+// R 1 000 invoiced on 1 March; R 400 by EFT on 5 March, reversed on 6 March; R 100 of credit
+// added and applied to the invoice today. Owed after each: 1000, 600, 1000, then 900 once the
+// credit is added; applying it moves the client's own money and changes nothing.
+TEST_F(SalesBooksTest, TheClientAccountListsEveryEntryWithARunningBalance) {
+  ServiceProcess s;
+  Business b = business(s);
+  auto invoice = s.post(b.base + "/invoices", invoiceBody(b), b.token).body["data"]["invoice"];
+  std::string path = b.base + "/invoices/" + invoice["id"].dump();
+  ASSERT_EQ(s.post(path + "/record-payment", {{"amount", "400.00"}, {"payment_date", "2026-03-05"}}, b.token).status,
+            200);
+  auto eft = s.get(path, b.token).body["data"]["invoice"]["payments"][0]["id"].dump();
+  ASSERT_EQ(
+      s.post(path + "/payments/" + eft + "/reverse", {{"reason", "Recalled"}, {"reversal_date", "2026-03-06"}}, b.token)
+          .status,
+      200);
+  ASSERT_EQ(s.post(b.base + "/clients/" + b.client + "/credits/add", {{"amount", "100.00"}}, b.token).status, 200);
+  ASSERT_EQ(s.post(path + "/apply-credit", {{"amount", "100.00"}}, b.token).status, 200);
+
+  auto account = s.get(b.base + "/clients/" + b.client + "/account", b.token);
+  ASSERT_EQ(account.status, 200) << account.raw;
+  std::vector<std::string> kinds, balances;
+  for (const auto& e : account.body["data"]["entries"]) {
+    kinds.push_back(e["kind"]);
+    balances.push_back(e["balance"]);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"invoice", "payment", "reversal", "credit", "payment", "credit"}));
+  EXPECT_EQ(balances, (std::vector<std::string>{"1000.00", "600.00", "1000.00", "900.00", "900.00", "900.00"}));
+  EXPECT_EQ(account.body["data"]["balance"], "900.00");
+  EXPECT_EQ(s.get(path, b.token).body["data"]["invoice"]["balance_due"], "900.00");
+  // Pages on the service, each row keeping the balance counted from the first.
+  auto second = s.get(b.base + "/clients/" + b.client + "/account?page=2&per_page=2", b.token).body["data"];
+  ASSERT_EQ(second["entries"].size(), 2u);
+  EXPECT_EQ(second["entries"][0]["balance"], "1000.00");
+  EXPECT_EQ(second["total"], 6);
+}
+
 TEST_F(SalesBooksTest, AClientWithHistoryIsArchivedAndOneWithoutIsDeleted) {
   ServiceProcess s;
   Business b = business(s);

@@ -3,6 +3,7 @@
 #include "domain/payments.hpp"
 #include "app.hpp"
 #include "core/calendar.hpp"
+#include "domain/client_account.hpp"
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
 #include "domain/money.hpp"
@@ -84,6 +85,14 @@ void clientTransactions(RequestContext& ctx) {
   ctx.ok(data, "Payment transactions retrieved");
 }
 
+void clientAccount(RequestContext& ctx) {
+  auto clientId = ctx.idParam("client");
+  auto page = paging::read(ctx, 50, 100);
+  json data = ctx.app.store->read(
+      [&](soci::session& sql) { return client_account::entries(sql, ctx.portfolioId, clientId, page); });
+  ctx.ok(data, "Client account retrieved");
+}
+
 void clientCredits(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
   json data =
@@ -117,6 +126,7 @@ void registerPaymentRoutes(RouteTable& routes) {
   routes.portfolio("GET", invoice + "/payment-transactions", "Invoice.view", invoiceTransactions);
   const std::string client = "/portfolios/{portfolio}/clients/{client}";
   routes.portfolio("GET", client + "/payment-transactions", "Client.view", clientTransactions);
+  routes.portfolio("GET", client + "/account", "Client.view", clientAccount);
   routes.portfolio("GET", client + "/credits", "Client.view", clientCredits);
   routes.portfolio("GET", client + "/credits/history", "Client.view", clientCredits);
   routes.portfolio("POST", client + "/credits", "Client.update", [](RequestContext& ctx) { changeCredits(ctx, 1); });

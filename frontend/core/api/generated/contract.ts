@@ -308,6 +308,22 @@ export interface paths {
         patch: operations["updateInvoiceNumbering"];
         trace?: never;
     };
+    "/portfolios/{portfolio}/clients/{client}/account": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["clientAccount"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -882,6 +898,32 @@ export interface components {
                 /** @description True when the client had documents or credit and was made inactive instead. */
                 archived: boolean;
                 reason: string;
+            };
+        };
+        ClientAccountEntry: {
+            id: string;
+            date: string;
+            /** @description invoice, payment, reversal or credit */
+            kind: string;
+            /** @description The invoice number, when the entry has one. */
+            reference: string;
+            description: string;
+            /** @description Decimal text, two places. */
+            amount: string;
+            /** @description What the entry did to the balance owed; decimal text. */
+            change: string;
+            /** @description The balance owed after the entry, less unused credit; decimal text. */
+            balance: string;
+        };
+        ClientAccountReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entries: components["schemas"]["ClientAccountEntry"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+                balance: string;
             };
         };
     };
@@ -1566,6 +1608,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["NumberSeriesReply"];
+                };
+            };
+        };
+    };
+    clientAccount: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientAccountReply"];
                 };
             };
         };
