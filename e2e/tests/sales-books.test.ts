@@ -171,6 +171,15 @@ test('a client with invoices and credit is archived, not deleted, and keeps its 
   });
   await api('POST', `/clients/${client.client.id}/credits`, { amount: 120, notes: 'Overpayment' });
 
+  // The account lists the invoice and the credit with the balance after each: 500, then 380.
+  await page.goto(`/clients/${client.client.id}`);
+  await page.getByRole('tab', { name: 'Transactions' }).click();
+  const account = page.getByRole('table', { name: 'Client account' });
+  await expect(account.getByRole('row', { name: /Invoice INV-/ })).toContainText(rand('500.00'));
+  await expect(account.getByRole('row', { name: /Credit added: Overpayment/ })).toContainText(rand('380.00'));
+  await expect(page.getByTestId('account-balance')).toContainText(rand('380.00'));
+  await expectNoSeriousA11yViolations(page, 'client account');
+
   await page.goto('/clients');
   await page.getByRole('button', { name: 'Actions for Thabo Molefe' }).click();
   await page.getByRole('menuitem', { name: 'Remove' }).click();
