@@ -152,6 +152,15 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await payer.goto(publicUrl.pathname);
   await expect(payer.getByText(`Invoice ${number}`)).toBeVisible();
   await expect(payer.getByLabel('Amount to Pay')).toHaveValue('1000.00');
+  // The page shows how the total comes about, and the PDF.
+  const totals = payer.getByTestId('public-totals');
+  await expect(totals).toContainText(rand('1500.00'));
+  await expect(totals).toContainText(/VAT \(15%\)/);
+  await expect(totals).toContainText(rand('225.00'));
+  await expect(totals).toContainText(rand('67.50'));
+  const publicPdf = payer.waitForEvent('download');
+  await payer.getByRole('button', { name: 'Download PDF' }).click();
+  expect((await publicPdf).suggestedFilename()).toBe(`${number}.pdf`);
   await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible();
   await expectNoSeriousA11yViolations(payer, 'public invoice payment');
   await payer.getByRole('button', { name: 'Pay Now' }).click();
