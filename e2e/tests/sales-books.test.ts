@@ -1,7 +1,7 @@
 // What the sales pages keep straight, through the UI: quantities typed with a decimal comma or
 // point are saved as typed; invoice numbers come from the business's series and never repeat;
 // a payment is reversed with a reason and the balance reopens; a client with invoices and
-// credit is archived rather than deleted.
+// credit is archived rather than deleted; a cancelled online payment is tried again.
 import { expectNoSeriousA11yViolations } from '../harness/a11y';
 import { expect, test } from '../harness/fixtures';
 
@@ -209,4 +209,30 @@ test('a client with invoices and credit is archived, not deleted, and keeps its 
   await page.reload();
   await page.getByRole('button', { name: 'Active', exact: true }).click();
   await expect(page.getByRole('row', { name: /Thabo Molefe/ })).toContainText('Active');
+});
+
+test('a cancelled online payment can be tried again from the invoice', async ({ signedIn, service, browser }) => {
+  const { session } = signedIn;
+  const api: Api = (method, path, body) =>
+    service.api.expectOk(method, `/portfolios/${session.portfolio.id}${path}`, body, session.tokens.access_token);
+  const client = (await api('POST', '/clients', clientBody('Retry Stores'))).data as { client: { id: number } };
+  await api('POST', '/payment-gateways', { gateway_type: 'test', gateway_name: 'Test Gateway', is_active: true, is_default: true, test_mode: true });
+  const created = (await api('POST', '/invoices', {
+    client_id: client.client.id, status: 'sent', issue_date: '2026-01-05', tax_rate: 15,
+    items: [{ description: 'Stock count', quantity: 1, unit_price: 300 }],
+  })).data as { invoice: { public_token: string } };
+  const payPage = `/public/invoice/${encodeURIComponent(created.invoice.public_token)}/pay`;
+
+  const stranger = await browser.newContext({ baseURL: service.baseUrl });
+  const payer = await stranger.newPage();
+  await payer.goto(payPage);
+  await expect(payer.getByTestId('public-totals')).toContainText(rand('345.00'));
+  await payer.getByRole('button', { name: 'Pay Now' }).click();
+  await payer.getByRole('button', { name: 'Cancel', exact: true }).click();
+  await expect(payer.getByRole('heading', { name: 'Payment Cancelled' })).toBeVisible();
+  await expectNoSeriousA11yViolations(payer, 'payment cancelled');
+  await payer.getByRole('button', { name: 'Try Again' }).click();
+  await expect(payer).toHaveURL(new RegExp(`${payPage.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`));
+  await expect(payer.getByRole('button', { name: 'Pay Now' })).toBeVisible();
+  await stranger.close();
 });
