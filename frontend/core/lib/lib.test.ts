@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { addDays, formatDate, formatDateTime, parseLocalDate, toLocalDateString } from './dates';
-import { decimalProblem, decimalText, formatMoney } from './money';
+import { decimalProblem, decimalText, formatMoney, formatMoneyCompact } from './money';
 import { asArray, asObject, pick, pickArray } from './reply';
 
 // Intl puts non-breaking spaces in en-ZA amounts; compare with plain spaces.
@@ -31,6 +31,13 @@ describe('formatMoney', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+});
+
+describe('compact money for chart axes', () => {
+  it('shortens rand amounts without cutting the unit', () => {
+    expect(formatMoneyCompact(1_234_567)).toMatch(/^R\s1,2\s?M$/);
+    expect(formatMoneyCompact('2500.00')).toMatch(/^R\s2,5\s?K$/);
   });
 });
 

@@ -48,6 +48,29 @@ export function formatMoney(amount: unknown, currency: string | null | undefined
   return `${code} ${text}`;
 }
 
+const compactFormatters = new Map<string, Intl.NumberFormat | null>();
+
+/** Money shortened for chart axes ("R 1,2M", "R 2,5K"); falls back to formatMoney for an unknown code. */
+export function formatMoneyCompact(amount: unknown, currency: string | null | undefined = 'ZAR'): string {
+  const code = (currency || 'ZAR').trim().toUpperCase();
+  if (!compactFormatters.has(code)) {
+    let formatter: Intl.NumberFormat | null;
+    try {
+      formatter = new Intl.NumberFormat(code === 'ZAR' ? 'en-ZA' : userLocale(), {
+        style: 'currency',
+        currency: code,
+        notation: 'compact',
+        maximumFractionDigits: 1,
+      });
+    } catch {
+      formatter = null;
+    }
+    compactFormatters.set(code, formatter);
+  }
+  const formatter = compactFormatters.get(code);
+  return formatter ? formatter.format(toAmount(amount)) : formatMoney(amount, code, { maximumFractionDigits: 0 });
+}
+
 /**
  * Typed number text in the one form the service reads ("1 250,5" → "1250.5"), or null when it
  * is not a number. A decimal comma and a decimal point are both accepted; blanks are dropped.

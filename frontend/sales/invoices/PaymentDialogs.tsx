@@ -94,6 +94,7 @@ export interface ReversiblePayment {
   id: number;
   amount: string;
   payment_date: string;
+  payment_method: string;
 }
 
 /** Reversing a payment: the reason is required; the payment stays listed as reversed and the balance reopens. */
@@ -150,6 +151,14 @@ export function ReversePaymentDialog({
       onClose={onClose}
       onSubmit={confirm}
     >
+      {payment?.payment_method === 'gateway' ? (
+        <p className="text-sm text-muted-foreground">
+          Reversing records that the money went back; refund the payer at the payment gateway as well.
+        </p>
+      ) : null}
+      {payment?.payment_method === 'credit' ? (
+        <p className="text-sm text-muted-foreground">The amount goes back to the client&apos;s credit.</p>
+      ) : null}
       <Field label="Reason" htmlFor="reversal-reason">
         <Textarea id="reversal-reason" required value={reason} onChange={(e) => setReason(e.target.value)} />
       </Field>
