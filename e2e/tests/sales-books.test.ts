@@ -3,6 +3,7 @@
 // a payment is reversed with a reason and the balance reopens; a client with invoices and
 // credit is archived rather than deleted; a cancelled online payment is tried again.
 import { expectNoSeriousA11yViolations } from '../harness/a11y';
+import type { Envelope } from '../harness/api';
 import { expect, test } from '../harness/fixtures';
 
 /** en-ZA money as Intl writes it ("R 1 600,00" with narrow blanks), matched on its digits. */
@@ -12,7 +13,7 @@ const rand = (amount: string) => {
   return new RegExp(`R\\s${grouped},${cents}`);
 };
 
-type Api = (method: string, path: string, body?: unknown) => Promise<{ data: unknown }>;
+type Api = (method: string, path: string, body?: unknown) => Promise<Envelope>;
 
 const clientBody = (company: string) => ({
   first_name: 'Thabo', last_name: 'Molefe', email: `${company.toLowerCase().replace(/\W/g, '')}@example.test`, phone: '',
