@@ -39,6 +39,7 @@ json toJson(const Payment& p) {
           {"notes", p.notes},
           {"created_at", p.createdAt},
           {"reversed", p.reversedAt.has_value()},
+          {"refundable", p.refundable && !p.reversedAt},
           {"reversal",
            p.reversedAt ? json{{"reversal_date", p.reversalDate}, {"reason", p.reversalReason}} : json(nullptr)}};
 }
@@ -58,11 +59,21 @@ std::vector<Payment> forInvoice(soci::session& sql, std::int64_t portfolioId, st
                    p.reversalReason = into[2].text;
                  }
              });
+  std::vector<SqlSlot> refundable(1);
+  refundable[0].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT p.id FROM invoice_payments p JOIN payment_transactions t ON t.id = p.transaction_id JOIN "
+             "payment_gateways g ON g.id = t.gateway_id WHERE p.invoice_id = :i AND p.portfolio_id = :p AND "
+             "g.gateway_type = 'yoco' AND t.checkout_id IS NOT NULL",
+             {invoiceId, portfolioId}, refundable, [&] {
+               for (auto& p : out)
+                 if (p.id == refundable[0].number) p.refundable = true;
+             });
   return out;
 }
 
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-                         const PaymentInput& input) {
+                         const PaymentInput& input, std::optional<std::int64_t> transactionId) {
   invoices::Invoice before = invoices::require(sql, portfolioId, invoiceId);
   std::int64_t amount = requiredAmount(input);
   std::string date = input.paymentDate.value_or("");
@@ -85,7 +96,8 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
                    .set("amount_cents", amount)
                    .set("payment_date", date)
                    .set("payment_method", input.method)
-                   .set("notes", input.notes));
+                   .set("notes", input.notes)
+                   .setIf("transaction_id", transactionId));
   return invoices::require(sql, portfolioId, invoiceId);
 }
 

@@ -23,6 +23,7 @@ struct Payment {
   std::string paymentDate, paymentMethod, notes, createdAt;
   std::optional<std::string> reversedAt;  // set once reversed: it no longer counts
   std::string reversalDate, reversalReason;
+  bool refundable = false;  // a gateway payment whose gateway takes refunds through its API (Yoco)
 };
 
 json toJson(const Payment& p);
@@ -38,8 +39,9 @@ struct PaymentInput {
 };
 
 // 422 for an amount not above zero or above the balance due; the invoice after the payment.
+// `transactionId`: the gateway session a gateway payment came from (kept for its refund).
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-                         const PaymentInput& input);
+                         const PaymentInput& input, std::optional<std::int64_t> transactionId = std::nullopt);
 
 // Settles part of the invoice from the client's credit balance (422 beyond the balance
 // or the balance due).

@@ -6,10 +6,12 @@
 #include "domain/client_account.hpp"
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
+#include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "http/decimal_field.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
+#include "routes/gateway_settings.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -59,7 +61,17 @@ void reversePayment(RequestContext& ctx) {
   payments::ReversalInput input;
   input.reason = f.text("reason", {.maxLength = 1000, .multiline = true}).value_or("");
   input.reversalDate = f.date("reversal_date");
+  bool refund = f.boolean("refund").value_or(false);
   f.check();
+  if (refund) {
+    // The money goes back through the gateway first (outside any transaction); only then is
+    // the reversal recorded, so a refused refund leaves the payment as it was.
+    if (input.reason.empty()) throw invalidField("reason", "Say why the payment is reversed.");
+    auto target = ctx.app.store->read(
+        [&](soci::session& sql) { return gateways::yoco::refundFor(sql, ctx.portfolioId, id, paymentId); });
+    gateways::yoco::refund(gatewaySettings(ctx.app), target);
+    input.reason = "Refunded through Yoco: " + input.reason;
+  }
   auto invoice = ctx.app.store->write(
       [&](soci::session& sql) { return payments::reverse(sql, ctx.portfolioId, id, paymentId, input); });
   replyInvoice(ctx, invoice, "Payment reversed");

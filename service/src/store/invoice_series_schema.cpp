@@ -30,6 +30,8 @@ std::vector<std::string> invoiceSeriesSchema() {
 std::vector<std::string> paymentReversalsSchema() {
   return {
       "ALTER TABLE invoice_payments ADD COLUMN reversed_at TEXT",
+      // The gateway session a gateway payment came from, so it can be refunded through it.
+      "ALTER TABLE invoice_payments ADD COLUMN transaction_id BIGINT",
       R"(CREATE TABLE payment_reversals (
         id {{id}},
         portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,

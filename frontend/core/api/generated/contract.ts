@@ -622,6 +622,8 @@ export interface components {
                 reversal_date: string;
                 reason: string;
             } | null;
+            /** @description A gateway payment that can be refunded through its gateway (Yoco): reverse it with refund true. */
+            refundable: boolean;
         };
         PayrollRun: {
             created_at: string;
