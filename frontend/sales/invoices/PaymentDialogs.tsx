@@ -95,6 +95,7 @@ export interface ReversiblePayment {
   amount: string;
   payment_date: string;
   payment_method: string;
+  refundable: boolean;
 }
 
 /** Reversing a payment: the reason is required; the payment stays listed as reversed and the balance reopens. */
@@ -113,22 +114,29 @@ export function ReversePaymentDialog({
 }) {
   const [reason, setReason] = useState('');
   const [date, setDate] = useState(todayLocal());
+  const [refund, setRefund] = useState(true);
   const [refused, setRefused] = useState<Record<string, string>>({});
   const reversal = useMutation(
     (reversed: ReversiblePayment) =>
-      invoicesApi.reversePayment(portfolioId, invoice.id, reversed.id, { reason: reason.trim(), reversal_date: date }),
-    [portfolioId, invoice.id, reason, date],
+      invoicesApi.reversePayment(portfolioId, invoice.id, reversed.id, {
+        reason: reason.trim(),
+        reversal_date: date,
+        ...(reversed.refundable && refund ? { refund: true } : {}),
+      }),
+    [portfolioId, invoice.id, reason, date, refund],
     { errorMessage: 'Failed to reverse payment' },
   );
   useEffect(() => {
     if (payment === null) return;
     setReason('');
     setDate(todayLocal());
+    setRefund(true);
     setRefused({});
     reversal.reset();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [payment?.id]);
 
+  const refunding = payment?.refundable === true && refund;
   const confirm = async () => {
     if (payment === null) return;
     const result = await reversal.run(payment);
@@ -146,12 +154,18 @@ export function ReversePaymentDialog({
       }
       busy={reversal.pending}
       error={reversal.error}
-      submitLabel={reversal.pending ? 'Reversing…' : 'Reverse payment'}
+      submitLabel={reversal.pending ? 'Reversing…' : refunding ? 'Refund payment' : 'Reverse payment'}
       submitDisabled={reason.trim() === '' || !date}
       onClose={onClose}
       onSubmit={confirm}
     >
-      {payment?.payment_method === 'gateway' ? (
+      {payment?.refundable ? (
+        <label className="flex items-center gap-2 text-sm font-medium" htmlFor="reversal-refund">
+          <input id="reversal-refund" type="checkbox" checked={refund} onChange={(e) => setRefund(e.target.checked)} />
+          Refund the payer through Yoco
+        </label>
+      ) : null}
+      {payment?.payment_method === 'gateway' && !refunding ? (
         <p className="text-sm text-muted-foreground">
           Reversing records that the money went back; refund the payer at the payment gateway as well.
         </p>

@@ -45,6 +45,8 @@ export type NumberSeries = ReplyData<'getInvoiceNumbering'>['series'];
 export interface ReversalBody {
   reason: string;
   reversal_date?: string;
+  /** Refund the payer through the gateway first (payments marked `refundable`). */
+  refund?: boolean;
 }
 
 /** A completed gateway payment of an invoice. */
