@@ -1,7 +1,7 @@
 // Yoco's checkout API and payment page, played on 127.0.0.1 for the whole run: the service makes
 // its checkouts here (VESSRA_YOCO_API_BASE), the payer's "Pay" marks the checkout completed and
 // sends the service a webhook signed as Yoco signs them, then returns the browser to the
-// checkout's success address.
+// checkout's success address. A completed checkout can be refunded through its API.
 import crypto from 'node:crypto';
 import http from 'node:http';
 
@@ -14,6 +14,7 @@ interface Checkout {
   currency: string;
   successUrl: string;
   status: 'created' | 'completed';
+  refunded?: boolean;
 }
 
 function readBody(req: http.IncomingMessage): Promise<string> {
@@ -40,6 +41,15 @@ export function startYocoStandIn(port: number, webhookUrl: string): Promise<http
     const url = new URL(req.url ?? '/', `http://127.0.0.1:${port}`);
     const body = await readBody(req);
     const apiMatch = url.pathname.match(/^\/api\/checkouts\/([\w-]+)$/);
+    const refundMatch = url.pathname.match(/^\/api\/checkouts\/([\w-]+)\/refund$/);
+    // A refund of a completed checkout, once; asked again it answers as Yoco does for a done refund.
+    if (req.method === 'POST' && refundMatch) {
+      if (!String(req.headers.authorization ?? '').startsWith('Bearer sk_')) return json(res, 401, { message: 'Unauthorized' });
+      const refunded = checkouts.get(refundMatch[1]);
+      if (!refunded || refunded.status !== 'completed') return json(res, 409, { message: 'Not refundable' });
+      refunded.refunded = true;
+      return json(res, 200, { id: `rf_${refunded.id}`, status: 'succeeded', amount: refunded.amount });
+    }
     const pageMatch = url.pathname.match(/^\/checkout\/([\w-]+)(\/pay)?$/);
     if (req.method === 'POST' && url.pathname === '/api/checkouts') {
       if (!String(req.headers.authorization ?? '').startsWith('Bearer sk_')) return json(res, 401, { message: 'Unauthorized' });

@@ -145,7 +145,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'employee payslips', path: '/payroll/employee/NOBODY/payslips', ready: (page) => page.getByText('Employee / Payslips') },
   { name: 'payslip details', path: '/payroll/payslip/details/NOBODY/999999', ready: (page) => page.getByText('Payslip not found') },
   { name: 'payslip', path: '/payroll/payslip/NOBODY/PR-9999', ready: (page) => page.getByText('Could not load payslip') },
-  { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
+  { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client'), fromButton('Numbering', 'Invoice numbering')] },
   { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
   { name: 'quotes', path: '/quotes', ready: (page) => page.getByText('No quotes found.') },
   { name: 'new quote', path: '/create-quote', ready: heading('Create New Quote') },

@@ -20,8 +20,8 @@ test('add a client in four steps, find it, edit it, remove it', async ({ signedI
   await dialog.getByRole('button', { name: 'Next Step' }).click();
   await dialog.getByLabel('Street Address').fill('12 Loop Street');
   await dialog.getByLabel('City').fill('Cape Town');
-  await dialog.getByLabel('State').fill('Western Cape');
-  await dialog.getByLabel('ZIP Code').fill('8001');
+  await dialog.getByLabel('Province').fill('Western Cape');
+  await dialog.getByLabel('Postal Code').fill('8001');
   await expect(dialog.getByLabel('Country')).toHaveValue('South Africa');
   await dialog.getByRole('button', { name: 'Next Step' }).click();
   await dialog.getByLabel('Payment Terms').selectOption('60');

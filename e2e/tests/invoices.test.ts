@@ -42,8 +42,9 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await page.goto('/create-invoice');
   await expect(page.getByRole('heading', { name: 'Create Invoice', level: 1 })).toBeVisible();
   await expect(page.getByRole('combobox', { name: 'Tax Rate (%)' })).toHaveText('VAT (15%)');
-  const number = await page.getByLabel('Invoice Number *').inputValue();
-  expect(number).toMatch(/^INV-\d{6}$/);
+  // The first number of the business's series, proposed and taken on save.
+  await expect(page.getByLabel('Invoice Number', { exact: true })).toHaveValue('INV-000001');
+  const number = 'INV-000001';
 
   await page.getByRole('combobox', { name: 'Client', exact: true }).click();
   await page.getByRole('option', { name: /Smith Industries/ }).click();
@@ -53,7 +54,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await page.getByRole('button', { name: /Website Design/ }).click();
   const line1 = page.getByTestId('line-1');
   await expect(line1.getByLabel('Description / Service')).toHaveValue('Website Design');
-  await expect(line1.getByLabel('Unit Price')).toHaveValue('1000');
+  await expect(line1.getByLabel('Unit Price')).toHaveValue(/^1000(\.00)?$/);
   await expect(line1.getByText('Linked')).toBeVisible();
 
   for (const [index, description, quantity, price] of [
@@ -151,6 +152,15 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await payer.goto(publicUrl.pathname);
   await expect(payer.getByText(`Invoice ${number}`)).toBeVisible();
   await expect(payer.getByLabel('Amount to Pay')).toHaveValue('1000.00');
+  // The page shows how the total comes about, and the PDF.
+  const totals = payer.getByTestId('public-totals');
+  await expect(totals).toContainText(rand('1500.00'));
+  await expect(totals).toContainText(/VAT \(15%\)/);
+  await expect(totals).toContainText(rand('225.00'));
+  await expect(totals).toContainText(rand('67.50'));
+  const publicPdf = payer.waitForEvent('download');
+  await payer.getByRole('button', { name: 'Download PDF' }).click();
+  expect((await publicPdf).suggestedFilename()).toBe(`${number}.pdf`);
   await expect(payer.getByRole('button', { name: 'Selected' })).toBeVisible();
   await expectNoSeriousA11yViolations(payer, 'public invoice payment');
   await payer.getByRole('button', { name: 'Pay Now' }).click();
@@ -215,9 +225,14 @@ test('search, mark as paid, a deletion that asks first, and credit applied', asy
   await expect(page.getByTestId('invoice-footer')).toHaveText('Showing 1-1 of 1 invoice');
   await page.getByPlaceholder('Search invoices...').fill('');
 
-  // Mark as Paid records the balance and the invoice is settled.
+  // Mark as Paid asks for the date and method first, then records the balance.
   await page.getByRole('button', { name: 'Actions for INV-DEL-2' }).click();
   await page.getByRole('menuitem', { name: 'Mark as Paid' }).click();
+  const paying = page.getByRole('dialog', { name: 'Mark as paid?' });
+  await expect(paying).toContainText(rand('200.00'));
+  await paying.getByLabel('Method').selectOption('cash');
+  await paying.getByRole('button', { name: 'Record payment' }).click();
+  await expect(paying).toBeHidden();
   await expect(page.getByRole('row', { name: /INV-DEL-2/ })).toContainText('Paid');
   await expect(await figure(page, 'Total Revenue')).toContainText(rand('200.00'));
 

@@ -131,5 +131,18 @@ for (const gateway of apiGateways) {
 
     await page.goto(`/invoice/${created.invoice.id}`);
     await expect(page.getByRole('heading', { level: 1 })).toContainText('Paid');
+
+    if (gateway.label === 'Yoco') {
+      // Refunded through Yoco from the invoice: the payment stays listed as reversed and the balance reopens.
+      await page.getByRole('button', { name: /^Reverse payment of/ }).click();
+      const reversing = page.getByRole('dialog', { name: 'Reverse payment?' });
+      await expect(reversing.getByRole('checkbox', { name: 'Refund the payer through Yoco' })).toBeChecked();
+      await reversing.getByLabel('Reason').fill('Order cancelled');
+      await reversing.getByRole('button', { name: 'Refund payment' }).click();
+      await expect(reversing).toBeHidden();
+      await expect(page.getByText(/Refunded through Yoco: Order cancelled/)).toBeVisible();
+      await page.reload();
+      await expect(page.getByTestId('balance-due')).toContainText('850,00');
+    }
   });
 }

@@ -61,6 +61,10 @@ const std::vector<Family>& families() {
       // Payslip lines as rows with a tax kind; pay frequencies, working patterns, run kinds.
       {"pay lines", {}, {{"0024_pay_lines", payLinesSchema(), payslip_lines::upgradeStored}}, {}},
       {"staff records", {}, {{"0025_staff_records", staffRecordsSchema(), keepPayslipsOfRemovedEmployees}}, {}},
+      {"invoice series",
+       {registerInvoiceSeriesRoutes},
+       {{"0026_invoice_series", invoiceSeriesSchema()}, {"0026b_payment_reversals", paymentReversalsSchema()}},
+       {}},
       {"signing trail",
        {},
        {{"0028_signing_trail", signingTrailSchema()}, {"0028b_policy_batches", policyBatchesSchema()}},

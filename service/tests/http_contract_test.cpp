@@ -177,10 +177,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["recordPayment"] =
       s.post(base + "/invoices/" + invoice + "/record-payment",
              {{"amount", "100.00"}, {"payment_date", "2026-01-06"}, {"payment_method", "eft"}}, token);
+  json paymentId = s.get(base + "/invoices/" + invoice, token).body["data"]["invoice"]["payments"][0]["id"];
+  replies["reversePayment"] = s.post(base + "/invoices/" + invoice + "/payments/" + paymentId.dump() + "/reverse",
+                                     {{"reason", "Cheque bounced"}, {"reversal_date", "2026-01-07"}}, token);
   replies["getInvoice"] = s.get(base + "/invoices/" + invoice, token);
   replies["invoiceTransactions"] =
       s.get(base + "/invoices/" + invoice + "/payment-transactions?status=COMPLETE", token);
   replies["clientCredits"] = s.get(base + "/clients/" + client + "/credits", token);
+  replies["clientAccount"] = s.get(base + "/clients/" + client + "/account", token);
   replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
 
   replies["createQuote"] = s.post(base + "/quotes",
@@ -197,6 +201,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       {{"notes", "Valid for a month"}, {"version", replies["createQuote"].body["data"]["quote"]["version"]}}, token);
   replies["getQuote"] = s.get(base + "/quotes/" + quote, token);
   replies["convertQuote"] = s.post(base + "/quotes/" + quote + "/convert-to-invoice", json::object(), token);
+  replies["getInvoiceNumbering"] = s.get(base + "/invoice-numbering", token);
+  replies["updateInvoiceNumbering"] =
+      s.patch(base + "/invoice-numbering",
+              {{"prefix", "INV-"},
+               {"default_terms", "Payment within 30 days"},
+               {"version", replies["getInvoiceNumbering"].body["data"]["series"]["version"]}},
+              token);
+  replies["deleteClient"] = s.del(base + "/clients/" + client, token);
 
   replies["createEmployee"] = s.post(base + "/employees",
                                      {{"employee_id", "E1"},

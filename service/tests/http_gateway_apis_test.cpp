@@ -35,6 +35,9 @@ struct YocoSide {
                           .dump(),
                       "application/json");
     });
+    yoco.on("POST", "/api/checkouts/ch_8mMPyLxa/refund", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(json{{"id", "rf_1"}, {"status", "succeeded"}}.dump(), "application/json");
+    });
     yoco.on("GET", "/api/checkouts/vessra-connection-test", [](const httplib::Request& req, httplib::Response& res) {
       res.status = req.get_header_value("Authorization") == "Bearer sk_test_960bfde0VBrLlpK098e4ffeb53e1" ? 404 : 401;
     });
@@ -265,6 +268,25 @@ TEST_F(GatewayApisTest, YocoRecordsOnlyASignedRecentConfirmedWebhookOnce) {
   auto done = s.get(item + "/payment-transactions?status=COMPLETE", token);
   ASSERT_EQ(done.body["data"]["items"].size(), 1u) << done.raw;
   EXPECT_EQ(done.body["data"]["items"][0]["gateway_reference"], "p_7Lq");
+
+  // Refunded through Yoco's API, then reversed: the balance reopens and Yoco was asked once,
+  // with the secret key, for the whole amount.
+  json payment = s.get(item, token).body["data"]["invoice"]["payments"][0];
+  EXPECT_TRUE(payment["refundable"].get<bool>());
+  std::string reverse = item + "/payments/" + payment["id"].dump() + "/reverse";
+  auto refunded = s.post(reverse, {{"reason", "Goods returned"}, {"refund", true}}, token);
+  ASSERT_EQ(refunded.status, 200) << refunded.raw;
+  EXPECT_EQ(refunded.body["data"]["invoice"]["balance_due"], "1150.00");
+  std::vector<GatewayStandIn::Seen> refunds;
+  for (const auto& seen : side.yoco.seen())
+    if (seen.path == "/api/checkouts/ch_8mMPyLxa/refund") refunds.push_back(seen);
+  ASSERT_EQ(refunds.size(), 1u);
+  EXPECT_EQ(json::parse(refunds[0].body)["amount"], 115000);
+  EXPECT_EQ(refunds[0].headers.find("Authorization")->second, "Bearer sk_test_960bfde0VBrLlpK098e4ffeb53e1");
+  auto kept = s.get(item, token).body["data"]["invoice"]["payments"][0];
+  EXPECT_EQ(kept["reversal"]["reason"], "Refunded through Yoco: Goods returned");
+  EXPECT_FALSE(kept["refundable"].get<bool>());
+  EXPECT_EQ(s.post(reverse, {{"reason", "Again"}, {"refund", true}}, token).status, 409);  // Yoco is not asked twice
 
   // "Test connection": the stored key is accepted; another one is refused.
   std::string one = portfolio + "/payment-gateways/" + created.body["data"]["gateway"]["id"].dump();

@@ -9,7 +9,7 @@ import {
   todayDate,
   todayLocal,
 } from './dates';
-import { formatMoney } from './money';
+import { decimalProblem, decimalText, formatMoney, formatMoneyCompact } from './money';
 import { asArray, asObject, pick, pickArray } from './reply';
 
 // Intl puts non-breaking spaces in en-ZA amounts; compare with plain spaces.
@@ -40,6 +40,47 @@ describe('formatMoney', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+});
+
+describe('compact money for chart axes', () => {
+  it('shortens rand amounts without cutting the unit', () => {
+    expect(formatMoneyCompact(1_234_567)).toMatch(/^R\s1,2\s?M$/);
+    expect(formatMoneyCompact('2500.00')).toMatch(/^R\s2,5\s?K$/);
+  });
+});
+
+describe('typed numbers', () => {
+  it.each([
+    ['1,5', '1.5'],
+    ['1.5', '1.5'],
+    ['2,5', '2.5'],
+    [' 13 ', '13'],
+    ['1 250,50', '1250.50'],
+    ['1,250.50', '1250.50'],
+    ['1.250,50', '1250.50'],
+    ['0250.50', '0250.50'],
+    [',5', '.5'],
+    ['3.', '3'],
+    ['', null],
+    ['1.2.3', null],
+    ['1,2,3', null],
+    ['abc', null],
+    ['1e3', null],
+  ])('%j reads as %j', (typed, expected) => {
+    expect(decimalText(typed)).toBe(expected);
+  });
+
+  it.each([
+    ['1,5', { decimals: 3, aboveMin: true }, null],
+    ['0', { aboveMin: true }, 'Enter more than 0.'],
+    ['-1', {}, 'Enter at least 0.'],
+    ['1,2345', { decimals: 3 }, 'Use at most 3 decimals.'],
+    ['', { required: true }, 'Enter a number.'],
+    ['', {}, null],
+    ['101', { max: 100 }, 'Enter at most 100.'],
+  ])('%j under %j is refused with %j', (typed, rule, expected) => {
+    expect(decimalProblem(typed, rule)).toBe(expected);
   });
 });
 

@@ -1,13 +1,14 @@
-import { Field, Input } from './Input';
+import type { DecimalRule } from '@/core/lib/money';
+import { DecimalInput } from './DecimalInput';
+import { Field } from './Input';
 
-/** A labelled number entry (two decimals) whose refusal shows under it and marks it invalid. */
+/** A labelled amount entry (the one decimal entry) whose refusal shows under it and marks it invalid. */
 export function AmountField({
   id,
   label,
   value,
   error,
-  min = 0,
-  max,
+  rule,
   placeholder,
   onChange,
 }: {
@@ -15,24 +16,20 @@ export function AmountField({
   label: string;
   value: string;
   error: string | null;
-  min?: number;
-  max?: number;
+  rule?: DecimalRule;
   placeholder?: string;
   /** The typed text; the caller checks it and sets `error`. */
   onChange: (text: string) => void;
 }) {
   return (
     <Field label={label} htmlFor={id} error={error}>
-      <Input
+      <DecimalInput
         id={id}
-        type="number"
-        min={min}
-        max={max}
-        step="0.01"
+        rule={rule}
         placeholder={placeholder}
         value={value}
         aria-invalid={error ? true : undefined}
-        onChange={(event) => onChange(event.target.value)}
+        onChange={onChange}
       />
     </Field>
   );

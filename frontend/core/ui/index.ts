@@ -12,5 +12,6 @@ export { EmptyState } from './EmptyState';
 export { FilterBar } from './FilterBar';
 export { TableHead } from './TableHead';
 export { AmountField } from './AmountField';
+export { DecimalInput } from './DecimalInput';
 export { TabStrip, type TabItem } from './TabStrip';
 export { FormDialog } from './FormDialog';

@@ -51,7 +51,7 @@ describe('buildEntryBody', () => {
     [
       { name: ' Web ', price: '' },
       true,
-      { name: 'Web', description: '', unit_price: 0, currency: 'ZAR', billing_type: 'one_off', is_active: 1 },
+      { name: 'Web', description: '', unit_price: '0', currency: 'ZAR', billing_type: 'one_off', is_active: 1 },
     ],
     [
       { name: 'W', price: '12.50', sku: ' S1 ', billing_type: 'recurring' as const, billing_period: 'yearly', is_active: false },
@@ -59,7 +59,7 @@ describe('buildEntryBody', () => {
       {
         name: 'W',
         description: '',
-        unit_price: 12.5,
+        unit_price: '12.50',
         currency: 'ZAR',
         billing_type: 'recurring',
         billing_period: 'yearly',

@@ -1,5 +1,6 @@
 // The service catalogue as the views hold it: entries and groups read from the service's product
 // and category records, the filters, the per-currency figures and the request bodies.
+import { decimalText, readDecimal } from '@/core/lib/money';
 
 export type BillingType = 'one_off' | 'recurring';
 
@@ -212,18 +213,18 @@ export function entryFormFrom(entry: CatalogueEntry): EntryForm {
 /** The message that refuses a typed unit price, or null (an empty price counts as 0). */
 export function priceRefusal(text: string): string | null {
   if (text.trim() === '') return null;
-  const price = Number(text);
-  if (!Number.isFinite(price)) return 'Enter the price as a number';
+  const price = readDecimal(text);
+  if (price === null) return 'Enter the price as a number';
   return price < 0 ? 'The price cannot be negative' : null;
 }
 
 /** The product body the service takes for a create (`creating`) or an update. */
 export function buildEntryBody(form: EntryForm, creating: boolean): Record<string, unknown> {
-  const price = Number.parseFloat(form.price);
+  const price = decimalText(form.price);
   const body: Record<string, unknown> = {
     name: form.name.trim(),
     description: form.description.trim(),
-    unit_price: Number.isFinite(price) ? price : 0,
+    unit_price: price ?? '0',
     currency: form.currency || 'ZAR',
     billing_type: form.billing_type,
     is_active: form.is_active ? 1 : 0,

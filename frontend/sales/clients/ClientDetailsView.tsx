@@ -8,7 +8,8 @@ import { Button, Card, CardContent, CardHeader, CardTitle, TabStrip } from '@/co
 import ClientDetailsDebug from './ClientDetailsDebug';
 import ClientCreditsTab from './ClientCreditsTab';
 import ClientEditDialog from './ClientEditDialog';
-import { ClientEmailsTab, ClientPaymentsTab, ClientQuotesTab } from './ClientPagedTabs';
+import ClientAccountTab from './ClientAccountTab';
+import { ClientEmailsTab, ClientQuotesTab } from './ClientPagedTabs';
 import ClientPicker from './ClientPicker';
 import { ClientInvoicesTab, ClientServicesTab } from './ClientRecordTabs';
 import ClientSummaryTab from './ClientSummaryTab';
@@ -110,7 +111,7 @@ export default function ClientDetailsView() {
                 ) : null}
                 {tab === 'invoices' ? <ClientInvoicesTab invoices={detailsInvoices(shown)} /> : null}
                 {tab === 'transactions' ? (
-                  <ClientPaymentsTab portfolioId={portfolioId} clientId={clientId} currency={currency} />
+                  <ClientAccountTab portfolioId={portfolioId} clientId={clientId} currency={currency} />
                 ) : null}
                 {tab === 'services' ? <ClientServicesTab services={shown.services ?? []} /> : null}
                 {tab === 'quotes' ? <ClientQuotesTab portfolioId={portfolioId} clientId={clientId} /> : null}

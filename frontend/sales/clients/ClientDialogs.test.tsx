@@ -38,14 +38,14 @@ async function fillCreateSteps() {
   await user.click(screen.getByRole('button', { name: 'Next Step' }));
   await user.type(screen.getByLabelText('Street Address'), '1 Long St');
   await user.type(screen.getByLabelText('City'), 'Cape Town');
-  await user.type(screen.getByLabelText('State'), 'Western Cape');
-  await user.type(screen.getByLabelText('ZIP Code'), '8001');
+  await user.type(screen.getByLabelText('Province'), 'Western Cape');
+  await user.type(screen.getByLabelText('Postal Code'), '8001');
   await user.click(screen.getByRole('button', { name: 'Next Step' }));
   return user;
 }
 
 describe('ClientCreateDialog', () => {
-  it('sends the twelve fields with South Africa as country and hands over the stored record', async () => {
+  it('sends every field, active, with South Africa as country and hands over the stored record', async () => {
     const stored = sampleData('createClient').client;
     createClient.mockResolvedValue(stored);
     const onAdd = vi.fn();
@@ -67,6 +67,7 @@ describe('ClientCreateDialog', () => {
       country: 'South Africa',
       payment_terms: 30,
       notes: '',
+      is_active: true,
     });
     expect(onAdd).toHaveBeenCalledWith(stored);
     expect(onClose).toHaveBeenCalled();

@@ -102,7 +102,11 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
     onClose();
   };
 
-  const text = (field: Exclude<keyof ClientForm, 'payment_terms'>, label: string, extra: Record<string, unknown> = {}) => (
+  const text = (
+    field: Exclude<keyof ClientForm, 'payment_terms' | 'is_active'>,
+    label: string,
+    extra: Record<string, unknown> = {},
+  ) => (
     <Field label={label} htmlFor={`${id}-${field}`} error={fields[field]}>
       <Input id={`${id}-${field}`} value={form[field]} onChange={(event) => set(field, event.target.value)} {...extra} />
     </Field>
@@ -139,8 +143,8 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
           <div className="grid gap-4 sm:grid-cols-2">
             <div className="sm:col-span-2">{text('address', 'Street Address', { required: true })}</div>
             {text('city', 'City', { required: true })}
-            {text('state', 'State', { required: true })}
-            {text('zip_code', 'ZIP Code', { required: true })}
+            {text('state', 'Province', { required: true })}
+            {text('zip_code', 'Postal Code', { required: true })}
             {text('country', 'Country')}
           </div>
         ) : null}
@@ -159,6 +163,20 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
                 ))}
               </Select>
             </Field>
+            <label className="flex items-center gap-2 text-sm font-medium" htmlFor={`${id}-active`}>
+              <input
+                id={`${id}-active`}
+                type="checkbox"
+                role="switch"
+                aria-checked={form.is_active}
+                checked={form.is_active}
+                onChange={(event) => set('is_active', event.target.checked)}
+              />
+              Active
+            </label>
+            <p className="text-xs text-muted-foreground">
+              An inactive client is archived: kept with its invoices, quotes and credit, and listed under Inactive.
+            </p>
             <Field label="Notes" htmlFor={`${id}-notes`}>
               <Textarea
                 id={`${id}-notes`}

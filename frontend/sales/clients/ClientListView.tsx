@@ -7,6 +7,7 @@ import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle, FilterBar, TableHead } from '@/core/ui';
+import { toast } from '@/core/lib/toast';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
@@ -72,6 +73,11 @@ export default function ClientListView() {
     const result = await removal.run(removing);
     if (!result.ok) return;
     setRemoving(null);
+    toast(
+      result.value.archived
+        ? { title: 'Client archived', description: result.value.reason }
+        : { title: 'Client deleted', description: `${clientFullName(removing) || 'The client'} was deleted.` },
+    );
     reload();
   };
 
@@ -260,7 +266,7 @@ export default function ClientListView() {
       <ConfirmDialog
         open={removing !== null}
         title="Remove client?"
-        text={`This will permanently remove ${removing ? clientFullName(removing) || 'this client' : 'this client'}. This action cannot be undone.`}
+        text={`${removing ? clientFullName(removing) || 'This client' : 'This client'} will be deleted if they have no invoices, quotes, contracts or credit. A client with any of these is archived (made inactive) instead, so that history keeps its client; an archived client can be made active again.`}
         confirmLabel="Remove"
         busyLabel="Removing..."
         busy={removal.pending}

@@ -1,11 +1,11 @@
 // A portfolio's clients (CRM records) and their overview figures.
 import { http, seg, withQuery } from '@/core/api';
-import { replyData, replyOutcome, type Client } from '@/core/api/contract';
+import { replyData, type Client, type ReplyData } from '@/core/api/contract';
 import type { ClientOverview } from './clientRules';
 
 type Id = string | number;
 
-/** The twelve fields the client dialogs write. */
+/** The fields the client dialogs write. */
 export interface ClientBody {
   first_name: string;
   last_name: string;
@@ -19,7 +19,12 @@ export interface ClientBody {
   country: string;
   payment_terms: number;
   notes: string;
+  /** Inactive clients are archived: kept with their history, left out of the active list. */
+  is_active: boolean;
 }
+
+/** What removing did: a client with documents or credit is archived instead, and `reason` says why. */
+export type ClientRemoval = ReplyData<'deleteClient'>;
 
 const clientsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/clients`;
 const clientPath = (portfolioId: Id, clientId: Id) => `${clientsPath(portfolioId)}/${seg(clientId)}`;
@@ -46,12 +51,8 @@ export const clientsApi = {
         'Failed to update client. Please try again.',
       )
     ).client,
-  remove: (portfolioId: Id, clientId: Id): Promise<string> =>
-    replyOutcome(
-      http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }),
-      'Failed to remove client',
-      'Client removed',
-    ),
+  remove: (portfolioId: Id, clientId: Id): Promise<ClientRemoval> =>
+    replyData('deleteClient', http.request(clientPath(portfolioId, clientId), { method: 'DELETE' }), 'Failed to remove client'),
   overview: async (portfolioId: Id): Promise<ClientOverview> =>
     (
       await replyData(

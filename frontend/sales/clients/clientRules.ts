@@ -139,6 +139,7 @@ export const EMPTY_CLIENT_FORM: ClientForm = {
   country: DEFAULT_COUNTRY,
   payment_terms: 30,
   notes: '',
+  is_active: true,
 };
 
 /** The edit dialog's starting values; the company falls back to `company_name` so it is not blanked. */
@@ -156,6 +157,7 @@ export function clientFormFrom(client: Client): ClientForm {
     country: client.country || DEFAULT_COUNTRY,
     payment_terms: client.payment_terms > 0 ? client.payment_terms : 30,
     notes: client.notes,
+    is_active: client.is_active,
   };
 }
 

@@ -10,6 +10,9 @@ export interface ClientCredits {
   history: ReplyData<'clientCredits'>['history'];
 }
 
+/** A page of the client's account entries, with the balance owed after the last entry of all. */
+export type ClientAccount = ReplyData<'clientAccount'>;
+
 const clientPath = (portfolioId: Id, clientId: Id) => `/portfolios/${seg(portfolioId)}/clients/${seg(clientId)}`;
 
 export const clientDetailsApi = {
@@ -38,6 +41,13 @@ export const clientDetailsApi = {
     http.sendJson('POST', `${clientPath(portfolioId, clientId)}/credits/add`, body),
   removeCredits: (portfolioId: Id, clientId: Id, body: { amount: number; notes?: string }) =>
     http.sendJson('POST', `${clientPath(portfolioId, clientId)}/credits/remove`, body),
+  /** One page of the client's account: every invoice, payment, reversal and credit with the balance after it. */
+  account: async (portfolioId: Id, clientId: Id, page = 1, perPage = 50): Promise<ClientAccount> =>
+    replyData(
+      'clientAccount',
+      http.request(withQuery(`${clientPath(portfolioId, clientId)}/account`, { page, per_page: perPage })),
+      'Failed to load the account',
+    ),
   paymentTransactions: (portfolioId: Id, clientId: Id, query: { page?: number; limit?: number } = {}) =>
     http.request(
       withQuery(`${clientPath(portfolioId, clientId)}/payment-transactions`, {

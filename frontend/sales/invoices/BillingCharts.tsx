@@ -1,5 +1,5 @@
 import { Bar, BarChart, CartesianGrid, Cell, Legend, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
-import { formatMoney } from '@/core/lib/money';
+import { formatMoney, formatMoneyCompact } from '@/core/lib/money';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/core/ui';
 import type { InvoiceSummary } from './api';
 
@@ -31,8 +31,9 @@ export default function BillingCharts({ summary }: { summary: InvoiceSummary }) 
             <ResponsiveContainer width="100%" height="100%">
               <BarChart data={summary.by_month} accessibilityLayer={false}>
                 <CartesianGrid strokeDasharray="3 3" />
-                <XAxis dataKey="label" tick={TICK} />
-                <YAxis tick={TICK} />
+                {/* Every month labelled; amounts shortened in a column wide enough for "R 1,2M". */}
+                <XAxis dataKey="label" tick={TICK} interval={0} />
+                <YAxis tick={TICK} width={72} tickFormatter={(value) => formatMoneyCompact(value, summary.currency)} />
                 <Tooltip formatter={(value) => money(value)} />
                 <Legend formatter={legendText} />
                 <Bar dataKey="paid" name="Paid" fill={PAID} />

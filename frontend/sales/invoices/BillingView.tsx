@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Download, Percent, Plus, UserPlus } from 'lucide-react';
+import { Download, Hash, Percent, Plus, UserPlus } from 'lucide-react';
 import { errorMessage } from '@/core/api/http';
 import { todayLocal } from '@/core/lib/dates';
 import { saveFile, toCsv } from '@/core/lib/files';
@@ -18,7 +18,9 @@ import PayInvoicePanel from '@/sales/payments/PayInvoicePanel';
 import { invoicesApi } from './api';
 import BillingCharts from './BillingCharts';
 import { exportRows, fetchAllInvoices } from './invoiceExport';
-import { downloadInvoicePdf, markAsPaid, sendReminder } from './invoiceActions';
+import { downloadInvoicePdf, sendReminder } from './invoiceActions';
+import NumberingDialog from './NumberingDialog';
+import { MarkPaidDialog } from './PaymentDialogs';
 import InvoiceTable from './InvoiceTable';
 import { portfolioCurrency, type Invoice } from './invoiceRules';
 
@@ -34,6 +36,8 @@ export default function BillingView() {
   const [gatewaysWanted, setGatewaysWanted] = useState(false);
   const [adding, setAdding] = useState(false);
   const [removing, setRemoving] = useState<Invoice | null>(null);
+  const [paying, setPaying] = useState<Invoice | null>(null);
+  const [numbering, setNumbering] = useState(false);
   const [exporting, setExporting] = useState(false);
 
   useEffect(() => setPage(1), [query, portfolioId]);
@@ -104,6 +108,9 @@ export default function BillingView() {
           <p className="text-sm text-muted-foreground">Manage invoices, payments, and billing cycles</p>
         </div>
         <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setNumbering(true)}>
+            <Hash className="h-4 w-4" aria-hidden="true" /> Numbering
+          </Button>
           <Button variant="outline" onClick={() => setAdding(true)}>
             <UserPlus className="h-4 w-4" aria-hidden="true" /> Create Client
           </Button>
@@ -162,7 +169,7 @@ export default function BillingView() {
               open: (invoice) => navigate(`/invoice/${invoice.id}`),
               download: (invoice) => void downloadInvoicePdf(portfolioId!, invoice),
               remind: (invoice) => void sendReminder(portfolioId!, invoice).then((ok) => ok && reload()),
-              markPaid: (invoice) => void markAsPaid(portfolioId!, invoice).then((ok) => ok && reload()),
+              markPaid: (invoice) => setPaying(invoice),
               remove: (invoice) => {
                 removal.reset();
                 setRemoving(invoice);
@@ -177,6 +184,21 @@ export default function BillingView() {
 
       {figures ? <BillingCharts summary={figures} /> : null}
 
+      {portfolioId !== undefined ? (
+        <NumberingDialog portfolioId={portfolioId} open={numbering} onClose={() => setNumbering(false)} />
+      ) : null}
+      {portfolioId !== undefined ? (
+        <MarkPaidDialog
+          portfolioId={portfolioId}
+          invoice={paying}
+          onClose={() => setPaying(null)}
+          onPaid={(paid) => {
+            setPaying(null);
+            toast({ title: 'Invoice marked as paid', description: `Payment recorded for ${paid.invoice_number}` });
+            reload();
+          }}
+        />
+      ) : null}
       <ClientCreateDialog open={adding} onClose={() => setAdding(false)} onAdd={() => undefined} />
       <ConfirmDialog
         open={removing !== null}

@@ -13,7 +13,7 @@ afterEach(cleanup);
 
 interface Doc {
   lines: EditorLine[];
-  discount_amount: number;
+  discount_amount: string;
   terms: string;
   notes: string;
 }
@@ -21,8 +21,8 @@ let latest: Doc | null = null;
 
 function Harness({ adjustLine }: { adjustLine?: (line: EditorLine) => EditorLine }) {
   const [form, setForm] = useState<Doc>({
-    lines: [{ ...emptyLine(), description: 'Linked', unit_price: 100, service_id: 3 }],
-    discount_amount: 0,
+    lines: [{ ...emptyLine(), description: 'Linked', unit_price: '100', service_id: 3 }],
+    discount_amount: '',
     terms: '',
     notes: '',
   });
@@ -48,7 +48,7 @@ it('writes discount, terms and notes to their own keys', () => {
   fireEvent.change(screen.getByLabelText('Discount Amount'), { target: { value: '12.5' } });
   fireEvent.change(screen.getByLabelText('Terms'), { target: { value: 'Net 30' } });
   fireEvent.change(screen.getByLabelText('Notes'), { target: { value: 'Thanks' } });
-  expect(latest).toMatchObject({ discount_amount: 12.5, terms: 'Net 30', notes: 'Thanks' });
+  expect(latest).toMatchObject({ discount_amount: '12.5', terms: 'Net 30', notes: 'Thanks' });
 });
 
 it.each([

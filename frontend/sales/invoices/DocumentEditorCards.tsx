@@ -1,14 +1,15 @@
 import type { Dispatch, ReactNode, SetStateAction } from 'react';
 import { Plus } from 'lucide-react';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Textarea } from '@/core/ui';
-import { emptyLine, parsePrice, type EditorLine } from './invoiceForms';
+import { toAmount } from '@/core/lib/money';
+import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input, Textarea } from '@/core/ui';
+import { AMOUNT_RULE, emptyLine, type EditorLine } from './invoiceForms';
 import LineItem from './LineItem';
 import { useServiceEntries } from './useEditorLists';
 
 /** What the invoice and quote editors have in common: their lines and the additional information. */
 export interface DocumentEditorFields {
   lines: EditorLine[];
-  discount_amount: number;
+  discount_amount: string;
   terms: string;
   notes: string;
 }
@@ -56,7 +57,7 @@ export function DocumentItemsCard<F extends DocumentEditorFields>({
             entries={services.entries}
             entriesLoading={services.loading}
             canRemove={form.lines.length > 1}
-            error={problem !== null && line.description.trim() === '' && line.unit_price > 0}
+            error={problem !== null && line.description.trim() === '' && toAmount(line.unit_price) > 0}
             onChange={(next) => setLine(index, adjustLine(next))}
             onRemove={() => setForm((f) => ({ ...f, lines: f.lines.filter((_, i) => i !== index) }))}
             onOpenServices={services.ensure}
@@ -90,13 +91,12 @@ export function DocumentExtrasCard<F extends DocumentEditorFields>({
       <CardContent className="grid gap-4 md:grid-cols-2">
         {taxField}
         <Field label="Discount Amount" htmlFor={`${idPrefix}discount`}>
-          <Input
+          <DecimalInput
             id={`${idPrefix}discount`}
-            type="number"
-            min={0}
-            step="0.01"
+            rule={AMOUNT_RULE}
+            placeholder="0.00"
             value={form.discount_amount}
-            onChange={(e) => setForm((f) => ({ ...f, discount_amount: parsePrice(e.target.value) }))}
+            onChange={(text) => setForm((f) => ({ ...f, discount_amount: text }))}
           />
         </Field>
         <Field label={termsLabel} htmlFor={`${idPrefix}terms`}>

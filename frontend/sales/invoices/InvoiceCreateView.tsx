@@ -1,8 +1,10 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { ArrowLeft, Plus } from 'lucide-react';
 import { fieldErrors } from '@/core/api';
-import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
+import { todayLocal } from '@/core/lib/dates';
+import { toast } from '@/core/lib/toast';
+import { invalidate, useEntity } from '@/core/lib/useEntity';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
@@ -15,21 +17,22 @@ import { DocumentExtrasCard, DocumentItemsCard } from './DocumentEditorCards';
 import { createWithFreshNumber } from './invoiceCreation';
 import InvoicePreview from './InvoicePreview';
 import { createBody, emptyLine, lineProblems, type CreateForm } from './invoiceForms';
-import { documentTotals, dueDateAfterIssueChange, newInvoiceNumber, portfolioCurrency } from './invoiceRules';
+import { documentTotals, dueDateByTerms, portfolioCurrency } from './invoiceRules';
 import { useClientList } from './useEditorLists';
 
 function initialForm(currency: string, clientId: string): CreateForm {
   const issue = todayLocal();
   return {
     client_id: clientId,
-    invoice_number: newInvoiceNumber(),
+    // Filled with the series' proposal once it arrives; the service takes the number on create.
+    invoice_number: '',
     issue_date: issue,
-    due_date: toLocalDateString(addDays(parseLocalDate(issue)!, 7)),
+    due_date: issue,
     tax_rate: 0,
-    discount_amount: 0,
+    discount_amount: '',
     currency,
     notes: '',
-    terms: 'Net 7 days',
+    terms: '',
     lines: [emptyLine()],
   };
 }
@@ -45,6 +48,25 @@ export default function InvoiceCreateView() {
   const clientList = useClientList(portfolioId);
   const tax = useTaxRateChoice(portfolioId, form.tax_rate, (value) => setForm((f) => ({ ...f, tax_rate: value })));
 
+  const numbering = useEntity(
+    portfolioId === undefined ? null : ['invoice-numbering', portfolioId],
+    portfolioId === undefined ? null : () => invoicesApi.numbering(portfolioId),
+  );
+  const proposed = numbering.data?.proposed_number ?? '';
+  const defaultTerms = numbering.data?.default_terms ?? '';
+  // The proposal and the business's terms fill the fields the user has not typed in.
+  const shownProposal = useRef('');
+  useEffect(() => {
+    if (!numbering.data) return;
+    const previous = shownProposal.current;
+    shownProposal.current = proposed;
+    setForm((f) => ({
+      ...f,
+      invoice_number: f.invoice_number === '' || f.invoice_number === previous ? proposed : f.invoice_number,
+      terms: f.terms === '' ? defaultTerms : f.terms,
+    }));
+  }, [numbering.data, proposed, defaultTerms]);
+
   useEffect(() => {
     if (queryClient) setForm((f) => ({ ...f, client_id: queryClient }));
   }, [queryClient, clientList.clients]);
@@ -52,13 +74,21 @@ export default function InvoiceCreateView() {
   const currency = form.currency;
   const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount), [form]);
   const client = clientList.clients.find((c) => String(c.id) === form.client_id);
+  const clientTerms = client?.payment_terms;
+  // The client's payment terms date the invoice's due day; a due date typed afterwards stays.
+  useEffect(() => {
+    if (clientTerms !== undefined) setForm((f) => ({ ...f, due_date: dueDateByTerms(f.issue_date, clientTerms) }));
+  }, [form.client_id, clientTerms]);
 
   const creation = useMutation(
     async (body: CreateForm) =>
       createWithFreshNumber(
         body,
-        (attempt) => invoicesApi.create(requireId(), createBody(attempt)),
-        (fresh) => setForm((f) => ({ ...f, invoice_number: fresh })),
+        (attempt) => invoicesApi.create(requireId(), createBody(attempt, shownProposal.current)),
+        (fresh) => {
+          setForm((f) => ({ ...f, invoice_number: fresh }));
+          toast({ title: 'Invoice number changed', description: `The number typed was in use; the invoice is ${fresh}.` });
+        },
       ),
     [requireId],
     { errorMessage: 'Failed to create invoice' },
@@ -66,7 +96,7 @@ export default function InvoiceCreateView() {
   const [refused, setRefused] = useState<Record<string, string>>({});
 
   const setIssueDate = (issue: string) =>
-    setForm((f) => ({ ...f, issue_date: issue, due_date: dueDateAfterIssueChange(issue, f.due_date) }));
+    setForm((f) => ({ ...f, issue_date: issue, due_date: dueDateByTerms(issue, clientTerms ?? 0) }));
 
   const submit = async () => {
     const found = lineProblems(form.lines, form.tax_rate, form.discount_amount);
@@ -74,7 +104,10 @@ export default function InvoiceCreateView() {
     if (found || portfolioId === undefined) return;
     const result = await creation.run(form);
     setRefused(result.ok ? {} : fieldErrors(result.error));
-    if (result.ok) navigate('/billing');
+    if (result.ok) {
+      invalidate(['invoice-numbering']);
+      navigate('/billing');
+    }
   };
 
   return (
@@ -106,8 +139,16 @@ export default function InvoiceCreateView() {
                   </Button>
                 </div>
               </div>
-              <Field label="Invoice Number *" htmlFor="invoice-number">
-                <Input id="invoice-number" readOnly value={form.invoice_number} />
+              <Field label="Invoice Number" htmlFor="invoice-number">
+                <Input
+                  id="invoice-number"
+                  aria-describedby="invoice-number-hint"
+                  value={form.invoice_number}
+                  onChange={(e) => setForm((f) => ({ ...f, invoice_number: e.target.value }))}
+                />
+                <p id="invoice-number-hint" className="text-xs text-muted-foreground">
+                  The next number of the series, taken when the invoice is saved. Type another unused number to use it instead.
+                </p>
               </Field>
               <Field label="Issue Date *" htmlFor="issue-date">
                 <Input id="issue-date" type="date" value={form.issue_date} onChange={(e) => setIssueDate(e.target.value)} />

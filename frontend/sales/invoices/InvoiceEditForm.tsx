@@ -1,17 +1,18 @@
 import { useState } from 'react';
 import { Plus, Trash2 } from 'lucide-react';
 import { formatMoney } from '@/core/lib/money';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Textarea } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input, Textarea } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import ClientCreateDialog from '@/sales/clients/ClientCreateDialog';
 import ClientPicker from '@/sales/clients/ClientPicker';
 import BillToBlock from './BillToBlock';
-import { emptyEditItem, recompute, type EditForm, type EditItem } from './invoiceForms';
+import { AMOUNT_RULE, emptyEditItem, PRICE_RULE, QUANTITY_RULE, recompute, type EditForm, type EditItem } from './invoiceForms';
 import { dueDateAfterIssueChange } from './invoiceRules';
 import { useClientList } from './useEditorLists';
 
-// "Overdue" is worked out from the due date, never stored, so it is not offered here.
-const STATUSES = ['draft', 'sent', 'pending', 'paid'];
+// Only draft and sent are chosen by hand: "pending" and "paid" follow from payments and
+// "overdue" from the due date. The stored status is shown when it is one of those.
+const CHOSEN_STATUSES = ['draft', 'sent'];
 
 /** The edit mode of the details view. `locked`: a paid invoice, only notes and terms change. */
 export default function InvoiceEditForm({
@@ -47,8 +48,8 @@ export default function InvoiceEditForm({
           </Field>
           <Field label="Status" htmlFor="edit-status">
             <Select id="edit-status" disabled={locked} value={form.status} onChange={(e) => set({ status: e.target.value })}>
-              {STATUSES.map((status) => (
-                <option key={status} value={status}>
+              {(CHOSEN_STATUSES.includes(form.status) ? CHOSEN_STATUSES : [...CHOSEN_STATUSES, form.status]).map((status) => (
+                <option key={status} value={status} disabled={!CHOSEN_STATUSES.includes(status)}>
                   {status.charAt(0).toUpperCase() + status.slice(1)}
                 </option>
               ))}
@@ -109,23 +110,21 @@ export default function InvoiceEditForm({
                 />
               </Field>
               <Field label="Quantity" htmlFor={`edit-qty-${item.key}`} className="md:col-span-2">
-                <Input
+                <DecimalInput
                   id={`edit-qty-${item.key}`}
                   disabled={locked}
-                  type="number"
-                  step="0.01"
+                  rule={QUANTITY_RULE}
                   value={item.quantity}
-                  onChange={(e) => setItem(index, { quantity: e.target.value })}
+                  onChange={(text) => setItem(index, { quantity: text })}
                 />
               </Field>
               <Field label="Unit Price" htmlFor={`edit-price-${item.key}`} className="md:col-span-2">
-                <Input
+                <DecimalInput
                   id={`edit-price-${item.key}`}
                   disabled={locked}
-                  type="number"
-                  step="0.01"
+                  rule={PRICE_RULE}
                   value={item.unit_price}
-                  onChange={(e) => setItem(index, { unit_price: e.target.value })}
+                  onChange={(text) => setItem(index, { unit_price: text })}
                 />
               </Field>
               <div className="space-y-1.5 md:col-span-2">
@@ -178,23 +177,21 @@ export default function InvoiceEditForm({
         <CardContent className="space-y-3 text-sm">
           <div className="grid gap-3 sm:grid-cols-2">
             <Field label="Tax Rate (%)" htmlFor="edit-tax">
-              <Input
+              <DecimalInput
                 id="edit-tax"
                 disabled={locked}
-                type="number"
-                step="0.01"
+                rule={{ max: 100, decimals: 2 }}
                 value={form.tax_rate}
-                onChange={(e) => setAndRecompute({ tax_rate: e.target.value })}
+                onChange={(text) => setAndRecompute({ tax_rate: text })}
               />
             </Field>
             <Field label="Discount Amount" htmlFor="edit-discount">
-              <Input
+              <DecimalInput
                 id="edit-discount"
                 disabled={locked}
-                type="number"
-                step="0.01"
+                rule={AMOUNT_RULE}
                 value={form.discount_amount}
-                onChange={(e) => setAndRecompute({ discount_amount: e.target.value })}
+                onChange={(text) => setAndRecompute({ discount_amount: text })}
               />
             </Field>
           </div>

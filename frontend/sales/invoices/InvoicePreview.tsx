@@ -1,5 +1,5 @@
 import { formatDate } from '@/core/lib/dates';
-import { formatMoney } from '@/core/lib/money';
+import { formatMoney, toAmount } from '@/core/lib/money';
 import { Card, CardContent, CardHeader, CardTitle, TableHead } from '@/core/ui';
 import type { Client } from '@/sales/clients/clientRules';
 import BillToBlock from './BillToBlock';
@@ -27,8 +27,8 @@ export default function InvoicePreview({
   client: Client | undefined;
   lines: EditorLine[];
   totals: DocumentTotals;
-  taxPercent: number;
-  discount: number;
+  taxPercent: number | string;
+  discount: number | string;
   currency: string;
   /** Other documents (quotes) reuse the preview under their own words. */
   title?: string;
@@ -36,7 +36,7 @@ export default function InvoicePreview({
   emptyText?: string;
 }) {
   const shown = lines.filter((line) => line.description.trim() !== '');
-  const money = (value: number) => formatMoney(value, currency);
+  const money = (value: unknown) => formatMoney(value, currency);
   return (
     <Card aria-label={title}>
       <CardHeader>
@@ -72,7 +72,7 @@ export default function InvoicePreview({
                 <tr key={line.key} className="border-b border-border">
                   <td className="py-1 pr-2">{line.description}</td>
                   <td className="py-1 pr-2">{line.quantity}</td>
-                  <td className="py-1 pr-2">{money(line.unit_price)}</td>
+                  <td className="py-1 pr-2">{formatMoney(line.unit_price, currency, { maximumFractionDigits: 4 })}</td>
                   <td className="py-1 pr-2">{money(lineTotal(line))}</td>
                 </tr>
               ))
@@ -84,13 +84,13 @@ export default function InvoicePreview({
             <dt>Subtotal</dt>
             <dd data-testid="preview-subtotal">{money(totals.subtotal)}</dd>
           </div>
-          {taxPercent > 0 ? (
+          {toAmount(taxPercent) > 0 ? (
             <div className="flex justify-between">
               <dt>Tax ({taxPercent}%)</dt>
               <dd data-testid="preview-tax">{money(totals.tax)}</dd>
             </div>
           ) : null}
-          {discount > 0 ? (
+          {toAmount(discount) > 0 ? (
             <div className="flex justify-between">
               <dt>Discount</dt>
               <dd data-testid="preview-discount">-{money(discount)}</dd>

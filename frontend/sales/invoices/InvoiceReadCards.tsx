@@ -44,7 +44,7 @@ export default function InvoiceReadCards({ invoice, currency }: { invoice: Invoi
                 <tr key={item.id ?? index} className="border-b border-border">
                   <td className="px-2 py-1">{item.description}</td>
                   <td className="px-2 py-1">{item.quantity}</td>
-                  <td className="px-2 py-1">{money(item.unit_price)}</td>
+                  <td className="px-2 py-1">{formatMoney(item.unit_price, currency, { maximumFractionDigits: 4 })}</td>
                   <td className="px-2 py-1">{money(item.total_price)}</td>
                 </tr>
               ))}

@@ -1,9 +1,9 @@
 import { Trash2 } from 'lucide-react';
 import { formatMoney } from '@/core/lib/money';
 import { Badge } from '@/core/ui/Feedback';
-import { Button, Input, Label } from '@/core/ui';
+import { Button, DecimalInput, Input, Label } from '@/core/ui';
 import type { CatalogueEntry } from '@/sales/catalogue/catalogueRules';
-import { parsePrice, parseQuantity, type EditorLine } from './invoiceForms';
+import { PRICE_RULE, QUANTITY_RULE, type EditorLine } from './invoiceForms';
 import { lineTotal } from './invoiceRules';
 import ServicePicker from './ServicePicker';
 
@@ -54,9 +54,7 @@ export default function LineItem({
             serviceId={line.service_id}
             label={`Choose service for item ${index + 1}`}
             onOpen={onOpenServices}
-            onLink={(entry) =>
-              onChange({ ...line, service_id: entry.id, description: entry.name, unit_price: parsePrice(entry.price) })
-            }
+            onLink={(entry) => onChange({ ...line, service_id: entry.id, description: entry.name, unit_price: entry.price })}
             onUnlink={() => onChange({ ...line, service_id: null })}
           />
         </div>
@@ -68,24 +66,21 @@ export default function LineItem({
       </div>
       <div className="space-y-1.5 md:col-span-2">
         <Label htmlFor={`${id}-quantity`}>Quantity</Label>
-        <Input
+        <DecimalInput
           id={`${id}-quantity`}
-          type="number"
-          min={1}
-          step={1}
+          rule={QUANTITY_RULE}
           value={line.quantity}
-          onChange={(event) => onChange({ ...line, quantity: parseQuantity(event.target.value) })}
+          onChange={(text) => onChange({ ...line, quantity: text })}
         />
       </div>
       <div className="space-y-1.5 md:col-span-2">
         <Label htmlFor={`${id}-price`}>Unit Price</Label>
-        <Input
+        <DecimalInput
           id={`${id}-price`}
-          type="number"
-          min={0}
-          step="0.01"
+          rule={PRICE_RULE}
+          placeholder="0.00"
           value={line.unit_price}
-          onChange={(event) => onChange({ ...line, unit_price: parsePrice(event.target.value) })}
+          onChange={(text) => onChange({ ...line, unit_price: text })}
         />
       </div>
       <div className="space-y-1.5 md:col-span-2">

@@ -1,30 +1,26 @@
 import { useState } from 'react';
 import { fieldErrors } from '@/core/api';
 import { formatDate, todayLocal } from '@/core/lib/dates';
-import { formatMoney } from '@/core/lib/money';
+import { decimalProblem, decimalText, formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input } from '@/core/ui';
 import { ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { invoicesApi } from './api';
+import { PAYMENT_METHODS, ReversePaymentDialog, type ReversiblePayment } from './PaymentDialogs';
 import type { Invoice } from './invoiceRules';
-
-export const PAYMENT_METHODS = [
-  { value: 'eft', label: 'EFT' },
-  { value: 'cash', label: 'Cash' },
-  { value: 'credit_card', label: 'Credit Card' },
-];
 
 // Payments the service records itself: from the client's credit, or through a gateway.
 const OTHER_METHODS: Record<string, string> = { credit: 'Credit', gateway: 'Online payment' };
 const methodLabel = (method: unknown) =>
   PAYMENT_METHODS.find((m) => m.value === method)?.label ?? OTHER_METHODS[String(method)] ?? String(method ?? '');
 
-/** Typed amount text as a number above zero; NaN for anything else ("12.3.4" included). */
-function typedAmount(text: string): number {
-  return /^\d+(\.\d{1,2})?$/.test(text.trim()) ? Number(text.trim()) : NaN;
+/** Typed amount text as the service reads it, when above zero with at most two decimals. */
+function typedAmount(text: string): string | null {
+  return decimalProblem(text, PAYMENT_RULE) === null ? decimalText(text) : null;
 }
+const PAYMENT_RULE = { min: 0, aboveMin: true, decimals: 2, required: true };
 
 /** "Payments & Credits": record a payment received elsewhere, or settle part from the client's credit. */
 export default function PaymentsCard({
@@ -52,11 +48,12 @@ export default function PaymentsCard({
   const [creditAmount, setCreditAmount] = useState('');
   const [creditDate, setCreditDate] = useState(todayLocal());
   const [creditDone, setCreditDone] = useState<string | null>(null);
+  const [reversing, setReversing] = useState<ReversiblePayment | null>(null);
 
   const payment = useMutation(
     async () => {
       const amount = typedAmount(payAmount);
-      if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
+      if (amount === null) throw new Error('Enter an amount above zero with at most two decimals.');
       const body = { amount, payment_date: payDate, payment_method: method, ...(notes.trim() ? { notes: notes.trim() } : {}) };
       return invoicesApi.recordPayment(portfolioId, invoice.id, body);
     },
@@ -66,7 +63,7 @@ export default function PaymentsCard({
   const application = useMutation(
     async () => {
       const amount = typedAmount(creditAmount);
-      if (!(amount > 0)) throw new Error('Enter an amount above zero with at most two decimals.');
+      if (amount === null) throw new Error('Enter an amount above zero with at most two decimals.');
       return invoicesApi.applyCredit(portfolioId, invoice.id, { amount, ...(creditDate ? { payment_date: creditDate } : {}) });
     },
     [portfolioId, invoice.id],
@@ -115,11 +112,28 @@ export default function PaymentsCard({
         {(invoice.payments ?? []).length > 0 ? (
           <ul className="space-y-1 text-sm" aria-label="Recorded payments">
             {(invoice.payments ?? []).map((p, index) => (
-              <li key={p.id ?? index} className="flex justify-between">
-                <span>
+              <li key={p.id ?? index} className="flex flex-wrap items-center justify-between gap-2">
+                <span className={p.reversed ? 'line-through' : undefined}>
                   {formatDate(p.payment_date)} · {methodLabel(p.payment_method)}
                 </span>
-                <span>{formatMoney(p.amount, currency)}</span>
+                <span className="flex items-center gap-2">
+                  <span className={p.reversed ? 'line-through' : undefined}>{formatMoney(p.amount, currency)}</span>
+                  {p.reversed ? null : (
+                    <Button
+                      variant="outline"
+                      size="sm"
+                      aria-label={`Reverse payment of ${formatMoney(p.amount, currency)} on ${formatDate(p.payment_date)}`}
+                      onClick={() => setReversing(p)}
+                    >
+                      Reverse
+                    </Button>
+                  )}
+                </span>
+                {p.reversal ? (
+                  <span className="w-full text-xs text-muted-foreground">
+                    Reversed {formatDate(p.reversal.reversal_date)}: {p.reversal.reason}
+                  </span>
+                ) : null}
               </li>
             ))}
           </ul>
@@ -131,14 +145,7 @@ export default function PaymentsCard({
           </h4>
           <div className="grid gap-3 sm:grid-cols-2">
             <Field label="Amount" htmlFor="payment-amount">
-              <Input
-                id="payment-amount"
-                type="number"
-                min={0}
-                step="0.01"
-                value={payAmount}
-                onChange={(e) => setPayAmount(e.target.value)}
-              />
+              <DecimalInput id="payment-amount" rule={PAYMENT_RULE} value={payAmount} onChange={setPayAmount} />
             </Field>
             <Field label="Date" htmlFor="payment-date">
               <Input id="payment-date" type="date" value={payDate} onChange={(e) => setPayDate(e.target.value)} />
@@ -171,14 +178,7 @@ export default function PaymentsCard({
             </h4>
             <div className="grid gap-3 sm:grid-cols-2">
               <Field label="Credit Amount" htmlFor="credit-amount">
-                <Input
-                  id="credit-amount"
-                  type="number"
-                  min={0}
-                  step="0.01"
-                  value={creditAmount}
-                  onChange={(e) => setCreditAmount(e.target.value)}
-                />
+                <DecimalInput id="credit-amount" rule={PAYMENT_RULE} value={creditAmount} onChange={setCreditAmount} />
               </Field>
               <Field label="Credit Date" htmlFor="credit-date">
                 <Input id="credit-date" type="date" value={creditDate} onChange={(e) => setCreditDate(e.target.value)} />
@@ -193,6 +193,17 @@ export default function PaymentsCard({
           </section>
         ) : null}
       </CardContent>
+      <ReversePaymentDialog
+        portfolioId={portfolioId}
+        invoice={invoice}
+        payment={reversing}
+        onClose={() => setReversing(null)}
+        onReversed={() => {
+          setReversing(null);
+          onChanged();
+          credit.reload();
+        }}
+      />
     </Card>
   );
 }

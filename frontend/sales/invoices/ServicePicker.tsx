@@ -3,6 +3,7 @@ import { Link2, Unlink } from 'lucide-react';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverClose, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
 import type { CatalogueEntry } from '@/sales/catalogue/catalogueRules';
+import { formatMoney } from '@/core/lib/money';
 
 /** Links a line to a catalogue service (name and price copied in) or unlinks it (both kept). */
 export default function ServicePicker({
@@ -27,7 +28,10 @@ export default function ServicePicker({
   const [query, setQuery] = useState('');
   const matches = useMemo(() => {
     const needle = query.trim().toLowerCase();
-    return entries.filter((entry) => entry.name.toLowerCase().includes(needle));
+    // Archived entries are kept for the documents that used them, never offered for new lines.
+    return entries.filter(
+      (entry) => entry.is_active && (entry.name.toLowerCase().includes(needle) || entry.sku.toLowerCase().includes(needle)),
+    );
   }, [entries, query]);
   const linked = serviceId !== null && serviceId !== undefined;
 
@@ -81,6 +85,12 @@ export default function ServicePicker({
                 }}
               >
                 <span className="block font-medium">{entry.name}</span>
+                {/* SKU and price tell apart entries of the same name. */}
+                <span className="block text-xs text-muted-foreground">
+                  {[entry.sku ? `SKU ${entry.sku}` : '', formatMoney(entry.price, entry.currency, { maximumFractionDigits: 4 })]
+                    .filter(Boolean)
+                    .join(' · ')}
+                </span>
                 {entry.description ? <span className="block text-xs text-muted-foreground">{entry.description}</span> : null}
               </button>
             </li>

@@ -14,7 +14,7 @@ export interface InvoiceQuery {
 }
 
 export interface PaymentBody {
-  amount: number;
+  amount: number | string;
   payment_date: string;
   payment_method: string;
   notes?: string;
@@ -37,6 +37,16 @@ export interface InvoiceSummary {
   overdue: number;
   by_month: MonthFigure[];
   by_status: { paid: number; unpaid: number; overdue: number };
+}
+
+/** The business's numbering of invoices: prefix, next number, proposed number, default terms. */
+export type NumberSeries = ReplyData<'getInvoiceNumbering'>['series'];
+
+export interface ReversalBody {
+  reason: string;
+  reversal_date?: string;
+  /** Refund the payer through the gateway first (payments marked `refundable`). */
+  refund?: boolean;
 }
 
 /** A completed gateway payment of an invoice. */
@@ -117,7 +127,11 @@ export const invoicesApi = {
         'Failed to record payment',
       )
     ).invoice,
-  applyCredit: async (portfolioId: Id, invoiceId: Id, body: { amount: number; payment_date?: string }): Promise<Invoice> =>
+  applyCredit: async (
+    portfolioId: Id,
+    invoiceId: Id,
+    body: { amount: number | string; payment_date?: string },
+  ): Promise<Invoice> =>
     (
       await replyData(
         'recordPayment',
@@ -125,6 +139,33 @@ export const invoicesApi = {
         'Failed to apply credit',
       )
     ).invoice,
+  reversePayment: async (portfolioId: Id, invoiceId: Id, paymentId: Id, body: ReversalBody): Promise<Invoice> =>
+    (
+      await replyData(
+        'reversePayment',
+        http.sendJson('POST', `${invoicePath(portfolioId, invoiceId)}/payments/${seg(paymentId)}/reverse`, body),
+        'Failed to reverse payment',
+      )
+    ).invoice,
+  numbering: async (portfolioId: Id): Promise<NumberSeries> =>
+    (
+      await replyData(
+        'getInvoiceNumbering',
+        http.request(`/portfolios/${seg(portfolioId)}/invoice-numbering`),
+        'Failed to read the invoice numbering',
+      )
+    ).series,
+  updateNumbering: async (
+    portfolioId: Id,
+    body: { prefix?: string; next_number?: number; default_terms?: string; version: number },
+  ): Promise<NumberSeries> =>
+    (
+      await replyData(
+        'updateInvoiceNumbering',
+        http.sendJson('PATCH', `/portfolios/${seg(portfolioId)}/invoice-numbering`, body),
+        'Failed to save the invoice numbering',
+      )
+    ).series,
   transactions: async (portfolioId: Id, invoiceId: Id, status = 'COMPLETE'): Promise<GatewayTransaction[]> => {
     const path = withQuery(`${invoicePath(portfolioId, invoiceId)}/payment-transactions`, { page: 1, limit: 100, status });
     return (await replyData('invoiceTransactions', http.request(path), 'Failed to load transactions')).items;

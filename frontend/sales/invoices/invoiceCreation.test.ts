@@ -9,7 +9,7 @@ const form: CreateForm = {
   issue_date: '2026-03-10',
   due_date: '2026-03-17',
   tax_rate: 0,
-  discount_amount: 0,
+  discount_amount: '',
   currency: 'ZAR',
   notes: '',
   terms: '',
@@ -18,20 +18,20 @@ const form: CreateForm = {
 const taken = () => new ApiError('{"message":"Invoice number INV-123456 is already in use."}', 409);
 
 describe('creating with a fresh number', () => {
-  it('replaces a number in use once and reports it', async () => {
-    const send = vi.fn().mockRejectedValueOnce(taken()).mockResolvedValueOnce('created');
+  it('gives a typed number in use way to the series, once, and reports the number taken', async () => {
+    const send = vi.fn().mockRejectedValueOnce(taken()).mockResolvedValueOnce({ invoice_number: 'INV-000007' });
     const reported = vi.fn();
-    await expect(createWithFreshNumber(form, send, reported, () => 1_700_000_123_456)).resolves.toBe('created');
-    expect(send.mock.calls.map(([sent]) => sent.invoice_number)).toEqual(['INV-123456', 'INV-123457']);
-    expect(reported).toHaveBeenCalledWith('INV-123457');
+    await expect(createWithFreshNumber(form, send, reported)).resolves.toEqual({ invoice_number: 'INV-000007' });
+    expect(send.mock.calls.map(([sent]) => sent.invoice_number)).toEqual(['INV-123456', '']);
+    expect(reported).toHaveBeenCalledWith('INV-000007');
   });
 
-  it('gives up after the second refusal, and never retries other failures', async () => {
-    const twice = vi.fn().mockRejectedValue(taken());
-    await expect(createWithFreshNumber(form, twice, () => {})).rejects.toThrow('already in use');
-    expect(twice).toHaveBeenCalledTimes(2);
+  it('never retries other failures, nor a form that sent no number', async () => {
     const invalid = vi.fn().mockRejectedValue(new ApiError('{"message":"Invalid"}', 422));
     await expect(createWithFreshNumber(form, invalid, () => {})).rejects.toThrow('Invalid');
     expect(invalid).toHaveBeenCalledTimes(1);
+    const unnumbered = vi.fn().mockRejectedValue(taken());
+    await expect(createWithFreshNumber({ ...form, invoice_number: '' }, unnumbered, () => {})).rejects.toThrow('in use');
+    expect(unnumbered).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,23 +1,25 @@
-// Creating an invoice: a number someone else took meanwhile is replaced once, never shared.
+// Creating an invoice: a typed number someone else took meanwhile gives way, once, to the next
+// number of the business's series, and the form is kept throughout.
 import { ApiError } from '@/core/api';
 import type { CreateForm } from './invoiceForms';
-import { newInvoiceNumber } from './invoiceRules';
 
 const isDuplicateNumber = (error: unknown) => error instanceof ApiError && error.status === 409;
 
-/** Sends the form; on a 409 (number in use) takes a fresh number, reports it, and tries once more. */
-export async function createWithFreshNumber<R>(
+/**
+ * Sends the form; on a 409 (the typed number is in use) sends it again without a number, so the
+ * service takes the next of the series, and reports the number the invoice got.
+ */
+export async function createWithFreshNumber<R extends { invoice_number: string }>(
   form: CreateForm,
   send: (form: CreateForm) => Promise<R>,
   onNewNumber: (number: string) => void,
-  now: () => number = Date.now,
 ): Promise<R> {
   try {
     return await send(form);
   } catch (error) {
-    if (!isDuplicateNumber(error)) throw error;
-    const fresh = { ...form, invoice_number: newInvoiceNumber(now(), form.invoice_number) };
-    onNewNumber(fresh.invoice_number);
-    return send(fresh);
+    if (!isDuplicateNumber(error) || form.invoice_number.trim() === '') throw error;
+    const created = await send({ ...form, invoice_number: '' });
+    onNewNumber(created.invoice_number);
+    return created;
   }
 }

@@ -91,7 +91,9 @@ describe('edit form and update body', () => {
     expect(body).not.toHaveProperty('invoice_number');
     expect(body).not.toHaveProperty('total_amount');
     expect(body.currency).toBe('EUR');
-    expect(body.items).toEqual([{ id: 1, description: 'Design', quantity: 2, unit_price: 50, service_id: 4, sort_order: 0 }]);
+    expect(body.items).toEqual([
+      { id: 1, description: 'Design', quantity: '2', unit_price: '50.00', service_id: 4, sort_order: 0 },
+    ]);
   });
 
   it('a paid invoice sends only notes and terms, with the version they were based on', () => {
@@ -106,11 +108,11 @@ describe('edit form and update body', () => {
 });
 
 describe('new invoice lines', () => {
-  const line = (description: string, quantity: number, unit_price: number, service_id?: number | null) => ({
+  const line = (description: string, quantity: number | string, unit_price: number | string, service_id?: number | null) => ({
     ...emptyLine(),
     description,
-    quantity,
-    unit_price,
+    quantity: String(quantity),
+    unit_price: String(unit_price),
     ...(service_id !== undefined ? { service_id } : {}),
   });
 
@@ -118,6 +120,10 @@ describe('new invoice lines', () => {
     ['a priced line without a description', [line('Design', 1, 10), line('  ', 2, 5)], 'Enter a description for item 2.'],
     ['only blank lines', [line('', 1, 0)], 'Add at least one item with a description.'],
     ['an empty spare line is fine', [line('Design', 1, 10), line('', 1, 0)], null],
+    ['a quantity of zero', [line('Design', '0', 10)], 'Quantity of item 1: Enter more than 0.'],
+    ['an emptied quantity', [line('Design', '', 10)], 'Quantity of item 1: Enter a number.'],
+    ['an unreadable price', [line('Design', 1, '1.2.3')], 'Unit price of item 1: Enter a number, such as 1,5 or 1.5.'],
+    ['a fractional quantity with a comma', [line('Hours', '1,5', 400)], null],
   ])('%s', (_name, lines, expected) => {
     expect(lineProblems(lines, 0, 0)).toBe(expected);
   });
@@ -129,19 +135,23 @@ describe('new invoice lines', () => {
       issue_date: '2026-03-10',
       due_date: '2026-03-17',
       tax_rate: 15,
-      discount_amount: 50,
+      discount_amount: '50,5',
       currency: 'ZAR',
       notes: '',
       terms: 'Net 7 days',
-      lines: [line('Design', 1, 10, 3), line('Travel', 1, 5, null), line('Hosting', 2, 7), line('', 1, 0)],
+      lines: [line('Design', '1,5', '10.125', 3), line('Travel', '1.5', 5, null), line('Hosting', 2, '7,50'), line('', 1, 0)],
     };
     const body = createBody(form);
     expect(body.client_id).toBe(5);
+    expect(body.invoice_number).toBe('INV-1');
+    expect(body.discount_amount).toBe('50.5');
     expect(body).not.toHaveProperty('total_amount');
     expect(body.items).toEqual([
-      { description: 'Design', quantity: 1, unit_price: 10, service_id: 3 },
-      { description: 'Travel', quantity: 1, unit_price: 5, service_id: null },
-      { description: 'Hosting', quantity: 2, unit_price: 7 },
+      { description: 'Design', quantity: '1.5', unit_price: '10.125', service_id: 3 },
+      { description: 'Travel', quantity: '1.5', unit_price: '5', service_id: null },
+      { description: 'Hosting', quantity: '2', unit_price: '7.50' },
     ]);
+    // The series' proposal left as shown is not sent: the service takes the number.
+    expect(createBody({ ...form, invoice_number: 'INV-000004' }, 'INV-000004')).not.toHaveProperty('invoice_number');
   });
 });

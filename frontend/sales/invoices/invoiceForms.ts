@@ -1,5 +1,5 @@
 // The editors' forms: a new invoice's lines and body, and an existing invoice's edit form.
-import { toAmount } from '@/core/lib/money';
+import { decimalProblem, decimalText, toAmount, type DecimalRule } from '@/core/lib/money';
 import { documentTotals, lineTotal, roundCents, type Invoice, type InvoiceItem } from './invoiceRules';
 
 // ---- New invoice ----
@@ -7,27 +7,28 @@ import { documentTotals, lineTotal, roundCents, type Invoice, type InvoiceItem }
 export interface EditorLine {
   key: number;
   description: string;
-  quantity: number;
-  unit_price: number;
+  /** Quantity and price exactly as typed ("1,5"); read when saving. */
+  quantity: string;
+  unit_price: string;
   /** Absent until the line is linked to a catalogue service; null after unlinking. */
   service_id?: number | null;
 }
 
 let nextKey = 1;
 export function emptyLine(): EditorLine {
-  return { key: nextKey++, description: '', quantity: 1, unit_price: 0 };
+  return { key: nextKey++, description: '', quantity: '1', unit_price: '' };
 }
 
-/** Quantity: a whole number of at least 1; anything unreadable gives 1. */
-export function parseQuantity(text: string): number {
-  const value = Math.floor(Number.parseFloat(text));
-  return Number.isFinite(value) && value >= 1 ? value : 1;
-}
+/** Quantities: more than zero, up to three decimals (1,5 hours). */
+export const QUANTITY_RULE: DecimalRule = { min: 0, aboveMin: true, decimals: 3, required: true };
+/** Unit prices: zero or more, up to four decimals. */
+export const PRICE_RULE: DecimalRule = { min: 0, decimals: 4 };
+/** Discounts and amounts: zero or more, cents. */
+export const AMOUNT_RULE: DecimalRule = { min: 0, decimals: 2 };
 
-/** A price or discount: a number of at least 0; anything unreadable gives 0. */
-export function parsePrice(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) && value >= 0 ? value : 0;
+/** Typed text as the service reads it ("1,5" → "1.5"); empty or unreadable text gives `fallback`. */
+export function sentDecimal(text: string, fallback = '0'): string {
+  return decimalText(text) ?? fallback;
 }
 
 const hasText = (text: string | undefined) => (text ?? '').trim() !== '';
@@ -41,6 +42,15 @@ export function lineProblems(
   taxPercent: number | string,
   discount: number | string,
 ): string | null {
+  for (const [index, line] of lines.entries()) {
+    if (!hasText(line.description) && toAmount(line.unit_price) === 0) continue;
+    const quantity = decimalProblem(String(line.quantity), QUANTITY_RULE);
+    if (quantity) return `Quantity of item ${index + 1}: ${quantity}`;
+    const price = decimalProblem(String(line.unit_price), PRICE_RULE);
+    if (price) return `Unit price of item ${index + 1}: ${price}`;
+  }
+  const discountProblem = decimalProblem(String(discount), AMOUNT_RULE);
+  if (discountProblem) return `Discount: ${discountProblem}`;
   const unnamed = lines.findIndex((line) => !hasText(line.description) && lineTotal(line) !== 0);
   if (unnamed >= 0) return `Enter a description for item ${unnamed + 1}.`;
   const named = lines.filter((line) => hasText(line.description));
@@ -55,22 +65,26 @@ export interface CreateForm {
   issue_date: string;
   due_date: string;
   tax_rate: number;
-  discount_amount: number;
+  discount_amount: string;
   currency: string;
   notes: string;
   terms: string;
   lines: EditorLine[];
 }
 
-/** The create body: the described lines only, no totals (the service computes them). */
-export function createBody(form: CreateForm): Record<string, unknown> {
+/**
+ * The create body: the described lines only, no totals (the service computes them). Without a
+ * typed number the service takes the next of the business's series (`proposed` is only shown).
+ */
+export function createBody(form: CreateForm, proposed = ''): Record<string, unknown> {
+  const typed = form.invoice_number.trim();
   return {
     client_id: Number(form.client_id),
-    invoice_number: form.invoice_number,
+    ...(typed !== '' && typed !== proposed ? { invoice_number: typed } : {}),
     issue_date: form.issue_date,
     due_date: form.due_date,
     tax_rate: form.tax_rate,
-    discount_amount: form.discount_amount,
+    discount_amount: sentDecimal(form.discount_amount),
     currency: form.currency,
     notes: form.notes,
     terms: form.terms,
@@ -78,8 +92,8 @@ export function createBody(form: CreateForm): Record<string, unknown> {
       .filter((line) => hasText(line.description))
       .map((line) => ({
         description: line.description.trim(),
-        quantity: line.quantity,
-        unit_price: line.unit_price,
+        quantity: sentDecimal(line.quantity, '1'),
+        unit_price: sentDecimal(line.unit_price),
         ...(line.service_id !== undefined ? { service_id: line.service_id } : {}),
       })),
   };
@@ -176,16 +190,16 @@ export function updateBody(form: EditForm, paid: boolean, version?: number): Rec
     status: form.status,
     issue_date: form.issue_date,
     due_date: form.due_date,
-    tax_rate: toAmount(form.tax_rate),
-    discount_amount: toAmount(form.discount_amount),
+    tax_rate: sentDecimal(form.tax_rate),
+    discount_amount: sentDecimal(form.discount_amount),
     currency: form.currency,
     notes: form.notes,
     terms: form.terms,
     items: form.items.map((item, index) => ({
       ...(item.id !== undefined ? { id: item.id } : {}),
       description: item.description.trim(),
-      quantity: toAmount(item.quantity),
-      unit_price: toAmount(item.unit_price),
+      quantity: sentDecimal(item.quantity, '1'),
+      unit_price: sentDecimal(item.unit_price),
       service_id: item.service_id ?? null,
       sort_order: index,
     })),

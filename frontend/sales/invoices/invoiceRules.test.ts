@@ -6,7 +6,7 @@ import {
   documentTotals,
   dueDateAfterIssueChange,
   isOverdue,
-  newInvoiceNumber,
+  dueDateByTerms,
   pagerFooter,
   statusLabel,
   type Invoice,
@@ -75,9 +75,10 @@ describe('editor dates and numbers', () => {
     expect(dueDateAfterIssueChange(issue, due)).toBe(expected);
   });
 
-  it('numbers from the clock, never the one just refused', () => {
-    expect(newInvoiceNumber(1_700_000_123_456)).toBe('INV-123456');
-    expect(newInvoiceNumber(1_700_000_123_456, 'INV-123456')).toBe('INV-123457');
+  it("dates the due day by the client's payment terms", () => {
+    // Net 30 from the last day of January crosses into March; 0 days is due on receipt.
+    expect(dueDateByTerms('2026-01-31', 30)).toBe('2026-03-02');
+    expect(dueDateByTerms('2026-01-31', 0)).toBe('2026-01-31');
   });
 });
 

@@ -61,13 +61,6 @@ export function lineTotal(line: DocumentLine): number {
   return roundCents(toAmount(line.quantity) * toAmount(line.unit_price));
 }
 
-/** "INV-" and the last six digits of the clock; never the number that was just refused. */
-export function newInvoiceNumber(now: number = Date.now(), previous?: string): string {
-  const make = (ms: number) => `INV-${String(ms).slice(-6).padStart(6, '0')}`;
-  const first = make(now);
-  return first === previous ? make(now + 1) : first;
-}
-
 /** The due date a changed issue date leaves: kept when still valid and not earlier, else issue + 7 days. */
 export function dueDateAfterIssueChange(issueDate: string, dueDate: string): string {
   const issue = parseLocalDate(issueDate);
@@ -75,6 +68,14 @@ export function dueDateAfterIssueChange(issueDate: string, dueDate: string): str
   const due = parseLocalDate(dueDate);
   if (due && due >= issue) return dueDate;
   return toLocalDateString(addDays(issue, 7));
+}
+
+/** The due date by the client's payment terms ("Net 30": 30 days after the issue date; 0 is on receipt). */
+export function dueDateByTerms(issueDate: string, paymentTermsDays: number | null | undefined): string {
+  const issue = parseLocalDate(issueDate);
+  if (!issue) return issueDate;
+  const days = Number.isFinite(paymentTermsDays) && (paymentTermsDays ?? 0) > 0 ? Number(paymentTermsDays) : 0;
+  return toLocalDateString(addDays(issue, days));
 }
 
 const PAID_WORDS = new Set(['paid', 'complete', 'settled']);

@@ -11,7 +11,11 @@ vi.mock('./api', async (importOriginal) => ({
   publicInvoiceApi: { details: (...args: unknown[]) => details(...args), session: (...args: unknown[]) => session(...args) },
 }));
 const handOver = vi.fn();
-vi.mock('./handOver', () => ({ handOver: (...args: unknown[]) => handOver(...args) }));
+const rememberPaymentPage = vi.fn();
+vi.mock('./handOver', () => ({
+  handOver: (...args: unknown[]) => handOver(...args),
+  rememberPaymentPage: (...args: unknown[]) => rememberPaymentPage(...args),
+}));
 
 const { default: PublicInvoicePaymentView } = await import('./PublicInvoicePaymentView');
 
@@ -54,6 +58,8 @@ describe('PublicInvoicePaymentView', () => {
     );
     expect(details).toHaveBeenCalledWith('tok-1');
     expect(session).toHaveBeenCalledWith('tok-1', { gateway_id: 3, amount: '1000.00', item_name: 'Invoice #INV-7' });
+    // "Try Again" after a cancelled payment comes back to this page.
+    expect(rememberPaymentPage).toHaveBeenCalledWith('/public/invoice/tok-1/pay');
   });
 
   it('reports a session with neither address nor form, and leaves an inactive default unchosen', async () => {

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { useParams } from 'react-router';
 import { requireSuccess, publicAssetUrl } from '@/core/api';
 import { formatDate } from '@/core/lib/dates';
-import { formatMoney } from '@/core/lib/money';
+import { saveFile } from '@/core/lib/files';
+import { formatMoney, toAmount } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Field, Input, TableHead } from '@/core/ui';
@@ -10,7 +11,7 @@ import { Dialog } from '@/core/ui/Dialog';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { publicInvoiceApi, readPublicDetails } from './api';
 import GatewayChoice from './GatewayChoice';
-import { handOver } from './handOver';
+import { handOver, rememberPaymentPage } from './handOver';
 import { amountToSend, flag, prefillAmount, preselectGateway, readPaymentSession } from './paymentRules';
 import PublicPortfolioCard from './PublicPortfolioCard';
 
@@ -57,11 +58,21 @@ export default function PublicInvoicePaymentView() {
         }),
         'Failed to start payment',
       );
+      rememberPaymentPage(`/public/invoice/${encodeURIComponent(token)}/pay`);
       handOver(readPaymentSession(reply));
       return true;
     },
     [token],
     { errorMessage: 'Failed to start payment' },
+  );
+
+  const pdf = useMutation(
+    async () => {
+      const bytes = await publicInvoiceApi.pdf(token);
+      saveFile(`${text(invoice.invoice_number).replace(/[^\w.-]+/g, '_') || 'invoice'}.pdf`, bytes, 'application/pdf');
+    },
+    [token, invoice.invoice_number],
+    { errorMessage: 'Failed to download the PDF' },
   );
 
   if (!token) return <p className="p-6">Missing payment token</p>;
@@ -109,16 +120,54 @@ export default function PublicInvoicePaymentView() {
                   {items.map((item, index) => (
                     <tr key={index} className="border-b border-border">
                       <td className="py-1 pr-2">{text(item.description)}</td>
-                      <td className="py-1 pr-2">{Number(item.quantity ?? 0).toFixed(2)}</td>
-                      <td className="py-1 pr-2">{money(item.unit_price)}</td>
+                      <td className="py-1 pr-2">{text(item.quantity)}</td>
+                      <td className="py-1 pr-2">{formatMoney(item.unit_price, currency, { maximumFractionDigits: 4 })}</td>
                       <td className="py-1 pr-2">{money(item.total_price)}</td>
                     </tr>
                   ))}
                 </tbody>
               </table>
+              <dl className="ml-auto w-full max-w-xs space-y-1" data-testid="public-totals">
+                <div className="flex justify-between">
+                  <dt>Subtotal</dt>
+                  <dd>{money(invoice.subtotal)}</dd>
+                </div>
+                {toAmount(invoice.tax_amount) !== 0 ? (
+                  <div className="flex justify-between">
+                    <dt>VAT ({text(invoice.tax_rate)}%)</dt>
+                    <dd>{money(invoice.tax_amount)}</dd>
+                  </div>
+                ) : null}
+                {toAmount(invoice.discount_amount) !== 0 ? (
+                  <div className="flex justify-between">
+                    <dt>Discount</dt>
+                    <dd>-{money(invoice.discount_amount)}</dd>
+                  </div>
+                ) : null}
+                <div className="flex justify-between font-semibold">
+                  <dt>Total</dt>
+                  <dd>{money(invoice.total_amount)}</dd>
+                </div>
+                {toAmount(invoice.amount_paid) !== 0 ? (
+                  <div className="flex justify-between">
+                    <dt>Paid</dt>
+                    <dd>-{money(invoice.amount_paid)}</dd>
+                  </div>
+                ) : null}
+                <div className="flex justify-between font-semibold">
+                  <dt>Balance due</dt>
+                  <dd>{money(invoice.balance_due)}</dd>
+                </div>
+              </dl>
+              <Button variant="outline" disabled={pdf.pending} onClick={() => void pdf.run()}>
+                {pdf.pending ? 'Preparing PDF…' : 'Download PDF'}
+              </Button>
+              <ErrorBanner message={pdf.error} />
             </CardContent>
           </Card>
-          {paid ? (
+          {text(invoice.status).toLowerCase() === 'draft' ? (
+            <p>This invoice has not been issued yet, so it cannot be paid.</p>
+          ) : paid ? (
             <p>This invoice is already paid. No payment methods are available.</p>
           ) : gateways.length === 0 ? (
             <p>No payment methods are available for this portfolio.</p>

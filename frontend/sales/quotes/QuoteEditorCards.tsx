@@ -1,9 +1,8 @@
 import { useMemo, type Dispatch, type SetStateAction } from 'react';
 import { useNavigate } from 'react-router';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input } from '@/core/ui';
 import ClientPicker from '@/sales/clients/ClientPicker';
 import { DocumentExtrasCard, DocumentItemsCard } from '@/sales/invoices/DocumentEditorCards';
-import { parsePrice } from '@/sales/invoices/invoiceForms';
 import { documentTotals } from '@/sales/invoices/invoiceRules';
 import InvoicePreview from '@/sales/invoices/InvoicePreview';
 import { useClientList } from '@/sales/invoices/useEditorLists';
@@ -92,14 +91,11 @@ export default function QuoteEditorCards({
             idPrefix="quote-"
             taxField={
               <Field label="Tax Rate (%)" htmlFor="quote-tax">
-                <Input
+                <DecimalInput
                   id="quote-tax"
-                  type="number"
-                  min={0}
-                  max={100}
-                  step="0.01"
+                  rule={{ max: 100, decimals: 2 }}
                   value={form.tax_rate}
-                  onChange={(e) => setForm((f) => ({ ...f, tax_rate: Math.min(100, parsePrice(e.target.value)) }))}
+                  onChange={(text) => setForm((f) => ({ ...f, tax_rate: text }))}
                 />
               </Field>
             }

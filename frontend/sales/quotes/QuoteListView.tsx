@@ -75,8 +75,17 @@ export default function QuoteListView() {
   const rowActions = (quote: Quote) => {
     const id = quote.id;
     const number = quoteNumber(quote, portfolioId);
-    const act = (label: string, Icon: typeof Pencil, onClick: () => void) => (
-      <Button variant="ghost" size="icon" title={label} aria-label={`${label} ${number}`} disabled={busy} onClick={onClick}>
+    const declined = String(quote.status).toLowerCase() === 'declined';
+    const act = (label: string, Icon: typeof Pencil, onClick: () => void, refusal?: string) => (
+      <Button
+        variant="ghost"
+        size="icon"
+        title={refusal ?? label}
+        aria-label={`${label} ${number}`}
+        aria-describedby={refusal ? `refusal-${id}` : undefined}
+        disabled={busy || refusal !== undefined}
+        onClick={onClick}
+      >
         <Icon className="h-4 w-4" aria-hidden="true" />
       </Button>
     );
@@ -97,7 +106,13 @@ export default function QuoteListView() {
             void run(() => quoteActions.convert(requireId(), id)).then((invoiceId) => {
               if (typeof invoiceId === 'number') navigate(`/invoice/${invoiceId}`);
             }),
+          declined ? 'A declined quote cannot be converted to an invoice.' : undefined,
         )}
+        {declined ? (
+          <span id={`refusal-${id}`} className="sr-only">
+            A declined quote cannot be converted to an invoice.
+          </span>
+        ) : null}
         {act('Delete', Trash2, () => {
           removal.reset();
           setRemoving(quote);

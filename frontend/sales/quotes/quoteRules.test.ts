@@ -15,24 +15,24 @@ import {
 
 const form = (changes: Partial<QuoteForm> = {}): QuoteForm => ({
   ...newQuoteForm('2025-03-01', '3'),
-  lines: [{ ...emptyLine(), description: ' Design ', quantity: 2, unit_price: 50 }, emptyLine()],
+  lines: [{ ...emptyLine(), description: ' Design ', quantity: '2', unit_price: '50' }, emptyLine()],
   ...changes,
 });
 
 describe('create body', () => {
   it('leaves out what is not set: zero tax and discount, empty notes and expiry', () => {
-    expect(createBody(form({ tax_rate: 0, discount_amount: 0, notes: ' ', expiry_date: '', terms: '' }))).toEqual({
+    expect(createBody(form({ tax_rate: '0', discount_amount: '', notes: ' ', expiry_date: '', terms: '' }))).toEqual({
       client_id: 3,
       issue_date: '2025-03-01',
-      items: [{ description: 'Design', quantity: 2, unit_price: 50 }],
+      items: [{ description: 'Design', quantity: '2', unit_price: '50' }],
     });
   });
 
   it('sends what is set', () => {
-    expect(createBody(form({ tax_rate: 15, discount_amount: 5, notes: 'Thanks' }))).toMatchObject({
+    expect(createBody(form({ tax_rate: '15', discount_amount: '5,50', notes: 'Thanks' }))).toMatchObject({
       expiry_date: '2025-03-08',
-      tax_rate: 15,
-      discount_amount: 5,
+      tax_rate: '15',
+      discount_amount: '5.50',
       notes: 'Thanks',
       terms: 'Valid for 7 days',
     });
@@ -41,9 +41,9 @@ describe('create body', () => {
 
 describe('update body', () => {
   it('sends cleared values so the service clears them', () => {
-    const body = updateBody(form({ tax_rate: 0, discount_amount: 0, notes: '', terms: '', expiry_date: '' }));
-    expect(body).toMatchObject({ tax_rate: 0, discount_amount: 0, notes: '', terms: '', expiry_date: null });
-    expect(body.items).toEqual([{ description: 'Design', quantity: 2, unit_price: 50 }]);
+    const body = updateBody(form({ tax_rate: '0', discount_amount: '', notes: '', terms: '', expiry_date: '' }));
+    expect(body).toMatchObject({ tax_rate: '0', discount_amount: '0', notes: '', terms: '', expiry_date: null });
+    expect(body.items).toEqual([{ description: 'Design', quantity: '2', unit_price: '50' }]);
   });
 
   it('leaves out only an empty client and issue date', () => {
@@ -84,7 +84,7 @@ describe('reading a stored quote', () => {
       discount_amount: '0.00',
       items: [],
     });
-    expect(f).toMatchObject({ client_id: '4', issue_date: '2025-03-01', expiry_date: '', tax_rate: 15, discount_amount: 0 });
+    expect(f).toMatchObject({ client_id: '4', issue_date: '2025-03-01', expiry_date: '', tax_rate: '15', discount_amount: '0' });
     expect(f.lines).toHaveLength(1);
   });
 });

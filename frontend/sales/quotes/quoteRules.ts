@@ -1,7 +1,8 @@
 // Quote rules without UI or I/O: numbers, statuses and the lock, the editor's form and bodies.
 import { addDays, parseLocalDate, toLocalDateString, todayLocal } from '@/core/lib/dates';
 import { dueDateAfterIssueChange } from '@/sales/invoices/invoiceRules';
-import { emptyLine, type EditorLine } from '@/sales/invoices/invoiceForms';
+import { readDecimal } from '@/core/lib/money';
+import { emptyLine, sentDecimal, type EditorLine } from '@/sales/invoices/invoiceForms';
 import type { Quote } from '@/core/api/contract';
 
 export interface QuoteItem {
@@ -59,8 +60,9 @@ export interface QuoteForm {
   client_id: string;
   issue_date: string;
   expiry_date: string;
-  tax_rate: number;
-  discount_amount: number;
+  /** Typed text, as the decimal entry keeps it. */
+  tax_rate: string;
+  discount_amount: string;
   notes: string;
   terms: string;
   lines: EditorLine[];
@@ -71,8 +73,8 @@ export function newQuoteForm(today: string = todayLocal(), clientId = ''): Quote
     client_id: clientId,
     issue_date: today,
     expiry_date: toLocalDateString(addDays(parseLocalDate(today)!, 7)),
-    tax_rate: 0,
-    discount_amount: 0,
+    tax_rate: '0',
+    discount_amount: '',
     notes: '',
     terms: DEFAULT_TERMS,
     lines: [emptyLine()],
@@ -92,15 +94,15 @@ export function formFromQuote(quote: Quote): QuoteForm {
   const lines = quote.items.map((item) => ({
     ...emptyLine(),
     description: item.description,
-    quantity: item.quantity,
-    unit_price: number(item.unit_price, 0),
+    quantity: String(item.quantity),
+    unit_price: String(number(item.unit_price, 0)),
   }));
   return {
     client_id: quote.client_id === null ? '' : String(quote.client_id),
     issue_date: datePart(quote.issue_date),
     expiry_date: datePart(quote.expiry_date),
-    tax_rate: quote.tax_rate,
-    discount_amount: number(quote.discount_amount, 0),
+    tax_rate: String(quote.tax_rate),
+    discount_amount: String(number(quote.discount_amount, 0)),
     notes: quote.notes,
     terms: quote.terms,
     lines: lines.length > 0 ? lines : [emptyLine()],
@@ -110,10 +112,14 @@ export function formFromQuote(quote: Quote): QuoteForm {
 function items(form: QuoteForm) {
   return form.lines
     .filter((line) => line.description.trim() !== '')
-    .map((line) => ({ description: line.description.trim(), quantity: line.quantity, unit_price: line.unit_price }));
+    .map((line) => ({
+      description: line.description.trim(),
+      quantity: sentDecimal(line.quantity, '1'),
+      unit_price: sentDecimal(line.unit_price),
+    }));
 }
 
-const isSetNumber = (value: number) => Number.isFinite(value) && value !== 0;
+const isSetNumber = (text: string) => (readDecimal(text) ?? 0) !== 0;
 
 /** A new quote: each optional value only when set (a zero tax or discount is no value). */
 export function createBody(form: QuoteForm): Record<string, unknown> {
@@ -123,8 +129,8 @@ export function createBody(form: QuoteForm): Record<string, unknown> {
     items: items(form),
   };
   if (form.expiry_date) body.expiry_date = form.expiry_date;
-  if (isSetNumber(form.tax_rate)) body.tax_rate = form.tax_rate;
-  if (isSetNumber(form.discount_amount)) body.discount_amount = form.discount_amount;
+  if (isSetNumber(form.tax_rate)) body.tax_rate = sentDecimal(form.tax_rate);
+  if (isSetNumber(form.discount_amount)) body.discount_amount = sentDecimal(form.discount_amount);
   if (form.notes.trim()) body.notes = form.notes;
   if (form.terms.trim()) body.terms = form.terms;
   return body;
@@ -138,8 +144,8 @@ export function createBody(form: QuoteForm): Record<string, unknown> {
 export function updateBody(form: QuoteForm): Record<string, unknown> {
   const body: Record<string, unknown> = {
     expiry_date: form.expiry_date || null,
-    tax_rate: Number.isFinite(form.tax_rate) ? form.tax_rate : 0,
-    discount_amount: Number.isFinite(form.discount_amount) ? form.discount_amount : 0,
+    tax_rate: sentDecimal(form.tax_rate),
+    discount_amount: sentDecimal(form.discount_amount),
     notes: form.notes,
     terms: form.terms,
     items: items(form),

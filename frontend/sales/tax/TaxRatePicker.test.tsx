@@ -68,13 +68,13 @@ describe('TaxRatePicker', () => {
 
     getTaxRates.mockRejectedValue(new Error('offline'));
     render(<InvoiceTax />);
-    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'), SLOW);
+    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('inputMode', 'decimal'), SLOW);
   });
 
   it('refuses a plain percentage outside 0 to 100 and keeps the last valid one', async () => {
     getTaxRates.mockResolvedValue({ data: { items: [] } });
     render(<InvoiceTax start={15} />);
-    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('type', 'number'), SLOW);
+    await waitFor(() => expect(screen.getByLabelText('Tax Rate (%)')).toHaveProperty('inputMode', 'decimal'), SLOW);
     const input = screen.getByLabelText('Tax Rate (%)');
     const user = userEvent.setup();
     for (const [typed, refused] of [

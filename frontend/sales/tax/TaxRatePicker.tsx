@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Check, ChevronsUpDown } from 'lucide-react';
+import { readDecimal } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { AmountField, Button, Input, Label } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
@@ -40,13 +41,13 @@ function PercentageInput({ percentage, onChange }: { percentage: number; onChang
   const [error, setError] = useState<string | null>(null);
   useEffect(() => {
     // A value set from outside (a preset, a loaded document) replaces what is shown.
-    setText((shown) => (Number.parseFloat(shown) === percentage ? shown : String(percentage)));
+    setText((shown) => (readDecimal(shown) === percentage ? shown : String(percentage)));
   }, [percentage]);
   return (
     <AmountField
       id="tax-rate-percentage-input"
       label="Tax Rate (%)"
-      max={100}
+      rule={{ max: 100, decimals: 2 }}
       value={text}
       error={error}
       onChange={(typed) => {

@@ -1,4 +1,5 @@
 // Tax rates: the create body, the edit diff, failure wording and the picker's preset.
+import { readDecimal } from '@/core/lib/money';
 
 export interface TaxRate {
   id: number;
@@ -25,8 +26,8 @@ export function isFlagSet(value: unknown): boolean {
 
 /** A typed percentage as a number, or the message that refuses it. */
 export function parsePercentage(text: string): { value: number } | { error: string } {
-  const value = Number.parseFloat(text);
-  if (!Number.isFinite(value)) return { error: 'Percentage must be a number' };
+  const value = readDecimal(text);
+  if (value === null) return { error: 'Percentage must be a number' };
   if (value < 0 || value > 100) return { error: 'Percentage must be between 0 and 100' };
   return { value };
 }

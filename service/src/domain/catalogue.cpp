@@ -31,7 +31,10 @@ const RecordColumns<Product>& productColumns() {
                                            {"p.unit_price_cents", &Product::unitPriceCents},
                                            {"p.currency", &Product::currency},
                                            {"p.sku", &Product::sku},
-                                           {"p.usage_count", &Product::usageCount},
+                                           // Usage: the invoice lines linked to the service.
+                                           {"(SELECT COUNT(*) FROM invoice_items it WHERE it.service_id = p.id AND "
+                                            "it.portfolio_id = p.portfolio_id)",
+                                            &Product::usageCount},
                                            {"p.billing_type", &Product::billingType},
                                            {"p.billing_period", &Product::billingPeriod},
                                            {"p.is_active", &Product::isActive},

@@ -24,7 +24,7 @@ json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
 
   // Drafts are not billed: they count as drafts and nowhere else.
   json invoiceRows = json::array();
-  std::int64_t gross = 0, paid = 0, outstanding = 0;
+  std::int64_t gross = 0, paid = 0;
   Bucket paidBucket, pending, draft, overdue;
   std::string lastInvoice;
   std::vector<SqlSlot> into(9);
@@ -54,7 +54,6 @@ json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
                }
                gross += total;
                paid += paidCents;
-               outstanding += total - paidCents;
                Bucket& b = stored == "paid" ? paidBucket : shown == "overdue" ? overdue : pending;
                b = {b.count + 1, b.cents + (stored == "paid" ? total : total - paidCents)};
              });
@@ -85,17 +84,19 @@ json details(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
       });
 
   auto orNull = [](const std::string& v) { return v.empty() ? json(nullptr) : json(v); };
-  json summary = {{"totals",
-                   {{"gross_billed", money::centsText(gross)},
-                    {"billed_paid", money::centsText(paid)},
-                    {"outstanding", money::centsText(outstanding)}}},
-                  {"counts",
-                   {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
-                    {"paid", paidBucket.toJson()},
-                    {"pending", pending.toJson()},
-                    {"draft", draft.toJson()},
-                    {"overdue", overdue.toJson()}}},
-                  {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
+  json summary = {
+      {"totals",
+       {{"gross_billed", money::centsText(gross)},
+        {"billed_paid", money::centsText(paid)},
+        {"outstanding",
+         money::centsText(invoices::openBalances(sql, portfolioId, today, {clientId, {}, {}}).outstandingCents)}}},
+      {"counts",
+       {{"total_invoices", static_cast<std::int64_t>(invoiceRows.size())},
+        {"paid", paidBucket.toJson()},
+        {"pending", pending.toJson()},
+        {"draft", draft.toJson()},
+        {"overdue", overdue.toJson()}}},
+      {"dates", {{"last_invoice", orNull(lastInvoice)}, {"last_payment", orNull(lastPayment)}}}};
   return {
       {"client", toJson(client)}, {"invoices", invoiceRows}, {"services", services}, {"financial_summary", summary}};
 }

@@ -110,8 +110,48 @@ Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientI
   return require(sql, portfolioId, clientId);
 }
 
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
-  deleteRecord(sql, row(portfolioId, clientId));
+std::string postalAddress(const std::string& street, const std::string& city, const std::string& province,
+                          const std::string& postalCode, const std::string& country) {
+  auto joined = [](std::initializer_list<std::string> parts, const char* separator) {
+    std::string out;
+    for (const auto& p : parts)
+      if (!p.empty()) out += (out.empty() ? "" : separator) + p;
+    return out;
+  };
+  return joined({street, city, joined({province, postalCode}, " "), country}, "\n");
+}
+
+std::string Removal::reason() const {
+  if (!archived) return "";
+  std::string out;
+  auto add = [&](std::int64_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  add(invoices, "invoice", "invoices");
+  add(quotes, "quote", "quotes");
+  add(contracts, "contract", "contracts");
+  if (creditEntries > 0) out += std::string(out.empty() ? "" : ", ") + "a credit history";
+  return "The client has " + out + ", so they were archived (inactive) rather than deleted.";
+}
+
+Removal remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
+  require(sql, portfolioId, clientId);
+  Removal r;
+  auto count = [&](const char* table) {
+    return selectNumber(sql,
+                        std::string("SELECT COUNT(*) FROM ") + table + " WHERE portfolio_id = :p AND client_id = :c",
+                        {portfolioId, clientId});
+  };
+  r.invoices = count("invoices");
+  r.quotes = count("quotes");
+  r.contracts = count("contracts");
+  r.creditEntries = count("client_credits");
+  r.archived = r.invoices + r.quotes + r.contracts + r.creditEntries > 0;
+  // Documents and credit are financial history: the client stays, inactive, and keeps them.
+  if (r.archived) applyPatch(sql, row(portfolioId, clientId), Columns().set("is_active", false));
+  else deleteRecord(sql, row(portfolioId, clientId));
+  return r;
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
@@ -190,9 +230,13 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
     json out = json::array();
     for (std::size_t i = 0; i < rows.size() && out.size() < 5; ++i) {
       if (rows[i][key].get<std::int64_t>() <= 0) break;
+      // Each row carries every figure, so a list sorted by one still shows the others.
       out.push_back({{"client_id", rows[i]["client_id"]},
                      {"name", rows[i]["name"]},
-                     {"amount", money::centsText(rows[i][key].get<std::int64_t>())}});
+                     {"amount", money::centsText(rows[i][key].get<std::int64_t>())},
+                     {"billed", money::centsText(rows[i]["billed"].get<std::int64_t>())},
+                     {"paid", money::centsText(rows[i]["paid"].get<std::int64_t>())},
+                     {"outstanding", money::centsText(rows[i]["outstanding"].get<std::int64_t>())}});
     }
     return out;
   };
@@ -203,7 +247,7 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
           {"statuses", {{"active", active}, {"inactive", total - active}}},
           {"financials",
            {{"billed_total", money::centsText(into[0].number)},
-            {"outstanding_total", money::centsText(into[2].number)},
+            {"outstanding_total", money::centsText(invoices::openBalances(sql, portfolioId, today).outstandingCents)},
             {"paid_total", money::centsText(into[1].number)},
             {"currency", currency}}},
           {"aging", aging},

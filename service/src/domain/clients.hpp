@@ -36,6 +36,11 @@ struct ClientFields {
   std::optional<bool> isActive;
 };
 
+// The address as documents print it: street, city, "province postal code", country, one a
+// line, blank parts left out.
+std::string postalAddress(const std::string& street, const std::string& city, const std::string& province,
+                          const std::string& postalCode, const std::string& country);
+
 // The reply's client, with `company_name` beside `company` for older readers.
 json toJson(const Client& c);
 
@@ -48,7 +53,16 @@ Client create(soci::session& sql, std::int64_t portfolioId, const ClientFields& 
 // the client has changed since the editor loaded `version`.
 Client update(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, std::optional<std::int64_t> version,
               const ClientFields& fields);
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
+
+// What removing a client did: a client without documents or credit is deleted; one with
+// invoices, quotes, contracts or a credit history is archived (made inactive) instead, so
+// that history keeps its client.
+struct Removal {
+  bool archived = false;
+  std::int64_t invoices = 0, quotes = 0, contracts = 0, creditEntries = 0;
+  std::string reason() const;  // "" when deleted
+};
+Removal remove(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
 
 struct ListQuery {
   std::string search;                // matched in names, company, e-mail and phone

@@ -37,15 +37,16 @@ json invoiceFigures(soci::session& sql, std::int64_t portfolioId, const std::str
       "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN total_cents - paid_cents ELSE 0 END), "
       "0) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status <> 'draft'",
       {today, today, portfolioId}, into, [] {});
+  const invoices::OpenBalances open = invoices::openBalances(sql, portfolioId, today);
   return {{"count", into[0].number},
           {"financials",
            {{"billed_total", money::centsText(into[1].number)},
             {"paid_total", money::centsText(into[2].number)},
-            {"outstanding_total", money::centsText(into[3].number)},
-            {"overdue_amount", money::centsText(into[7].number)}}},
+            {"outstanding_total", money::centsText(open.outstandingCents)},
+            {"overdue_amount", money::centsText(open.overdueCents)}}},
           {"by_status",
            {{"paid", {{"count", into[4].number}, {"amount", money::centsText(into[5].number)}}},
-            {"overdue", {{"count", into[6].number}, {"amount", money::centsText(into[7].number)}}}}}};
+            {"overdue", {{"count", open.overdueCount}, {"amount", money::centsText(open.overdueCents)}}}}}};
 }
 
 // Collections by payment date: today, this month, this year, all time and each month of the year.
@@ -55,7 +56,7 @@ void addPayments(soci::session& sql, std::int64_t portfolioId, const std::string
   auto into = slots({T, N});
   selectInto(sql,
              "SELECT payment_date, CAST(SUM(amount_cents) AS BIGINT) FROM invoice_payments WHERE portfolio_id = :p "
-             "GROUP BY payment_date",
+             "AND reversed_at IS NULL GROUP BY payment_date",
              {portfolioId}, into, [&] {
                const std::string& date = into[0].text;
                const std::int64_t cents = into[1].number;

@@ -357,6 +357,8 @@ SessionStart createSession(soci::session& sql, const invoices::Invoice& invoice,
     if (!g) throw invalidField("gateway_type", "No active gateway of this type can take this invoice's payment.");
   }
   if (invoice.status == "paid" || invoice.balanceCents() <= 0) throw ApiError(409, "This invoice is already paid.");
+  // A draft is not issued yet: its link shows the document but takes no money.
+  if (invoice.status == "draft") throw ApiError(409, "This invoice has not been issued yet and cannot be paid.");
   if (std::string problem = problemWith(*g, invoice, settings); !problem.empty())
     throw invalidField("gateway_id", problem);
   std::int64_t amount = r.amountCents.value_or(invoice.balanceCents());

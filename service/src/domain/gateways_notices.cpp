@@ -176,7 +176,7 @@ NotifyResult recordNotice(soci::session& sql, const CheckedNotice& n) {
   std::int64_t applied = std::min(t->amountCents, invoice.balanceCents());
   if (applied > 0)
     payments::record(sql, t->portfolioId, t->invoiceId,
-                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref});
+                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref}, t->id);
   if (t->amountCents > applied && invoice.clientId)
     credits::change(sql, t->portfolioId, *invoice.clientId, t->amountCents - applied, "add",
                     "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);

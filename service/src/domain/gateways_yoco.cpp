@@ -134,6 +134,44 @@ void confirm(const CheckedNotice& n, const Settings& settings) {
     throw badRequest("Yoco did not confirm the payment.");
 }
 
+Refund refundFor(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t paymentId) {
+  std::vector<SqlSlot> into(4);
+  into[0].kind = into[3].kind = SqlSlot::Kind::Number;
+  bool found = false, reversed = false;
+  std::string checkoutId;
+  std::int64_t amount = 0, gatewayId = 0;
+  selectInto(sql,
+             "SELECT p.amount_cents, p.reversed_at, COALESCE(t.checkout_id, ''), COALESCE(t.gateway_id, 0) FROM "
+             "invoice_payments p LEFT JOIN payment_transactions t ON t.id = p.transaction_id AND t.portfolio_id = "
+             "p.portfolio_id WHERE p.id = :id AND p.invoice_id = :i AND p.portfolio_id = :p",
+             {paymentId, invoiceId, portfolioId}, into, [&] {
+               found = true;
+               amount = into[0].number;
+               reversed = !into[1].isNull();
+               checkoutId = into[2].text;
+               gatewayId = into[3].number;
+             });
+  if (!found) throw notFound("Payment not found");
+  if (reversed) throw ApiError(409, "This payment has already been reversed.");
+  auto g = gatewayId ? rows::findGateway(sql, gatewayId, portfolioId) : std::nullopt;
+  if (!g || g->type != "yoco" || checkoutId.empty())
+    throw ApiError(409, "Only a payment made through Yoco can be refunded here; reverse it and refund the payer.");
+  return {checkoutId, g->merchantKey, "refund-payment-" + std::to_string(paymentId), amount};
+}
+
+void refund(const Settings& settings, const Refund& r) {
+  std::string id;
+  for (char c : r.checkoutId)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') id += c;
+  auto reply = remote::send("POST", settings.yocoApiBase + "/api/checkouts/" + id + "/refund",
+                            json{{"amount", r.amountCents}}.dump(),
+                            {{"Authorization", "Bearer " + r.apiKey},
+                             {"Content-Type", "application/json"},
+                             {"Idempotency-Key", r.idempotencyKey}});
+  if (reply.status == 0) throw ApiError(503, "Yoco could not be reached. Please try again.");
+  if (reply.status < 200 || reply.status > 299) throw ApiError(502, "Yoco refused the refund.");
+}
+
 void probe(const Settings& settings, const std::string& secretKey) {
   auto reply = remote::send("GET", settings.yocoApiBase + "/api/checkouts/vessra-connection-test", "",
                             {{"Authorization", "Bearer " + secretKey}});

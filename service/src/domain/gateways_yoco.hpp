@@ -35,6 +35,19 @@ void confirm(const CheckedNotice& notice, const Settings& settings);
 std::string webhookSignature(const std::string& secret, const std::string& id, const std::string& timestamp,
                              const std::string& body);
 
+// A recorded Yoco payment as its refund needs it: the checkout, the secret key, the amount and
+// an idempotency key of its own (one refund per payment, however often it is asked for).
+struct Refund {
+  std::string checkoutId, apiKey, idempotencyKey;
+  std::int64_t amountCents = 0;
+};
+// 404 for another invoice's payment; 409 for a payment not made through a Yoco gateway of the
+// portfolio, or already reversed.
+Refund refundFor(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t paymentId);
+// POST {yocoApiBase}/api/checkouts/{id}/refund with the secret key: 502 when Yoco refuses, 503
+// when it cannot be reached. Made outside any transaction; the reversal is recorded after it.
+void refund(const Settings& settings, const Refund& refund);
+
 // Asks the API about a checkout that does not exist: any answer but a refusal of the secret key
 // (401, 403: 422 here) means the key works; no answer is 503.
 void probe(const Settings& settings, const std::string& secretKey);

@@ -6,6 +6,7 @@
 #include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
+#include "domain/numbering.hpp"
 #include "domain/public_links.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -87,8 +88,9 @@ std::string joined(std::initializer_list<std::string> parts, const std::string& 
   return out;
 }
 
-// The client's data as the invoice carries it, copied when the client is chosen.
-void copyClient(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, Columns& values) {
+// The client's data as the invoice carries it, copied when the client is chosen; returns the
+// client's payment terms in days.
+std::int64_t copyClient(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, Columns& values) {
   clients::Client c;
   try {
     c = clients::require(sql, portfolioId, clientId);
@@ -100,8 +102,9 @@ void copyClient(soci::session& sql, std::int64_t portfolioId, std::int64_t clien
   values.set("client_company", c.company);
   values.set("client_email", c.email);
   values.set("client_phone", c.phone);
-  values.set("client_address", joined({c.address, c.city, joined({c.state, c.zipCode}, " "), c.country}, "\n"));
+  values.set("client_address", clients::postalAddress(c.address, c.city, c.state, c.zipCode, c.country));
   values.set("client_tax_number", c.taxNumber);
+  return c.paymentTerms;
 }
 
 void checkServices(soci::session& sql, std::int64_t portfolioId, const std::vector<LineInput>& lines) {
@@ -175,11 +178,13 @@ bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& li
 // The condition of an overdue invoice, with the local date bound as :today.
 const char* kOverdue = "(status <> 'paid' AND due_date < :today)";
 
-std::string isoOfLocalMidnight(int year, int month) {
-  return calendar::dayStartUtc(calendar::format({year, month, 1}));
-}
-
 }  // namespace
+
+std::string dueByTerms(const std::string& issueDate, std::int64_t paymentTermsDays) {
+  auto issue = calendar::parse(issueDate);
+  if (!issue || paymentTermsDays <= 0) return issueDate;
+  return calendar::format(calendar::addDays(*issue, static_cast<int>(std::min<std::int64_t>(paymentTermsDays, 3650))));
+}
 
 std::string Invoice::shownStatus(const std::string& today) const {
   return status != "paid" && dueDate < today ? "overdue" : status;
@@ -266,9 +271,9 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   checkServices(sql, portfolioId, lines);
   std::int64_t taxRateBp = f.taxRateBp.value_or(0), discountCents = f.discountCents.value_or(0);
   Totals totals = checkedTotals(lines, taxRateBp, discountCents);
-  const std::string& number = f.invoiceNumber.value_or("");
-  if (number.empty()) throw invalidField("invoice_number", "The invoice number field is required.");
-  if (selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
+  std::string number = f.invoiceNumber.value_or("");
+  if (!number.empty() &&
+      selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
                    {portfolioId, number}) > 0)
     throw ApiError(409, "Invoice number " + number + " is already in use.",
                    {{"invoice_number", json::array({"Invoice number " + number + " is already in use."})}});
@@ -283,15 +288,19 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
     throw invalidField("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
   std::string issue = f.issueDate.value_or("");
   if (issue.empty()) issue = calendar::today();
-  std::string due = f.dueDate.value_or("");
-  if (due.empty()) due = issue;
-  if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
-
   Columns values = totalColumns(totals, taxRateBp, discountCents);
+  std::int64_t paymentTerms = copyClient(sql, portfolioId, *f.clientId, values);
+  std::string due = f.dueDate.value_or("");
+  if (due.empty()) due = dueByTerms(issue, paymentTerms);
+  if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
+  // The number is taken last, once nothing else can refuse the invoice.
+  if (number.empty()) number = numbering::take(sql, portfolioId, numbering::Kind::Invoice);
+  else numbering::noteUsed(sql, portfolioId, numbering::Kind::Invoice, number);
+  std::string terms = f.terms ? *f.terms : numbering::read(sql, portfolioId, numbering::Kind::Invoice).defaultTerms;
+
   values.set("portfolio_id", portfolioId).set("invoice_number", number).set("status", f.status.value_or("draft"));
-  copyClient(sql, portfolioId, *f.clientId, values);
   values.set("issue_date", issue).set("due_date", due).set("currency", currency);
-  values.set("terms", f.terms.value_or("")).set("notes", f.notes.value_or(""));
+  values.set("terms", terms).set("notes", f.notes.value_or(""));
   values.set("public_token", crypto::randomToken(24));
   std::int64_t id = insertRecord(sql, "invoices", std::move(values));
   writeLines(sql, portfolioId, id, lines, totals);
@@ -308,9 +317,14 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   std::int64_t discountCents = f.discountCents.value_or(before.discountCents);
   std::optional<std::vector<LineInput>> lines;
   if (f.lines) lines = usableLines(*f.lines);
-  // "overdue" is derived, never stored: a form that shows it keeps the stored status.
-  std::optional<std::string> status = f.status && *f.status != "overdue" ? f.status : std::nullopt;
+  // "pending" (part paid) and "overdue" (past due) follow from payments and the due date: an
+  // editor can choose only draft or sent, and is told so rather than silently ignored.
+  std::optional<std::string> status = f.status;
   if (status && *status == before.status) status.reset();
+  if (status && (*status == "pending" || *status == "overdue"))
+    throw invalidField("status", "\"" + *status +
+                                     "\" follows from payments and the due date; choose draft or sent, or record a "
+                                     "payment.");
 
   if (before.status == "paid") {
     bool changes = (lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
@@ -415,11 +429,46 @@ json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) 
   return wire::listReply("invoices", std::move(out), query.page, total);
 }
 
+OpenBalances openBalances(soci::session& sql, std::int64_t portfolioId, const std::string& today,
+                          const BalanceScope& scope) {
+  std::vector<SqlSlot> into(4);
+  for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
+  SqlValues values = {today, today, portfolioId};
+  std::string where = " FROM invoices WHERE portfolio_id = :p AND status NOT IN ('draft', 'paid')";
+  if (scope.clientId) {
+    where += " AND client_id = :c";
+    values.push_back(*scope.clientId);
+  }
+  if (scope.issuedFrom) {
+    where += " AND issue_date >= :f";
+    values.push_back(*scope.issuedFrom);
+  }
+  if (scope.issuedTo) {
+    where += " AND issue_date <= :e";
+    values.push_back(*scope.issuedTo);
+  }
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(total_cents - paid_cents), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN due_date "
+             "< :t THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN due_date < "
+             ":t2 THEN 1 ELSE 0 END), 0) AS BIGINT), COUNT(*)" +
+                 where,
+             values, into, [] {});
+  return {into[0].number, into[1].number, into[2].number, into[3].number};
+}
+
+std::int64_t receivedBetween(soci::session& sql, std::int64_t portfolioId, const std::string& fromDate,
+                             const std::string& toDate) {
+  return selectNumber(sql,
+                      "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM invoice_payments WHERE portfolio_id "
+                      "= :p AND reversed_at IS NULL AND payment_date >= :f AND payment_date < :t",
+                      {portfolioId, fromDate, toDate});
+}
+
 json summary(soci::session& sql, std::int64_t portfolioId) {
   std::string today = calendar::today();
   int year = std::stoi(today.substr(0, 4)), month = std::stoi(today.substr(5, 2));
-  std::string monthStart = isoOfLocalMidnight(year, month);
-  std::string monthEnd = month == 12 ? isoOfLocalMidnight(year + 1, 1) : isoOfLocalMidnight(year, month + 1);
+  std::string monthStart = calendar::format({year, month, 1});
+  std::string monthEnd = month == 12 ? calendar::format({year + 1, 1, 1}) : calendar::format({year, month + 1, 1});
 
   std::string currency = "ZAR";
   std::vector<SqlSlot> cur(1);
@@ -430,26 +479,19 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   // One pass over the portfolio's invoices in index order, grouped by issue date (months are
   // summed here: grouping by an expression would sort). Unpaid amounts are the total less the
   // paid ones, so each row evaluates only the conditions that cannot be derived.
-  std::vector<SqlSlot> into(7);
+  std::vector<SqlSlot> into(4);
   into[0].kind = SqlSlot::Kind::Text;
   for (std::size_t i = 1; i < into.size(); ++i) into[i].kind = SqlSlot::Kind::Number;
-  std::int64_t count = 0, revenue = 0, paidThisMonth = 0, outstanding = 0, overdue = 0, unpaid = 0;
+  std::int64_t count = 0, revenue = 0;
   std::int64_t monthPaid[12] = {}, monthUnpaid[12] = {};
-  const std::string sum = "CAST(COALESCE(SUM(CASE WHEN ";
-  const std::string end = " THEN total_cents ELSE 0 END), 0) AS BIGINT)";
   selectInto(sql,
-             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), " + sum + "status = 'paid'" +
-                 end + ", " + sum + "status = 'paid' AND paid_at >= :ms AND paid_at < :me" + end + ", " + sum +
-                 "status NOT IN ('paid', 'draft')" + end + ", " + sum + "status <> 'paid' AND due_date < :t" + end +
-                 " FROM invoices WHERE portfolio_id = :p GROUP BY issue_date",
-             {monthStart, monthEnd, today, portfolioId}, into, [&] {
+             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN "
+             "status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT) FROM invoices WHERE portfolio_id = :p "
+             "GROUP BY issue_date",
+             {portfolioId}, into, [&] {
                std::int64_t total = into[2].number, paid = into[3].number;
                count += into[1].number;
                revenue += paid;
-               unpaid += total - paid;
-               paidThisMonth += into[4].number;
-               outstanding += into[5].number;
-               overdue += into[6].number;
                const std::string& ym = into[0].text;
                if (ym.size() == 10 && std::stoi(ym.substr(0, 4)) == year) {
                  int m = std::stoi(ym.substr(5, 2));
@@ -459,7 +501,10 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
                  }
                }
              });
-  const std::int64_t unpaidNotOverdue = unpaid - overdue;
+  const OpenBalances open = openBalances(sql, portfolioId, today);
+  const std::int64_t outstanding = open.outstandingCents, overdue = open.overdueCents;
+  const std::int64_t unpaidNotOverdue = outstanding - overdue;
+  const std::int64_t paidThisMonth = receivedBetween(sql, portfolioId, monthStart, monthEnd);
   static const char* labels[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   json byMonth = json::array();
   for (int m = 0; m < 12; ++m)

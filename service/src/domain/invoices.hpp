@@ -82,8 +82,14 @@ Invoice require(soci::session& sql, std::int64_t portfolioId, std::int64_t invoi
 // The invoice holding this public token; nullopt for any other text.
 std::optional<Invoice> findByToken(soci::session& sql, const std::string& token);
 
+// The due date `paymentTermsDays` after the issue date ("Net 30"); the issue date itself for
+// terms of 0 (due on receipt).
+std::string dueByTerms(const std::string& issueDate, std::int64_t paymentTermsDays);
+
 // 409 for a number in use, 422 for a foreign client or service, no lines, a blank
-// description on a priced line or a negative total.
+// description on a priced line or a negative total. Without a number the invoice takes the
+// next of the business's series; without a due date it is due by the client's payment terms;
+// without terms it carries the business's invoice terms.
 Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields);
 // A new invoice is a draft, sent or pending (422 on `status` otherwise).
 // A paid invoice keeps everything but notes and terms (409); the number never changes (422).
@@ -108,6 +114,23 @@ struct ListQuery {
   paging::Page page;
 };
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query);
+
+// What the business's clients still owe: the open balance (total less payments and credit
+// applied) of every issued invoice (a draft owes nothing), and the part of it past its due
+// date. The one source of "Outstanding" for the dashboard, billing, clients and reports.
+struct OpenBalances {
+  std::int64_t outstandingCents = 0, overdueCents = 0, overdueCount = 0, openCount = 0;
+};
+struct BalanceScope {
+  std::optional<std::int64_t> clientId;             // one client's invoices
+  std::optional<std::string> issuedFrom, issuedTo;  // invoices issued in the period (dates included)
+};
+OpenBalances openBalances(soci::session& sql, std::int64_t portfolioId, const std::string& today,
+                          const BalanceScope& scope = {});
+
+// Money received (payments not reversed) dated from `fromDate` up to and excluding `toDate`.
+std::int64_t receivedBetween(soci::session& sql, std::int64_t portfolioId, const std::string& fromDate,
+                             const std::string& toDate);
 
 // The billing view's figures and charts over every invoice of the portfolio.
 json summary(soci::session& sql, std::int64_t portfolioId);

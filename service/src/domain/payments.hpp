@@ -21,6 +21,9 @@ struct Payment {
   std::int64_t invoiceId = 0;
   std::int64_t amountCents = 0;
   std::string paymentDate, paymentMethod, notes, createdAt;
+  std::optional<std::string> reversedAt;  // set once reversed: it no longer counts
+  std::string reversalDate, reversalReason;
+  bool refundable = false;  // a gateway payment whose gateway takes refunds through its API (Yoco)
 };
 
 json toJson(const Payment& p);
@@ -36,12 +39,26 @@ struct PaymentInput {
 };
 
 // 422 for an amount not above zero or above the balance due; the invoice after the payment.
+// `transactionId`: the gateway session a gateway payment came from (kept for its refund).
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-                         const PaymentInput& input);
+                         const PaymentInput& input, std::optional<std::int64_t> transactionId = std::nullopt);
 
 // Settles part of the invoice from the client's credit balance (422 beyond the balance
 // or the balance due).
 invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
                               const PaymentInput& input);
+
+struct ReversalInput {
+  std::string reason;                       // required
+  std::optional<std::string> reversalDate;  // default: today in Johannesburg
+};
+
+// Reverses one payment of the invoice: a reversal row with the reason, the payment marked
+// (nothing is deleted), the invoice's paid amount lowered and its status reopened (sent, or
+// pending while other payments remain). Credit applied from the client's balance goes back
+// to it. 404 for another invoice's payment, 409 when it is already reversed, 422 without a
+// reason or for a date before the payment's. The books post the reversing entry here.
+invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t paymentId,
+                          const ReversalInput& input);
 
 }  // namespace vessra::payments

@@ -3,6 +3,7 @@
 #include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
+#include "domain/numbering.hpp"
 #include "domain/public_links.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -40,7 +41,14 @@ const RecordColumns<Quote>& columns() {
       {"q.version", &Quote::version},
       {"TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, ''))", &Quote::clientName},
       {"COALESCE(c.company, '')", &Quote::clientCompany},
-      {"COALESCE(c.email, '')", &Quote::clientEmail}};
+      {"COALESCE(c.email, '')", &Quote::clientEmail},
+      {"COALESCE(c.phone, '')", &Quote::clientPhone},
+      {"COALESCE(c.tax_number, '')", &Quote::clientTaxNumber},
+      {"COALESCE(c.address, '')", &Quote::clientStreet},
+      {"COALESCE(c.city, '')", &Quote::clientCity},
+      {"COALESCE(c.state, '')", &Quote::clientProvince},
+      {"COALESCE(c.zip_code, '')", &Quote::clientPostalCode},
+      {"COALESCE(c.country, '')", &Quote::clientCountry}};
   return c;
 }
 
@@ -117,18 +125,6 @@ void writeLines(soci::session& sql, std::int64_t portfolioId, std::int64_t quote
                      .set("unit_price_e4", lines[i].unitPriceE4)
                      .set("total_cents", totals.lineCents[i])
                      .set("sort_order", static_cast<std::int64_t>(i)));
-}
-
-std::string nextNumber(soci::session& sql, const std::string& table, const std::string& column,
-                       std::int64_t portfolioId, const std::string& prefix) {
-  std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM " + table + " WHERE portfolio_id = :p", {portfolioId});
-  for (;; ++n) {
-    std::string digits = std::to_string(n + 1);
-    std::string number = prefix + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
-    if (selectNumber(sql, "SELECT COUNT(*) FROM " + table + " WHERE portfolio_id = :p AND " + column + " = :n",
-                     {portfolioId, number}) == 0)
-      return number;
-  }
 }
 
 std::string portfolioCurrency(soci::session& sql, std::int64_t portfolioId) {
@@ -220,7 +216,7 @@ Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& f)
   Columns values = totalColumns(totals, taxRateBp, discountCents);
   values.set("portfolio_id", portfolioId)
       .set("client_id", *f.clientId)
-      .set("quote_number", nextNumber(sql, "quotes", "quote_number", portfolioId, "QUO-"))
+      .set("quote_number", numbering::take(sql, portfolioId, numbering::Kind::Quote))
       .set("status", std::string("draft"))
       .set("issue_date", issue)
       .set("expiry_date", expiry)
@@ -292,11 +288,11 @@ Conversion convert(soci::session& sql, std::int64_t portfolioId, std::int64_t qu
   if (!q.clientId) throw ApiError(409, "The quote's client no longer exists.");
   invoices::InvoiceFields fields;
   fields.clientId = q.clientId;
-  fields.invoiceNumber = nextNumber(sql, "invoices", "invoice_number", portfolioId, "INV-");
+  // Number, due date (the client's payment terms) and terms (the business's invoice terms)
+  // are the invoice's own: the quote's validity is no payment term.
   fields.status = "draft";
   fields.issueDate = calendar::today();
   fields.currency = q.currency;
-  fields.terms = q.terms;
   fields.notes = q.notes.empty() ? "From quote " + q.quoteNumber : q.notes;
   fields.taxRateBp = q.taxRateBp;
   fields.discountCents = q.discountCents;
@@ -314,6 +310,10 @@ invoices::Invoice asDocument(const Quote& q) {
   d.clientName = q.clientName;
   d.clientCompany = q.clientCompany;
   d.clientEmail = q.clientEmail;
+  d.clientPhone = q.clientPhone;
+  d.clientTaxNumber = q.clientTaxNumber;
+  d.clientAddress =
+      clients::postalAddress(q.clientStreet, q.clientCity, q.clientProvince, q.clientPostalCode, q.clientCountry);
   d.issueDate = q.issueDate;
   d.dueDate = q.expiryDate;
   d.subtotalCents = q.subtotalCents;

@@ -41,6 +41,7 @@ struct Quote {
   std::vector<Item> items;
   // Joined from the client when read.
   std::string clientName, clientCompany, clientEmail;
+  std::string clientPhone, clientTaxNumber, clientStreet, clientCity, clientProvince, clientPostalCode, clientCountry;
 
   bool answered() const { return status == "accepted" || status == "declined"; }
   // "expired" when unanswered and its expiry date lies before `today`, else the stored status.

@@ -71,24 +71,16 @@ struct InvoiceTotals {
 
 InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const Period& period,
                             const std::string& today) {
-  auto into = slots({N, N, N, N, N});
-  selectInto(
-      sql,
-      "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN total_cents - paid_cents ELSE 0 END), "
-      "0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
-          std::string(kInPeriod) + " AND status <> 'draft'",
-      {today, today, portfolioId, period.start, period.end}, into, [] {});
-  InvoiceTotals totals{into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
+  auto into = slots({N, N});
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT)" +
+                 std::string(kInPeriod) + " AND status <> 'draft'",
+             {portfolioId, period.start, period.end}, into, [] {});
+  auto open = invoices::openBalances(sql, portfolioId, today, {std::nullopt, period.start, period.end});
   // Money collected is what was received in the period, by the payment's own date, whatever
-  // period its invoice was issued in.
-  totals.paid = selectNumber(sql,
-                             "SELECT CAST(COALESCE(SUM(amount_cents), 0) AS BIGINT) FROM invoice_payments WHERE "
-                             "portfolio_id = :p AND payment_date >= :s AND payment_date <= :e",
-                             {portfolioId, period.start, period.end});
-  return totals;
+  // period its invoice was issued in (reversed payments left out).
+  const std::int64_t received = invoices::receivedBetween(sql, portfolioId, period.start, calendar::daysBefore(period.end, -1));
+  return {into[0].number, received, open.outstandingCents, open.overdueCents, open.overdueCount};
 }
 
 std::int64_t ratioPct(std::int64_t part, std::int64_t whole) {

@@ -85,8 +85,10 @@ void updateClient(RequestContext& ctx) {
 
 void deleteClient(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
-  ctx.app.store->write([&](soci::session& sql) { clients::remove(sql, ctx.portfolioId, clientId); });
-  ctx.ok(nullptr, "Client deleted successfully");
+  auto removal =
+      ctx.app.store->write([&](soci::session& sql) { return clients::remove(sql, ctx.portfolioId, clientId); });
+  if (removal.archived) ctx.ok({{"archived", true}, {"reason", removal.reason()}}, "Client archived");
+  else ctx.ok({{"archived", false}, {"reason", ""}}, "Client deleted successfully");
 }
 
 }  // namespace

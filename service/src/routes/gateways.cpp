@@ -11,6 +11,7 @@
 #include "domain/portfolios.hpp"
 #include "http/decimal_field.hpp"
 #include "http/request.hpp"
+#include "routes/gateway_settings.hpp"
 #include "routes/routes.hpp"
 #include "security/throttle.hpp"
 
@@ -28,13 +29,7 @@ std::string selfUrl(const App& app) {
   return "http://" + host + ":" + std::to_string(app.boundPort);
 }
 
-gateways::Settings settingsOf(const App& app) {
-  gateways::Settings s{app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
-                       app.config.payfastValidateUrl};
-  if (!app.config.yocoApiBase.empty()) s.yocoApiBase = app.config.yocoApiBase;
-  if (!app.config.ikhokhaApiBase.empty()) s.ikhokhaApiBase = app.config.ikhokhaApiBase;
-  return s;
-}
+gateways::Settings settingsOf(const App& app) { return gatewaySettings(app); }
 
 // The address a request came from. (Where the service sits behind a trusted proxy, the
 // forwarded client address is the one to use.)
@@ -358,6 +353,14 @@ void publicAddress(RequestContext& ctx) {
 }
 
 }  // namespace
+
+gateways::Settings gatewaySettings(const App& app) {
+  gateways::Settings s{app.publicUrl(), app.config.testGateway, selfUrl(app), app.config.payfastNotifySources,
+                       app.config.payfastValidateUrl};
+  if (!app.config.yocoApiBase.empty()) s.yocoApiBase = app.config.yocoApiBase;
+  if (!app.config.ikhokhaApiBase.empty()) s.ikhokhaApiBase = app.config.ikhokhaApiBase;
+  return s;
+}
 
 void registerGatewayRoutes(RouteTable& routes) {
   const std::string base = "/portfolios/{portfolio}/payment-gateways";

@@ -3,12 +3,15 @@
 #include "domain/payments.hpp"
 #include "app.hpp"
 #include "core/calendar.hpp"
+#include "domain/client_account.hpp"
 #include "domain/credits.hpp"
 #include "domain/gateways.hpp"
+#include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
 #include "http/decimal_field.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
+#include "routes/gateway_settings.hpp"
 #include "routes/routes.hpp"
 
 namespace vessra {
@@ -51,6 +54,29 @@ void applyCredit(RequestContext& ctx) {
   replyInvoice(ctx, invoice, "Credit applied");
 }
 
+void reversePayment(RequestContext& ctx) {
+  auto id = ctx.idParam("invoice");
+  auto paymentId = ctx.idParam("payment");
+  FieldReader f(ctx);
+  payments::ReversalInput input;
+  input.reason = f.text("reason", {.maxLength = 1000, .multiline = true}).value_or("");
+  input.reversalDate = f.date("reversal_date");
+  bool refund = f.boolean("refund").value_or(false);
+  f.check();
+  if (refund) {
+    // The money goes back through the gateway first (outside any transaction); only then is
+    // the reversal recorded, so a refused refund leaves the payment as it was.
+    if (input.reason.empty()) throw invalidField("reason", "Say why the payment is reversed.");
+    auto target = ctx.app.store->read(
+        [&](soci::session& sql) { return gateways::yoco::refundFor(sql, ctx.portfolioId, id, paymentId); });
+    gateways::yoco::refund(gatewaySettings(ctx.app), target);
+    input.reason = "Refunded through Yoco: " + input.reason;
+  }
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return payments::reverse(sql, ctx.portfolioId, id, paymentId, input); });
+  replyInvoice(ctx, invoice, "Payment reversed");
+}
+
 void invoiceTransactions(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   auto page = paging::read(ctx, 100, 100);
@@ -69,6 +95,14 @@ void clientTransactions(RequestContext& ctx) {
     return gateways::transactions(sql, ctx.portfolioId, {std::nullopt, clientId, status, page});
   });
   ctx.ok(data, "Payment transactions retrieved");
+}
+
+void clientAccount(RequestContext& ctx) {
+  auto clientId = ctx.idParam("client");
+  auto page = paging::read(ctx, 50, 100);
+  json data = ctx.app.store->read(
+      [&](soci::session& sql) { return client_account::entries(sql, ctx.portfolioId, clientId, page); });
+  ctx.ok(data, "Client account retrieved");
 }
 
 void clientCredits(RequestContext& ctx) {
@@ -100,9 +134,11 @@ void registerPaymentRoutes(RouteTable& routes) {
   const std::string invoice = "/portfolios/{portfolio}/invoices/{invoice}";
   routes.portfolio("POST", invoice + "/record-payment", "Invoice.update", recordPayment);
   routes.portfolio("POST", invoice + "/apply-credit", "Invoice.update", applyCredit);
+  routes.portfolio("POST", invoice + "/payments/{payment}/reverse", "Invoice.update", reversePayment);
   routes.portfolio("GET", invoice + "/payment-transactions", "Invoice.view", invoiceTransactions);
   const std::string client = "/portfolios/{portfolio}/clients/{client}";
   routes.portfolio("GET", client + "/payment-transactions", "Client.view", clientTransactions);
+  routes.portfolio("GET", client + "/account", "Client.view", clientAccount);
   routes.portfolio("GET", client + "/credits", "Client.view", clientCredits);
   routes.portfolio("GET", client + "/credits/history", "Client.view", clientCredits);
   routes.portfolio("POST", client + "/credits", "Client.update", [](RequestContext& ctx) { changeCredits(ctx, 1); });

@@ -34,6 +34,7 @@ void registerStatementRoutes(RouteTable& routes);        // statements, their PD
 void registerReportRoutes(RouteTable& routes);           // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);           // one search across a business's records
 void registerAccountSecurityRoutes(RouteTable& routes);  // two-factor sign-in, password change, sessions
+void registerInvoiceSeriesRoutes(RouteTable& routes);  // numbering of invoices and quotes, default terms
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

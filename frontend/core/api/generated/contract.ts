@@ -30,7 +30,7 @@ export interface paths {
         get: operations["getClient"];
         put?: never;
         post?: never;
-        delete?: never;
+        delete: operations["deleteClient"];
         options?: never;
         head?: never;
         patch: operations["updateClient"];
@@ -436,6 +436,54 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/invoices/{invoice}/payments/{payment}/reverse": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["reversePayment"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoice-numbering": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getInvoiceNumbering"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateInvoiceNumbering"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/account": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["clientAccount"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -749,6 +797,14 @@ export interface components {
             payment_method: string;
             notes: string;
             created_at: string;
+            /** @description A reversed payment no longer counts towards the invoice. */
+            reversed: boolean;
+            reversal: {
+                reversal_date: string;
+                reason: string;
+            } | null;
+            /** @description A gateway payment that can be refunded through its gateway (Yoco): reverse it with refund true. */
+            refundable: boolean;
         };
         PayrollRun: {
             created_at: string;
@@ -1285,6 +1341,60 @@ export interface components {
             };
             errors: null;
         };
+        NumberSeries: {
+            prefix: string;
+            next_number: number;
+            digits: number;
+            /** @description Terms a new document starts with. */
+            default_terms: string;
+            /** @description The number the next document would get. */
+            proposed_number: string;
+            version: number;
+        };
+        NumberSeriesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                series: components["schemas"]["NumberSeries"];
+            };
+        };
+        ClientRemovalReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description True when the client had documents or credit and was made inactive instead. */
+                archived: boolean;
+                reason: string;
+            };
+        };
+        ClientAccountEntry: {
+            id: string;
+            date: string;
+            /** @description invoice, payment, reversal or credit */
+            kind: string;
+            /** @description The invoice number, when the entry has one. */
+            reference: string;
+            description: string;
+            /** @description Decimal text, two places. */
+            amount: string;
+            /** @description What the entry did to the balance owed; decimal text. */
+            change: string;
+            /** @description The balance owed after the entry, less unused credit; decimal text. */
+            balance: string;
+        };
+        ClientAccountReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entries: components["schemas"]["ClientAccountEntry"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+                balance: string;
+            };
+        };
     };
     responses: never;
     parameters: never;
@@ -1357,6 +1467,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientReply"];
+                };
+            };
+        };
+    };
+    deleteClient: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemovalReply"];
                 };
             };
         };
@@ -2179,6 +2312,97 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PolicyBatchListReply"];
+                };
+            };
+        };
+    };
+    reversePayment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+                payment: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceReply"];
+                };
+            };
+        };
+    };
+    getInvoiceNumbering: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["NumberSeriesReply"];
+                };
+            };
+        };
+    };
+    updateInvoiceNumbering: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["NumberSeriesReply"];
+                };
+            };
+        };
+    };
+    clientAccount: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientAccountReply"];
                 };
             };
         };
