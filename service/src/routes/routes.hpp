@@ -33,6 +33,7 @@ void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earning
 void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs and mail, financial periods
 void registerReportRoutes(RouteTable& routes);         // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);         // one search across a business's records
+void registerBooksClosingRoutes(RouteTable& routes);   // the books' lock date, closing a year, opening balances
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
