@@ -7,9 +7,10 @@ import { formatMoney, toAmount } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { overviewFigures } from './accounts/accountRules';
+import { bookFigures } from './accounts/accountRules';
 import { AccountCreateDialog } from './accounts/AccountDialogs';
 import { FinancialYearCard } from './statements/FinancialYearCard';
+import { BooksClosingCard } from './BooksClosingCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {
@@ -33,12 +34,12 @@ export default function BookkeepingOverviewView() {
     [portfolioId],
     { errorMessage: 'Failed loading bookkeeping overview' },
   );
-  const figures = overviewFigures(snapshot.data?.accounts ?? []);
+  const figures = bookFigures(snapshot.data?.accounts ?? []);
   const entries = (snapshot.data?.entries ?? []).slice(0, 5);
 
   const cards: { title: string; value: number; signed?: boolean }[] = [
     { title: 'Total Revenue', value: figures.revenue },
-    { title: 'Total Expenses', value: figures.expenses },
+    { title: 'Total Expenses', value: (Math.round(figures.costOfSales * 100) + Math.round(figures.expenses * 100)) / 100 },
     { title: 'Net Income', value: figures.netIncome, signed: true },
     { title: 'Net Worth', value: figures.netWorth, signed: true },
   ];
@@ -60,12 +61,16 @@ export default function BookkeepingOverviewView() {
           <Button variant="outline" onClick={() => navigate('/bookkeeping/transactions/batch')}>
             Add Transactions
           </Button>
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/journal')}>
+            Journal Entry
+          </Button>
           <Button onClick={() => setCreating(true)} disabled={!currentPortfolio}>
             Add Account
           </Button>
         </div>
       </div>
       {portfolioId === undefined ? null : <FinancialYearCard portfolioId={portfolioId} />}
+      <BooksClosingCard />
       <ErrorBanner message={snapshot.error} />
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {cards.map((card) => (

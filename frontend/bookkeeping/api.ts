@@ -57,6 +57,14 @@ export const ledgerApi = {
     http.sendJson('POST', `${books(portfolioId)}/transactions`, body),
   updateTransaction: (portfolioId: Id, transactionId: Id, body: TransactionBody) =>
     http.sendJson('PATCH', `${books(portfolioId)}/transactions/${seg(transactionId)}`, body),
+  transaction: (portfolioId: Id, transactionId: Id) => http.request(`${books(portfolioId)}/transactions/${seg(transactionId)}`),
+  /** Posts the entry that undoes the transaction, dated `transaction_date`. */
+  reverseTransaction: (portfolioId: Id, transactionId: Id, body: { transaction_date: string; description?: string }) =>
+    http.sendJson('POST', `${books(portfolioId)}/transactions/${seg(transactionId)}/reverse`, body),
+  closing: (portfolioId: Id) => http.request(`${books(portfolioId)}/closing`),
+  /** Only an owner may move the date; `null` opens the books again. */
+  setClosing: (portfolioId: Id, body: { closed_through: string | null; version: number }) =>
+    http.sendJson('PUT', `${books(portfolioId)}/closing`, body),
   updateTransactionByJournalEntryId: (portfolioId: Id, journalEntryId: Id, body: TransactionBody) =>
     http.sendJson('PATCH', `${books(portfolioId)}/transactions/by-id/${seg(journalEntryId)}`, body),
 };
@@ -100,4 +108,26 @@ export function readCreated(reply: unknown): { id?: number; lines?: number } {
   const id = pick<number>(message, 'transaction_id', 'id');
   const lines = isObject(message) && typeof message.posted_lines === 'number' ? message.posted_lines : undefined;
   return { id: typeof id === 'number' ? id : undefined, lines };
+}
+
+export interface BooksClosing {
+  closed_through: string | null;
+  changed_by: number | null;
+  updated_at: string | null;
+  version: number;
+}
+
+export function readClosing(reply: unknown): BooksClosing {
+  const c = pickObject(reply, 'data.closing');
+  return {
+    closed_through: typeof c?.closed_through === 'string' ? c.closed_through : null,
+    changed_by: typeof c?.changed_by === 'number' ? c.changed_by : null,
+    updated_at: typeof c?.updated_at === 'string' ? c.updated_at : null,
+    version: typeof c?.version === 'number' ? c.version : 1,
+  };
+}
+
+export function readTransaction(reply: unknown): TransactionRecord | null {
+  const t = pickObject(reply, 'data.transaction');
+  return t && typeof t.id === 'number' ? (t as unknown as TransactionRecord) : null;
 }

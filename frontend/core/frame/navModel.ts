@@ -91,6 +91,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         heading('Transactions'),
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),
+        link('Journal Entry', '/bookkeeping/journal'),
         link('Banking', '/bookkeeping/banking'),
         heading('Reporting'),
         link('Balance Sheet', '/bookkeeping/balance-sheet'),

@@ -48,6 +48,8 @@ const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceShee
 const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
+const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
+const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -127,6 +129,8 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/transactions/batch', TransactionBatchView),
   signedIn('/bookkeeping/transactions/allocated', AllocatedTransactionsView),
   signedIn('/bookkeeping/transactions/unallocated', UnallocatedTransactionsView),
+  signedIn('/bookkeeping/transactions/:transactionId', TransactionDetailsView),
+  signedIn('/bookkeeping/journal', JournalEntryView),
   signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),
