@@ -262,3 +262,16 @@ export function financialYearRange(year: number, startMonth: number): { start: s
   const m = Math.min(12, Math.max(1, Math.trunc(startMonth) || 1));
   return { start: day(year, m - 1, 1), end: day(year + 1, m - 1, 0) };
 }
+
+export interface FinancialPeriod {
+  year?: number;
+  period_name?: string;
+  start_date?: string;
+  end_date?: string;
+  status?: string;
+}
+
+/** The financial period whose range holds `date` (YYYY-MM-DD), if any. */
+export function periodCovering(periods: readonly FinancialPeriod[], date: string): FinancialPeriod | null {
+  return periods.find((p) => (p.start_date ?? '') <= date && date <= (p.end_date ?? '')) ?? null;
+}

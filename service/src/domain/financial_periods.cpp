@@ -80,8 +80,11 @@ json availability(soci::session& sql, std::int64_t portfolioId, std::int64_t yea
                                      " FROM financial_periods WHERE portfolio_id = :p AND "
                                      "(year = :y OR (start_date <= :e AND end_date >= :s)) ORDER BY start_date",
                                      {portfolioId, year, end, start}))
-    conflicts.push_back(
-        {{"period_name", p.name}, {"start_date", p.startDate}, {"end_date", p.endDate}, {"status", p.status}});
+    conflicts.push_back({{"year", p.year},
+                         {"period_name", p.name},
+                         {"start_date", p.startDate},
+                         {"end_date", p.endDate},
+                         {"status", p.status}});
   return {{"year", year},
           {"available", !own.has_value()},
           {"requested", {{"start_date", start}, {"end_date", end}}},
