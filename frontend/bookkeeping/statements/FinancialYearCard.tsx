@@ -95,6 +95,7 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
   const [message, setMessage] = useState<{ text: string; failed: boolean } | null>(null);
   const [saving, setSaving] = useState(false);
   const [dialog, setDialog] = useState(false);
+  const [none, setNone] = useState(false);
   const [checks, setChecks] = useState(0);
   const range = financialYearRange(year, month);
 
@@ -104,10 +105,13 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
       .listFinancialPeriods(portfolioId)
       .then((reply) => {
         if (!live) return;
-        const covering = periodCovering(readPeriods(reply), today);
+        const periods = readPeriods(reply);
+        const covering = periodCovering(periods, today);
         setCurrent(covering);
-        // Asked once, as the overview opens, only when no year covers today.
-        if (!covering) setDialog(true);
+        setNone(periods.length === 0);
+        // A business with no year at all is asked as the overview opens; one whose years miss
+        // today is told so on the card.
+        if (periods.length === 0) setDialog(true);
         // Start from the year today is in, so "Update FY" changes that year's own period.
         if (covering?.year && covering.start_date) {
           setYear(covering.year);
@@ -148,6 +152,7 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
       );
       if (isObject(reply) && reply.success === true) {
         setMessage({ text: 'Financial period saved', failed: false });
+        setDialog(false);
         setChecks((n) => n + 1);
       } else {
         setMessage({ text: errorMessage(reply, 'Failed to save financial period'), failed: true });
@@ -179,7 +184,7 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
       <CardHeader>
         <CardTitle className="flex items-center gap-3">
           Financial Year
-          {current === null ? <span className="rounded bg-muted px-2 py-0.5 text-xs font-normal">No FY set</span> : null}
+          {none ? <span className="rounded bg-muted px-2 py-0.5 text-xs font-normal">No FY set</span> : null}
         </CardTitle>
         <CardDescription>Check availability and set up the period for reporting.</CardDescription>
       </CardHeader>
