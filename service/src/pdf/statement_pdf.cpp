@@ -155,7 +155,10 @@ std::string balanceSheetPdf(const statements::BalanceSheet& b, const std::string
   section(doc, "ASSETS", b.assets, "Total Assets");
   section(doc, "LIABILITIES", b.liabilities, "Total Liabilities");
   section(doc, "EQUITY", b.equity, "Total Equity");
-  doc.rows.push_back({"Net Income (financial year from " + b.yearStart + ")", {b.netIncomeCents}, Style::Normal});
+  doc.rows.push_back({b.yearStart.empty() ? std::string("Net Income (since the books began)")
+                                          : "Net Income (financial year from " + b.yearStart + ")",
+                      {b.netIncomeCents},
+                      Style::Normal});
   doc.rows.push_back({"Total Liabilities + Equity + Net Income", {b.liabilitiesAndEquityCents()}, Style::Total});
   doc.footer = b.assets.totalCents == b.liabilitiesAndEquityCents()
                    ? "Balanced: Assets = Liabilities + Equity + Net Income"
