@@ -156,6 +156,11 @@ TEST_F(StatementsTest, AMovedTransactionMovesInEveryStatement) {
              {{"transaction_date", "2025-01-15"}, {"description", "sale"}, {"entries", lines("100.00")}}, b.token);
   ASSERT_EQ(posted.status, 201) << posted.raw;
   const std::string tx = b.base + "/transactions/" + posted.body["data"]["transaction"]["id"].dump();
+  // 2024 is a financial year, so 2025 (none set up) runs from the day after it.
+  ASSERT_EQ(s.post(b.base + "/financial-periods",
+                   {{"year", 2024}, {"start_date", "2024-01-01"}, {"end_date", "2024-12-31"}}, b.token)
+                .status,
+            200);
   auto statementsAt = [&](const std::string& asOf) {
     return std::tuple{s.get(b.base + "/trial-balance?as_of_date=" + asOf, b.token).body["data"]["totals"],
                       s.get(b.base + "/balance-sheet?as_of_date=" + asOf, b.token).body["data"]};
