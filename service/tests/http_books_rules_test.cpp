@@ -4,6 +4,7 @@
 // that stay put once an account has postings.
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "support/fixture.hpp"
 
@@ -177,6 +178,82 @@ TEST_F(BooksRulesTest, AccountTypeStaysOnceTheAccountHasPostings) {
                     {{"account_type", "equity"}, {"account_name", "Capital"}, {"version", 1}}, b.token)
                 .status,
             200);
+}
+
+// FY2025 (March to February) worked by hand: opening bank 1 000.00 against opening balance
+// equity; sales 5 000.00, cost of sales 1 500.00, rent 1 200.00: result 2 300.00. FY2026 so far:
+// sales 300.00. Closing FY2025 moves the 2 300.00 from a computed row into a real account; every
+// total stays as it was, and FY2025's profit and loss still reads 2 300.00.
+TEST_F(BooksRulesTest, ClosingAYearCarriesItsResultIntoRetainedEarnings) {
+  ServiceProcess s;
+  Books b = openBooks(s, "close@example.com");
+  auto bank = b.account("1100", "asset"), sales = b.account("4100", "revenue");
+  auto cost = b.account("5100", "cost_of_sales"), rent = b.account("6100", "expense");
+  for (const auto& [year, start, end] :
+       {std::tuple{2025, "2025-03-01", "2026-02-28"}, std::tuple{2026, "2026-03-01", "2027-02-28"}})
+    ASSERT_EQ(s.post(b.base + "/financial-periods", {{"year", year}, {"start_date", start}, {"end_date", end}}, b.token)
+                  .status,
+              200);
+
+  json opening = {{"transaction_date", "2025-03-01"},
+                  {"entries", json::array({{{"account_id", bank}, {"debit_amount", "1000.00"}}})}};
+  auto opened = s.post(b.base + "/opening-balances", opening, b.token);
+  ASSERT_EQ(opened.status, 201) << opened.raw;
+  json entry = opened.body["data"]["transaction"];
+  EXPECT_EQ(entry["source_type"], "opening_balance");
+  EXPECT_EQ(entry["lines"][1]["account_name"], "Opening Balance Equity");
+  EXPECT_EQ(entry["lines"][1]["credit_amount"], "1000.00");
+  EXPECT_EQ(s.post(b.base + "/opening-balances", opening, b.token).status, 409);  // once, until reversed
+
+  ASSERT_EQ(b.post(bank, sales, "2025-06-01", "5000.00").status, 201);
+  ASSERT_EQ(b.post(cost, bank, "2025-07-01", "1500.00").status, 201);
+  ASSERT_EQ(b.post(rent, bank, "2026-01-10", "1200.00").status, 201);
+  ASSERT_EQ(b.post(bank, sales, "2026-04-01", "300.00").status, 201);
+
+  auto sheet = [&] { return s.get(b.base + "/balance-sheet?as_of_date=2026-06-30", b.token).body["data"]; };
+  auto trial = [&] { return s.get(b.base + "/trial-balance?as_of_date=2026-06-30", b.token).body["data"]; };
+  json sheetBefore = sheet(), trialBefore = trial();
+  EXPECT_EQ(sheetBefore["net_income"], 300);
+  EXPECT_EQ(sheetBefore["equity"]["accounts"].back()["account_name"], "Retained Earnings (prior years)");
+  EXPECT_EQ(sheetBefore["equity"]["accounts"].back()["amount"], 2300);
+  EXPECT_EQ(trialBefore["accounts"].back()["account_name"], "Retained Earnings (prior years)");
+
+  EXPECT_EQ(s.post(b.base + "/financial-periods/2026/close", json::object(), b.token).status, 422);  // oldest first
+  auto closed = s.post(b.base + "/financial-periods/2025/close", json::object(), b.token);
+  ASSERT_EQ(closed.status, 200) << closed.raw;
+  json closing = closed.body["data"]["transaction"];
+  EXPECT_EQ(closing["source_type"], "year_end_close");
+  EXPECT_EQ(closing["transaction_date"], "2026-02-28");
+  EXPECT_EQ(closing["total_debits"], "5000.00");  // sales 5000 = cost 1500 + rent 1200 + result 2300
+  EXPECT_EQ(closing["lines"].back()["account_name"], "Retained Earnings");
+  EXPECT_EQ(closing["lines"].back()["credit_amount"], "2300.00");
+  EXPECT_EQ(closed.body["data"]["period"]["status"], "closed");
+  EXPECT_EQ(closed.body["data"]["closing"]["closed_through"], "2026-02-28");
+  EXPECT_EQ(s.post(b.base + "/financial-periods/2025/close", json::object(), b.token).status, 409);
+
+  json sheetAfter = sheet(), trialAfter = trial();
+  EXPECT_EQ(sheetAfter["total_liabilities_and_equity"], sheetBefore["total_liabilities_and_equity"]);
+  EXPECT_EQ(sheetAfter["assets"]["total"], sheetBefore["assets"]["total"]);
+  EXPECT_EQ(sheetAfter["net_income"], 300);
+  for (const auto& a : sheetAfter["equity"]["accounts"])
+    EXPECT_NE(a["account_name"], "Retained Earnings (prior years)");
+  json retained;
+  for (const auto& a : sheetAfter["equity"]["accounts"])
+    if (a["account_name"] == "Retained Earnings") retained = a;
+  EXPECT_EQ(retained["amount"], 2300) << sheetAfter.dump();
+  EXPECT_EQ(trialAfter["totals"], trialBefore["totals"]);
+  auto year = s.get(b.base + "/profit-loss?start_date=2025-03-01&end_date=2026-02-28", b.token).body["data"];
+  EXPECT_EQ(year["net_income"], 2300);
+  EXPECT_EQ(year["revenue"], 5000);
+
+  // The closed year stays closed: no posting into it, no moving the date back, no new dates.
+  EXPECT_EQ(b.post(bank, sales, "2026-02-01").status, 422);
+  auto version = s.get(b.base + "/closing", b.token).body["data"]["closing"]["version"].get<std::int64_t>();
+  EXPECT_EQ(b.close("2026-01-31", version).status, 422);
+  EXPECT_EQ(s.post(b.base + "/financial-periods",
+                   {{"year", 2025}, {"start_date", "2025-03-02"}, {"end_date", "2026-02-28"}}, b.token)
+                .status,
+            422);
 }
 
 }  // namespace

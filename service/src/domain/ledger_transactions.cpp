@@ -231,7 +231,9 @@ Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std:
                               const TransactionInput& input) {
   const std::string status = input.status.value_or("allocated");
   const std::vector<LineInput> lines = input.lines.value_or(std::vector<LineInput>{});
-  if (input.date) books_closing::checkOpen(sql, portfolioId, *input.date);
+  // Closing a year posts its closing entry on the year's last day as the books close up to it.
+  if (input.date && input.sourceType.value_or("") != "year_end_close")
+    books_closing::checkOpen(sql, portfolioId, *input.date);
   checkLines(sql, portfolioId, lines, status);
   Columns values = headerColumns(input);
   if (!input.status) values.set("status", status);

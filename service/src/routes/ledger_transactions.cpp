@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "domain/ledger_transactions.hpp"
 #include "domain/money.hpp"
+#include "domain/year_end.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -179,6 +180,19 @@ void reverseTransaction(RequestContext& ctx) {
   ctx.ok({{"transaction", toJson(t)}}, "Transaction reversed", 201);
 }
 
+void postOpeningBalances(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto date = f.date("transaction_date", true);
+  if (date && date->empty()) f.fail("transaction_date", "The transaction date field is required.");
+  auto lines = readLines(ctx, f);
+  if (!lines) f.fail("entries", "The entries field is required.");
+  f.check();
+  auto t = ctx.app.store->write([&](soci::session& sql) {
+    return year_end::postOpeningBalances(sql, ctx.portfolioId, ctx.userId, *date, std::move(*lines));
+  });
+  ctx.ok({{"transaction", toJson(t)}}, "Opening balances posted", 201);
+}
+
 void transactionAudit(RequestContext& ctx) {
   auto id = ctx.idParam("transaction");
   json data = ctx.app.store->read([&](soci::session& sql) { return ledger::auditTrail(sql, ctx.portfolioId, id); });
@@ -211,6 +225,8 @@ void registerLedgerTransactionRoutes(RouteTable& routes) {
   routes.portfolio("DELETE", base + "/{transaction}", "Bookkeeping.delete", deleteTransaction);
   routes.portfolio("POST", base + "/{transaction}/reverse", "Bookkeeping.create", reverseTransaction);
   routes.portfolio("GET", base + "/{transaction}/audit", "Bookkeeping.view", transactionAudit);
+  routes.portfolio("POST", "/portfolios/{portfolio}/bookkeeping/opening-balances", "Bookkeeping.create",
+                   postOpeningBalances);
   routes.portfolio("GET", "/portfolios/{portfolio}/bookkeeping/journal-entries", "Bookkeeping.view",
                    listJournalEntries);
 }
