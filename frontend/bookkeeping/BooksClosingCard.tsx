@@ -8,7 +8,7 @@ import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { ledgerApi, readClosing, type BooksClosing } from './api';
+import { ledgerApi, readClosing, readPeriodList, type BooksClosing } from './api';
 
 export function BooksClosingCard() {
   const { portfolio, portfolioId, requireId } = usePortfolioScope();
@@ -31,6 +31,28 @@ export function BooksClosingCard() {
     [],
     { errorMessage: 'Failed to save the closing date' },
   );
+
+  const periods = useEntity(
+    portfolioId === undefined ? null : ['books-closing', portfolioId, 'periods'],
+    async () => readPeriodList(requireSuccess(await ledgerApi.financialPeriods(portfolioId!), 'Failed to load the years')),
+    { errorMessage: 'Failed to load the financial years' },
+  );
+  // Years are closed oldest first: the earliest open one is the one offered.
+  const nextToClose = (periods.data ?? []).find((p) => p.status !== 'closed');
+  const [confirming, setConfirming] = useState(false);
+  const closingYear = useMutation(
+    async (year: number) => requireSuccess(await ledgerApi.closeYear(requireId(), year), 'Failed to close the year'),
+    [],
+    { errorMessage: 'Failed to close the year' },
+  );
+  const closeYear = async () => {
+    if (!nextToClose) return;
+    const result = await closingYear.run(nextToClose.year);
+    if (!result.ok) return;
+    setConfirming(false);
+    invalidate(['books-closing']);
+    invalidate(['ledger-transaction']);
+  };
 
   const save = async (next: string | null) => {
     if (!closing.data) return;
@@ -76,6 +98,44 @@ export function BooksClosingCard() {
           <p className="text-muted-foreground">Only an owner can change this date.</p>
         )}
         <ErrorBanner message={saving.error ?? closing.error} />
+        <div className="space-y-2 border-t border-border pt-3">
+          <p className="font-medium">Close a financial year</p>
+          <ul className="text-muted-foreground" data-testid="closed-years">
+            {(periods.data ?? [])
+              .filter((p) => p.status === 'closed')
+              .map((p) => (
+                <li key={p.year}>
+                  FY{p.period_name} ({formatDate(p.start_date)} → {formatDate(p.end_date)}) is closed
+                </li>
+              ))}
+          </ul>
+          {nextToClose && isOwner ? (
+            confirming ? (
+              <div className="space-y-2">
+                <p>
+                  Closing FY{nextToClose.period_name} posts its result into retained earnings on{' '}
+                  {formatDate(nextToClose.end_date)} and closes the books up to that day. It cannot be undone here.
+                </p>
+                <div className="flex gap-2">
+                  <Button onClick={() => void closeYear()} disabled={closingYear.pending}>
+                    {closingYear.pending ? 'Closing' : `Close FY${nextToClose.period_name} now`}
+                  </Button>
+                  <Button variant="outline" onClick={() => setConfirming(false)} disabled={closingYear.pending}>
+                    Cancel
+                  </Button>
+                </div>
+              </div>
+            ) : (
+              <Button variant="outline" onClick={() => setConfirming(true)}>
+                Close FY{nextToClose.period_name}
+              </Button>
+            )
+          ) : null}
+          {!nextToClose && (periods.data ?? []).length === 0 ? (
+            <p className="text-muted-foreground">No financial year is set up yet.</p>
+          ) : null}
+          <ErrorBanner message={closingYear.error ?? periods.error} />
+        </div>
       </CardContent>
     </Card>
   );

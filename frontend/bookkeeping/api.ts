@@ -65,6 +65,12 @@ export const ledgerApi = {
   /** Only an owner may move the date; `null` opens the books again. */
   setClosing: (portfolioId: Id, body: { closed_through: string | null; version: number }) =>
     http.sendJson('PUT', `${books(portfolioId)}/closing`, body),
+  financialPeriods: (portfolioId: Id) => http.request(`${books(portfolioId)}/financial-periods`),
+  /** Posts the year's closing entry into retained earnings and closes the books up to its end. */
+  closeYear: (portfolioId: Id, year: number) =>
+    http.sendJson('POST', `${books(portfolioId)}/financial-periods/${seg(year)}/close`, {}),
+  postOpeningBalances: (portfolioId: Id, body: { transaction_date: string; entries: JournalLine[] }) =>
+    http.sendJson('POST', `${books(portfolioId)}/opening-balances`, body),
   updateTransactionByJournalEntryId: (portfolioId: Id, journalEntryId: Id, body: TransactionBody) =>
     http.sendJson('PATCH', `${books(portfolioId)}/transactions/by-id/${seg(journalEntryId)}`, body),
 };
@@ -130,4 +136,16 @@ export function readClosing(reply: unknown): BooksClosing {
 export function readTransaction(reply: unknown): TransactionRecord | null {
   const t = pickObject(reply, 'data.transaction');
   return t && typeof t.id === 'number' ? (t as unknown as TransactionRecord) : null;
+}
+
+export interface PeriodRecord {
+  year: number;
+  period_name: string;
+  start_date: string;
+  end_date: string;
+  status: string;
+}
+
+export function readPeriodList(reply: unknown): PeriodRecord[] {
+  return pickArray<PeriodRecord>(reply, 'data.periods');
 }

@@ -92,6 +92,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),
         link('Journal Entry', '/bookkeeping/journal'),
+        link('Opening Balances', '/bookkeeping/opening-balances'),
         link('Banking', '/bookkeeping/banking'),
         heading('Reporting'),
         link('Balance Sheet', '/bookkeeping/balance-sheet'),

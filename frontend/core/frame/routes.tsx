@@ -50,6 +50,7 @@ const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanc
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
 const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
+const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -131,6 +132,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/transactions/unallocated', UnallocatedTransactionsView),
   signedIn('/bookkeeping/transactions/:transactionId', TransactionDetailsView),
   signedIn('/bookkeeping/journal', JournalEntryView),
+  signedIn('/bookkeeping/opening-balances', OpeningBalancesView),
   signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),

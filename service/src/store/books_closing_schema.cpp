@@ -18,6 +18,8 @@ std::vector<std::string> booksClosingSchema() {
       "CREATE UNIQUE INDEX books_closing_portfolio ON books_closing (portfolio_id)",
       "ALTER TABLE ledger_transactions ADD COLUMN reverses_id BIGINT",
       "CREATE INDEX ledger_transactions_reverses ON ledger_transactions (portfolio_id, reverses_id)",
+      // The profit and loss finds a range's few closing entries without reading its other transactions.
+      "CREATE INDEX ledger_transactions_source ON ledger_transactions (portfolio_id, source_type, transaction_date)",
   };
 }
 
