@@ -158,3 +158,117 @@ test("a journal entry, its reversal, and closed books refusing a back-dated entr
   };
   expect(total).toBe(2);
 });
+
+test("opening balances, then closing last year into retained earnings", async ({
+  signedIn,
+  service,
+}) => {
+  test.setTimeout(120_000);
+  const { page, session } = signedIn;
+  const token = session.tokens.access_token;
+  const base = `/portfolios/${session.portfolio.id}/bookkeeping`;
+  const ids: Record<string, number> = {};
+  for (const [code, name, type] of [
+    ["1100", "Bank Account", "asset"],
+    ["4100", "Sales", "revenue"],
+  ] as const) {
+    const reply = await service.api.expectOk(
+      "POST",
+      `${base}/accounts`,
+      { account_code: code, account_name: name, account_type: type },
+      token,
+    );
+    ids[name] = (reply.data as { account: { id: number } }).account.id;
+  }
+  const today = new Intl.DateTimeFormat("en-CA", {
+    timeZone: "Africa/Johannesburg",
+  }).format(new Date());
+  const thisYear = Number(today.slice(0, 4));
+  const last = String(thisYear - 1);
+  for (const year of [last, String(thisYear)])
+    await service.api.expectOk(
+      "POST",
+      `${base}/financial-periods`,
+      {
+        year: Number(year),
+        period_name: year,
+        start_date: `${year}-01-01`,
+        end_date: `${year}-12-31`,
+      },
+      token,
+    );
+
+  await page.goto("/bookkeeping/opening-balances");
+  await expect(
+    page.getByRole("heading", { name: "Opening Balances", level: 1 }),
+  ).toBeVisible();
+  await page.getByLabel("Date *").fill(`${last}-01-01`);
+  await page
+    .getByLabel("Line 1 account")
+    .selectOption({ label: "1100 - Bank Account" });
+  await page.getByLabel("Line 1 debit").fill("1000");
+  await expect(page.getByTestId("opening-difference")).toContainText(
+    "(credit)",
+  );
+  await expectNoSeriousA11yViolations(page, "opening balances");
+  await page.getByRole("button", { name: "Post opening balances" }).click();
+  await expect(page.getByText("Source: Opening balances")).toBeVisible();
+  await page.reload();
+  await expect(
+    page
+      .getByTestId("detail-line")
+      .filter({ hasText: "Opening Balance Equity" }),
+  ).toContainText("1 000,00");
+
+  await service.api.expectOk(
+    "POST",
+    `${base}/transactions`,
+    {
+      transaction_date: `${last}-06-15`,
+      description: "Sale",
+      entries: [
+        { account_id: ids["Bank Account"], debit_amount: "500.00" },
+        { account_id: ids["Sales"], credit_amount: "500.00" },
+      ],
+    },
+    token,
+  );
+
+  await page.goto("/bookkeeping");
+  await page.getByRole("button", { name: `Close FY${last}` }).click();
+  await page.getByRole("button", { name: `Close FY${last} now` }).click();
+  await expect(page.getByTestId("closed-years")).toContainText(`FY${last}`);
+  await page.reload();
+  await expect(page.getByTestId("closed-years")).toContainText(`FY${last}`);
+  await expect(page.getByTestId("books-closed-through")).toContainText(
+    "Closed up to",
+  );
+  await expectNoSeriousA11yViolations(page, "overview with a closed year");
+
+  // The year's result now sits in a real retained earnings account, not a computed row.
+  const sheet = (
+    await service.api.expectOk(
+      "GET",
+      `${base}/balance-sheet?as_of_date=${today}`,
+      undefined,
+      token,
+    )
+  ).data as {
+    equity: { accounts: { account_name: string; amount: number }[] };
+    is_balanced: boolean;
+  };
+  expect(sheet.is_balanced).toBe(true);
+  expect(
+    sheet.equity.accounts.find((a) => a.account_name === "Retained Earnings")
+      ?.amount,
+  ).toBe(500);
+  expect(
+    sheet.equity.accounts.some(
+      (a) => a.account_name === "Retained Earnings (prior years)",
+    ),
+  ).toBe(false);
+  await page.goto("/bookkeeping/balance-sheet");
+  await expect(
+    page.getByRole("row", { name: /^Retained Earnings\b/ }).first(),
+  ).toBeVisible();
+});
