@@ -256,5 +256,35 @@ TEST_F(BooksRulesTest, ClosingAYearCarriesItsResultIntoRetainedEarnings) {
             422);
 }
 
+// A loan account worked by hand, credit-positive as a liability reads: 2026-01-10 +1 000.00,
+// 2026-02-10 +250.50, 2026-03-10 repaid −400.00. From February: opening 1 000.00, then 1 250.50
+// and 850.50; the second page of one line starts from the first page's balance.
+TEST_F(BooksRulesTest, AccountTransactionsCarryARunningBalance) {
+  ServiceProcess s;
+  Books b = openBooks(s, "ledger@example.com");
+  auto bank = b.account("1100", "asset"), loan = b.account("2300", "liability");
+  ASSERT_EQ(b.post(bank, loan, "2026-01-10", "1000.00").status, 201);
+  ASSERT_EQ(b.post(bank, loan, "2026-02-10", "250.50").status, 201);
+  ASSERT_EQ(b.post(loan, bank, "2026-03-10", "400.00").status, 201);
+  const std::string path = b.base + "/accounts/" + std::to_string(loan) + "/transactions?start_date=2026-02-01";
+
+  json all = s.get(path, b.token).body["data"];
+  EXPECT_EQ(all["opening_balance"], "1000.00");
+  ASSERT_EQ(all["entries"].size(), 2u);
+  EXPECT_EQ(all["entries"][0]["balance"], "1250.50");
+  EXPECT_EQ(all["entries"][1]["balance"], "850.50");
+  EXPECT_EQ(all["entries"][1]["debit_amount"], "400.00");
+  EXPECT_EQ(all["closing_balance"], "850.50");
+  json second = s.get(path + "&per_page=1&page=2", b.token).body["data"];
+  ASSERT_EQ(second["entries"].size(), 1u);
+  EXPECT_EQ(second["entries"][0]["balance"], "850.50");
+  // The bank, an asset, reads debit-positive: 1 000.00 + 250.50 − 400.00.
+  json bankLedger = s.get(b.base + "/accounts/" + std::to_string(bank) + "/transactions", b.token).body["data"];
+  EXPECT_EQ(bankLedger["closing_balance"], "850.50");
+  EXPECT_EQ(bankLedger["entries"].size(), 3u);
+  for (const std::string bad : {"?start_date=2026-02-30", "?start_date=2026-03-01&end_date=2026-02-01"})
+    EXPECT_EQ(s.get(b.base + "/accounts/" + std::to_string(bank) + "/transactions" + bad, b.token).status, 422) << bad;
+}
+
 }  // namespace
 }  // namespace vessra::test
