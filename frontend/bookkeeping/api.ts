@@ -65,6 +65,9 @@ export const ledgerApi = {
   /** Only an owner may move the date; `null` opens the books again. */
   setClosing: (portfolioId: Id, body: { closed_through: string | null; version: number }) =>
     http.sendJson('PUT', `${books(portfolioId)}/closing`, body),
+  /** The account's postings in the range with a running balance, oldest first. */
+  accountTransactions: (portfolioId: Id, accountId: Id, query: { start_date?: string; end_date?: string; page?: number }) =>
+    http.request(withQuery(`${books(portfolioId)}/accounts/${seg(accountId)}/transactions`, { per_page: 100, ...query })),
   financialPeriods: (portfolioId: Id) => http.request(`${books(portfolioId)}/financial-periods`),
   /** Posts the year's closing entry into retained earnings and closes the books up to its end. */
   closeYear: (portfolioId: Id, year: number) =>
@@ -148,4 +151,36 @@ export interface PeriodRecord {
 
 export function readPeriodList(reply: unknown): PeriodRecord[] {
   return pickArray<PeriodRecord>(reply, 'data.periods');
+}
+
+export interface AccountLedgerEntry {
+  line_id: number;
+  transaction_id: number;
+  transaction_date: string;
+  description: string;
+  reference_number: string;
+  source_type: string;
+  debit_amount: string;
+  credit_amount: string;
+  balance: string;
+}
+
+export interface AccountLedger {
+  account: LedgerAccount | null;
+  opening_balance: string;
+  closing_balance: string;
+  entries: AccountLedgerEntry[];
+  paging: Paging;
+}
+
+export function readAccountLedger(reply: unknown): AccountLedger {
+  const data = pickObject(reply, 'data') ?? {};
+  const { paging } = readTransactionPage({ data: { transactions: [], pagination: data.pagination } });
+  return {
+    account: isObject(data.account) ? (data.account as unknown as LedgerAccount) : null,
+    opening_balance: String(data.opening_balance ?? '0.00'),
+    closing_balance: String(data.closing_balance ?? '0.00'),
+    entries: pickArray<AccountLedgerEntry>(reply, 'data.entries'),
+    paging,
+  };
 }

@@ -164,7 +164,9 @@ export default function ChartOfAccountsView() {
                             </MenuTrigger>
                             <MenuContent>
                               <MenuItem onSelect={() => setEditing(account)}>Edit Account</MenuItem>
-                              <MenuItem>View Transactions</MenuItem>
+                              <MenuItem onSelect={() => navigate(`/bookkeeping/accounts/${account.id}/transactions`)}>
+                                View Transactions
+                              </MenuItem>
                               <MenuItem
                                 className="text-destructive"
                                 onSelect={() => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { accountReportPath } from './AccountLink';
 import { bookFigures, choosableAccounts, nextAccountCode, shownBalance, type LedgerAccount } from './accountRules';
 import { genericRows } from './genericAccounts';
 
@@ -79,5 +80,16 @@ describe('choosableAccounts', () => {
     ['1', [1, 3]],
   ])('chosen %s offers %j', (chosen, ids) => {
     expect(choosableAccounts(accounts, chosen).map((a) => a.id)).toEqual(ids);
+  });
+});
+
+describe('accountReportPath', () => {
+  it.each([
+    [12, { to: '2026-02-28' }, '/bookkeeping/accounts/12/transactions?to=2026-02-28'],
+    ['7', { from: '2026-01-01', to: '' }, '/bookkeeping/accounts/7/transactions?from=2026-01-01'],
+    // Earlier years' earnings are a computed row without an account.
+    ['row-3', {}, null],
+  ])('%s %j -> %s', (id, range, path) => {
+    expect(accountReportPath(id, range)).toBe(path);
   });
 });

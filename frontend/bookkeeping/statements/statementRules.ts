@@ -242,7 +242,7 @@ const firstOf = (o: Json, ...keys: string[]) => {
 export function trialBalanceFigures(data: Json): TrialBalanceFigures {
   const rows = list(data.accounts)
     .map((a, i) => ({
-      id: String(a.account_id ?? i),
+      id: String(a.account_id ?? `row-${i}`),
       name: String(a.account_name ?? ''),
       debit: firstOf(a, 'debit_balance', 'debit', 'amount_debit'),
       credit: firstOf(a, 'credit_balance', 'credit', 'amount_credit'),

@@ -3,6 +3,7 @@
 // shows a refused save instead of dropping it, and sets a year up again with POST.
 import { afterEach, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
 import { todayLocal } from '@/core/lib/dates';
 
 vi.mock('@/core/auth/AuthState', () => ({ useAuth: () => ({ currentPortfolio: { id: 4 } }) }));
@@ -43,7 +44,11 @@ it('shows a contra account negative and the sheet balanced with net income', asy
       net_income: -200,
     },
   });
-  render(<BalanceSheetView />);
+  render(
+    <MemoryRouter>
+      <BalanceSheetView />
+    </MemoryRouter>,
+  );
   expect(await screen.findByTestId('balance-status')).toHaveProperty('textContent', 'Balanced');
   const row = screen.getByText('Accumulated Depreciation').closest('tr') as HTMLElement;
   expect(within(row).getByText(/-R\s?200,00|R\s?-200,00|−R\s?200,00/)).toBeTruthy();
@@ -110,7 +115,11 @@ it('shows a trial balance out of balance with its difference, and a failed load 
       totals: { total_debits: 1500, total_credits: 1400 },
     },
   });
-  render(<TrialBalanceView />);
+  render(
+    <MemoryRouter>
+      <TrialBalanceView />
+    </MemoryRouter>,
+  );
   expect(await screen.findByTestId('trial-status')).toHaveProperty('textContent', 'Out of Balance');
   expect(screen.getAllByTestId('trial-row').map((r) => r.textContent)).toEqual([
     expect.stringContaining('Bank'),
@@ -120,7 +129,11 @@ it('shows a trial balance out of balance with its difference, and a failed load 
   cleanup();
 
   api.getTrialBalance.mockRejectedValueOnce(new Error('offline'));
-  render(<TrialBalanceView />);
+  render(
+    <MemoryRouter>
+      <TrialBalanceView />
+    </MemoryRouter>,
+  );
   expect(await screen.findByText(/offline|Failed to load Trial Balance/)).toBeTruthy();
   expect(screen.queryByTestId('trial-status')).toBeNull();
   expect(screen.queryByText('No data yet.')).toBeNull();

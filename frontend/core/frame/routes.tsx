@@ -51,6 +51,7 @@ const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrati
 const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
+const AccountTransactionsView = lazy(() => import('@/bookkeeping/accounts/AccountTransactionsView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -126,6 +127,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping', BookkeepingOverviewView),
   signedIn('/bookkeeping/accounts', ChartOfAccountsView),
   signedIn('/bookkeeping/accounts/wizard', AccountsWizardView),
+  signedIn('/bookkeeping/accounts/:accountId/transactions', AccountTransactionsView),
   signedIn('/bookkeeping/transactions', TransactionListView),
   signedIn('/bookkeeping/transactions/batch', TransactionBatchView),
   signedIn('/bookkeeping/transactions/allocated', AllocatedTransactionsView),
