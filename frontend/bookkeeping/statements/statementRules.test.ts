@@ -7,6 +7,7 @@ import {
   profitLossMatrix,
   profitMargin,
   trialBalanceFigures,
+  printsMonths,
 } from './statementRules';
 
 const sheet = (extra: Record<string, unknown>) => ({
@@ -133,4 +134,15 @@ describe('dates', () => {
     [2024, 1, { start: '2024-01-01', end: '2024-12-31' }],
     [2024, 0, { start: '2024-01-01', end: '2024-12-31' }],
   ])('financial year %i from month %i', (year, month, range) => expect(financialYearRange(year, month)).toEqual(range));
+});
+
+describe('printsMonths', () => {
+  it.each([
+    [{ from: '2025-01-01', to: '2025-12-31' }, true, true],
+    [{ from: '2025-01-01', to: '2026-01-31' }, true, false], // 13 months: totals only
+    [{ from: '2025-03-01', to: '2026-02-28' }, true, true],
+    [{ from: '2025-01-01', to: '2025-03-31' }, false, false],
+  ])('%j monthly=%s -> %s', (range, monthly, expected) => {
+    expect(printsMonths(range, monthly)).toBe(expected);
+  });
 });

@@ -275,3 +275,15 @@ export interface FinancialPeriod {
 export function periodCovering(periods: readonly FinancialPeriod[], date: string): FinancialPeriod | null {
   return periods.find((p) => (p.start_date ?? '') <= date && date <= (p.end_date ?? '')) ?? null;
 }
+
+/** Whether the PDF prints monthly columns: up to twelve months fit; longer ranges print totals only. */
+export function printsMonths(range: { from: string; to: string } | null | undefined, monthly: boolean): boolean {
+  if (!monthly) return false;
+  if (!range) return true;
+  const months =
+    (Number(range.to.slice(0, 4)) - Number(range.from.slice(0, 4))) * 12 +
+    Number(range.to.slice(5, 7)) -
+    Number(range.from.slice(5, 7)) +
+    1;
+  return months <= 12;
+}
