@@ -121,7 +121,7 @@ export default function ProfitLossView() {
       ) : !data ? (
         <p>No data.</p>
       ) : matrix ? (
-        <ProfitLossTable matrix={matrix} />
+        <ProfitLossTable matrix={matrix} range={range} />
       ) : (
         <div className="grid gap-4 sm:grid-cols-3">
           {(['revenue', 'expenses', 'net_income'] as const).map((key) => (

@@ -142,6 +142,7 @@ export function balanceSheetFigures(data: Json): BalanceSheetFigures {
 export type Kind = 'revenue' | 'cost' | 'expense';
 
 interface PlAccount {
+  id?: string;
   name: string;
   type: string;
   cents: number;
@@ -150,6 +151,7 @@ interface PlAccount {
 function plAccounts(value: unknown): PlAccount[] {
   const s = isObject(value) ? value : {};
   return list(s.accounts).map((a) => ({
+    id: a.account_id === undefined || a.account_id === null ? undefined : String(a.account_id),
     name: String(a.account_name ?? a.name ?? 'Unnamed') || 'Unnamed',
     type: String(a.account_type ?? ''),
     cents: cents(a.amount),
@@ -158,6 +160,8 @@ function plAccounts(value: unknown): PlAccount[] {
 
 export interface MatrixRow {
   kind: Kind;
+  /** The account, when the reply names it: its transactions report is one click away. */
+  accountId?: string;
   name: string;
   months: number[];
   total: number;
@@ -192,7 +196,7 @@ export function profitLossMatrix(data: Json): ProfitLossMatrix {
     const place = (kind: Kind, accounts: PlAccount[]) => {
       for (const a of accounts) {
         const key = `${kind}|${a.name}`;
-        const row = cells.get(key) ?? { kind, name: a.name, months: months.map(() => 0), total: 0 };
+        const row = cells.get(key) ?? { kind, accountId: a.id, name: a.name, months: months.map(() => 0), total: 0 };
         row.months[i] += a.cents;
         row.total += a.cents;
         cells.set(key, row);
