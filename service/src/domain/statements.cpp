@@ -65,10 +65,12 @@ std::vector<SplitNet> netByAccount(soci::session& sql, const std::string& sqlTex
 // Without a year start everything to the date is this year's.
 std::vector<SplitNet> netByYear(soci::session& sql, std::int64_t portfolioId, const std::string& yearStart,
                                 const std::string& asOf) {
-  const std::string start = yearStart.empty() ? "0000-00-00" : yearStart;
+  if (yearStart.empty())
+    return netByAccount(sql, byAccountSql(bucketSql("l.transaction_date <= :t", "1")),
+                        {portfolioId, portfolioId, asOf});
   const std::string sqlText = byAccountSql(bucketSql("l.transaction_date < :y", "0") + " UNION ALL " +
                                            bucketSql("l.transaction_date >= :y1 AND l.transaction_date <= :t", "1"));
-  return netByAccount(sql, sqlText, {portfolioId, portfolioId, start, portfolioId, portfolioId, start, asOf});
+  return netByAccount(sql, sqlText, {portfolioId, portfolioId, yearStart, portfolioId, portfolioId, yearStart, asOf});
 }
 
 bool creditNatured(const std::string& type) { return type == "liability" || type == "equity" || type == "revenue"; }
