@@ -26,6 +26,8 @@ export default function TransactionBatchView() {
   const { currentPortfolio } = useAuth();
   const accounts = useAccounts();
   const all = useMemo(() => accounts.data ?? [], [accounts.data]);
+  // Inactive accounts take no new postings: they are neither offered nor matched by an import.
+  const active = useMemo(() => all.filter((a) => a.is_active !== false), [all]);
   const [rows, setRows] = useState<BatchRow[]>(() => [newBatchRow()]);
   const [filter, setFilter] = useState('');
   const [autoClear, setAutoClear] = useState(true);
@@ -42,7 +44,7 @@ export default function TransactionBatchView() {
 
   const ofType = (...types: string[]) =>
     filterByName(
-      all.filter((a) => a.is_active !== false && types.includes(String(a.account_type))),
+      active.filter((a) => types.includes(String(a.account_type))),
       filter,
     );
   const assets = ofType('asset');
@@ -299,7 +301,7 @@ export default function TransactionBatchView() {
             open={importing}
             onOpenChange={setImporting}
             portfolioId={currentPortfolio?.id}
-            accounts={all}
+            accounts={active}
             pending={pending}
             onImport={addImported}
           />
