@@ -186,6 +186,9 @@ test('opening balances, then closing last year into retained earnings', async ({
   await page.reload();
   await expect(page.getByTestId('closed-years')).toContainText(`FY${last}`);
   await expect(page.getByTestId('books-closed-through')).toContainText('Closed up to');
+  // The cards read the statements: this year has no result yet; the bank's 1 500 is the net worth.
+  await expect(page.getByTestId('overview-card-Net Income')).toContainText(/R\s0,00/);
+  await expect(page.getByTestId('overview-card-Net Worth')).toContainText(/1\s500,00/);
   await expectNoSeriousA11yViolations(page, 'overview with a closed year');
 
   // The year's result now sits in a real retained earnings account, not a computed row.

@@ -291,3 +291,34 @@ export function printsMonths(range: { from: string; to: string } | null | undefi
     1;
   return months <= 12;
 }
+
+export interface OverviewFigures {
+  revenue: number;
+  expenses: number;
+  netIncome: number;
+  netWorth: number;
+}
+
+/**
+ * The overview's cards from the statements themselves, so they never disagree with them: net
+ * income and net worth from the balance sheet as of today, revenue and expenses (cost of sales
+ * included) from this financial year's profit and loss. Without a financial year every result
+ * so far is this year's, and the accounts' balances (`sinceTheStart`) give the same figures.
+ */
+export function overviewFigures(
+  sheet: Json,
+  yearProfitLoss: Json | null,
+  sinceTheStart: { revenue: number; costOfSales: number; expenses: number },
+): OverviewFigures {
+  const b = balanceSheetFigures(sheet);
+  const revenue = yearProfitLoss ? toAmount(yearProfitLoss.revenue) : sinceTheStart.revenue;
+  const expenses = yearProfitLoss
+    ? toAmount(yearProfitLoss.expenses)
+    : fromCents(cents(sinceTheStart.costOfSales) + cents(sinceTheStart.expenses));
+  return {
+    revenue,
+    expenses,
+    netIncome: b.netIncome ?? 0,
+    netWorth: fromCents(cents(b.assets.total) - cents(b.liabilities.total)),
+  };
+}
