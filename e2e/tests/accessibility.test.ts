@@ -97,6 +97,8 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'transactions', path: '/bookkeeping/transactions', ready: (page) => page.getByText('No transactions') },
   { name: 'allocated transactions', path: '/bookkeeping/transactions/allocated', ready: (page) => page.getByText('No transactions') },
   { name: 'unallocated transactions', path: '/bookkeeping/transactions/unallocated', ready: (page) => page.getByText('No transactions') },
+  { name: 'journal entry', path: '/bookkeeping/journal', ready: heading('Journal Entry') },
+  { name: 'opening balances', path: '/bookkeeping/opening-balances', ready: heading('Opening Balances') },
   { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
   {
     name: 'balance sheet',

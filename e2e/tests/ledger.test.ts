@@ -53,7 +53,16 @@ test('baseline accounts, a batch, an edited journal and the export', async ({ si
   await page.getByLabel('Amount 3').fill('50');
   await choose(page, rows.nth(2), 'From', 'Bank Account');
   await choose(page, rows.nth(2), 'To', 'Petty Cash');
-  await expect(page.getByTestId('batch-total')).toHaveText('1400.00');
+  // Money in, money out and transfers are totalled apart, never added together.
+  await expect(page.getByTestId('batch-total-moneyIn')).toHaveText('1200.00');
+  await expect(page.getByTestId('batch-total-moneyOut')).toHaveText('150.00');
+  await expect(page.getByTestId('batch-total-transfers')).toHaveText('50.00');
+  // At 1 280 px the type and the whole amount stay readable.
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.getByLabel('Amount 1').fill('149.99');
+  for (const label of ['Type 1', 'Amount 1'])
+    expect((await page.getByLabel(label).boundingBox())?.width ?? 0).toBeGreaterThanOrEqual(110);
+  await page.getByLabel('Amount 1').fill('150');
 
   await page.getByRole('button', { name: 'Submit All' }).click();
   await expect(page.getByText('Submitted 3/3 transactions')).toBeVisible();

@@ -54,7 +54,8 @@ test('import a statement, post it, and read the statements', async ({ signedIn, 
   await expect(rows).toHaveCount(2);
   await expect(page.getByLabel('Description 1')).toHaveValue('Consulting income');
   await expect(page.getByLabel('Type 2')).toHaveValue('expense');
-  await expect(page.getByTestId('batch-total')).toHaveText('1900.00');
+  await expect(page.getByTestId('batch-total-moneyIn')).toHaveText('1500.00');
+  await expect(page.getByTestId('batch-total-moneyOut')).toHaveText('400.00');
   await page.getByRole('button', { name: 'Submit All' }).click();
   await expect(page.getByText('Submitted 2/2 transactions')).toBeVisible();
 

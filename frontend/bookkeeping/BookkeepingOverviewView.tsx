@@ -1,15 +1,18 @@
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { isSuccess } from '@/core/api';
+import { isSuccess, requireSuccess } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
-import { formatDate } from '@/core/lib/dates';
+import { formatDate, todayLocal } from '@/core/lib/dates';
 import { formatMoney, toAmount } from '@/core/lib/money';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { overviewFigures } from './accounts/accountRules';
+import { bookFigures } from './accounts/accountRules';
 import { AccountCreateDialog } from './accounts/AccountDialogs';
 import { FinancialYearCard } from './statements/FinancialYearCard';
+import { overviewFigures } from './statements/statementRules';
+import { statementObject, statementsApi } from './statements/statementsApi';
+import { BooksClosingCard } from './BooksClosingCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {
@@ -21,19 +24,32 @@ export default function BookkeepingOverviewView() {
     portfolioId === undefined
       ? null
       : async () => {
-          const [accounts, entries] = await Promise.all([
+          const today = todayLocal();
+          const [accounts, entries, sheetReply] = await Promise.all([
             ledgerApi.accounts(portfolioId),
             ledgerApi.journalEntries(portfolioId, 1, 20),
+            statementsApi.getBalanceSheet(portfolioId, today),
           ]);
+          const sheet = statementObject(requireSuccess(sheetReply, 'Failed to load the balance sheet'));
+          const yearStart = typeof sheet.financial_year_start === 'string' ? sheet.financial_year_start : null;
+          const yearProfitLoss = yearStart
+            ? statementObject(
+                requireSuccess(
+                  await statementsApi.getProfitLoss(portfolioId, yearStart, today),
+                  'Failed to load the profit and loss',
+                ),
+              )
+            : null;
+          const list = isSuccess(accounts) ? readAccounts(accounts) : [];
           return {
-            accounts: isSuccess(accounts) ? readAccounts(accounts) : [],
+            figures: overviewFigures(sheet, yearProfitLoss, bookFigures(list)),
             entries: isSuccess(entries) ? readJournalEntries(entries) : [],
           };
         },
     [portfolioId],
     { errorMessage: 'Failed loading bookkeeping overview' },
   );
-  const figures = overviewFigures(snapshot.data?.accounts ?? []);
+  const figures = snapshot.data?.figures ?? { revenue: 0, expenses: 0, netIncome: 0, netWorth: 0 };
   const entries = (snapshot.data?.entries ?? []).slice(0, 5);
 
   const cards: { title: string; value: number; signed?: boolean }[] = [
@@ -60,12 +76,16 @@ export default function BookkeepingOverviewView() {
           <Button variant="outline" onClick={() => navigate('/bookkeeping/transactions/batch')}>
             Add Transactions
           </Button>
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/journal')}>
+            Journal Entry
+          </Button>
           <Button onClick={() => setCreating(true)} disabled={!currentPortfolio}>
             Add Account
           </Button>
         </div>
       </div>
       {portfolioId === undefined ? null : <FinancialYearCard portfolioId={portfolioId} />}
+      <BooksClosingCard />
       <ErrorBanner message={snapshot.error} />
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {cards.map((card) => (

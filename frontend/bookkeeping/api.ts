@@ -57,6 +57,23 @@ export const ledgerApi = {
     http.sendJson('POST', `${books(portfolioId)}/transactions`, body),
   updateTransaction: (portfolioId: Id, transactionId: Id, body: TransactionBody) =>
     http.sendJson('PATCH', `${books(portfolioId)}/transactions/${seg(transactionId)}`, body),
+  transaction: (portfolioId: Id, transactionId: Id) => http.request(`${books(portfolioId)}/transactions/${seg(transactionId)}`),
+  /** Posts the entry that undoes the transaction, dated `transaction_date`. */
+  reverseTransaction: (portfolioId: Id, transactionId: Id, body: { transaction_date: string; description?: string }) =>
+    http.sendJson('POST', `${books(portfolioId)}/transactions/${seg(transactionId)}/reverse`, body),
+  closing: (portfolioId: Id) => http.request(`${books(portfolioId)}/closing`),
+  /** Only an owner may move the date; `null` opens the books again. */
+  setClosing: (portfolioId: Id, body: { closed_through: string | null; version: number }) =>
+    http.sendJson('PUT', `${books(portfolioId)}/closing`, body),
+  /** The account's postings in the range with a running balance, oldest first. */
+  accountTransactions: (portfolioId: Id, accountId: Id, query: { start_date?: string; end_date?: string; page?: number }) =>
+    http.request(withQuery(`${books(portfolioId)}/accounts/${seg(accountId)}/transactions`, { per_page: 100, ...query })),
+  financialPeriods: (portfolioId: Id) => http.request(`${books(portfolioId)}/financial-periods`),
+  /** Posts the year's closing entry into retained earnings and closes the books up to its end. */
+  closeYear: (portfolioId: Id, year: number) =>
+    http.sendJson('POST', `${books(portfolioId)}/financial-periods/${seg(year)}/close`, {}),
+  postOpeningBalances: (portfolioId: Id, body: { transaction_date: string; entries: JournalLine[] }) =>
+    http.sendJson('POST', `${books(portfolioId)}/opening-balances`, body),
   updateTransactionByJournalEntryId: (portfolioId: Id, journalEntryId: Id, body: TransactionBody) =>
     http.sendJson('PATCH', `${books(portfolioId)}/transactions/by-id/${seg(journalEntryId)}`, body),
 };
@@ -100,4 +117,70 @@ export function readCreated(reply: unknown): { id?: number; lines?: number } {
   const id = pick<number>(message, 'transaction_id', 'id');
   const lines = isObject(message) && typeof message.posted_lines === 'number' ? message.posted_lines : undefined;
   return { id: typeof id === 'number' ? id : undefined, lines };
+}
+
+export interface BooksClosing {
+  closed_through: string | null;
+  changed_by: number | null;
+  updated_at: string | null;
+  version: number;
+}
+
+export function readClosing(reply: unknown): BooksClosing {
+  const c = pickObject(reply, 'data.closing');
+  return {
+    closed_through: typeof c?.closed_through === 'string' ? c.closed_through : null,
+    changed_by: typeof c?.changed_by === 'number' ? c.changed_by : null,
+    updated_at: typeof c?.updated_at === 'string' ? c.updated_at : null,
+    version: typeof c?.version === 'number' ? c.version : 1,
+  };
+}
+
+export function readTransaction(reply: unknown): TransactionRecord | null {
+  const t = pickObject(reply, 'data.transaction');
+  return t && typeof t.id === 'number' ? (t as unknown as TransactionRecord) : null;
+}
+
+export interface PeriodRecord {
+  year: number;
+  period_name: string;
+  start_date: string;
+  end_date: string;
+  status: string;
+}
+
+export function readPeriodList(reply: unknown): PeriodRecord[] {
+  return pickArray<PeriodRecord>(reply, 'data.periods');
+}
+
+export interface AccountLedgerEntry {
+  line_id: number;
+  transaction_id: number;
+  transaction_date: string;
+  description: string;
+  reference_number: string;
+  source_type: string;
+  debit_amount: string;
+  credit_amount: string;
+  balance: string;
+}
+
+export interface AccountLedger {
+  account: LedgerAccount | null;
+  opening_balance: string;
+  closing_balance: string;
+  entries: AccountLedgerEntry[];
+  paging: Paging;
+}
+
+export function readAccountLedger(reply: unknown): AccountLedger {
+  const data = pickObject(reply, 'data') ?? {};
+  const { paging } = readTransactionPage({ data: { transactions: [], pagination: data.pagination } });
+  return {
+    account: isObject(data.account) ? (data.account as unknown as LedgerAccount) : null,
+    opening_balance: String(data.opening_balance ?? '0.00'),
+    closing_balance: String(data.closing_balance ?? '0.00'),
+    entries: pickArray<AccountLedgerEntry>(reply, 'data.entries'),
+    paging,
+  };
 }

@@ -295,6 +295,38 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["contractSigningTrail"] = s.get(base + "/contracts/" + contractId + "/trail", token);
   s.post(base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
   replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
+  // The books: a reversed entry, opening balances, an account's transactions, a closed year.
+  auto ledgerAccount = [&](const std::string& code, const std::string& type) {
+    return s
+        .post(base + "/bookkeeping/accounts",
+              {{"account_code", code}, {"account_name", "Account " + code}, {"account_type", type}}, token)
+        .body["data"]["account"]["id"]
+        .dump();
+  };
+  const std::string bank = ledgerAccount("1100", "asset"), capital = ledgerAccount("3100", "equity");
+  auto entry = s.post(base + "/bookkeeping/transactions",
+                      {{"transaction_date", "2025-03-02"},
+                       {"description", "Capital"},
+                       {"entries", json::array({{{"account_id", bank}, {"debit_amount", "500.00"}},
+                                                {{"account_id", capital}, {"credit_amount", "500.00"}}})}},
+                      token);
+  replies["reverseTransaction"] =
+      s.post(base + "/bookkeeping/transactions/" + entry.body["data"]["transaction"]["id"].dump() + "/reverse",
+             {{"transaction_date", "2025-03-03"}}, token);
+  replies["postOpeningBalances"] = s.post(
+      base + "/bookkeeping/opening-balances",
+      {{"transaction_date", "2024-03-01"}, {"entries", json::array({{{"account_id", bank}, {"debit_amount", "100"}}})}},
+      token);
+  replies["accountTransactions"] = s.get(base + "/bookkeeping/accounts/" + bank + "/transactions", token);
+  s.post(base + "/bookkeeping/financial-periods",
+         {{"year", 2024}, {"start_date", "2024-03-01"}, {"end_date", "2025-02-28"}}, token);
+  replies["closeFinancialYear"] = s.post(base + "/bookkeeping/financial-periods/2024/close", json::object(), token);
+  replies["getBooksClosing"] = s.get(base + "/bookkeeping/closing", token);
+  replies["setBooksClosing"] = s.send(
+      "PUT", base + "/bookkeeping/closing",
+      json{{"closed_through", "2025-03-31"}, {"version", replies["getBooksClosing"].body["data"]["closing"]["version"]}}
+          .dump(),
+      token);
 
   Validator validator(doc);
   auto ops = operations(doc);

@@ -1,6 +1,7 @@
 // Financial statements over HTTP: figures from posted transactions, the PDFs, a statement
 // e-mailed with its PDF attached, financial periods set up and updated in place, and
 // refusals of bad input that change nothing.
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -156,6 +157,11 @@ TEST_F(StatementsTest, AMovedTransactionMovesInEveryStatement) {
              {{"transaction_date", "2025-01-15"}, {"description", "sale"}, {"entries", lines("100.00")}}, b.token);
   ASSERT_EQ(posted.status, 201) << posted.raw;
   const std::string tx = b.base + "/transactions/" + posted.body["data"]["transaction"]["id"].dump();
+  // 2024 is a financial year, so 2025 (none set up) runs from the day after it.
+  ASSERT_EQ(s.post(b.base + "/financial-periods",
+                   {{"year", 2024}, {"start_date", "2024-01-01"}, {"end_date", "2024-12-31"}}, b.token)
+                .status,
+            200);
   auto statementsAt = [&](const std::string& asOf) {
     return std::tuple{s.get(b.base + "/trial-balance?as_of_date=" + asOf, b.token).body["data"]["totals"],
                       s.get(b.base + "/balance-sheet?as_of_date=" + asOf, b.token).body["data"]};
@@ -237,6 +243,46 @@ TEST_F(StatementsTest, SettingUpAYearAgainUpdatesItsPeriod) {
   availability = s.get(b.base + "/financial-periods/availability?year=2025", b.token);
   EXPECT_FALSE(availability.body["data"]["available"].get<bool>());
   EXPECT_EQ(availability.body["data"]["conflicts"][0]["start_date"], "2025-03-01");
+}
+
+// Wide figures print whole in every column of a monthly profit and loss (a net loss of
+// R 2 718 525 012.34 over twelve months), and a range too long for monthly columns prints totals
+// only under a summary's file name.
+TEST_F(StatementsTest, MonthlyProfitAndLossPrintsWholeFigures) {
+  ServiceProcess s;
+  Books b = openBooks(s, "wide@example.com");
+  auto bank = b.account("1100", "Bank Account", "asset");
+  auto rent = b.account("6100", "Rent Expense", "expense");
+  // A line holds up to R 1 000 000 000: three of them make a total of R 2 718 525 012.34.
+  b.post("2025-06-15", rent, bank, "18525012.34");
+  for (int i = 0; i < 3; ++i) b.post("2025-06-16", rent, bank, "900000000.00");
+  auto fetch = [&](const std::string& range) {
+    return s.get(b.base + "/profit-loss/pdf?" + range + "&breakdown=monthly&portfolio_id=" + b.portfolio, b.token);
+  };
+  auto pdf = fetch("start_date=2025-01-01&end_date=2025-12-31");
+  ASSERT_EQ(pdf.status, 200);
+  EXPECT_NE(pdf.headers.find("Content-Disposition")->second.find("_monthly.pdf"), std::string::npos);
+  auto file = std::filesystem::temp_directory_path() / ("vessra-pl-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << pdf.raw;
+  std::string text;
+  FILE* pipe = popen(("pdftotext -layout '" + file.string() + "' -").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+  pclose(pipe);
+  std::filesystem::remove(file);
+  // Text set smaller comes out of pdftotext with odd gaps: compare without spaces.
+  std::string packed;
+  for (char c : text)
+    if (c != ' ') packed += c;
+  EXPECT_NE(packed.find("NetIncome"), std::string::npos) << text;
+  EXPECT_NE(packed.find("-R2718525012.34"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << text;  // no "…"
+
+  auto longer = fetch("start_date=2025-01-01&end_date=2026-03-31");
+  ASSERT_EQ(longer.status, 200);
+  const std::string disposition = longer.headers.find("Content-Disposition")->second;
+  EXPECT_EQ(disposition.find("_monthly"), std::string::npos) << disposition;
 }
 
 }  // namespace

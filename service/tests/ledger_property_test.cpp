@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/api_error.hpp"
+#include "domain/books_closing.hpp"
 #include "domain/ledger_accounts.hpp"
 #include "domain/ledger_transactions.hpp"
 #include "families.hpp"
@@ -208,6 +209,30 @@ TEST_F(LedgerProperties, AuditKeepsEveryChangeWithItsAuthor) {
   for (const auto& e : trail) EXPECT_EQ(e["user_id"], user_);
   // Another portfolio sees no trail of it.
   EXPECT_THROW(store_->read([&](soci::session& sql) { return ledger::auditTrail(sql, foreign_, t.id); }), ApiError);
+}
+
+// Document postings go through the same create as manual ones, so the closed books refuse them
+// too, and only in the business whose books are closed.
+TEST_F(LedgerProperties, ClosedBooksRefuseADocumentsPosting) {
+  store_->write([&](soci::session& sql) { books_closing::closeThrough(sql, mine_, user_, "2026-02-28"); });
+  TransactionInput in;
+  in.date = "2026-02-28";
+  in.description = "Invoice INV-0001";
+  in.reference = "INV-0001";
+  in.sourceType = "invoice";
+  in.sourceId = "1";
+  in.lines = std::vector<LineInput>{{accounts_[0], "", 115000, 0}, {accounts_[1], "", 0, 115000}};
+  try {
+    store_->write([&](soci::session& sql) { ledger::createTransaction(sql, mine_, user_, in); });
+    ADD_FAILURE() << "posted into closed books";
+  } catch (const ApiError& e) {
+    EXPECT_EQ(e.status, 422);
+  }
+  in.date = "2026-03-01";
+  EXPECT_NO_THROW(store_->write([&](soci::session& sql) { ledger::createTransaction(sql, mine_, user_, in); }));
+  in.date = "2026-02-01";
+  in.lines = std::vector<LineInput>{{foreignAccount_, "", 100, 0}, {foreignAccount_, "", 0, 100}};
+  EXPECT_NO_THROW(store_->write([&](soci::session& sql) { ledger::createTransaction(sql, foreign_, user_, in); }));
 }
 
 }  // namespace

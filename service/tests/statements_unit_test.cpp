@@ -101,14 +101,24 @@ TEST_F(Statements, KnownLedgerGivesHandComputedFigures) {
   post(mine_, "2025-02-15", rent, bank, 80'000);                // February rent 800.00
   post(mine_, "2025-02-28", depExpense, depreciation, 20'000);  // depreciation 200.00
   post(mine_, "2025-04-01", bank, sales, 70'000);               // after the date asked for
+  // 2024 is a financial year; 2025 has none yet, so it runs from the day after 2024's end.
+  store_->write([&](soci::session& sql) {
+    return financial_periods::upsert(sql, mine_, {2024, "2024", "2024-01-01", "2024-12-31"});
+  });
 
   auto tb = read([&](soci::session& sql) { return statements::trialBalance(sql, mine_, "2025-03-31"); });
+  EXPECT_EQ(tb.yearStart, "2025-01-01");
   EXPECT_EQ(tb.totalDebitCents, tb.totalCreditCents);
   // Bank: 10000 + 3000 − 1000 + 5000 − 4000 + 2500.50 − 1000.25 − 800 = 13 700.25
   ASSERT_FALSE(tb.rows.empty());
   EXPECT_EQ(tb.rows[0].name, "Bank");
   EXPECT_EQ(tb.rows[0].debitCents, 1'370'025);
-  EXPECT_EQ(tb.totalDebitCents, 1'370'025 + 400'000 + 180'000 + 100'025 + 20'000);
+  // Income and expenses of 2025 only (rent 800, not 1 800); 2024's result 3000 − 1000 is one
+  // credit row of earlier years' earnings.
+  EXPECT_EQ(tb.totalDebitCents, 1'370'025 + 400'000 + 80'000 + 100'025 + 20'000);
+  ASSERT_EQ(tb.rows.back().name, "Retained Earnings (prior years)");
+  EXPECT_FALSE(tb.rows.back().accountId.has_value());
+  EXPECT_EQ(tb.rows.back().creditCents, 200'000);
 
   auto bs = read([&](soci::session& sql) { return statements::balanceSheet(sql, mine_, "2025-03-31"); });
   EXPECT_EQ(bs.yearStart, "2025-01-01");
@@ -143,6 +153,18 @@ TEST_F(Statements, KnownLedgerGivesHandComputedFigures) {
   EXPECT_EQ(march.yearStart, "2024-03-01");
   EXPECT_EQ(march.netIncomeCents, 200'000 + 50'025);
   EXPECT_EQ(march.assets.totalCents, march.liabilitiesAndEquityCents());
+
+  // Past the last financial year the next one runs from the day after it, never from 1 January:
+  // as of 2026-03-31 the January 2026 sale belongs to FY2025 (earlier earnings), not this year.
+  post(mine_, "2026-01-15", bank, sales, 1'000);
+  auto after = read([&](soci::session& sql) { return statements::balanceSheet(sql, mine_, "2026-03-31"); });
+  EXPECT_EQ(after.yearStart, "2026-03-01");
+  EXPECT_EQ(after.netIncomeCents, 0);
+  EXPECT_EQ(after.assets.totalCents, after.liabilitiesAndEquityCents());
+  // Before any financial year, everything so far is this year's.
+  auto first = read([&](soci::session& sql) { return statements::balanceSheet(sql, mine_, "2024-01-31"); });
+  EXPECT_EQ(first.yearStart, "");
+  EXPECT_EQ(first.netIncomeCents, 0);
   // The PDFs are checked over HTTP (the service process): fontconfig's process-wide caches would
   // read as leaks in this test binary.
 }
@@ -157,6 +179,11 @@ TEST_F(Statements, RandomLedgersAlwaysBalance) {
   std::uniform_int_distribution<std::size_t> pick(0, accounts.size() - 1);
   std::uniform_int_distribution<std::int64_t> cents(1, 2'000'000);
   std::uniform_int_distribution<int> month(1, 12), dayOf(1, 28), year(2023, 2025);
+  // Years from March to February up to 2025-02-28; after that none is set up.
+  store_->write([&](soci::session& sql) {
+    financial_periods::upsert(sql, mine_, {2023, "2023", "2023-03-01", "2024-02-29"});
+    return financial_periods::upsert(sql, mine_, {2024, "2024", "2024-03-01", "2025-02-28"});
+  });
   for (int i = 0; i < 300; ++i) {
     auto debit = pick(rng), credit = pick(rng);
     if (debit == credit) continue;
@@ -169,7 +196,9 @@ TEST_F(Statements, RandomLedgersAlwaysBalance) {
     EXPECT_EQ(bs.assets.totalCents, bs.liabilitiesAndEquityCents()) << asOf;
     auto tb = read([&](soci::session& sql) { return statements::trialBalance(sql, mine_, asOf); });
     EXPECT_EQ(tb.totalDebitCents, tb.totalCreditCents) << asOf;
-    auto pl = read([&](soci::session& sql) { return statements::profitLoss(sql, mine_, bs.yearStart, asOf); });
+    // No postings before 2023: an open start is the beginning of 2023.
+    const std::string from = bs.yearStart.empty() ? "2023-01-01" : bs.yearStart;
+    auto pl = read([&](soci::session& sql) { return statements::profitLoss(sql, mine_, from, asOf); });
     std::int64_t net = 0;
     for (const auto& m : pl.months) net += m.netIncomeCents();
     EXPECT_EQ(net, bs.netIncomeCents) << asOf;

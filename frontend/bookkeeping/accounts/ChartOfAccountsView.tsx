@@ -8,9 +8,9 @@ import { useMutation } from '@/core/lib/useMutation';
 import { Button, Card, CardContent, CardHeader, TableHead } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { FilterBar } from '@/core/ui/FilterBar';
-import { ErrorBanner } from '@/core/ui/Feedback';
+import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { ACCOUNT_TYPES, chartFigures, searchAccounts, shownBalance, typeTitle, type LedgerAccount } from './accountRules';
+import { ACCOUNT_TYPES, bookFigures, searchAccounts, shownBalance, typeTitle, type LedgerAccount } from './accountRules';
 import { AccountCreateDialog, AccountEditDialog } from './AccountDialogs';
 import { GenericAccountsDialog } from './GenericAccountsDialog';
 import { ledgerApi } from '../api';
@@ -56,7 +56,7 @@ export default function ChartOfAccountsView() {
     { errorMessage: 'Failed to delete account' },
   );
 
-  const figures = chartFigures(accounts);
+  const figures = bookFigures(accounts);
   const found = searchAccounts(accounts, query);
   const shown = tab === 'all' ? found : found.filter((a) => a.account_type === tab);
   const tabs = [{ key: 'all', tab: 'All' }, ...ACCOUNT_TYPES];
@@ -144,7 +144,14 @@ export default function ChartOfAccountsView() {
                           <Icon className="h-4 w-4 text-muted-foreground" aria-hidden="true" />
                         </td>
                         <td className="px-3 py-2 font-mono">{account.account_code}</td>
-                        <td className="px-3 py-2 font-medium">{account.account_name}</td>
+                        <td className="px-3 py-2 font-medium">
+                          {account.account_name}
+                          {account.is_active === false ? (
+                            <Badge className="ml-2" tone="neutral">
+                              Inactive
+                            </Badge>
+                          ) : null}
+                        </td>
                         <td className="px-3 py-2">{typeTitle(account.account_type)}</td>
                         <td className="px-3 py-2 text-muted-foreground">{account.description || 'No description'}</td>
                         <td className="px-3 py-2">{formatMoney(shownBalance(account))}</td>
@@ -157,7 +164,9 @@ export default function ChartOfAccountsView() {
                             </MenuTrigger>
                             <MenuContent>
                               <MenuItem onSelect={() => setEditing(account)}>Edit Account</MenuItem>
-                              <MenuItem>View Transactions</MenuItem>
+                              <MenuItem onSelect={() => navigate(`/bookkeeping/accounts/${account.id}/transactions`)}>
+                                View Transactions
+                              </MenuItem>
                               <MenuItem
                                 className="text-destructive"
                                 onSelect={() => {

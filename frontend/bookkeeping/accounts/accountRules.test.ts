@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { chartFigures, nextAccountCode, overviewFigures, type LedgerAccount } from './accountRules';
+import { accountReportPath } from './AccountLink';
+import { bookFigures, choosableAccounts, nextAccountCode, shownBalance, type LedgerAccount } from './accountRules';
 import { genericRows } from './genericAccounts';
 
 const codes = (...list: string[]) => list.map((account_code) => ({ account_code }));
@@ -42,7 +43,10 @@ describe('genericRows', () => {
   });
 });
 
-describe('figures', () => {
+describe('bookFigures', () => {
+  // Balances are debits - credits. Worked by hand, credit-natured types read credit-positive:
+  //   asset 1000 | liability -500 -> 500 | revenue -800 -> 800 | expense 300 | cost of sales 200
+  //   net income = 800 - 200 - 300 = 300; net worth = 1000 - 500 = 500.
   const accounts: LedgerAccount[] = [
     { id: 1, account_type: 'asset', current_balance: '1000.00' },
     { id: 2, account_type: 'liability', current_balance: -500 },
@@ -50,8 +54,42 @@ describe('figures', () => {
     { id: 4, account_type: 'expense', current_balance: '300' },
     { id: 5, account_type: 'cost_of_sales', current_balance: '200' },
   ];
-  it('leaves cost of sales out of the overview but not out of the chart', () => {
-    expect(overviewFigures(accounts)).toEqual({ revenue: 800, expenses: 300, netIncome: 500, netWorth: 500 });
-    expect(chartFigures(accounts)).toEqual({ assets: 1000, liabilities: 500, netWorth: 500, netIncome: 300 });
+  it('counts cost of sales in net income', () => {
+    expect(bookFigures(accounts)).toMatchObject({ netIncome: 300, netWorth: 500, revenue: 800, costOfSales: 200 });
+  });
+
+  // A debit balance on a liability or revenue account lowers the total instead of raising it:
+  //   liabilities -500 (credit 500) and +1000 (debit 1000) -> 500 - 1000 = -500; net worth 1000 - -500 = 1500.
+  //   revenue -800 and +200 (a refund beyond the sales) -> 800 - 200 = 600; net income 600 - 200 - 300 = 100.
+  it('keeps the sign of balances on the unusual side', () => {
+    const unusual = [
+      ...accounts,
+      { id: 6, account_type: 'liability', current_balance: '1000.00' },
+      { id: 7, account_type: 'revenue', current_balance: '200.00' },
+    ];
+    expect(shownBalance(unusual[5])).toBe(-1000);
+    expect(bookFigures(unusual)).toMatchObject({ liabilities: -500, netWorth: 1500, revenue: 600, netIncome: 100 });
+  });
+});
+
+describe('choosableAccounts', () => {
+  const accounts: LedgerAccount[] = [{ id: 1, is_active: true }, { id: 2, is_active: false }, { id: 3 }];
+  it.each([
+    ['', [1, 3]],
+    ['2', [1, 2, 3]], // the line already names it
+    ['1', [1, 3]],
+  ])('chosen %s offers %j', (chosen, ids) => {
+    expect(choosableAccounts(accounts, chosen).map((a) => a.id)).toEqual(ids);
+  });
+});
+
+describe('accountReportPath', () => {
+  it.each([
+    [12, { to: '2026-02-28' }, '/bookkeeping/accounts/12/transactions?to=2026-02-28'],
+    ['7', { from: '2026-01-01', to: '' }, '/bookkeeping/accounts/7/transactions?from=2026-01-01'],
+    // Earlier years' earnings are a computed row without an account.
+    ['row-3', {}, null],
+  ])('%s %j -> %s', (id, range, path) => {
+    expect(accountReportPath(id, range)).toBe(path);
   });
 });

@@ -47,38 +47,51 @@ export function nextAccountCode(type: string, accounts: readonly Pick<LedgerAcco
   return `${digit}${number}`;
 }
 
-/** Revenue, liability and equity balances read as positive; the others keep their sign. */
+const CREDIT_NATURED = ['revenue', 'liability', 'equity'];
+
+/**
+ * The balance as the statements read it: revenue, liability and equity accounts credit-positive,
+ * the others debit-positive. A balance on the unusual side keeps its minus sign (a liability in
+ * debit reads -200.00), so every total the views add up agrees with the balance sheet.
+ */
 export function shownBalance(account: LedgerAccount): number {
   const balance = toAmount(account.current_balance);
-  return ['revenue', 'liability', 'equity'].includes(String(account.account_type)) ? Math.abs(balance) : balance;
+  if (!CREDIT_NATURED.includes(String(account.account_type))) return balance;
+  return balance === 0 ? 0 : -balance;
 }
 
 function totalOf(accounts: readonly LedgerAccount[], type: AccountType): number {
-  return accounts.filter((a) => a.account_type === type).reduce((sum, a) => sum + shownBalance(a), 0);
+  const cents = accounts.filter((a) => a.account_type === type).reduce((sum, a) => sum + Math.round(shownBalance(a) * 100), 0);
+  return cents / 100;
 }
 
-/** The overview's cards; cost of sales is not counted there. */
-export function overviewFigures(accounts: readonly LedgerAccount[]) {
-  const revenue = totalOf(accounts, 'revenue');
-  const expense = totalOf(accounts, 'expense');
-  return {
-    revenue,
-    expenses: Math.abs(expense),
-    netIncome: revenue - Math.abs(expense),
-    netWorth: totalOf(accounts, 'asset') - totalOf(accounts, 'liability'),
-  };
-}
-
-/** The chart's cards; cost of sales lowers net income here. */
-export function chartFigures(accounts: readonly LedgerAccount[]) {
+/**
+ * The one set of figures the overview and the chart show. Net income is revenue less cost of
+ * sales less expenses; net worth is assets less liabilities.
+ */
+export function bookFigures(accounts: readonly LedgerAccount[]) {
   const assets = totalOf(accounts, 'asset');
   const liabilities = totalOf(accounts, 'liability');
+  const revenue = totalOf(accounts, 'revenue');
+  const costOfSales = totalOf(accounts, 'cost_of_sales');
+  const expenses = totalOf(accounts, 'expense');
   return {
     assets,
     liabilities,
-    netWorth: assets - liabilities,
-    netIncome: totalOf(accounts, 'revenue') - (totalOf(accounts, 'cost_of_sales') + totalOf(accounts, 'expense')),
+    netWorth: (Math.round(assets * 100) - Math.round(liabilities * 100)) / 100,
+    revenue,
+    costOfSales,
+    expenses,
+    netIncome: (Math.round(revenue * 100) - Math.round(costOfSales * 100) - Math.round(expenses * 100)) / 100,
   };
+}
+
+/**
+ * Accounts a chooser offers: the active ones, plus an inactive one a line already names (so an
+ * edited line still shows its account, marked), never an inactive one to pick afresh.
+ */
+export function choosableAccounts(accounts: readonly LedgerAccount[], chosen: string): LedgerAccount[] {
+  return accounts.filter((a) => a.is_active !== false || String(a.id) === chosen);
 }
 
 export function searchAccounts(accounts: readonly LedgerAccount[], query: string): LedgerAccount[] {

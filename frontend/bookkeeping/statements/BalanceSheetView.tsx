@@ -1,6 +1,7 @@
 import { useAuth } from '@/core/auth/AuthState';
 import { formatMoney } from '@/core/lib/money';
 import { CardContent } from '@/core/ui';
+import { AccountLink } from '../accounts/AccountLink';
 import { AsOfStatementFrame } from './AsOfStatementFrame';
 import { balanceSheetFigures, type Section } from './statementRules';
 import { statementsApi } from './statementsApi';
@@ -11,7 +12,9 @@ function SectionBlock({
   totalLabel,
   total,
   extra,
+  asOf,
 }: {
+  asOf: string;
   title: string;
   section: Section;
   totalLabel: string;
@@ -25,7 +28,11 @@ function SectionBlock({
         <tbody>
           {section.lines.map((line) => (
             <tr key={line.id} className="border-b border-border">
-              <td className="py-1 pl-4">{line.name}</td>
+              <td className="py-1 pl-4">
+                <AccountLink id={line.id} to={asOf}>
+                  {line.name}
+                </AccountLink>
+              </td>
               <td className="py-1 text-right tabular-nums">{formatMoney(line.amount)}</td>
             </tr>
           ))}
@@ -55,11 +62,18 @@ export default function BalanceSheetView() {
       figures={balanceSheetFigures}
       statusTestId="balance-status"
     >
-      {(f, { refreshed }) => (
+      {(f, { asOf, refreshed }) => (
         <CardContent className="space-y-6 pt-6">
-          <SectionBlock title="ASSETS" section={f.assets} totalLabel="Total Assets" total={f.assets.total} />
-          <SectionBlock title="LIABILITIES" section={f.liabilities} totalLabel="Total Liabilities" total={f.liabilities.total} />
+          <SectionBlock asOf={asOf} title="ASSETS" section={f.assets} totalLabel="Total Assets" total={f.assets.total} />
           <SectionBlock
+            asOf={asOf}
+            title="LIABILITIES"
+            section={f.liabilities}
+            totalLabel="Total Liabilities"
+            total={f.liabilities.total}
+          />
+          <SectionBlock
+            asOf={asOf}
             title="EQUITY"
             section={f.equity}
             totalLabel={f.showNetIncome ? 'Total Equity + Net Income' : 'Total Equity'}

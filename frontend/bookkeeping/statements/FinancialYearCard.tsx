@@ -4,7 +4,8 @@ import { formatDate } from '@/core/lib/dates';
 import { isObject, type Json } from '@/core/lib/reply';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Dialog } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
-import { financialYearRange } from './statementRules';
+import { todayLocal } from '@/core/lib/dates';
+import { financialYearRange, periodCovering, type FinancialPeriod } from './statementRules';
 import { statementsApi } from './statementsApi';
 
 const MONTHS = [
@@ -25,7 +26,7 @@ const MONTHS = [
 interface Availability {
   available?: boolean;
   requested?: { start_date?: string; end_date?: string };
-  conflicts: { period_name?: string; start_date?: string; end_date?: string; status?: string }[];
+  conflicts: { year?: number; period_name?: string; start_date?: string; end_date?: string; status?: string }[];
 }
 
 function readAvailability(reply: unknown): Availability {
@@ -76,16 +77,52 @@ function YearChoices({
   );
 }
 
-/** Checks whether the chosen financial year has its period and sets it up or updates it. */
+function readPeriods(reply: unknown): FinancialPeriod[] {
+  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
+  return Array.isArray(data.periods) ? (data.periods.filter(isObject) as FinancialPeriod[]) : [];
+}
+
+/**
+ * The financial year today falls in, and the choice of a year's period to set up or update. A
+ * year is "set" when any period covers today, whatever calendar year it is named after.
+ */
 export function FinancialYearCard({ portfolioId }: { portfolioId: number | string }) {
-  const [year, setYear] = useState(() => new Date().getFullYear());
+  const today = todayLocal();
+  const [year, setYear] = useState(() => Number(today.slice(0, 4)));
   const [month, setMonth] = useState(1);
   const [availability, setAvailability] = useState<Availability | null>(null);
+  const [current, setCurrent] = useState<FinancialPeriod | null | undefined>(undefined);
   const [message, setMessage] = useState<{ text: string; failed: boolean } | null>(null);
   const [saving, setSaving] = useState(false);
   const [dialog, setDialog] = useState(false);
+  const [none, setNone] = useState(false);
   const [checks, setChecks] = useState(0);
   const range = financialYearRange(year, month);
+
+  useEffect(() => {
+    let live = true;
+    statementsApi
+      .listFinancialPeriods(portfolioId)
+      .then((reply) => {
+        if (!live) return;
+        const periods = readPeriods(reply);
+        const covering = periodCovering(periods, today);
+        setCurrent(covering);
+        setNone(periods.length === 0);
+        // A business with no year at all is asked as the overview opens; one whose years miss
+        // today is told so on the card.
+        if (periods.length === 0) setDialog(true);
+        // Start from the year today is in, so "Update FY" changes that year's own period.
+        if (covering?.year && covering.start_date) {
+          setYear(covering.year);
+          setMonth(Number(covering.start_date.slice(5, 7)));
+        }
+      })
+      .catch(() => live && setCurrent(null));
+    return () => {
+      live = false;
+    };
+  }, [portfolioId, today, checks]);
 
   useEffect(() => {
     let current = true;
@@ -95,7 +132,6 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
         if (!current) return;
         const next = readAvailability(reply);
         setAvailability(next);
-        setDialog(next.available === true);
       })
       .catch(() => current && setAvailability(null));
     return () => {
@@ -103,17 +139,20 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
     };
   }, [portfolioId, year, checks]);
 
-  const save = async (method: 'POST' | 'PATCH') => {
+  // A period of another year in the way is the one to update: saving it under the chosen year
+  // would overlap it.
+  const save = async (method: 'POST' | 'PATCH', target = year) => {
     setSaving(true);
     setMessage(null);
     try {
       const reply = await statementsApi.upsertFinancialPeriod(
         portfolioId,
-        { year, period_name: String(year), start_date: range.start, end_date: range.end },
+        { year: target, period_name: String(target), start_date: range.start, end_date: range.end },
         method,
       );
       if (isObject(reply) && reply.success === true) {
         setMessage({ text: 'Financial period saved', failed: false });
+        setDialog(false);
         setChecks((n) => n + 1);
       } else {
         setMessage({ text: errorMessage(reply, 'Failed to save financial period'), failed: true });
@@ -145,11 +184,23 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
       <CardHeader>
         <CardTitle className="flex items-center gap-3">
           Financial Year
-          {availability?.available ? <span className="rounded bg-muted px-2 py-0.5 text-xs font-normal">No FY set</span> : null}
+          {none ? <span className="rounded bg-muted px-2 py-0.5 text-xs font-normal">No FY set</span> : null}
         </CardTitle>
         <CardDescription>Check availability and set up the period for reporting.</CardDescription>
       </CardHeader>
       <CardContent className="space-y-3">
+        <p className="text-sm" data-testid="current-fy">
+          {current === undefined
+            ? 'Checking the financial year…'
+            : current
+              ? `Current financial year: FY${current.year ?? ''} (${formatDate(current.start_date)} → ${formatDate(current.end_date)})`
+              : `No financial year covers today (${formatDate(today)}).`}
+        </p>
+        {current === null ? (
+          <Button size="sm" variant="outline" onClick={() => setDialog(true)}>
+            Set up the financial year
+          </Button>
+        ) : null}
         <YearChoices year={year} month={month} onYear={setYear} onMonth={setMonth} />
         <p className="text-sm">Selected FY range: {rangeText}</p>
         {availability?.requested ? (
@@ -168,8 +219,8 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
             {saving ? 'Saving…' : 'Set up FY'}
           </Button>
           {conflict ? (
-            <Button variant="outline" disabled={saving} onClick={() => void save('PATCH')}>
-              {saving ? 'Saving…' : 'Update FY'}
+            <Button variant="outline" disabled={saving} onClick={() => void save('PATCH', conflict.year ?? year)}>
+              {saving ? 'Saving…' : `Update FY${conflict.year ?? ''}`}
             </Button>
           ) : null}
         </div>
@@ -177,7 +228,7 @@ export function FinancialYearCard({ portfolioId }: { portfolioId: number | strin
       </CardContent>
       <Dialog open={dialog} onOpenChange={setDialog} title="Set up Financial Year">
         <div className="space-y-3">
-          <p className="text-sm">No financial year is set for this portfolio. Choose the year and start month, then continue.</p>
+          <p className="text-sm">No financial year covers today. Choose the year and start month, then continue.</p>
           <YearChoices year={year} month={month} onYear={setYear} onMonth={setMonth} />
           <p className="text-sm">Will create period: {rangeText}</p>
           {feedback}

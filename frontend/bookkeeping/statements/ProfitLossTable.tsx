@@ -1,6 +1,7 @@
 import { Fragment } from 'react';
 import { formatMoney } from '@/core/lib/money';
 import { Card, CardContent } from '@/core/ui';
+import { AccountLink } from '../accounts/AccountLink';
 import type { Kind, ProfitLossMatrix } from './statementRules';
 
 const monthTitle = (month: string) =>
@@ -28,7 +29,7 @@ const SECTIONS: { kind: Kind; heading: string; total: string; key: 'revenue' | '
 ];
 
 /** Quick analysis and the account-by-month matrix of a monthly profit and loss. */
-export function ProfitLossTable({ matrix }: { matrix: ProfitLossMatrix }) {
+export function ProfitLossTable({ matrix, range }: { matrix: ProfitLossMatrix; range?: { from: string; to: string } | null }) {
   const { totals } = matrix;
   const analysis: [string, string][] = [
     ['Revenue', formatMoney(totals.revenue.total)],
@@ -87,7 +88,15 @@ export function ProfitLossTable({ matrix }: { matrix: ProfitLossMatrix }) {
                       .filter((r) => r.kind === s.kind)
                       .map((r) => (
                         <tr key={`${r.kind}-${r.name}`} className="border-b border-border">
-                          <td className="py-1 pl-4">{r.name}</td>
+                          <td className="py-1 pl-4">
+                            {r.accountId ? (
+                              <AccountLink id={r.accountId} from={range?.from} to={range?.to}>
+                                {r.name}
+                              </AccountLink>
+                            ) : (
+                              r.name
+                            )}
+                          </td>
                           {r.months.map((v, i) => (
                             <td key={i} className="py-1 text-right tabular-nums">
                               {formatMoney(v)}

@@ -6,6 +6,7 @@ import { Button, Card, CardContent, Input } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { ProfitLossTable } from './ProfitLossTable';
+import { printsMonths } from './statementRules';
 import { StatementActions } from './StatementActions';
 import { PERIOD_PRESETS, periodRange, profitLossMatrix, type PeriodKey } from './statementRules';
 import { statementObject, statementsApi } from './statementsApi';
@@ -45,7 +46,9 @@ export default function ProfitLossView() {
     ...(range ? { start_date: range.from, end_date: range.to } : {}),
     ...(monthly ? { breakdown: 'monthly', show: 'months' } : {}),
   };
-  const fileName = `profit-loss_${portfolioId}_${range ? `${range.from}_${range.to}` : 'period'}${monthly ? '_monthly' : ''}.pdf`;
+  const fileName = `profit-loss_${portfolioId}_${range ? `${range.from}_${range.to}` : 'period'}${
+    printsMonths(range, monthly) ? '_monthly' : ''
+  }.pdf`;
 
   return (
     <div className="space-y-4">
@@ -118,7 +121,7 @@ export default function ProfitLossView() {
       ) : !data ? (
         <p>No data.</p>
       ) : matrix ? (
-        <ProfitLossTable matrix={matrix} />
+        <ProfitLossTable matrix={matrix} range={range} />
       ) : (
         <div className="grid gap-4 sm:grid-cols-3">
           {(['revenue', 'expenses', 'net_income'] as const).map((key) => (

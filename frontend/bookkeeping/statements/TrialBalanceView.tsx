@@ -2,6 +2,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
 import { CardContent } from '@/core/ui';
+import { AccountLink } from '../accounts/AccountLink';
 import { AsOfStatementFrame } from './AsOfStatementFrame';
 import { trialBalanceFigures } from './statementRules';
 import { statementsApi } from './statementsApi';
@@ -39,7 +40,11 @@ export default function TrialBalanceView() {
               <tbody>
                 {t.rows.map((r) => (
                   <tr key={r.id} className="border-b border-border" data-testid="trial-row">
-                    <td className="py-1">{r.name}</td>
+                    <td className="py-1">
+                      <AccountLink id={r.id} to={asOf}>
+                        {r.name}
+                      </AccountLink>
+                    </td>
                     <td className="py-1 text-right tabular-nums">{money(r.debit)}</td>
                     <td className="py-1 text-right tabular-nums">{money(r.credit)}</td>
                   </tr>

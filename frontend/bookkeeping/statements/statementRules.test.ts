@@ -7,6 +7,8 @@ import {
   profitLossMatrix,
   profitMargin,
   trialBalanceFigures,
+  overviewFigures,
+  printsMonths,
 } from './statementRules';
 
 const sheet = (extra: Record<string, unknown>) => ({
@@ -133,4 +135,38 @@ describe('dates', () => {
     [2024, 1, { start: '2024-01-01', end: '2024-12-31' }],
     [2024, 0, { start: '2024-01-01', end: '2024-12-31' }],
   ])('financial year %i from month %i', (year, month, range) => expect(financialYearRange(year, month)).toEqual(range));
+});
+
+describe('printsMonths', () => {
+  it.each([
+    [{ from: '2025-01-01', to: '2025-12-31' }, true, true],
+    [{ from: '2025-01-01', to: '2026-01-31' }, true, false], // 13 months: totals only
+    [{ from: '2025-03-01', to: '2026-02-28' }, true, true],
+    [{ from: '2025-01-01', to: '2025-03-31' }, false, false],
+  ])('%j monthly=%s -> %s', (range, monthly, expected) => {
+    expect(printsMonths(range, monthly)).toBe(expected);
+  });
+});
+
+describe('overviewFigures', () => {
+  // Balance sheet as of today: assets 10 500, liabilities -200 (a debit balance), this year's net
+  // income -1 234.56 (a loss). Net worth = 10 500 - -200 = 10 700.
+  const sheet = {
+    assets: { accounts: [], total: 10500 },
+    liabilities: { accounts: [], total: -200 },
+    equity: { accounts: [], total: 11934.56 },
+    net_income: -1234.56,
+  };
+  const allTime = { revenue: 9000, costOfSales: 4000, expenses: 3000 };
+  it.each([
+    // This year's profit and loss: expenses already include cost of sales.
+    [
+      { revenue: 5000, expenses: 6234.56 },
+      { revenue: 5000, expenses: 6234.56 },
+    ],
+    // No financial year: the accounts' balances since the start, cost of sales counted.
+    [null, { revenue: 9000, expenses: 7000 }],
+  ])('profit and loss %j', (pl, expected) => {
+    expect(overviewFigures(sheet, pl, allTime)).toEqual({ ...expected, netIncome: -1234.56, netWorth: 10700 });
+  });
 });

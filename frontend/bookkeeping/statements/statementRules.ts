@@ -142,6 +142,7 @@ export function balanceSheetFigures(data: Json): BalanceSheetFigures {
 export type Kind = 'revenue' | 'cost' | 'expense';
 
 interface PlAccount {
+  id?: string;
   name: string;
   type: string;
   cents: number;
@@ -150,6 +151,7 @@ interface PlAccount {
 function plAccounts(value: unknown): PlAccount[] {
   const s = isObject(value) ? value : {};
   return list(s.accounts).map((a) => ({
+    id: a.account_id === undefined || a.account_id === null ? undefined : String(a.account_id),
     name: String(a.account_name ?? a.name ?? 'Unnamed') || 'Unnamed',
     type: String(a.account_type ?? ''),
     cents: cents(a.amount),
@@ -158,6 +160,8 @@ function plAccounts(value: unknown): PlAccount[] {
 
 export interface MatrixRow {
   kind: Kind;
+  /** The account, when the reply names it: its transactions report is one click away. */
+  accountId?: string;
   name: string;
   months: number[];
   total: number;
@@ -192,7 +196,7 @@ export function profitLossMatrix(data: Json): ProfitLossMatrix {
     const place = (kind: Kind, accounts: PlAccount[]) => {
       for (const a of accounts) {
         const key = `${kind}|${a.name}`;
-        const row = cells.get(key) ?? { kind, name: a.name, months: months.map(() => 0), total: 0 };
+        const row = cells.get(key) ?? { kind, accountId: a.id, name: a.name, months: months.map(() => 0), total: 0 };
         row.months[i] += a.cents;
         row.total += a.cents;
         cells.set(key, row);
@@ -242,7 +246,7 @@ const firstOf = (o: Json, ...keys: string[]) => {
 export function trialBalanceFigures(data: Json): TrialBalanceFigures {
   const rows = list(data.accounts)
     .map((a, i) => ({
-      id: String(a.account_id ?? i),
+      id: String(a.account_id ?? `row-${i}`),
       name: String(a.account_name ?? ''),
       debit: firstOf(a, 'debit_balance', 'debit', 'amount_debit'),
       credit: firstOf(a, 'credit_balance', 'credit', 'amount_credit'),
@@ -261,4 +265,60 @@ export function trialBalanceFigures(data: Json): TrialBalanceFigures {
 export function financialYearRange(year: number, startMonth: number): { start: string; end: string } {
   const m = Math.min(12, Math.max(1, Math.trunc(startMonth) || 1));
   return { start: day(year, m - 1, 1), end: day(year + 1, m - 1, 0) };
+}
+
+export interface FinancialPeriod {
+  year?: number;
+  period_name?: string;
+  start_date?: string;
+  end_date?: string;
+  status?: string;
+}
+
+/** The financial period whose range holds `date` (YYYY-MM-DD), if any. */
+export function periodCovering(periods: readonly FinancialPeriod[], date: string): FinancialPeriod | null {
+  return periods.find((p) => (p.start_date ?? '') <= date && date <= (p.end_date ?? '')) ?? null;
+}
+
+/** Whether the PDF prints monthly columns: up to twelve months fit; longer ranges print totals only. */
+export function printsMonths(range: { from: string; to: string } | null | undefined, monthly: boolean): boolean {
+  if (!monthly) return false;
+  if (!range) return true;
+  const months =
+    (Number(range.to.slice(0, 4)) - Number(range.from.slice(0, 4))) * 12 +
+    Number(range.to.slice(5, 7)) -
+    Number(range.from.slice(5, 7)) +
+    1;
+  return months <= 12;
+}
+
+export interface OverviewFigures {
+  revenue: number;
+  expenses: number;
+  netIncome: number;
+  netWorth: number;
+}
+
+/**
+ * The overview's cards from the statements themselves, so they never disagree with them: net
+ * income and net worth from the balance sheet as of today, revenue and expenses (cost of sales
+ * included) from this financial year's profit and loss. Without a financial year every result
+ * so far is this year's, and the accounts' balances (`sinceTheStart`) give the same figures.
+ */
+export function overviewFigures(
+  sheet: Json,
+  yearProfitLoss: Json | null,
+  sinceTheStart: { revenue: number; costOfSales: number; expenses: number },
+): OverviewFigures {
+  const b = balanceSheetFigures(sheet);
+  const revenue = yearProfitLoss ? toAmount(yearProfitLoss.revenue) : sinceTheStart.revenue;
+  const expenses = yearProfitLoss
+    ? toAmount(yearProfitLoss.expenses)
+    : fromCents(cents(sinceTheStart.costOfSales) + cents(sinceTheStart.expenses));
+  return {
+    revenue,
+    expenses,
+    netIncome: b.netIncome ?? 0,
+    netWorth: fromCents(cents(b.assets.total) - cents(b.liabilities.total)),
+  };
 }

@@ -63,6 +63,7 @@ export const statementsApi = {
   },
   emailPdf: (p: Id, kind: StatementKind, body: EmailBody) =>
     http.sendJson('POST', withQuery(`${books(p)}/${kind}/email`, { portfolio_id: p }), body),
+  listFinancialPeriods: (p: Id) => http.request(`${books(p)}/financial-periods`),
   getFinancialPeriodAvailability: (p: Id, year: number) =>
     http.request(withQuery(`${books(p)}/financial-periods/availability`, { year })),
   upsertFinancialPeriod: (p: Id, body: PeriodBody, method: 'POST' | 'PATCH' = 'POST') =>

@@ -16,6 +16,7 @@ import {
 } from './transactionRules';
 import { useAccounts } from '../accounts/useAccounts';
 import { useTransactionList } from './useTransactionList';
+import { isFromSource } from './transactionSource';
 
 interface Draft {
   row: TransactionRecord;
@@ -136,7 +137,7 @@ export default function AllocatedTransactionsView() {
               Cancel
             </Button>
           </div>
-        ) : (
+        ) : isFromSource(row) || row.reversed_by_id ? null : (
           <Button size="sm" variant="outline" onClick={() => start(row)} disabled={draft !== null}>
             Edit
           </Button>

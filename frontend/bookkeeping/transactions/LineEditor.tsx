@@ -1,7 +1,7 @@
 // Journal lines being edited: account, description, debit and credit, with their totals.
 import { Button, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
-import type { LedgerAccount } from '../accounts/accountRules';
+import { choosableAccounts, type LedgerAccount } from '../accounts/accountRules';
 import { editorTotals, emptyEditorLine, type EditorLine } from './transactionRules';
 
 export function LineEditor({
@@ -33,9 +33,10 @@ export function LineEditor({
                 onChange={(e) => set(line.key, { account_id: e.target.value })}
               >
                 <option value="">{loading ? 'Loading...' : 'Select account'}</option>
-                {accounts.map((a) => (
+                {choosableAccounts(accounts, line.account_id).map((a) => (
                   <option key={a.id} value={String(a.id)}>
                     {a.account_code} - {a.account_name}
+                    {a.is_active === false ? ' (inactive)' : ''}
                   </option>
                 ))}
               </Select>

@@ -7,7 +7,7 @@ import { Select } from '@/core/ui/Select';
 import { AccountChooser, filterByName, type ChooserGroup } from '../accounts/AccountChooser';
 import { ledgerApi } from '../api';
 import { rowStatusText, submitBatch } from './batchSubmit';
-import { batchTotal, checkRow, duplicateRow, newBatchRow, type BatchRow, type BatchType } from './transactionRules';
+import { batchTotals, checkRow, duplicateRow, newBatchRow, type BatchRow, type BatchType } from './transactionRules';
 import { useAccounts } from '../accounts/useAccounts';
 import { StatementImportDialog } from '../bank/StatementImportDialog';
 import { importToBatchRow, pendingTransactions, type ImportRow } from '../bank/statementImport';
@@ -26,12 +26,15 @@ export default function TransactionBatchView() {
   const { currentPortfolio } = useAuth();
   const accounts = useAccounts();
   const all = useMemo(() => accounts.data ?? [], [accounts.data]);
+  // Inactive accounts take no new postings: they are neither offered nor matched by an import.
+  const active = useMemo(() => all.filter((a) => a.is_active !== false), [all]);
   const [rows, setRows] = useState<BatchRow[]>(() => [newBatchRow()]);
   const [filter, setFilter] = useState('');
   const [autoClear, setAutoClear] = useState(true);
   const [submitting, setSubmitting] = useState(false);
   const [importing, setImporting] = useState(false);
   const pending = useMemo(() => pendingTransactions(rows), [rows]);
+  const totals = batchTotals(rows);
   // Imported rows replace the one untouched starting row rather than following it.
   const addImported = (imported: ImportRow[]) =>
     setRows((all) => [
@@ -41,7 +44,7 @@ export default function TransactionBatchView() {
 
   const ofType = (...types: string[]) =>
     filterByName(
-      all.filter((a) => types.includes(String(a.account_type))),
+      active.filter((a) => types.includes(String(a.account_type))),
       filter,
     );
   const assets = ofType('asset');
@@ -188,6 +191,7 @@ export default function TransactionBatchView() {
                   >
                     <td className="px-2 py-2">
                       <Input
+                        className="min-w-[9rem]"
                         type="date"
                         aria-label={`Date ${n}`}
                         value={row.transaction_date}
@@ -203,6 +207,7 @@ export default function TransactionBatchView() {
                     </td>
                     <td className="px-2 py-2">
                       <Select
+                        className="min-w-[7.5rem]"
                         aria-label={`Type ${n}`}
                         value={row.transaction_type}
                         onChange={(e) =>
@@ -221,6 +226,7 @@ export default function TransactionBatchView() {
                     </td>
                     <td className="px-2 py-2">
                       <Input
+                        className="min-w-[7.5rem]"
                         type="number"
                         step="0.01"
                         placeholder="0.00"
@@ -262,15 +268,23 @@ export default function TransactionBatchView() {
               })}
             </tbody>
             <tfoot>
-              <tr>
-                <td colSpan={3} className="px-2 py-2 text-right font-medium">
-                  Total
-                </td>
-                <td className="px-2 py-2 font-medium" data-testid="batch-total">
-                  {batchTotal(rows).toFixed(2)}
-                </td>
-                <td colSpan={5} />
-              </tr>
+              {(
+                [
+                  ['Money in', 'moneyIn'],
+                  ['Money out', 'moneyOut'],
+                  ['Transfers', 'transfers'],
+                ] as const
+              ).map(([label, key]) => (
+                <tr key={key}>
+                  <td colSpan={3} className="px-2 py-1 text-right font-medium">
+                    {label}
+                  </td>
+                  <td className="px-2 py-1 font-medium" data-testid={`batch-total-${key}`}>
+                    {(totals[key] / 100).toFixed(2)}
+                  </td>
+                  <td colSpan={5} />
+                </tr>
+              ))}
             </tfoot>
           </table>
         </CardContent>
@@ -287,7 +301,7 @@ export default function TransactionBatchView() {
             open={importing}
             onOpenChange={setImporting}
             portfolioId={currentPortfolio?.id}
-            accounts={all}
+            accounts={active}
             pending={pending}
             onImport={addImported}
           />

@@ -1,6 +1,7 @@
 // The layout the three transaction lists share: filters, the table with expandable lines,
 // paging and export.
 import { Fragment, useState, type ReactNode } from 'react';
+import { Link } from 'react-router';
 import { errorMessage } from '@/core/api';
 import { formatDate } from '@/core/lib/dates';
 import { toAmount } from '@/core/lib/money';
@@ -12,6 +13,7 @@ import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
 import { Select } from '@/core/ui/Select';
 import { fetchAllTransactions, printTransactions, saveTransactionsCsv } from './transactionExport';
 import { isBalanced, type TransactionRecord } from './transactionRules';
+import { transactionSource } from './transactionSource';
 import type { ListKind, TransactionList } from './useTransactionList';
 
 const money = (value: unknown) => toAmount(value).toFixed(2);
@@ -74,6 +76,7 @@ export function TransactionListLayout({
     'Date',
     'Description',
     'Reference',
+    'Source',
     'Debits',
     'Credits',
     'Lines',
@@ -204,6 +207,9 @@ export function TransactionListLayout({
                         <td className="px-2 py-2">{dateCell}</td>
                         <td className="px-2 py-2">{descriptionCell}</td>
                         <td className="px-2 py-2">{referenceCell}</td>
+                        <td className="px-2 py-2">
+                          <SourceCell row={row} />
+                        </td>
                         <td className="px-2 py-2">{edit ? edit.figures.debits : money(row.total_debits)}</td>
                         <td className="px-2 py-2">{edit ? edit.figures.credits : money(row.total_credits)}</td>
                         <td className="px-2 py-2">{edit ? edit.figures.lines : (row.posted_lines ?? '-')}</td>
@@ -249,6 +255,29 @@ export function TransactionListLayout({
           </Button>
         </div>
       </nav>
+    </div>
+  );
+}
+
+/** Where the transaction comes from, linked to its document; and a link to the entry itself. */
+export function SourceCell({ row }: { row: TransactionRecord }) {
+  const source = transactionSource(row);
+  return (
+    <div className="flex flex-col gap-0.5">
+      {source.path ? (
+        <Link className="text-primary underline-offset-2 hover:underline" to={source.path}>
+          {source.label}
+        </Link>
+      ) : (
+        <span>{source.label}</span>
+      )}
+      <Link
+        className="text-xs text-muted-foreground underline-offset-2 hover:underline"
+        to={`/bookkeeping/transactions/${row.id}`}
+        aria-label={`Details of transaction ${row.id}`}
+      >
+        Details{row.reversed_by_id ? ' · reversed' : ''}
+      </Link>
     </div>
   );
 }

@@ -12,7 +12,14 @@ export default function TransactionListView() {
       title="Transactions"
       subtitle="Header-level transactions from the new endpoint."
       list={list}
-      extraButtons={<Button onClick={() => navigate('/bookkeeping/transactions/batch')}>Batch Add</Button>}
+      extraButtons={
+        <>
+          <Button variant="outline" onClick={() => navigate('/bookkeeping/journal')}>
+            Journal Entry
+          </Button>
+          <Button onClick={() => navigate('/bookkeeping/transactions/batch')}>Batch Add</Button>
+        </>
+      }
     />
   );
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { toCsv } from '@/core/lib/files';
 import { submitBatch } from './batchSubmit';
 import {
+  batchTotals,
   checkEditor,
   checkRow,
   editorLinesFrom,
@@ -167,5 +168,20 @@ describe('export rows', () => {
     expect(text).toBe(
       'ID,Date,Description,Reference,Debits,Credits,Status,Lines\r\n1,2026-03-01,"He said ""hi""",\'=SUM(A1),10.00,10.00,allocated,2\r\n',
     );
+  });
+});
+
+describe('batchTotals', () => {
+  // 149.99 + 0.01 received, 150 paid out, 50 moved: in 150.00, out 150.00, transfers 50.00 (the
+  // old single total read 350.00, as if money paid out had come in).
+  it('keeps money in, money out and transfers apart', () => {
+    const rows = [
+      row({ transaction_type: 'income', amount: '149.99' }),
+      row({ transaction_type: 'income', amount: '0.01' }),
+      row({ transaction_type: 'expense', amount: '150' }),
+      row({ transaction_type: 'transfer', amount: '50' }),
+      row({ transaction_type: 'expense', amount: 'abc' }),
+    ];
+    expect(batchTotals(rows)).toEqual({ moneyIn: 15000, moneyOut: 15000, transfers: 5000 });
   });
 });

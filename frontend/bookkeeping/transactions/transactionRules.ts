@@ -35,6 +35,11 @@ export interface TransactionRecord {
   source_type?: string;
   source_id?: string;
   lines?: PostedLine[];
+  /** A reversing entry: the transaction it undoes; and the entry that undoes this one. */
+  reverses_id?: number | null;
+  reversed_by_id?: number | null;
+  /** Posted by a document or a bookkeeping action: changed only through it, never edited here. */
+  is_source_posting?: boolean;
   /** Raised by every save; an update names the one it was based on. */
   version?: number;
 }
@@ -142,8 +147,19 @@ export function rowBody(row: BatchRow) {
 /** Rows a submit sends: every row not yet posted, so nothing is entered twice. */
 export const rowsToSubmit = (rows: readonly BatchRow[]) => rows.filter((row) => row.status !== 'success');
 
-export function batchTotal(rows: readonly BatchRow[]): number {
-  return centsToAmount(rows.reduce((sum, row) => sum + (toCents(row.amount) ?? 0), 0));
+/**
+ * The batch's totals by direction, in cents: money received (income), money paid out (expenses)
+ * and money moved between the business's own accounts (transfers), never added together.
+ */
+export function batchTotals(rows: readonly BatchRow[]): { moneyIn: number; moneyOut: number; transfers: number } {
+  const totals = { moneyIn: 0, moneyOut: 0, transfers: 0 };
+  for (const row of rows) {
+    const cents = Math.max(0, toCents(row.amount) ?? 0);
+    if (row.transaction_type === 'income') totals.moneyIn += cents;
+    else if (row.transaction_type === 'expense') totals.moneyOut += cents;
+    else totals.transfers += cents;
+  }
+  return totals;
 }
 
 // ---- journal line editor ----

@@ -91,6 +91,8 @@ export const NAV_SECTIONS: NavEntry[][] = [
         heading('Transactions'),
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),
+        link('Journal Entry', '/bookkeeping/journal'),
+        link('Opening Balances', '/bookkeeping/opening-balances'),
         link('Banking', '/bookkeeping/banking'),
         heading('Reporting'),
         link('Balance Sheet', '/bookkeeping/balance-sheet'),

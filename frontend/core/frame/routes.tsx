@@ -48,6 +48,10 @@ const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceShee
 const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
+const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
+const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
+const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
+const AccountTransactionsView = lazy(() => import('@/bookkeeping/accounts/AccountTransactionsView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -125,10 +129,14 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping', BookkeepingOverviewView),
   signedIn('/bookkeeping/accounts', ChartOfAccountsView),
   signedIn('/bookkeeping/accounts/wizard', AccountsWizardView),
+  signedIn('/bookkeeping/accounts/:accountId/transactions', AccountTransactionsView),
   signedIn('/bookkeeping/transactions', TransactionListView),
   signedIn('/bookkeeping/transactions/batch', TransactionBatchView),
   signedIn('/bookkeeping/transactions/allocated', AllocatedTransactionsView),
   signedIn('/bookkeeping/transactions/unallocated', UnallocatedTransactionsView),
+  signedIn('/bookkeeping/transactions/:transactionId', TransactionDetailsView),
+  signedIn('/bookkeeping/journal', JournalEntryView),
+  signedIn('/bookkeeping/opening-balances', OpeningBalancesView),
   signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),

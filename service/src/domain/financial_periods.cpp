@@ -48,10 +48,6 @@ std::string yearEnd(const std::string& start) {
   return ymd(y, m, d);
 }
 
-std::optional<Period> forYear(soci::session& sql, std::int64_t portfolioId, std::int64_t year) {
-  return columns().one(sql, " FROM financial_periods WHERE portfolio_id = :p AND year = :y", {portfolioId, year});
-}
-
 }  // namespace
 
 json toJson(const Period& p) {
@@ -80,8 +76,11 @@ json availability(soci::session& sql, std::int64_t portfolioId, std::int64_t yea
                                      " FROM financial_periods WHERE portfolio_id = :p AND "
                                      "(year = :y OR (start_date <= :e AND end_date >= :s)) ORDER BY start_date",
                                      {portfolioId, year, end, start}))
-    conflicts.push_back(
-        {{"period_name", p.name}, {"start_date", p.startDate}, {"end_date", p.endDate}, {"status", p.status}});
+    conflicts.push_back({{"year", p.year},
+                         {"period_name", p.name},
+                         {"start_date", p.startDate},
+                         {"end_date", p.endDate},
+                         {"status", p.status}});
   return {{"year", year},
           {"available", !own.has_value()},
           {"requested", {{"start_date", start}, {"end_date", end}}},
@@ -101,12 +100,18 @@ Period upsert(soci::session& sql, std::int64_t portfolioId, const PeriodInput& i
   Columns values;
   values.set("period_name", in.name).set("start_date", in.startDate).set("end_date", in.endDate);
   if (auto existing = forYear(sql, portfolioId, in.year)) {
+    if (existing->status == "closed")
+      throw ApiError(422, "FY" + existing->name + " is closed; its dates no longer change.");
     applyPatch(sql, RowRef{"financial_periods", existing->id, portfolioId, "Financial period not found"}, values);
   } else {
     values.set("portfolio_id", portfolioId).set("year", in.year);
     insertRecord(sql, "financial_periods", std::move(values));
   }
   return *forYear(sql, portfolioId, in.year);
+}
+
+std::optional<Period> forYear(soci::session& sql, std::int64_t portfolioId, std::int64_t year) {
+  return columns().one(sql, " FROM financial_periods WHERE portfolio_id = :p AND year = :y", {portfolioId, year});
 }
 
 std::vector<Period> list(soci::session& sql, std::int64_t portfolioId) {

@@ -38,6 +38,9 @@ json availability(soci::session& sql, std::int64_t portfolioId, std::int64_t yea
 // that is reversed or longer than a year, 409 when it overlaps another year's period.
 Period upsert(soci::session& sql, std::int64_t portfolioId, const PeriodInput& input);
 
+// The year's period, if it has one.
+std::optional<Period> forYear(soci::session& sql, std::int64_t portfolioId, std::int64_t year);
+
 std::vector<Period> list(soci::session& sql, std::int64_t portfolioId);
 
 }  // namespace vessra::financial_periods

@@ -119,7 +119,16 @@ Account createAccount(soci::session& sql, std::int64_t portfolioId, const Accoun
 
 Account updateAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId,
                       std::optional<std::int64_t> version, const AccountFields& fields) {
-  checkVersion(requireAccount(sql, portfolioId, accountId).version, version, "account");
+  Account stored = requireAccount(sql, portfolioId, accountId);
+  checkVersion(stored.version, version, "account");
+  // A new type would move every past posting to another statement (capital into a past year's
+  // profit): the history is moved only by an entry of its own, into an account of the new type.
+  if (fields.type && *fields.type != stored.type &&
+      selectNumber(sql, "SELECT COUNT(*) FROM ledger_lines WHERE account_id = :a AND portfolio_id = :p",
+                   {accountId, portfolioId}) > 0)
+    throw invalidField("account_type",
+                       "This account has postings, so its type cannot change: that would rewrite past statements. "
+                       "Create an account of the new type and move the balance with a journal entry.");
   if (fields.code) checkCodeFree(sql, portfolioId, *fields.code, accountId);
   checkParent(sql, portfolioId, fields, accountId);
   applyVersionedPatch(sql, row(portfolioId, accountId), changedColumns(fields), *version, "account");

@@ -46,7 +46,8 @@ std::vector<Account> listAccounts(soci::session& sql, std::int64_t portfolioId);
 
 // Code, name and type are required; a code already used in the portfolio is 409.
 Account createAccount(soci::session& sql, std::int64_t portfolioId, const AccountFields& fields);
-// 409 when the account has changed since the editor loaded `version`.
+// 409 when the account has changed since the editor loaded `version`; 422 for a new type on an
+// account with postings.
 Account updateAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t accountId,
                       std::optional<std::int64_t> version, const AccountFields& fields);
 // Refused (409) while any posting names the account.

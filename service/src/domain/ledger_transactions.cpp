@@ -1,7 +1,9 @@
 #include "domain/ledger_transactions.hpp"
 
+#include <algorithm>
 #include <set>
 
+#include "domain/books_closing.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -12,18 +14,23 @@ namespace vessra::ledger {
 namespace {
 
 const RecordColumns<Transaction>& columns() {
-  static const RecordColumns<Transaction> c = {{"id", &Transaction::id},
-                                               {"portfolio_id", &Transaction::portfolioId},
-                                               {"transaction_date", &Transaction::date},
-                                               {"description", &Transaction::description},
-                                               {"reference_number", &Transaction::reference},
-                                               {"status", &Transaction::status},
-                                               {"source_type", &Transaction::sourceType},
-                                               {"source_id", &Transaction::sourceId},
-                                               {"created_by", &Transaction::createdBy},
-                                               {"created_at", &Transaction::createdAt},
-                                               {"updated_at", &Transaction::updatedAt},
-                                               {"version", &Transaction::version}};
+  static const RecordColumns<Transaction> c = {
+      {"id", &Transaction::id},
+      {"portfolio_id", &Transaction::portfolioId},
+      {"transaction_date", &Transaction::date},
+      {"description", &Transaction::description},
+      {"reference_number", &Transaction::reference},
+      {"status", &Transaction::status},
+      {"source_type", &Transaction::sourceType},
+      {"source_id", &Transaction::sourceId},
+      {"created_by", &Transaction::createdBy},
+      {"created_at", &Transaction::createdAt},
+      {"updated_at", &Transaction::updatedAt},
+      {"version", &Transaction::version},
+      {"reverses_id", &Transaction::reversesId},
+      {"(SELECT MIN(r.id) FROM ledger_transactions r WHERE r.portfolio_id = "
+       "ledger_transactions.portfolio_id AND r.reverses_id = ledger_transactions.id)",
+       &Transaction::reversedById}};
   return c;
 }
 
@@ -101,10 +108,33 @@ void appendAudit(soci::session& sql, std::int64_t portfolioId, std::int64_t tran
                    .set("after_state", after ? SqlValue(toJson(*after).dump()) : SqlValue(nullptr)));
 }
 
+std::string sourceLabel(const std::string& type) {
+  if (type == "payroll_run") return "payroll run";
+  if (type == "payroll_payment") return "payroll payment";
+  if (type == "opening_receivable") return "opening receivable";
+  if (type == "opening_balance") return "opening balance entry";
+  if (type == "year_end_close") return "year-end closing";
+  return type;
+}
+
+// Postings made by a document or a bookkeeping action change only through what made them.
+void refuseSourcePosting(const Transaction& t, const std::string& doing) {
+  if (!isSourcePosting(t.sourceType)) return;
+  std::string from = sourceLabel(t.sourceType);
+  if (!t.reference.empty()) from += " " + t.reference;
+  const std::string remedy =
+      t.sourceType == "reversal" || t.sourceType == "year_end_close" || t.sourceType == "opening_balance"
+          ? "Reverse it instead."
+          : "Change it through the " + sourceLabel(t.sourceType) + ", or reverse it.";
+  throw ApiError(422, "This transaction was posted by " + from + " and cannot be " + doing + " here. " + remedy,
+                 {{"source_type", json::array({"Posted by " + from + "."})}});
+}
+
 Columns headerColumns(const TransactionInput& in) {
   Columns c;
   c.setIf("transaction_date", in.date).setIf("description", in.description).setIf("reference_number", in.reference);
   c.setIf("status", in.status).setIf("source_type", in.sourceType).setIf("source_id", in.sourceId);
+  c.setIf("reverses_id", in.reversesId);
   return c;
 }
 
@@ -141,7 +171,14 @@ json toJson(const Transaction& t) {
           {"created_by", t.createdBy ? json(*t.createdBy) : json(nullptr)},
           {"created_at", t.createdAt},
           {"updated_at", t.updatedAt},
-          {"version", t.version}};
+          {"version", t.version},
+          {"reverses_id", t.reversesId ? json(*t.reversesId) : json(nullptr)},
+          {"reversed_by_id", t.reversedById ? json(*t.reversedById) : json(nullptr)},
+          {"is_source_posting", isSourcePosting(t.sourceType)}};
+}
+
+bool isSourcePosting(const std::string& sourceType) {
+  return std::find(kSourceTypes.begin(), kSourceTypes.end(), sourceType) != kSourceTypes.end();
 }
 
 Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
@@ -194,6 +231,9 @@ Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std:
                               const TransactionInput& input) {
   const std::string status = input.status.value_or("allocated");
   const std::vector<LineInput> lines = input.lines.value_or(std::vector<LineInput>{});
+  // Closing a year posts its closing entry on the year's last day as the books close up to it.
+  if (input.date && input.sourceType.value_or("") != "year_end_close")
+    books_closing::checkOpen(sql, portfolioId, *input.date);
   checkLines(sql, portfolioId, lines, status);
   Columns values = headerColumns(input);
   if (!input.status) values.set("status", status);
@@ -210,6 +250,11 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
                               const TransactionInput& input) {
   Transaction before = requireTransaction(sql, portfolioId, transactionId);
   checkVersion(before.version, version, "transaction");
+  refuseSourcePosting(before, "changed");
+  books_closing::checkOpen(sql, portfolioId, before.date);
+  if (before.reversedById)
+    throw ApiError(422, "This transaction has been reversed and cannot be changed; post a new entry instead.");
+  if (input.date) books_closing::checkOpen(sql, portfolioId, *input.date);
   const std::string status = input.status.value_or(before.status);
   if (input.lines) {
     checkLines(sql, portfolioId, *input.lines, status);
@@ -240,8 +285,43 @@ Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std
 
 void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId) {
   Transaction before = requireTransaction(sql, portfolioId, transactionId);
+  refuseSourcePosting(before, "deleted");
+  books_closing::checkOpen(sql, portfolioId, before.date);
+  if (before.reversedById)
+    throw ApiError(422, "This transaction has been reversed; the two entries stay as the record of it.");
   deleteRecord(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"});
   appendAudit(sql, portfolioId, transactionId, "delete", userId, before, std::nullopt);
+}
+
+Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                               std::int64_t transactionId, const std::string& date,
+                               const std::optional<std::string>& description) {
+  Transaction original = requireTransaction(sql, portfolioId, transactionId);
+  if (original.sourceType == "reversal")
+    throw ApiError(422, "A reversing entry cannot itself be reversed; post the original entry again instead.");
+  if (original.status != "allocated" || original.lines.empty())
+    throw ApiError(422, "Only a posted (allocated) transaction can be reversed.");
+  if (original.reversedById)
+    throw ApiError(
+        409, "This transaction is already reversed by transaction " + std::to_string(*original.reversedById) + ".");
+  if (date < original.date)
+    throw invalidField("transaction_date",
+                       "The reversal cannot be dated before the transaction it reverses (" + original.date + ").");
+  std::vector<LineInput> lines;
+  for (const auto& l : original.lines) lines.push_back({l.accountId, l.description, l.creditCents, l.debitCents});
+  TransactionInput input;
+  input.date = date;
+  input.description = description && !description->empty() ? *description : "Reversal of " + original.description;
+  // Byte counts are a bound on characters: a name too long to prefix falls back to the number.
+  if (input.description->size() > 500) input.description = "Reversal of transaction " + std::to_string(original.id);
+  input.reference = "REV-" + (original.reference.empty() ? std::to_string(original.id) : original.reference);
+  if (input.reference->size() > 100) input.reference = "REV-" + std::to_string(original.id);
+  input.status = "allocated";
+  input.sourceType = "reversal";
+  input.sourceId = std::to_string(original.id);
+  input.lines = std::move(lines);
+  input.reversesId = original.id;
+  return createTransaction(sql, portfolioId, userId, input);
 }
 
 json listTransactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& query) {

@@ -37,6 +37,8 @@ struct Transaction {
   std::optional<std::int64_t> createdBy;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  std::optional<std::int64_t> reversesId;    // a reversing entry: the transaction it reverses
+  std::optional<std::int64_t> reversedById;  // the entry that reverses this one, if any
   std::vector<Line> lines;
 };
 
@@ -49,9 +51,19 @@ struct LineInput {
 struct TransactionInput {
   std::optional<std::string> date, description, reference, status, sourceType, sourceId;
   std::optional<std::vector<LineInput>> lines;  // given: replaces every line
+  std::optional<std::int64_t> reversesId;       // set by reverseTransaction only
 };
 
 json toJson(const Transaction& t);
+
+// Source types of postings that a document or a bookkeeping action made. They are changed
+// only through what made them, never edited or deleted as ledger transactions.
+inline const std::vector<std::string> kSourceTypes = {"invoice",         "payment",         "credit",
+                                                      "payroll_run",     "payroll_payment", "opening_receivable",
+                                                      "opening_balance", "year_end_close",  "reversal"};
+// Source types a person or an import may give a transaction they enter.
+inline constexpr const char* kEnteredSourceTypes[] = {"manual", "import"};
+bool isSourcePosting(const std::string& sourceType);
 
 Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId);
 
@@ -63,6 +75,9 @@ void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<
 
 Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                               const TransactionInput& input);
+// Every write below refuses (422) a date on or before the date the books are closed up to
+// (books_closing), the stored date as well as a new one. Update, convert and remove refuse
+// (422) a source posting.
 // Both refuse (409) a transaction changed since the editor loaded `version`; the lines are
 // replaced in the same transaction as the version's rise.
 Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
@@ -72,6 +87,13 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
 Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                                std::int64_t transactionId, std::optional<std::int64_t> version, TransactionInput input);
 void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId);
+
+// Posts, dated `date`, the entry that undoes an allocated transaction (every line on the other
+// side), linked to it and of source type "reversal". 409 when it is already reversed; 422 for a
+// reversing entry, an unallocated transaction, or a date before the original's.
+Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                               std::int64_t transactionId, const std::string& date,
+                               const std::optional<std::string>& description);
 
 struct TransactionQuery {
   std::string status;              // "", "allocated" or "unallocated"

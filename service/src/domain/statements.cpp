@@ -1,9 +1,12 @@
 #include "domain/statements.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "core/api_error.hpp"
+#include "core/calendar.hpp"
 #include "domain/financial_periods.hpp"
 #include "domain/ledger_sums.hpp"
 #include "domain/money.hpp"
@@ -58,15 +61,16 @@ std::vector<SplitNet> netByAccount(soci::session& sql, const std::string& sqlTex
   return rows;
 }
 
-// Net debit per account over postings dated on or before `asOf`.
-std::vector<AccountAmount> netByAccount(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
-  std::vector<AccountAmount> rows;
-  for (auto& r :
-       netByAccount(sql, byAccountSql(bucketSql("l.transaction_date <= :t", "0")), {portfolioId, portfolioId, asOf})) {
-    r.account.cents = ledger::joinSplitSum(r.high[0], r.low[0]);
-    rows.push_back(std::move(r.account));
-  }
-  return rows;
+// Each account's postings before the year (bucket 0) and within it up to the date (bucket 1).
+// Without a year start everything to the date is this year's.
+std::vector<SplitNet> netByYear(soci::session& sql, std::int64_t portfolioId, const std::string& yearStart,
+                                const std::string& asOf) {
+  if (yearStart.empty())
+    return netByAccount(sql, byAccountSql(bucketSql("l.transaction_date <= :t", "1")),
+                        {portfolioId, portfolioId, asOf});
+  const std::string sqlText = byAccountSql(bucketSql("l.transaction_date < :y", "0") + " UNION ALL " +
+                                           bucketSql("l.transaction_date >= :y1 AND l.transaction_date <= :t", "1"));
+  return netByAccount(sql, sqlText, {portfolioId, portfolioId, yearStart, portfolioId, portfolioId, yearStart, asOf});
 }
 
 bool creditNatured(const std::string& type) { return type == "liability" || type == "equity" || type == "revenue"; }
@@ -90,6 +94,41 @@ json toJson(const Section& s) {
   return {{"accounts", accounts}, {"total", money::scaledNumber(s.totalCents, 2)}};
 }
 
+// Takes the year-end closing entries dated in the range back out of the months they fall in.
+// They are few (one a closed year), so they are read from their transactions rather than
+// kept out of the dated index.
+void removeClosingEntries(soci::session& sql, std::int64_t portfolioId, ProfitLoss& p,
+                          const std::map<std::string, std::size_t>& index) {
+  std::vector<SqlSlot> into(6);
+  for (std::size_t i : {1, 5}) into[i].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT a.account_code, a.id, a.account_name, a.account_type, SUBSTR(t.transaction_date, 1, 7), "
+             "l.debit_cents - l.credit_cents FROM ledger_transactions t "
+             "JOIN ledger_lines l ON l.transaction_id = t.id JOIN ledger_accounts a ON a.id = l.account_id "
+             "WHERE t.portfolio_id = :p AND t.source_type = 'year_end_close' AND t.transaction_date >= :f "
+             "AND t.transaction_date <= :t AND a.account_type IN ('revenue', 'cost_of_sales', 'expense')",
+             {portfolioId, p.startDate, p.endDate}, into, [&] {
+               auto& month = p.months[index.at(into[4].text)];
+               Section& section = into[3].text == "revenue"   ? month.revenue
+                                  : into[3].text == "expense" ? month.expenses
+                                                              : month.costOfSales;
+               std::int64_t undo = ledger::clampedSub(0, into[5].number);
+               if (creditNatured(into[3].text)) undo = ledger::clampedSub(0, undo);
+               section.totalCents = ledger::clampedAdd(section.totalCents, undo);
+               for (auto it = section.accounts.begin(); it != section.accounts.end(); ++it) {
+                 if (it->accountId != into[1].number) continue;
+                 it->cents = ledger::clampedAdd(it->cents, undo);
+                 if (it->cents == 0) section.accounts.erase(it);
+                 return;
+               }
+               // The month's other postings and the closing line cancelled: the row was left out.
+               section.accounts.push_back({into[1].number, into[0].text, into[2].text, into[3].text, undo});
+               std::sort(section.accounts.begin(), section.accounts.end(), [](const auto& x, const auto& y) {
+                 return std::tie(x.code, *x.accountId) < std::tie(y.code, *y.accountId);
+               });
+             });
+}
+
 }  // namespace
 
 bool isCalendarDate(const std::string& d) {
@@ -103,37 +142,51 @@ bool isCalendarDate(const std::string& d) {
          !(m == 2 && day == 29 && !leap);
 }
 
+std::string yearStartFor(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
+  if (auto period = financial_periods::covering(sql, portfolioId, asOf)) return period->startDate;
+  std::string lastEnd;
+  std::vector<SqlSlot> into(1);
+  into[0].kind = SqlSlot::Kind::Text;
+  selectInto(sql,
+             "SELECT end_date FROM financial_periods WHERE portfolio_id = :p AND end_date < :d "
+             "ORDER BY end_date DESC LIMIT 1",
+             {portfolioId, asOf}, into, [&] { lastEnd = into[0].text; });
+  return lastEnd.empty() ? "" : calendar::daysBefore(lastEnd, -1);
+}
+
 TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   TrialBalance t;
   t.asOf = asOf;
-  for (auto& a : netByAccount(sql, portfolioId, asOf)) {
-    if (a.cents == 0) continue;
-    TrialBalanceRow row{*a.accountId,
-                        a.code,
-                        a.name,
-                        a.type,
-                        a.cents > 0 ? a.cents : 0,
-                        a.cents < 0 ? ledger::clampedSub(0, a.cents) : 0};
+  t.yearStart = yearStartFor(sql, portfolioId, asOf);
+  std::int64_t earlierNet = 0;  // net debit of the income and expense accounts before the year
+  auto addRow = [&](TrialBalanceRow row, std::int64_t net) {
+    if (net == 0) return;
+    row.debitCents = net > 0 ? net : 0;
+    row.creditCents = net < 0 ? ledger::clampedSub(0, net) : 0;
     t.totalDebitCents = ledger::clampedAdd(t.totalDebitCents, row.debitCents);
     t.totalCreditCents = ledger::clampedAdd(t.totalCreditCents, row.creditCents);
     t.rows.push_back(std::move(row));
+  };
+  for (auto& r : netByYear(sql, portfolioId, t.yearStart, asOf)) {
+    AccountAmount& a = r.account;
+    const std::int64_t before = ledger::joinSplitSum(r.high[0], r.low[0]);
+    const std::int64_t net = incomeType(a.type) ? ledger::joinSplitSum(r.high[1], r.low[1])
+                                                : ledger::joinSplitSum(r.high[0] + r.high[1], r.low[0] + r.low[1]);
+    if (incomeType(a.type)) earlierNet = ledger::clampedAdd(earlierNet, before);
+    addRow({a.accountId, a.code, a.name, a.type, 0, 0}, net);
   }
+  addRow({std::nullopt, "", "Retained Earnings (prior years)", "equity", 0, 0}, earlierNet);
   return t;
 }
 
 BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const std::string& asOf) {
   BalanceSheet b;
   b.asOf = asOf;
-  // The financial year holding the date; without a period set up, the calendar year.
-  auto period = financial_periods::covering(sql, portfolioId, asOf);
-  b.yearStart = period ? period->startDate : asOf.substr(0, 4) + "-01-01";
+  // The financial year holding the date, never a calendar year the books do not keep.
+  b.yearStart = yearStartFor(sql, portfolioId, asOf);
 
   std::int64_t earlierEarnings = 0;  // credit-positive result of the years before
-  // Each account's postings before the year (bucket 0) and within it up to the date (bucket 1).
-  const std::string sqlText = byAccountSql(bucketSql("l.transaction_date < :y", "0") + " UNION ALL " +
-                                           bucketSql("l.transaction_date >= :y1 AND l.transaction_date <= :t", "1"));
-  const SqlValues values{portfolioId, portfolioId, b.yearStart, portfolioId, portfolioId, b.yearStart, asOf};
-  for (auto& r : netByAccount(sql, sqlText, values)) {
+  for (auto& r : netByYear(sql, portfolioId, b.yearStart, asOf)) {
     AccountAmount& a = r.account;
     if (incomeType(a.type)) {
       earlierEarnings = ledger::clampedSub(earlierEarnings, ledger::joinSplitSum(r.high[0], r.low[0]));
@@ -147,8 +200,8 @@ BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const st
     else if (a.type == "liability") add(b.liabilities, std::move(a));
     else if (a.type == "equity") add(b.equity, std::move(a));
   }
-  // Earlier years' results are equity; the books carry no closing entries, so they are shown
-  // as one computed row rather than left out of the equation.
+  // Earlier years' results are equity. A closed year's closing entry carries them into a real
+  // account; what no closing entry carried yet is shown as one computed row.
   if (earlierEarnings != 0) {
     b.equity.accounts.push_back({std::nullopt, "", "Retained Earnings (prior years)", "equity", earlierEarnings});
     b.equity.totalCents = ledger::clampedAdd(b.equity.totalCents, earlierEarnings);
@@ -190,19 +243,21 @@ ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::s
                                                           : month.costOfSales;
                add(section, std::move(row));
              });
+  removeClosingEntries(sql, portfolioId, p, index);
   return p;
 }
 
 json toJson(const TrialBalance& t) {
   json accounts = json::array();
   for (const auto& r : t.rows)
-    accounts.push_back({{"account_id", r.accountId},
+    accounts.push_back({{"account_id", r.accountId ? json(*r.accountId) : json(nullptr)},
                         {"account_code", r.code},
                         {"account_name", r.name},
                         {"account_type", r.type},
                         {"debit_balance", money::scaledNumber(r.debitCents, 2)},
                         {"credit_balance", money::scaledNumber(r.creditCents, 2)}});
   return {{"as_of_date", t.asOf},
+          {"financial_year_start", t.yearStart.empty() ? json(nullptr) : json(t.yearStart)},
           {"accounts", accounts},
           {"totals",
            {{"total_debits", money::scaledNumber(t.totalDebitCents, 2)},
@@ -212,7 +267,7 @@ json toJson(const TrialBalance& t) {
 
 json toJson(const BalanceSheet& b) {
   return {{"as_of_date", b.asOf},
-          {"financial_year_start", b.yearStart},
+          {"financial_year_start", b.yearStart.empty() ? json(nullptr) : json(b.yearStart)},
           {"assets", toJson(b.assets)},
           {"liabilities", toJson(b.liabilities)},
           {"equity", toJson(b.equity)},

@@ -30,19 +30,24 @@ struct Section {
 };
 
 struct TrialBalanceRow {
-  std::int64_t accountId = 0;
+  std::optional<std::int64_t> accountId;  // none for the computed row of earlier years' earnings
   std::string code, name, type;
   std::int64_t debitCents = 0, creditCents = 0;
 };
 
 struct TrialBalance {
-  std::string asOf;
+  std::string asOf, yearStart;
   std::vector<TrialBalanceRow> rows;
   std::int64_t totalDebitCents = 0, totalCreditCents = 0;
 };
 
+// The start of the financial year a statement dated `asOf` reads as "this year": the start of
+// the period holding the date, else the day after the last period ending before it. Empty when no
+// period starts on or before the date: then every result so far belongs to this year.
+std::string yearStartFor(soci::session& sql, std::int64_t portfolioId, const std::string& asOf);
+
 struct BalanceSheet {
-  std::string asOf, yearStart;
+  std::string asOf, yearStart;  // yearStart as yearStartFor
   Section assets, liabilities, equity;
   std::int64_t netIncomeCents = 0;  // revenue − cost of sales − expenses from yearStart to asOf
   std::int64_t liabilitiesAndEquityCents() const {
@@ -66,9 +71,13 @@ struct ProfitLoss {
 // True for a real calendar date written YYYY-MM-DD (years 1900 to 2100).
 bool isCalendarDate(const std::string& text);
 
+// Balance accounts to the date; income and expense accounts for this financial year only, the
+// years before in one computed row of retained earnings (nothing once closing entries carry
+// them into a real account).
 TrialBalance trialBalance(soci::session& sql, std::int64_t portfolioId, const std::string& asOf);
 BalanceSheet balanceSheet(soci::session& sql, std::int64_t portfolioId, const std::string& asOf);
-// 422 when the range is reversed or longer than ten years.
+// 422 when the range is reversed or longer than ten years. Year-end closing entries are left
+// out: they move a year's result into retained earnings, they are not part of it.
 ProfitLoss profitLoss(soci::session& sql, std::int64_t portfolioId, const std::string& startDate,
                       const std::string& endDate);
 

@@ -77,6 +77,29 @@ std::string render(const Document& doc) {
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
   };
+  // A figure is never cut short: one too wide for its column is set smaller until it fits.
+  auto writeAmount = [&](const std::string& s, double x, double y, double w, double pt, bool bold) {
+    double shown = pt;
+    for (;;) {
+      std::string font = std::string("DejaVu Sans ") + (bold ? "Bold " : "") + std::to_string(shown);
+      PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
+      pango_layout_set_font_description(layout, desc);
+      pango_font_description_free(desc);
+      pango_layout_set_width(layout, -1);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+      pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+      pango_layout_set_text(layout, s.c_str(), -1);
+      int textWidth = 0, textHeight = 0;
+      pango_layout_get_size(layout, &textWidth, &textHeight);
+      const double widthPt = static_cast<double>(textWidth) / PANGO_SCALE;
+      if (widthPt <= w || shown <= 3) {
+        cairo_move_to(cr, x + w - widthPt, y + (pt - shown) / 2);
+        pango_cairo_show_layout(cr, layout);
+        return;
+      }
+      shown = std::max(3.0, shown * w / widthPt - 0.1);
+    }
+  };
   auto rule = [&](double y, double grey) {
     cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_set_line_width(cr, 0.6);
@@ -107,8 +130,8 @@ std::string render(const Document& doc) {
     write(row.label, kMargin + (row.style == Style::Normal ? 10 : 0), y, labelWidth - 10, size, bold, PANGO_ALIGN_LEFT);
     for (std::size_t c = 0; c < row.cents.size() && c < doc.columns.size(); ++c)
       if (row.cents[c])
-        write(randText(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y, amountWidth,
-              size, bold, PANGO_ALIGN_RIGHT);
+        writeAmount(randText(*row.cents[c]), kMargin + labelWidth + amountWidth * static_cast<double>(c), y,
+                    amountWidth, size, bold);
     y += step;
     if (row.style == Style::Total) {
       rule(y - 3, 0.75);
@@ -155,7 +178,10 @@ std::string balanceSheetPdf(const statements::BalanceSheet& b, const std::string
   section(doc, "ASSETS", b.assets, "Total Assets");
   section(doc, "LIABILITIES", b.liabilities, "Total Liabilities");
   section(doc, "EQUITY", b.equity, "Total Equity");
-  doc.rows.push_back({"Net Income (financial year from " + b.yearStart + ")", {b.netIncomeCents}, Style::Normal});
+  doc.rows.push_back({b.yearStart.empty() ? std::string("Net Income (since the books began)")
+                                          : "Net Income (financial year from " + b.yearStart + ")",
+                      {b.netIncomeCents},
+                      Style::Normal});
   doc.rows.push_back({"Total Liabilities + Equity + Net Income", {b.liabilitiesAndEquityCents()}, Style::Total});
   doc.footer = b.assets.totalCents == b.liabilitiesAndEquityCents()
                    ? "Balanced: Assets = Liabilities + Equity + Net Income"
@@ -164,10 +190,12 @@ std::string balanceSheetPdf(const statements::BalanceSheet& b, const std::string
   return render(doc);
 }
 
+bool printsMonths(const statements::ProfitLoss& p, bool monthly) { return monthly && p.months.size() <= 12; }
+
 std::string profitLossPdf(const statements::ProfitLoss& p, const std::string& business, bool monthly) {
   Document doc{"Profit & Loss Statement", business, "Period: " + p.startDate + " to " + p.endDate, {}, {}, "", false};
   // Monthly columns fit a landscape page up to a year; longer ranges print the totals only.
-  monthly = monthly && p.months.size() <= 12;
+  monthly = printsMonths(p, monthly);
   doc.landscape = monthly && p.months.size() > 3;
   if (monthly)
     for (const auto& m : p.months) doc.columns.push_back(m.month);

@@ -1,6 +1,9 @@
 // The chart of accounts: list (with balances), create, get, update, delete; balances by type.
 #include "domain/ledger_accounts.hpp"
 #include "app.hpp"
+#include "domain/account_ledger.hpp"
+#include "domain/statements.hpp"
+#include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
 #include "routes/versions.hpp"
@@ -63,6 +66,22 @@ void deleteAccount(RequestContext& ctx) {
   ctx.ok(nullptr, "Account deleted successfully");
 }
 
+void accountTransactions(RequestContext& ctx) {
+  auto id = ctx.idParam("account");
+  account_ledger::Query q;
+  q.startDate = ctx.query("start_date");
+  q.endDate = ctx.query("end_date");
+  for (const auto& [key, value] : {std::pair{"start_date", q.startDate}, std::pair{"end_date", q.endDate}})
+    if (!value.empty() && !statements::isCalendarDate(value))
+      throw invalidField(key, "The " + label(key) + " must be a date (YYYY-MM-DD).");
+  if (!q.startDate.empty() && !q.endDate.empty() && q.endDate < q.startDate)
+    throw invalidField("end_date", "The end date must be on or after the start date.");
+  q.page = paging::read(ctx, 100, 500);
+  json data = ctx.app.store->read(
+      [&](soci::session& sql) { return account_ledger::accountLedger(sql, ctx.portfolioId, id, q); });
+  ctx.ok(data, "Account transactions retrieved");
+}
+
 void balances(RequestContext& ctx) {
   json data = ctx.app.store->read([&](soci::session& sql) { return ledger::balancesByType(sql, ctx.portfolioId); });
   ctx.ok(data, "Balances retrieved");
@@ -84,6 +103,7 @@ void registerLedgerAccountRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/{account}", "Bookkeeping.update", updateAccount);
   routes.portfolio("PUT", base + "/{account}", "Bookkeeping.update", updateAccount);
   routes.portfolio("DELETE", base + "/{account}", "Bookkeeping.delete", deleteAccount);
+  routes.portfolio("GET", base + "/{account}/transactions", "Bookkeeping.view", accountTransactions);
   routes.portfolio("GET", "/portfolios/{portfolio}/bookkeeping/balances", "Bookkeeping.view", balances);
 }
 

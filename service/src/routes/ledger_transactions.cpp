@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "domain/ledger_transactions.hpp"
 #include "domain/money.hpp"
+#include "domain/year_end.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -86,7 +87,9 @@ ledger::TransactionInput readInput(RequestContext& ctx, FieldReader& f, bool cre
   in.reference = f.text("reference_number", {.maxLength = 100});
   in.status = f.oneOf("status", {"allocated", "unallocated"});
   if (in.status && in.status->empty()) in.status.reset();
-  in.sourceType = f.text("source_type", {.maxLength = 32});
+  // Documents post their own entries; what comes through these routes is entered by hand or imported.
+  in.sourceType = f.oneOf("source_type", ledger::kEnteredSourceTypes);
+  if (in.sourceType && in.sourceType->empty()) in.sourceType.reset();
   in.sourceId = f.text("source_id", {.maxLength = 100});
   in.lines = readLines(ctx, f);
   return in;
@@ -163,6 +166,33 @@ void deleteTransaction(RequestContext& ctx) {
   ctx.ok(nullptr, "Transaction deleted successfully");
 }
 
+void reverseTransaction(RequestContext& ctx) {
+  auto id = ctx.idParam("transaction");
+  FieldReader f(ctx);
+  auto date = f.date("transaction_date", true);
+  if (date && date->empty()) f.fail("transaction_date", "The transaction date field is required.");
+  auto description = f.text("description", {.maxLength = 500});
+  auto t = ctx.app.store->write([&](soci::session& sql) {
+    ledger::requireTransaction(sql, ctx.portfolioId, id);  // another business's id is a 404 before the body's 422
+    f.check();
+    return ledger::reverseTransaction(sql, ctx.portfolioId, ctx.userId, id, *date, description);
+  });
+  ctx.ok({{"transaction", toJson(t)}}, "Transaction reversed", 201);
+}
+
+void postOpeningBalances(RequestContext& ctx) {
+  FieldReader f(ctx);
+  auto date = f.date("transaction_date", true);
+  if (date && date->empty()) f.fail("transaction_date", "The transaction date field is required.");
+  auto lines = readLines(ctx, f);
+  if (!lines) f.fail("entries", "The entries field is required.");
+  f.check();
+  auto t = ctx.app.store->write([&](soci::session& sql) {
+    return year_end::postOpeningBalances(sql, ctx.portfolioId, ctx.userId, *date, std::move(*lines));
+  });
+  ctx.ok({{"transaction", toJson(t)}}, "Opening balances posted", 201);
+}
+
 void transactionAudit(RequestContext& ctx) {
   auto id = ctx.idParam("transaction");
   json data = ctx.app.store->read([&](soci::session& sql) { return ledger::auditTrail(sql, ctx.portfolioId, id); });
@@ -193,7 +223,10 @@ void registerLedgerTransactionRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/{transaction}", "Bookkeeping.update", updateTransaction);
   routes.portfolio("PUT", base + "/{transaction}", "Bookkeeping.update", updateTransaction);
   routes.portfolio("DELETE", base + "/{transaction}", "Bookkeeping.delete", deleteTransaction);
+  routes.portfolio("POST", base + "/{transaction}/reverse", "Bookkeeping.create", reverseTransaction);
   routes.portfolio("GET", base + "/{transaction}/audit", "Bookkeeping.view", transactionAudit);
+  routes.portfolio("POST", "/portfolios/{portfolio}/bookkeeping/opening-balances", "Bookkeeping.create",
+                   postOpeningBalances);
   routes.portfolio("GET", "/portfolios/{portfolio}/bookkeeping/journal-entries", "Bookkeeping.view",
                    listJournalEntries);
 }

@@ -62,11 +62,13 @@ statements::RenderedStatement render(RequestContext& ctx, Kind kind, const State
       case Kind::BalanceSheet:
         return {"Balance Sheet", "As of " + p.asOf, "balance-sheet_" + p.asOf + ".pdf",
                 pdf::balanceSheetPdf(statements::balanceSheet(sql, ctx.portfolioId, p.asOf), business)};
-      case Kind::ProfitLoss:
+      case Kind::ProfitLoss: {
+        auto statement = statements::profitLoss(sql, ctx.portfolioId, p.startDate, p.endDate);
         return {"Profit & Loss", "Period: " + p.startDate + " to " + p.endDate,
-                "profit-loss_" + p.startDate + "_" + p.endDate + (p.monthly ? "_monthly" : "") + ".pdf",
-                pdf::profitLossPdf(statements::profitLoss(sql, ctx.portfolioId, p.startDate, p.endDate), business,
-                                   p.monthly)};
+                "profit-loss_" + p.startDate + "_" + p.endDate +
+                    (pdf::printsMonths(statement, p.monthly) ? "_monthly" : "") + ".pdf",
+                pdf::profitLossPdf(statement, business, p.monthly)};
+      }
     }
     throw std::logic_error("unknown statement");
   });

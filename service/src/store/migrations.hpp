@@ -61,6 +61,7 @@ std::vector<std::string> accessSchema();            // confidential reading keys
 std::vector<std::string> recordVersionsSchema();    // the version column of every editable record
 std::vector<std::string> invoiceSeriesSchema();     // numbering of invoices and quotes per business
 std::vector<std::string> paymentReversalsSchema();  // reversals of recorded payments
+std::vector<std::string> booksClosingSchema();     // the books' lock date, reversal links
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

@@ -484,6 +484,86 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/bookkeeping/closing": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getBooksClosing"];
+        put: operations["setBooksClosing"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bookkeeping/transactions/{transaction}/reverse": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["reverseTransaction"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bookkeeping/opening-balances": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["postOpeningBalances"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bookkeeping/financial-periods/{year}/close": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["closeFinancialYear"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bookkeeping/accounts/{account}/transactions": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["accountTransactions"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1393,6 +1473,74 @@ export interface components {
                 total: number;
                 pagination: components["schemas"]["Pagination"];
                 balance: string;
+            };
+        };
+        BooksClosing: {
+            /** @description YYYY-MM-DD: nothing dated on or before it is posted, changed or removed; null while the books are open. */
+            closed_through: string | null;
+            changed_by: number | null;
+            updated_at: string | null;
+            /** @description Names the copy a change is based on (409 when stale). */
+            version: number;
+        };
+        BooksClosingReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                closing: components["schemas"]["BooksClosing"];
+            };
+        };
+        LedgerTransactionReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description A ledger transaction with its lines, source, reverses_id, reversed_by_id and is_source_posting. */
+                transaction: Record<string, never>;
+            };
+        };
+        ClosedYearReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description The financial period, status closed. */
+                period: Record<string, never>;
+                /** @description The year-end closing entry (source year_end_close); null when the year had no income or expenses. */
+                transaction: Record<string, never> | null;
+                closing: components["schemas"]["BooksClosing"];
+            };
+        };
+        AccountLedgerEntry: {
+            line_id: number;
+            transaction_id: number;
+            transaction_date: string;
+            description: string;
+            reference_number: string;
+            source_type: string;
+            /** @description Decimal text, two places. */
+            debit_amount: string;
+            /** @description Decimal text, two places. */
+            credit_amount: string;
+            /** @description Decimal text: the account's balance after this line, on its own side (credit-positive for liability, equity and revenue accounts). */
+            balance: string;
+        };
+        AccountLedgerReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                account: Record<string, never>;
+                start_date: string | null;
+                end_date: string | null;
+                /** @description Decimal text, two places. */
+                opening_balance: string;
+                /** @description Decimal text, two places. */
+                closing_balance: string;
+                entries: components["schemas"]["AccountLedgerEntry"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
             };
         };
     };
@@ -2403,6 +2551,141 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientAccountReply"];
+                };
+            };
+        };
+    };
+    getBooksClosing: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BooksClosingReply"];
+                };
+            };
+        };
+    };
+    setBooksClosing: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BooksClosingReply"];
+                };
+            };
+        };
+    };
+    reverseTransaction: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                transaction: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LedgerTransactionReply"];
+                };
+            };
+        };
+    };
+    postOpeningBalances: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["LedgerTransactionReply"];
+                };
+            };
+        };
+    };
+    closeFinancialYear: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                year: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClosedYearReply"];
+                };
+            };
+        };
+    };
+    accountTransactions: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                account: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AccountLedgerReply"];
                 };
             };
         };
