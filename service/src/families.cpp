@@ -57,6 +57,10 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      {"time",
+       {registerTimeRoutes},
+       {{"0029_time_entries", timeEntriesSchema()}, {"0029b_billing_rates", billingRatesSchema()}},
+       {}},
   };
   return list;
 }

@@ -1,5 +1,6 @@
 // Tasks: list, create, get, update, delete, and the board's single-field changes (status,
-// priority, due date, collaborators).
+// priority, due date, collaborators). Booked hours come from time entries (time_entries.cpp);
+// an `actual_hours` a client still sends is not written.
 #include <algorithm>
 
 #include "app.hpp"
@@ -61,9 +62,13 @@ tasks::TaskFields readFields(RequestContext& ctx, FieldReader& f) {
   t.projectId = readOptionalId(f, "project_id");
   t.assignedTo = readOptionalId(f, "assigned_to");
   t.estimatedHundredths = readHours(ctx, f, "estimated_hours");
-  t.actualHundredths = readHours(ctx, f, "actual_hours");
   t.completion = readPercentage(f, "completion_percentage");
   t.tags = readTags(ctx, f);
+  if (f.isNull("hourly_rate")) t.hourlyRateCents = std::optional<std::int64_t>();
+  else if (auto rate = money::readDecimal(
+               ctx.body(), f, "hourly_rate",
+               {.scale = 2, .min = 0, .max = 100'000'000, .rangeMessage = "The rate must be between 0 and 1 000 000."}))
+    t.hourlyRateCents = std::optional<std::int64_t>(*rate);
   return t;
 }
 
@@ -122,7 +127,6 @@ void updateStatus(RequestContext& ctx) {
   tasks::TaskFields fields;
   fields.status = readStatus(f, true);
   fields.completion = readPercentage(f, "completion_percentage");
-  fields.actualHundredths = readHours(ctx, f, "actual_hours");
   f.check();
   saveFields(ctx, id, fields, "Task status updated");
 }
