@@ -65,11 +65,17 @@ std::string csvCell(const std::string& text) {
 
 }  // namespace
 
-void setClientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId,
-                   std::optional<std::int64_t> rateCents) {
+namespace {
+void requireClient(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
   if (selectNumber(sql, "SELECT COUNT(*) FROM clients WHERE id = :c AND portfolio_id = :p", {clientId, portfolioId}) ==
       0)
     throw notFound("Client not found");
+}
+}  // namespace
+
+void setClientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId,
+                   std::optional<std::int64_t> rateCents) {
+  requireClient(sql, portfolioId, clientId);
   execute(sql, "DELETE FROM client_rates WHERE client_id = :c AND portfolio_id = :p", {clientId, portfolioId});
   if (rateCents)
     execute(sql,
@@ -78,6 +84,7 @@ void setClientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t cl
 }
 
 std::optional<std::int64_t> clientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
+  requireClient(sql, portfolioId, clientId);
   if (selectNumber(sql, "SELECT COUNT(*) FROM client_rates WHERE client_id = :c AND portfolio_id = :p",
                    {clientId, portfolioId}) == 0)
     return std::nullopt;

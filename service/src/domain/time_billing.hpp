@@ -16,7 +16,7 @@ namespace vessra::time_billing {
 
 using nlohmann::json;
 
-// A client's own hourly rate; none clears it.
+// A client's own hourly rate; none clears it. 404 for another business's client.
 void setClientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId,
                    std::optional<std::int64_t> rateCents);
 std::optional<std::int64_t> clientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
