@@ -60,15 +60,16 @@ TEST_F(TimeTest, TimeBookedFromTwoPlacesAddsUpAndAStaleBoardSaveKeepsIt) {
                       {{"status", "in_progress"}, {"actual_hours", 0}, {"version", task["version"]}}, a.token);
   ASSERT_EQ(drop.status, 200) << drop.raw;
   EXPECT_EQ(drop.body["data"]["task"]["actual_hours"], 2.25);
-  auto edit = s.patch(a.base() + "/tasks/" + id, {{"actual_hours", 1}, {"version", drop.body["data"]["task"]["version"]}},
-                      a.token);
+  auto edit = s.patch(a.base() + "/tasks/" + id,
+                      {{"actual_hours", 1}, {"version", drop.body["data"]["task"]["version"]}}, a.token);
   EXPECT_EQ(edit.body["data"]["task"]["actual_hours"], 2.25);
 
   // Entries a member may not book: on another business's task, nothing, or a day's worth and more.
   Business b = signUp(s, "b@example.com", "B Co");
   json theirs = created(s, b.base() + "/tasks", {{"title", "Theirs"}}, b.token, "task");
-  for (const json& body : {json{{"task_id", theirs["id"]}, {"hours", 1}}, json{{"task_id", task["id"]}},
-                           json{{"task_id", task["id"]}, {"hours", 0}}, json{{"task_id", task["id"]}, {"hours", 24.5}}}) {
+  for (const json& body :
+       {json{{"task_id", theirs["id"]}, {"hours", 1}}, json{{"task_id", task["id"]}},
+        json{{"task_id", task["id"]}, {"hours", 0}}, json{{"task_id", task["id"]}, {"hours", 24.5}}}) {
     auto r = s.post(a.base() + "/time-entries", body, a.token);
     EXPECT_EQ(r.status, 422) << body.dump() << r.raw;
   }
@@ -143,8 +144,8 @@ TEST_F(TimeTest, ALockedWeekRefusesItsEntriesChangesAndOnlyOwnEntriesChange) {
 
   EXPECT_EQ(s.patch(entryPath, {{"hours", 3}, {"version", mine["version"]}}, editor.token).status, 409);
   EXPECT_EQ(s.del(entryPath, editor.token).status, 409);
-  EXPECT_EQ(s.post(editor.base() + "/time-entries", {{"task_id", task["id"]}, {"hours", 1}, {"work_date", "2027-01-03"}},
-                   editor.token)
+  EXPECT_EQ(s.post(editor.base() + "/time-entries",
+                   {{"task_id", task["id"]}, {"hours", 1}, {"work_date", "2027-01-03"}}, editor.token)
                 .status,
             409);
   // Another week stays open, and moving an entry into the locked week is refused too.
@@ -155,8 +156,8 @@ TEST_F(TimeTest, ALockedWeekRefusesItsEntriesChangesAndOnlyOwnEntriesChange) {
                 .status,
             409);
 
-  auto week = s.get(owner.base() + "/timesheets/week?date=2026-12-31&user_id=" + std::to_string(editor.userId),
-                    owner.token);
+  auto week =
+      s.get(owner.base() + "/timesheets/week?date=2026-12-31&user_id=" + std::to_string(editor.userId), owner.token);
   EXPECT_EQ(week.body["data"]["timesheet"]["entries"].size(), 1u);
   EXPECT_EQ(week.body["data"]["timesheet"]["entries"][0]["locked"], true);
 
@@ -176,7 +177,8 @@ TEST_F(TimeTest, UnbilledTimeBecomesOneDraftInvoiceOnce) {
                          {{"name", "Audit"}, {"client_id", client["id"]}, {"hourly_rate", "450.00"}, {"budget", 2000}},
                          a.token, "project");
   EXPECT_EQ(project["hourly_rate"], "450.00");
-  json plain = created(s, a.base() + "/tasks", {{"title", "Fieldwork"}, {"project_id", project["id"]}}, a.token, "task");
+  json plain =
+      created(s, a.base() + "/tasks", {{"title", "Fieldwork"}, {"project_id", project["id"]}}, a.token, "task");
   json senior = created(s, a.base() + "/tasks",
                         {{"title", "Review"}, {"project_id", project["id"]}, {"hourly_rate", 900}}, a.token, "task");
   json loose = created(s, a.base() + "/tasks", {{"title", "No project"}}, a.token, "task");
@@ -217,8 +219,8 @@ TEST_F(TimeTest, UnbilledTimeBecomesOneDraftInvoiceOnce) {
   EXPECT_EQ(s.get(a.base() + "/time-reports?group=planet", a.token).status, 422);
 
   // A client's own rate bills time on a project that names none.
-  json other = created(s, a.base() + "/projects", {{"name", "Retainer"}, {"client_id", client["id"]}}, a.token,
-                       "project");
+  json other =
+      created(s, a.base() + "/projects", {{"name", "Retainer"}, {"client_id", client["id"]}}, a.token, "project");
   json call = created(s, a.base() + "/tasks", {{"title", "Call"}, {"project_id", other["id"]}}, a.token, "task");
   json e4 = created(s, a.base() + "/time-entries", {{"task_id", call["id"]}, {"hours", 2}}, a.token, "entry");
   EXPECT_EQ(s.post(a.base() + "/time-entries/invoice", {{"entry_ids", {e4["id"]}}}, a.token).status, 422);

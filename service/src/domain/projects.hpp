@@ -50,7 +50,8 @@ json toJson(const Project& p);
 Project require(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId);
 std::vector<Project> list(soci::session& sql, std::int64_t portfolioId);
 
-// A name is required; the end date is not before the start date (422); the client and the manager must be the portfolio's own (422 otherwise).
+// A name is required; the end date is not before the start date (422); the client and the manager must be the
+// portfolio's own (422 otherwise).
 Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields& fields);
 // 409 when the project has changed since the editor loaded `version`.
 Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId,

@@ -28,9 +28,9 @@ const RecordColumns<Task>& columns() {
       {"t.priority", &Task::priority},
       {"t.due_date", &Task::dueDate},
       {"t.estimated_hundredths", &Task::estimatedHundredths},
-      // Booked hours are the sum of the task's time entries, rounded half-up to the hundredth once.
-      {"(SELECT (COALESCE(SUM(te.seconds), 0) * 100 + 1800) / 3600 FROM time_entries te WHERE te.task_id = t.id)",
-       &Task::actualHundredths},
+      // Booked hours are the sum of the task's time entries (PostgreSQL sums BIGINT as NUMERIC).
+      {"(SELECT CAST(COALESCE(SUM(te.seconds), 0) AS BIGINT) FROM time_entries te WHERE te.task_id = t.id)",
+       &Task::bookedSeconds},
       {"t.hourly_rate_cents", &Task::hourlyRateCents},
       {"t.completion_percentage", &Task::completion},
       {"t.tags", &Task::tags},
@@ -137,7 +137,7 @@ json toJson(const Task& t) {
           {"priority", t.priority},
           {"due_date", t.dueDate ? json(*t.dueDate) : json(nullptr)},
           {"estimated_hours", money::scaledNumber(t.estimatedHundredths, 2)},
-          {"actual_hours", money::scaledNumber(t.actualHundredths, 2)},
+          {"actual_hours", money::scaledNumber(t.actualHundredths(), 2)},
           {"hourly_rate", t.hourlyRateCents ? json(money::centsText(*t.hourlyRateCents)) : json(nullptr)},
           {"completion_percentage", t.completion},
           {"tags", tagList(t.tags)},

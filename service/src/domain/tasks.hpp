@@ -27,9 +27,11 @@ struct Task {
   std::string projectName, assignedName, createdByName;
   std::string title, description, status, priority;
   std::optional<std::string> dueDate;
-  std::int64_t estimatedHundredths = 0, actualHundredths = 0, completion = 0;
+  std::int64_t estimatedHundredths = 0, bookedSeconds = 0, completion = 0;
+  // The booked time in hundredths of an hour, rounded half-up once over the whole sum.
+  std::int64_t actualHundredths() const { return (bookedSeconds * 100 + 1800) / 3600; }
   std::optional<std::int64_t> hourlyRateCents;  // overrides the project's rate when billing time
-  std::string tags;  // a JSON list of texts
+  std::string tags;                             // a JSON list of texts
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
   std::vector<Collaborator> collaborators;

@@ -78,9 +78,10 @@ void setClientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t cl
   requireClient(sql, portfolioId, clientId);
   execute(sql, "DELETE FROM client_rates WHERE client_id = :c AND portfolio_id = :p", {clientId, portfolioId});
   if (rateCents)
-    execute(sql,
-            "INSERT INTO client_rates (client_id, portfolio_id, hourly_rate_cents, updated_at) VALUES (:c, :p, :r, :at)",
-            {clientId, portfolioId, *rateCents, nowIso()});
+    execute(
+        sql,
+        "INSERT INTO client_rates (client_id, portfolio_id, hourly_rate_cents, updated_at) VALUES (:c, :p, :r, :at)",
+        {clientId, portfolioId, *rateCents, nowIso()});
 }
 
 std::optional<std::int64_t> clientRate(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
@@ -92,8 +93,8 @@ std::optional<std::int64_t> clientRate(soci::session& sql, std::int64_t portfoli
                       {clientId, portfolioId});
 }
 
-invoices::Invoice invoiceEntries(soci::session& sql, std::int64_t portfolioId, const std::vector<std::int64_t>& entryIds,
-                                 const std::optional<std::string>& dueDate) {
+invoices::Invoice invoiceEntries(soci::session& sql, std::int64_t portfolioId,
+                                 const std::vector<std::int64_t>& entryIds, const std::optional<std::string>& dueDate) {
   if (entryIds.empty()) throw invalidField("entry_ids", "Choose the time entries to invoice.");
   std::set<std::int64_t> unique(entryIds.begin(), entryIds.end());
   std::vector<Billable> chosen;

@@ -25,8 +25,8 @@ std::optional<std::int64_t> clientRate(soci::session& sql, std::int64_t portfoli
 // invoice rules; the entries are marked billed in the same transaction. Refused (422) for
 // entries of no client's project, of several clients or without a rate; 409 for an entry
 // already billed, so the same time is never invoiced twice.
-invoices::Invoice invoiceEntries(soci::session& sql, std::int64_t portfolioId, const std::vector<std::int64_t>& entryIds,
-                                 const std::optional<std::string>& dueDate);
+invoices::Invoice invoiceEntries(soci::session& sql, std::int64_t portfolioId,
+                                 const std::vector<std::int64_t>& entryIds, const std::optional<std::string>& dueDate);
 
 struct ReportQuery {
   std::string group;  // project, client, employee

@@ -61,8 +61,7 @@ std::set<std::pair<std::int64_t, std::string>> lockedWeeks(soci::session& sql, s
 
 void markLocked(soci::session& sql, std::int64_t portfolioId, std::vector<Entry>& entries) {
   auto locks = lockedWeeks(sql, portfolioId);
-  for (auto& e : entries)
-    e.locked = e.userId && locks.count({*e.userId, calendar::weekStart(e.workDate)}) ? 1 : 0;
+  for (auto& e : entries) e.locked = e.userId && locks.count({*e.userId, calendar::weekStart(e.workDate)}) ? 1 : 0;
 }
 
 ApiError lockedWeek() {
@@ -130,8 +129,8 @@ std::vector<Entry> list(soci::session& sql, std::int64_t portfolioId, const List
   if (f.unbilledOnly) q.add("te.invoice_id IS NULL");
   SqlValues values = {portfolioId};
   values.insert(values.end(), q.values.begin(), q.values.end());
-  auto entries = columns().all(sql, kFrom + " WHERE te.portfolio_id = :p" + q.where + " ORDER BY te.work_date, te.id",
-                               values);
+  auto entries =
+      columns().all(sql, kFrom + " WHERE te.portfolio_id = :p" + q.where + " ORDER BY te.work_date, te.id", values);
   markLocked(sql, portfolioId, entries);
   return entries;
 }
@@ -178,9 +177,9 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, s
 }
 
 bool weekLocked(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& date) {
-  return selectNumber(sql,
-                      "SELECT COUNT(*) FROM timesheet_locks WHERE portfolio_id = :p AND user_id = :u AND week_start = :w",
-                      {portfolioId, userId, calendar::weekStart(date)}) > 0;
+  return selectNumber(
+             sql, "SELECT COUNT(*) FROM timesheet_locks WHERE portfolio_id = :p AND user_id = :u AND week_start = :w",
+             {portfolioId, userId, calendar::weekStart(date)}) > 0;
 }
 
 void lockWeek(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
@@ -221,12 +220,9 @@ json week(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, con
     std::string day = calendar::daysBefore(monday, -i);
     days.push_back({{"date", day}, {"seconds", perDay[day]}});
   }
-  return {{"week_start", monday},
-          {"week_end", sunday},
-          {"user_id", userId},
-          {"locked", weekLocked(sql, portfolioId, userId, monday)},
-          {"entries", items},
-          {"days", days},
+  return {{"week_start", monday},  {"week_end", sunday},
+          {"user_id", userId},     {"locked", weekLocked(sql, portfolioId, userId, monday)},
+          {"entries", items},      {"days", days},
           {"total_seconds", total}};
 }
 
@@ -238,12 +234,9 @@ std::int64_t Timer::elapsed(long long nowEpoch) const {
 
 json timerJson(const std::optional<Timer>& t, long long nowEpoch) {
   if (!t) return nullptr;
-  return {{"task_id", idOrNull(t->taskId)},
-          {"task_title", t->taskTitle},
-          {"running", t->startedAt.has_value()},
-          {"started_at", textOrNull(t->startedAt)},
-          {"base_seconds", t->baseSeconds},
-          {"elapsed_seconds", t->elapsed(nowEpoch)},
+  return {{"task_id", idOrNull(t->taskId)},      {"task_title", t->taskTitle},
+          {"running", t->startedAt.has_value()}, {"started_at", textOrNull(t->startedAt)},
+          {"base_seconds", t->baseSeconds},      {"elapsed_seconds", t->elapsed(nowEpoch)},
           {"updated_at", t->updatedAt}};
 }
 

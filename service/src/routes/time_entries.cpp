@@ -19,8 +19,8 @@ namespace {
 constexpr std::size_t kMaxInvoicedEntries = 500;
 
 std::optional<std::int64_t> readSeconds(RequestContext& ctx, FieldReader& f) {
-  auto hundredths = money::readDecimal(
-      ctx.body(), f, "hours", {.scale = 2, .min = 1, .max = 2400, .rangeMessage = "Enter 0.01 to 24 hours."});
+  auto hundredths = money::readDecimal(ctx.body(), f, "hours",
+                                       {.scale = 2, .min = 1, .max = 2400, .rangeMessage = "Enter 0.01 to 24 hours."});
   return hundredths ? std::optional<std::int64_t>(*hundredths * 36) : std::nullopt;
 }
 
@@ -90,9 +90,8 @@ void updateEntry(RequestContext& ctx) {
   FieldReader f(ctx);
   auto fields = readEntry(ctx, f);
   f.check();
-  auto entry = ctx.app.store->write([&](soci::session& sql) {
-    return time_entries::update(sql, ctx.portfolioId, ctx.userId, id, version, fields);
-  });
+  auto entry = ctx.app.store->write(
+      [&](soci::session& sql) { return time_entries::update(sql, ctx.portfolioId, ctx.userId, id, version, fields); });
   replyEntry(ctx, entry, "Time entry updated");
 }
 
@@ -148,9 +147,8 @@ void saveTimer(RequestContext& ctx) {
   FieldReader f(ctx);
   auto note = f.text("note", {.maxLength = 1000, .multiline = true});
   f.check();
-  auto entry = ctx.app.store->write([&](soci::session& sql) {
-    return time_entries::saveTimer(sql, ctx.portfolioId, ctx.userId, note.value_or(""));
-  });
+  auto entry = ctx.app.store->write(
+      [&](soci::session& sql) { return time_entries::saveTimer(sql, ctx.portfolioId, ctx.userId, note.value_or("")); });
   replyEntry(ctx, entry, "Time saved to task", 201);
 }
 
@@ -214,8 +212,8 @@ void setClientRate(RequestContext& ctx) {
 
 void getClientRate(RequestContext& ctx) {
   auto clientId = ctx.idParam("client");
-  auto stored = ctx.app.store->read(
-      [&](soci::session& sql) { return time_billing::clientRate(sql, ctx.portfolioId, clientId); });
+  auto stored =
+      ctx.app.store->read([&](soci::session& sql) { return time_billing::clientRate(sql, ctx.portfolioId, clientId); });
   ctx.ok({{"client_id", clientId}, {"hourly_rate", stored ? json(money::centsText(*stored)) : json(nullptr)}},
          "Hourly rate retrieved");
 }
@@ -234,7 +232,8 @@ void registerTimeRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/time-entries/{entry}", "TimeEntry.create", updateEntry);
   routes.portfolio("DELETE", base + "/time-entries/{entry}", "TimeEntry.create", deleteEntry);
   routes.portfolio("GET", base + "/timesheets/week", "TimeEntry.view", getWeek);
-  routes.portfolio("POST", base + "/timesheets/lock", "Timesheet.lock", [](RequestContext& ctx) { changeLock(ctx, true); });
+  routes.portfolio("POST", base + "/timesheets/lock", "Timesheet.lock",
+                   [](RequestContext& ctx) { changeLock(ctx, true); });
   routes.portfolio("POST", base + "/timesheets/unlock", "Timesheet.lock",
                    [](RequestContext& ctx) { changeLock(ctx, false); });
   routes.portfolio("GET", base + "/time-reports", "TimeEntry.export", timeReport);

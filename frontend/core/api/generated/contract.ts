@@ -276,6 +276,118 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/timer": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getTimer"];
+        put: operations["setTimer"];
+        post?: never;
+        delete: operations["resetTimer"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/timer/save": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["saveTimer"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTimeEntries"];
+        put?: never;
+        post: operations["createTimeEntry"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries/{entry}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTimeEntry"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/timesheets/week": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getTimesheetWeek"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries/invoice": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["invoiceTime"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-reports": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["timeReport"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -816,6 +928,112 @@ export interface components {
             errors: null;
             data: {
                 quote: components["schemas"]["Quote"];
+            };
+        };
+        TimeEntry: {
+            id: number;
+            portfolio_id: number;
+            task_id: number;
+            task_title: string;
+            project_id: number | null;
+            project_name: string;
+            client_id: number | null;
+            client_name: string;
+            user_id: number | null;
+            user_name: string;
+            /** @description The Johannesburg date the time was worked, YYYY-MM-DD. */
+            work_date: string;
+            started_at: string | null;
+            ended_at: string | null;
+            seconds: number;
+            hours: number;
+            note: string;
+            billed: boolean;
+            invoice_id: number | null;
+            /** @description The member's week is locked by a manager: the entry cannot change. */
+            locked: boolean;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        /** @description The member's one timer in this business; null when none. */
+        Timer: {
+            task_id: number | null;
+            task_title: string;
+            running: boolean;
+            started_at: string | null;
+            base_seconds: number;
+            elapsed_seconds: number;
+            updated_at: string;
+        } | null;
+        Timesheet: {
+            week_start: string;
+            week_end: string;
+            user_id: number;
+            locked: boolean;
+            entries: components["schemas"]["TimeEntry"][];
+            days: {
+                date: string;
+                seconds: number;
+            }[];
+            total_seconds: number;
+        };
+        TimeReportRow: {
+            key: number | null;
+            name: string;
+            seconds: number;
+            hours: string;
+            unbilled_hours: string;
+            billed_amount: string;
+            budget: string | null;
+            budget_used_percent: number | null;
+        };
+        TimeReport: {
+            group: string;
+            from: string | null;
+            to: string | null;
+            rows: components["schemas"]["TimeReportRow"][];
+            total_hours: string;
+            total_billed: string;
+        };
+        TimerReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                timer: components["schemas"]["Timer"];
+            };
+        };
+        TimeEntryReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entry: components["schemas"]["TimeEntry"];
+            };
+        };
+        TimeEntryListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entries: components["schemas"]["TimeEntry"][];
+            };
+        };
+        TimesheetReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                timesheet: components["schemas"]["Timesheet"];
+            };
+        };
+        TimeReportReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: components["schemas"]["TimeReport"];
             };
         };
     };
@@ -1409,6 +1627,227 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    getTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    setTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    resetTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    saveTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    listTimeEntries: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryListReply"];
+                };
+            };
+        };
+    };
+    createTimeEntry: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    updateTimeEntry: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                entry: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    getTimesheetWeek: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimesheetReply"];
+                };
+            };
+        };
+    };
+    invoiceTime: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceReply"];
+                };
+            };
+        };
+    };
+    timeReport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeReportReply"];
                 };
             };
         };
