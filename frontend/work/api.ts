@@ -19,7 +19,8 @@ export interface TaskBody {
   priority?: string;
   due_date?: string | null;
   estimated_hours?: number;
-  actual_hours?: number;
+  /** Overrides the project's (and client's) hourly rate when the task's time is invoiced. */
+  hourly_rate?: string | null;
   completion_percentage?: number;
   tags?: string[];
   /** The version the change is based on (409 when the task changed since). */
@@ -46,7 +47,7 @@ export const workApi = {
   updateTaskStatus: (
     p: Id,
     id: Id,
-    body: { status: ServiceStatus; completion_percentage?: number; actual_hours?: number } & Versioned,
+    body: { status: ServiceStatus; completion_percentage?: number } & Versioned,
   ) => http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
   updateTaskPriority: (p: Id, id: Id, priority: string, version?: number) =>
     http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),

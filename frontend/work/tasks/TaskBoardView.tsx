@@ -230,7 +230,7 @@ export default function TaskBoardView() {
           setRemoving(null);
         }}
       />
-      <TimeTracker portfolioId={portfolioId} tasks={board.tasks} onSave={board.saveTime} />
+      <TimeTracker portfolioId={portfolioId} tasks={board.tasks} onSaved={() => board.reload()} />
     </div>
   );
 }

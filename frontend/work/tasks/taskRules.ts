@@ -70,6 +70,8 @@ export interface BoardTask {
   progress: number;
   estimatedHours: number;
   actualHours: number;
+  /** The task's own hourly rate (decimal text), when it overrides the project's. */
+  hourlyRate?: string;
   tags: string[];
   creator: string;
   /** Raised by every save; each change names the one it was based on. */
@@ -160,6 +162,7 @@ export function toBoardTask(record: Record<string, unknown>): BoardTask {
     progress: number(record.completion_percentage),
     estimatedHours: number(record.estimated_hours),
     actualHours: number(record.actual_hours),
+    hourlyRate: present(record.hourly_rate) ? text(record.hourly_rate) : undefined,
     tags: readTags(record.tags),
     creator: text(record.created_by_name) || 'Unknown',
     version: typeof record.version === 'number' ? record.version : undefined,
