@@ -44,11 +44,8 @@ export const workApi = {
   getTasks: (p: Id) => http.request(`${base(p)}/tasks`),
   createTask: (p: Id, body: TaskBody) => http.sendJson('POST', `${base(p)}/tasks`, body),
   updateTask: (p: Id, id: Id, body: TaskBody) => http.sendJson('PATCH', taskPath(p, id), body),
-  updateTaskStatus: (
-    p: Id,
-    id: Id,
-    body: { status: ServiceStatus; completion_percentage?: number } & Versioned,
-  ) => http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
+  updateTaskStatus: (p: Id, id: Id, body: { status: ServiceStatus; completion_percentage?: number } & Versioned) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
   updateTaskPriority: (p: Id, id: Id, priority: string, version?: number) =>
     http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),
   updateTaskDueDate: (p: Id, id: Id, dueDate: string | null, version?: number) =>

@@ -40,8 +40,7 @@ export const timeApi = {
   setTimer: async (p: Id, body: { task_id?: number; running?: boolean }): Promise<ServiceTimer> =>
     (await replyData('setTimer', http.sendJson('PUT', `${base(p)}/timer`, body), 'Failed to change the timer')).timer,
   resetTimer: async (p: Id): Promise<ServiceTimer> =>
-    (await replyData('resetTimer', http.request(`${base(p)}/timer`, { method: 'DELETE' }), 'Failed to reset the timer'))
-      .timer,
+    (await replyData('resetTimer', http.request(`${base(p)}/timer`, { method: 'DELETE' }), 'Failed to reset the timer')).timer,
   /** Books the timer's time as one entry and clears the timer. */
   saveTimer: async (p: Id, note = ''): Promise<TimeEntry> =>
     (await replyData('saveTimer', http.sendJson('POST', `${base(p)}/timer/save`, { note }), 'Failed to save time')).entry,
@@ -63,8 +62,7 @@ export const timeApi = {
       )
     ).entries,
   addEntry: async (p: Id, body: EntryBody): Promise<TimeEntry> =>
-    (await replyData('createTimeEntry', http.sendJson('POST', `${base(p)}/time-entries`, body), 'Failed to book time'))
-      .entry,
+    (await replyData('createTimeEntry', http.sendJson('POST', `${base(p)}/time-entries`, body), 'Failed to book time')).entry,
   updateEntry: async (p: Id, id: Id, body: EntryBody): Promise<TimeEntry> =>
     (
       await replyData(

@@ -332,3 +332,18 @@ export function withCollaborators(task: BoardTask, collaborators: Collaborator[]
     assigneeInitials: initials(collaborators[0]?.name),
   };
 }
+
+/**
+ * What the inline due-date field saves when its text becomes `value`: a date only once it is
+ * complete, real and within 1900–2199 (a date field typed digit by digit passes through years
+ * such as 0002 and 0020), and only when it differs from the stored one; undefined sends nothing.
+ * Clearing is saved when the field is left empty (`leaving`), never while typing.
+ */
+export function dueDateToSave(value: string, stored: string | undefined, leaving = false): string | null | undefined {
+  const text = value.trim();
+  if (!text) return leaving && stored ? null : undefined;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text) || !parseLocalDate(text)) return undefined;
+  const year = Number(text.slice(0, 4));
+  if (year < 1900 || year > 2199) return undefined;
+  return text === stored ? undefined : text;
+}

@@ -98,7 +98,7 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     }
   };
 
-  const changeDueDate = async (task: BoardTask, dueDate: string) => {
+  const changeDueDate = async (task: BoardTask, dueDate: string | null) => {
     if (portfolioId === undefined) return;
     replace(task.id, (t) => ({ ...t, dueDate: dueDate || undefined }));
     try {

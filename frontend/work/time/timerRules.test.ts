@@ -1,13 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  INITIAL_TIMER,
-  alertDue,
-  elapsedSeconds,
-  formatElapsed,
-  timerKey,
-  timerReducer,
-  type TimerState,
-} from './timerRules';
+import { INITIAL_TIMER, alertDue, elapsedSeconds, formatElapsed, timerKey, timerReducer, type TimerState } from './timerRules';
 
 const at = (h: number, m = 0, s = 0) => Date.UTC(2025, 0, 1, h, m, s);
 

@@ -137,4 +137,3 @@ export function alertDue(state: TimerState, now: number): string | null {
   if (state.mode === 'countdown') return isRunning(state) && state.countdownTotal - elapsed <= 0 ? 'Countdown finished' : null;
   return state.alarmAtSeconds !== null && elapsed >= state.alarmAtSeconds ? 'Timer reached' : null;
 }
-
