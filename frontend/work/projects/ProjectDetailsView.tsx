@@ -10,7 +10,15 @@ import { Badge, ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback'
 import { readProject, readTaskRecords, workApi } from '../api';
 import ProjectEditCard from './ProjectEditCard';
 import ProjectOverview from './ProjectOverview';
-import { capitalise, isProjectOverdue, projectBody, projectToForm, readProgress, type ProjectForm } from './projectRules';
+import {
+  capitalise,
+  isProjectOverdue,
+  projectBody,
+  projectFormProblem,
+  projectToForm,
+  readProgress,
+  type ProjectForm,
+} from './projectRules';
 import { useClients, useEmployees } from '../tasks/useChoices';
 
 export default function ProjectDetailsView() {
@@ -85,6 +93,11 @@ export default function ProjectDetailsView() {
     setForm(projectToForm(p));
   };
   const submit = async () => {
+    const problem = projectFormProblem(form);
+    if (problem) {
+      setMessage({ error: problem });
+      return;
+    }
     setMessage({});
     const result = await save.run(form, p.version);
     if (result.ok) {
@@ -93,8 +106,11 @@ export default function ProjectDetailsView() {
       project.reload();
     } else if (result.error !== undefined) {
       // Changed elsewhere: the form stays open with what was typed.
-      const stale = isStaleVersion(result.error);
-      setMessage({ error: stale ? errorMessage(result.error, 'Failed to update project') : 'Failed to update project' });
+      // Changed elsewhere, or refused for a reason (dates, budget): the service's own words.
+      const why = errorMessage(result.error, '');
+      setMessage({
+        error: isStaleVersion(result.error) ? why : why ? `Failed to update project: ${why}` : 'Failed to update project',
+      });
     }
   };
   const progress = editing ? readProgress(form.progress) : (p.progress_percentage ?? 0);

@@ -2,7 +2,14 @@ import { describe, expect, it } from 'vitest';
 import type { ClientRect, CollisionDetection } from '@dnd-kit/core';
 import { columnUnderPointer } from './boardDrop';
 
-const rect = (left: number, width: number): ClientRect => ({ left, width, top: 0, height: 600, right: left + width, bottom: 600 });
+const rect = (left: number, width: number): ClientRect => ({
+  left,
+  width,
+  top: 0,
+  height: 600,
+  right: left + width,
+  bottom: 600,
+});
 
 // Three columns 300 px wide; the dragged card (280 px) mostly covers "cancelled" while the
 // pointer, near the card's left edge, is still over "completed".
