@@ -78,7 +78,8 @@ export const timeApi = {
       'Time entry deleted',
     ),
 
-  getWeek: async (p: Id, date: string, userId?: Id): Promise<Timesheet> =>
+  /** The week holding `date` (today in Johannesburg, as the service counts it, when none). */
+  getWeek: async (p: Id, date?: string, userId?: Id): Promise<Timesheet> =>
     (
       await replyData(
         'getTimesheetWeek',
