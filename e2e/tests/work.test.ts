@@ -1,8 +1,9 @@
 // Projects, tasks and the time tracker through the UI: a project for a client with a manager,
 // tasks moved across the board by mouse and by keyboard, the calendar, a cleared due date, and
-// tracked time booked onto a task. Every change is checked again after a reload.
+// the service's timer shared by two tabs and saved once. Every change is checked again after a reload.
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expectNoSeriousA11yViolations } from '../harness/a11y';
+import { expect, signInThroughUi, test } from '../harness/fixtures';
 
 function localDate(d = new Date()): string {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -17,7 +18,7 @@ async function openEdit(page: Page, title: string) {
   return page.getByRole('dialog', { name: 'Edit Task' });
 }
 
-test('a project for a client, tasks across the board, the calendar and booked time', async ({ signedIn, service }) => {
+test('a project for a client, tasks across the board, the calendar and booked time', async ({ signedIn, service, browser }) => {
   const { page, session } = signedIn;
   const token = session.tokens.access_token;
   const base = `/portfolios/${session.portfolio.id}`;
@@ -113,26 +114,39 @@ test('a project for a client, tasks across the board, the calendar and booked ti
   await page.reload();
   await expect(card(page, 'Draft homepage')).toContainText('Due: No date');
 
-  // The stopwatch: started, left running for half an hour (its start moved back), booked.
+  // The stopwatch runs on the service: started here, it shows running in a second tab, which
+  // saves it; this tab's save then finds nothing left and books nothing twice.
   await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
   const tracker = page.getByRole('region', { name: 'Time Tracker' });
   await tracker.getByLabel('Select task').selectOption({ label: 'Draft homepage' });
   await tracker.getByRole('button', { name: 'Start' }).click();
   await expect(tracker.getByRole('button', { name: 'Pause' })).toBeVisible();
-  const key = `vessra.tasks.timer.${session.portfolio.id}`;
-  await page.evaluate((k) => {
-    const timer = JSON.parse(localStorage.getItem(k) ?? '{}');
-    timer.startedAt -= 30 * 60 * 1000;
-    localStorage.setItem(k, JSON.stringify(timer));
-  }, key);
-  await page.reload();
-  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
-  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText(/^00:30:0\d$/);
+  await expect(tracker.getByTestId('tracker-elapsed')).not.toHaveText('00:00:00');
+
+  const other = await browser.newContext();
+  const tabB = await other.newPage();
+  await tabB.goto('/login');
+  await signInThroughUi(tabB, signedIn.user.email, signedIn.user.password);
+  await tabB.goto('/tasks');
+  await tabB.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  const trackerB = tabB.getByRole('region', { name: 'Time Tracker' });
+  await expect(trackerB.getByRole('button', { name: 'Pause' })).toBeVisible();
+  await expect(trackerB.getByLabel('Select task')).toHaveValue(/\d+/);
+  await expect(trackerB.getByTestId('tracker-elapsed')).not.toHaveText('00:00:00');
+  await expectNoSeriousA11yViolations(tabB, 'time tracker running in a second tab');
+  await trackerB.getByRole('button', { name: 'Save' }).click();
+  await expect(tabB.getByText('Time saved to task')).toBeVisible();
+  await expect(trackerB.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  await other.close();
+
   await tracker.getByRole('button', { name: 'Save' }).click();
-  await expect(page.getByText('Time saved to task')).toBeVisible();
+  await expect(page.getByText('Failed to save time')).toBeVisible();
   await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  const entries = await service.api.expectOk('GET', `${base}/time-entries`, undefined, token);
+  expect((entries.data as { entries: unknown[] }).entries).toHaveLength(1);
 
   await page.reload();
-  edit = await openEdit(page, 'Draft homepage');
-  await expect(edit.getByLabel('Actual Hours')).toHaveValue('0.5');
+  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  await expect(tracker.getByRole('button', { name: 'Start' })).toBeVisible();
 });
