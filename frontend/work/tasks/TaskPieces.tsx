@@ -66,7 +66,7 @@ export function PriorityMenu({ task, onChange }: { task: BoardTask; onChange: (p
     <Menu>
       <MenuTrigger asChild>
         <button type="button" aria-label={`Priority of ${task.title}: ${task.priority}`}>
-          <Badge tone={task.priority === 'urgent' || task.priority === 'high' ? 'primary' : 'muted'}>{task.priority}</Badge>
+          <Badge tone={task.priority === 'urgent' || task.priority === 'high' ? 'primary' : 'neutral'}>{task.priority}</Badge>
         </button>
       </MenuTrigger>
       <MenuContent>
