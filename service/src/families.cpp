@@ -58,8 +58,10 @@ const std::vector<Family>& families() {
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
       {"time",
-       {registerTimeRoutes},
-       {{"0029_time_entries", timeEntriesSchema()}, {"0029b_billing_rates", billingRatesSchema()}},
+       {registerTimeRoutes, registerRecurringTaskRoutes},
+       {{"0029_time_entries", timeEntriesSchema()},
+        {"0029b_billing_rates", billingRatesSchema()},
+        {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
   };
   return list;

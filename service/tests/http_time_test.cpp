@@ -1,6 +1,7 @@
 // Booked time over HTTP: entries from several places all count, the one running timer per
 // member that a second window cannot book twice, weekly locks, invoicing unbilled time once,
 // reports, and the project dates that must be in order.
+#include "core/calendar.hpp"
 #include "support/fixture.hpp"
 
 namespace vessra::test {
@@ -250,6 +251,30 @@ TEST_F(TimeTest, AProjectEndsNoEarlierThanItStartsAndItsProgressFollowsItsTasks)
           a.token, "task");
   // (100 + 25) / 2 = 62.5, rounded half-up.
   EXPECT_EQ(s.get(path, a.token).body["data"]["project"]["progress_percentage"], 63);
+}
+
+TEST_F(TimeTest, ARecurringTaskIsMadeOncePerPeriodAcrossRestarts) {
+  std::string month = calendar::today().substr(0, 7);
+  ServiceProcess s;
+  Business a = signUp(s, "a@example.com", "A Co");
+  // Due on the 1st of this month: this month's task is there now, next month's not yet.
+  auto made =
+      s.post(a.base() + "/task-recurrences",
+             {{"title", "Submit EMP201"}, {"day_of_month", 1}, {"first_period", month}, {"lead_days", 0}}, a.token);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  EXPECT_EQ(made.body["data"]["recurrence"]["current_period"], month);
+  EXPECT_EQ(s.post(a.base() + "/task-recurrences", {{"title", "VAT201"}, {"day_of_month", 32}}, a.token).status, 422);
+  s.get(a.base() + "/tasks", a.token);
+
+  // A second start on the same database (a restart) lists the same one task.
+  ServiceProcess again({{}, {"--db", s.database(), "--data", s.dataDir().string()}});
+  auto listed = again.get(a.base() + "/tasks", a.token);
+  ASSERT_EQ(listed.status, 200) << listed.raw;
+  json tasks = listed.body["data"]["tasks"];
+  ASSERT_EQ(tasks.size(), 1u) << tasks.dump();
+  EXPECT_EQ(tasks[0]["title"], "Submit EMP201 (" + month + ")");
+  EXPECT_EQ(tasks[0]["due_date"], month + "-01");
+  EXPECT_EQ(s.get(a.base() + "/tasks", a.token).body["data"]["tasks"].size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/money.hpp"
+#include "domain/recurring_tasks.hpp"
 #include "domain/tasks.hpp"
 #include "domain/wire.hpp"
 #include "http/decimal_field.hpp"
@@ -93,6 +95,11 @@ void saveFields(RequestContext& ctx, std::int64_t id, const tasks::TaskFields& f
 }
 
 void listTasks(RequestContext& ctx) {
+  // Recurring tasks whose period has come appear with the list (looked for first in a read).
+  std::string today = calendar::today();
+  if (ctx.app.store->read(
+          [&](soci::session& sql) { return recurring_tasks::makeDueTasks(sql, ctx.portfolioId, today, true); }) > 0)
+    ctx.app.store->write([&](soci::session& sql) { recurring_tasks::makeDueTasks(sql, ctx.portfolioId, today); });
   auto list = ctx.app.store->read([&](soci::session& sql) { return tasks::list(sql, ctx.portfolioId); });
   ctx.ok(wire::listReply("tasks", list), "Tasks retrieved");
 }

@@ -41,6 +41,7 @@ std::vector<std::string> accessSchema();           // confidential reading keys,
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
 std::vector<std::string> timeEntriesSchema();      // time entries, running timers, locked weeks
 std::vector<std::string> billingRatesSchema();     // hourly rates of projects, tasks and clients
+std::vector<std::string> recurringTasksSchema();   // tasks made once per period
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();
