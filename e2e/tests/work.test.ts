@@ -150,3 +150,26 @@ test('a project for a client, tasks across the board, the calendar and booked ti
   await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
   await expect(tracker.getByRole('button', { name: 'Start' })).toBeVisible();
 });
+
+test('a recurring task appears once for its period, also after reloads', async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.goto('/tasks?view=board');
+  await page.getByRole('button', { name: 'Recurring Tasks' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Recurring Tasks' });
+  await expect(dialog.getByText('No recurring tasks yet')).toBeVisible();
+  await dialog.getByLabel('Task', { exact: true }).fill('Submit EMP201');
+  await dialog.getByLabel('Due on day').fill('1');
+  await dialog.getByLabel('Show days ahead').fill('0');
+  await dialog.getByRole('button', { name: 'Add recurring task' }).click();
+  await expect(dialog.getByRole('list', { name: 'Recurring tasks' })).toContainText('Submit EMP201 — Every month on day 1');
+  await expectNoSeriousA11yViolations(page, 'recurring tasks dialog');
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+
+  // This month's task is on the board once, whatever the number of loads.
+  const made = card(page, 'Submit EMP201 (');
+  await expect(made).toHaveCount(1);
+  await page.reload();
+  await page.reload();
+  await expect(column(page, 'todo').getByText(/^Submit EMP201 \(\d{4}-\d{2}\)$/)).toHaveCount(1);
+});

@@ -388,6 +388,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/task-recurrences": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTaskRecurrences"];
+        put?: never;
+        post: operations["createTaskRecurrence"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1034,6 +1050,41 @@ export interface components {
             errors: null;
             data: {
                 report: components["schemas"]["TimeReport"];
+            };
+        };
+        TaskRecurrence: {
+            id: number;
+            portfolio_id: number;
+            project_id: number | null;
+            title: string;
+            description: string;
+            priority: string;
+            interval_months: number;
+            day_of_month: number;
+            first_period: string;
+            lead_days: number;
+            active: boolean;
+            /** @description The period (YYYY-MM) whose task exists by today; null before the first one is due to appear. */
+            current_period: string | null;
+            current_due_date: string | null;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        TaskRecurrenceReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurrence: components["schemas"]["TaskRecurrence"];
+            };
+        };
+        TaskRecurrenceListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurrences: components["schemas"]["TaskRecurrence"][];
             };
         };
     };
@@ -1848,6 +1899,50 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TimeReportReply"];
+                };
+            };
+        };
+    };
+    listTaskRecurrences: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskRecurrenceListReply"];
+                };
+            };
+        };
+    };
+    createTaskRecurrence: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskRecurrenceReply"];
                 };
             };
         };
