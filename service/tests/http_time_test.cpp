@@ -2,6 +2,10 @@
 // member that a second window cannot book twice, weekly locks, invoicing unbilled time once,
 // reports, and the project dates that must be in order.
 #include "core/calendar.hpp"
+#include "domain/tasks.hpp"
+#include "domain/time_entries.hpp"
+#include "families.hpp"
+#include "store/migrations.hpp"
 #include "support/fixture.hpp"
 
 namespace vessra::test {
@@ -275,6 +279,36 @@ TEST_F(TimeTest, ARecurringTaskIsMadeOncePerPeriodAcrossRestarts) {
   EXPECT_EQ(tasks[0]["title"], "Submit EMP201 (" + month + ")");
   EXPECT_EQ(tasks[0]["due_date"], month + "-01");
   EXPECT_EQ(s.get(a.base() + "/tasks", a.token).body["data"]["tasks"].size(), 1u);
+}
+
+// Hours booked before time entries existed become one entry per task, and the task's hours stay.
+TEST_F(TimeTest, HoursBookedBeforeTimeEntriesAreKeptAsEntries) {
+  auto folder = makeTempDir("vessra-time-upgrade");
+  Store store((folder / "old.db").string(), 1);
+  std::vector<Migration> before;
+  for (const auto& m : migrations()) {
+    if (m.name == "0029_time_entries") break;
+    before.push_back(m);
+  }
+  store.migrate(before);
+  store.write([](soci::session& sql) {
+    sql << "INSERT INTO users (id, email, created_at, updated_at) VALUES (1, 'a@example.com', 'x', 'x')";
+    sql << "INSERT INTO portfolios (id, name, created_at, updated_at) VALUES (1, 'A Co', 'x', 'x')";
+    sql << "INSERT INTO tasks (id, portfolio_id, title, actual_hundredths, created_by, created_at, updated_at)"
+           " VALUES (1, 1, 'Booked', 150, 1, '2026-11-30T23:00:00Z', '2026-12-01T08:00:00Z')";
+    sql << "INSERT INTO tasks (id, portfolio_id, title, created_at, updated_at) VALUES (2, 1, 'Idle', 'x', 'x')";
+  });
+  store.migrate(migrations());
+  store.read([](soci::session& sql) {
+    EXPECT_EQ(tasks::require(sql, 1, 1).actualHundredths(), 150);
+    EXPECT_EQ(tasks::require(sql, 1, 2).actualHundredths(), 0);
+    auto entries = time_entries::list(sql, 1, {});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].seconds, 5400);
+    EXPECT_EQ(entries[0].userId, 1);
+    EXPECT_EQ(entries[0].workDate, "2026-12-01");
+  });
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
