@@ -105,8 +105,9 @@ export const timeApi = {
         'Failed to load the time report',
       )
     ).report,
-  reportCsvPath: (p: Id, group: ReportGroup, from?: string, to?: string) =>
-    withQuery(`${base(p)}/time-reports`, { group, from, to, format: 'csv' }),
+  /** The report as a file the browser saves: CSV or PDF. */
+  reportFilePath: (p: Id, format: 'csv' | 'pdf', group: ReportGroup, from?: string, to?: string) =>
+    withQuery(`${base(p)}/time-reports`, { group, from, to, format }),
 
   invoiceEntries: async (p: Id, entryIds: number[]): Promise<BilledInvoice> =>
     (

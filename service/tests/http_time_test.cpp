@@ -222,6 +222,9 @@ TEST_F(TimeTest, UnbilledTimeBecomesOneDraftInvoiceOnce) {
   auto csv = s.get(a.base() + "/time-reports?group=client&format=csv", a.token);
   EXPECT_NE(csv.raw.find("\"Acme\",1.75,0.00,900.00"), std::string::npos) << csv.raw;
   EXPECT_EQ(s.get(a.base() + "/time-reports?group=planet", a.token).status, 422);
+  auto pdf = s.get(a.base() + "/time-reports?group=employee&format=pdf", a.token);
+  EXPECT_EQ(pdf.status, 200);
+  EXPECT_EQ(pdf.raw.rfind("%PDF-", 0), 0u);
 
   // A client's own rate bills time on a project that names none.
   json other =

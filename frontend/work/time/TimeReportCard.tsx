@@ -23,10 +23,10 @@ export default function TimeReportCard() {
     () => timeApi.report(requireId(), group, from || undefined, to || undefined),
     { errorMessage: 'Failed to load the time report' },
   );
-  const download = async () => {
+  const download = async (format: 'csv' | 'pdf') => {
     try {
-      const blob = await http.download(timeApi.reportCsvPath(requireId(), group, from || undefined, to || undefined));
-      saveFile(`time-by-${group}.csv`, blob);
+      const blob = await http.download(timeApi.reportFilePath(requireId(), format, group, from || undefined, to || undefined));
+      saveFile(`time-by-${group}.${format}`, blob);
     } catch (error) {
       toast({ title: 'Failed to download the report', description: errorMessage(error, ''), variant: 'destructive' });
     }
@@ -61,8 +61,11 @@ export default function TimeReportCard() {
           <Field label="To" htmlFor="report-to">
             <Input id="report-to" type="date" value={to} onChange={(e) => setTo(e.target.value)} />
           </Field>
-          <Button variant="outline" onClick={() => void download()}>
+          <Button variant="outline" onClick={() => void download('csv')}>
             Download CSV
+          </Button>
+          <Button variant="outline" onClick={() => void download('pdf')}>
+            Download PDF
           </Button>
         </div>
       </CardHeader>

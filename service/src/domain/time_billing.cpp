@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/calendar.hpp"
+#include "core/html_escape.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/time_entries.hpp"
@@ -216,6 +217,27 @@ std::string reportCsv(const json& report) {
            "\r\n";
   }
   return out;
+}
+
+pdf::Document reportDocument(const json& report) {
+  auto text = [](const json& v) { return v.is_null() ? std::string() : escapeHtml(v.get<std::string>()); };
+  pdf::Document doc;
+  doc.title = "Booked time by " + report["group"].get<std::string>();
+  doc.stamp = "Period: " + (report["from"].is_null() ? std::string("the beginning") : text(report["from"])) + " to " +
+              (report["to"].is_null() ? std::string("today") : text(report["to"]));
+  std::string html =
+      "<table><tr><th>Name</th><th>Hours</th><th>Unbilled hours</th><th>Billed (R)</th><th>Budget (R)</th>"
+      "<th>Budget used</th></tr>";
+  for (const auto& r : report["rows"])
+    html += "<tr><td>" + text(r["name"]) + "</td><td>" + text(r["hours"]) + "</td><td>" + text(r["unbilled_hours"]) +
+            "</td><td>" + text(r["billed_amount"]) + "</td><td>" + text(r["budget"]) + "</td><td>" +
+            (r["budget_used_percent"].is_null() ? std::string()
+                                                : std::to_string(r["budget_used_percent"].get<long long>()) + "%") +
+            "</td></tr>";
+  html +=
+      "</table><p>Total " + text(report["total_hours"]) + " hours, billed R " + text(report["total_billed"]) + ".</p>";
+  doc.bodyHtml = html;
+  return doc;
 }
 
 }  // namespace vessra::time_billing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "domain/invoices.hpp"
+#include "domain/printed_document.hpp"
 
 namespace vessra::time_billing {
 
@@ -41,5 +42,7 @@ inline const std::vector<std::string>& reportGroups() {
 json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& query);
 // The same rows as CSV (one header line; formula-leading cells quoted harmless).
 std::string reportCsv(const json& report);
+// The same rows as a printed page: a table under a title naming the grouping and the period.
+pdf::Document reportDocument(const json& report);
 
 }  // namespace vessra::time_billing

@@ -10,6 +10,7 @@
 #include "domain/time_entries.hpp"
 #include "domain/wire.hpp"
 #include "http/decimal_field.hpp"
+#include "pdf/document_pdf.hpp"
 #include "routes/projects.hpp"
 #include "routes/versions.hpp"
 
@@ -169,6 +170,12 @@ void timeReport(RequestContext& ctx) {
   if (ctx.query("format") == "csv") {
     ctx.res.set_header("Content-Disposition", "attachment; filename=\"time-by-" + q.group + ".csv\"");
     ctx.res.set_content(time_billing::reportCsv(report), "text/csv; charset=utf-8");
+    return;
+  }
+  if (ctx.query("format") == "pdf") {
+    ctx.res.set_header("Content-Disposition", "attachment; filename=\"time-by-" + q.group + ".pdf\"");
+    ctx.res.set_content(pdf::documentPdf(time_billing::reportDocument(report), ctx.app.config.dataDir),
+                        "application/pdf");
     return;
   }
   ctx.ok({{"report", report}}, "Time report retrieved");
