@@ -216,6 +216,7 @@ TEST_F(TimeTest, UnbilledTimeBecomesOneDraftInvoiceOnce) {
   json audit = report["rows"][1]["name"] == "Audit" ? report["rows"][1] : report["rows"][0];
   EXPECT_EQ(audit["hours"], "1.75");
   EXPECT_EQ(audit["billed_amount"], "900.00");
+  EXPECT_EQ(audit["actual_amount"], "900.00");
   EXPECT_EQ(audit["budget"], "2000.00");
   EXPECT_EQ(audit["budget_used_percent"], 45);
   EXPECT_EQ(report["total_hours"], "2.75");
@@ -234,6 +235,9 @@ TEST_F(TimeTest, UnbilledTimeBecomesOneDraftInvoiceOnce) {
   EXPECT_EQ(s.post(a.base() + "/time-entries/invoice", {{"entry_ids", {e4["id"]}}}, a.token).status, 422);
   auto rate = put(s, a.base() + "/clients/" + client["id"].dump() + "/hourly-rate", {{"hourly_rate", "300"}}, a.token);
   EXPECT_EQ(rate.body["data"]["hourly_rate"], "300.00") << rate.raw;
+  // Unbilled time counts at its rate today: 2 h at R300.
+  json byProject = s.get(a.base() + "/time-reports?group=project", a.token).body["data"]["report"];
+  EXPECT_EQ(byProject["total_actual"], "1500.00") << byProject.dump();
   auto byClientRate = s.post(a.base() + "/time-entries/invoice", {{"entry_ids", {e4["id"]}}}, a.token);
   ASSERT_EQ(byClientRate.status, 201) << byClientRate.raw;
   EXPECT_EQ(byClientRate.body["data"]["invoice"]["subtotal"], "600.00");

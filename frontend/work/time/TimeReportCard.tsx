@@ -12,7 +12,10 @@ import { timeApi, type ReportGroup, type TimeReport } from '../timeApi';
 
 type Row = TimeReport['rows'][number];
 
-/** Booked time by project, client or member over a period, with billed amounts against budgets. */
+/**
+ * Booked time by project, client or member over a period: billed amounts, the actual value (billed
+ * time as billed, unbilled time at its rate) and the share of each project's budget it uses.
+ */
 export default function TimeReportCard() {
   const { portfolioId, requireId } = usePortfolioScope();
   const [group, setGroup] = useState<ReportGroup>('project');
@@ -36,6 +39,7 @@ export default function TimeReportCard() {
     { header: 'Hours', cell: (r: Row) => r.hours, sortValue: (r: Row) => Number(r.hours), className: 'text-right' },
     { header: 'Unbilled hours', cell: (r: Row) => r.unbilled_hours, className: 'text-right' },
     { header: 'Billed', cell: (r: Row) => formatMoney(r.billed_amount), className: 'text-right' },
+    { header: 'Actual', cell: (r: Row) => formatMoney(r.actual_amount), className: 'text-right' },
     { header: 'Budget', cell: (r: Row) => (r.budget === null ? '—' : formatMoney(r.budget)), className: 'text-right' },
     {
       header: 'Budget used',
@@ -81,7 +85,8 @@ export default function TimeReportCard() {
         />
         {report.data ? (
           <p className="mt-2 text-sm text-muted-foreground">
-            Total {report.data.total_hours} hours, billed {formatMoney(report.data.total_billed)}
+            Total {report.data.total_hours} hours, billed {formatMoney(report.data.total_billed)}, actual{' '}
+            {formatMoney(report.data.total_actual)}
           </p>
         ) : null}
       </CardContent>

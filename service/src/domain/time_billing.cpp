@@ -56,6 +56,25 @@ std::string nextInvoiceNumber(soci::session& sql, std::int64_t portfolioId) {
   }
 }
 
+// Each task's billing rate in cents an hour (its own, its project's, its client's); tasks with
+// none are left out.
+std::map<std::int64_t, std::int64_t> taskRates(soci::session& sql, std::int64_t portfolioId) {
+  std::map<std::int64_t, std::int64_t> out;
+  std::vector<SqlSlot> into(4);
+  for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT t.id, t.hourly_rate_cents, p.hourly_rate_cents, cr.hourly_rate_cents FROM tasks t"
+             " LEFT JOIN projects p ON p.id = t.project_id AND p.portfolio_id = t.portfolio_id"
+             " LEFT JOIN client_rates cr ON cr.client_id = p.client_id AND cr.portfolio_id = p.portfolio_id"
+             " WHERE t.portfolio_id = :p",
+             {portfolioId}, into, [&] {
+               if (!into[1].isNull() && into[1].number > 0) out[into[0].number] = into[1].number;
+               else if (!into[2].isNull() && into[2].number > 0) out[into[0].number] = into[2].number;
+               else if (!into[3].isNull()) out[into[0].number] = into[3].number;
+             });
+  return out;
+}
+
 std::string csvCell(const std::string& text) {
   std::string cell = text;
   if (!cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos) cell = "'" + cell;
@@ -153,9 +172,10 @@ json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& q) 
   filter.from = q.from;
   filter.to = q.to;
   auto entries = time_entries::list(sql, portfolioId, filter);
+  auto rates = taskRates(sql, portfolioId);
   struct Row {
     std::string name;
-    std::int64_t seconds = 0, unbilledSeconds = 0, billedCents = 0;
+    std::int64_t seconds = 0, unbilledSeconds = 0, billedCents = 0, actualCents = 0;
     std::optional<std::int64_t> budgetCents;
   };
   std::map<std::string, Row> rows;
@@ -176,6 +196,10 @@ json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& q) 
     r.seconds += e.seconds;
     if (!e.invoiceId) r.unbilledSeconds += e.seconds;
     r.billedCents += e.billedCents;
+    // Actual: what billed time was billed at; unbilled time at today's rate (none: nothing).
+    auto rate = rates.find(e.taskId);
+    r.actualCents +=
+        e.invoiceId ? e.billedCents : (rate == rates.end() ? 0 : (e.seconds * rate->second * 2 + 3600) / 7200);
   }
   if (q.group == "project")
     for (auto& [key, r] : rows)
@@ -183,19 +207,21 @@ json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& q) 
         r.budgetCents = selectNumber(sql, "SELECT budget_cents FROM projects WHERE id = :id AND portfolio_id = :p",
                                      {std::stoll(key), portfolioId});
   json out = json::array();
-  std::int64_t totalSeconds = 0, totalBilled = 0;
+  std::int64_t totalSeconds = 0, totalBilled = 0, totalActual = 0;
   for (const auto& [key, r] : rows) {
     totalSeconds += r.seconds;
     totalBilled += r.billedCents;
+    totalActual += r.actualCents;
     json row = {{"key", key.empty() ? json(nullptr) : json(std::stoll(key))},
                 {"name", r.name},
                 {"seconds", r.seconds},
                 {"hours", money::formatScaled((r.seconds * 100 + 1800) / 3600, 2)},
                 {"unbilled_hours", money::formatScaled((r.unbilledSeconds * 100 + 1800) / 3600, 2)},
                 {"billed_amount", money::centsText(r.billedCents)},
+                {"actual_amount", money::centsText(r.actualCents)},
                 {"budget", r.budgetCents ? json(money::centsText(*r.budgetCents)) : json(nullptr)},
                 {"budget_used_percent", r.budgetCents && *r.budgetCents > 0
-                                            ? json((r.billedCents * 100 + *r.budgetCents / 2) / *r.budgetCents)
+                                            ? json((r.actualCents * 100 + *r.budgetCents / 2) / *r.budgetCents)
                                             : json(nullptr)}};
     out.push_back(row);
   }
@@ -204,16 +230,17 @@ json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& q) 
           {"to", q.to ? json(*q.to) : json(nullptr)},
           {"rows", out},
           {"total_hours", money::formatScaled((totalSeconds * 100 + 1800) / 3600, 2)},
-          {"total_billed", money::centsText(totalBilled)}};
+          {"total_billed", money::centsText(totalBilled)},
+          {"total_actual", money::centsText(totalActual)}};
 }
 
 std::string reportCsv(const json& report) {
-  std::string out = "Name,Hours,Unbilled hours,Billed,Budget,Budget used %\r\n";
+  std::string out = "Name,Hours,Unbilled hours,Billed,Actual,Budget,Budget used %\r\n";
   for (const auto& r : report["rows"]) {
     out += csvCell(r["name"].get<std::string>()) + "," + r["hours"].get<std::string>() + "," +
            r["unbilled_hours"].get<std::string>() + "," + r["billed_amount"].get<std::string>() + "," +
-           (r["budget"].is_null() ? "" : r["budget"].get<std::string>()) + "," +
-           (r["budget_used_percent"].is_null() ? "" : std::to_string(r["budget_used_percent"].get<long long>())) +
+           r["actual_amount"].get<std::string>() + "," + (r["budget"].is_null() ? "" : r["budget"].get<std::string>()) +
+           "," + (r["budget_used_percent"].is_null() ? "" : std::to_string(r["budget_used_percent"].get<long long>())) +
            "\r\n";
   }
   return out;
@@ -226,11 +253,13 @@ pdf::Document reportDocument(const json& report) {
   doc.stamp = "Period: " + (report["from"].is_null() ? std::string("the beginning") : text(report["from"])) + " to " +
               (report["to"].is_null() ? std::string("today") : text(report["to"]));
   std::string html =
-      "<table><tr><th>Name</th><th>Hours</th><th>Unbilled hours</th><th>Billed (R)</th><th>Budget (R)</th>"
+      "<table><tr><th>Name</th><th>Hours</th><th>Unbilled hours</th><th>Billed (R)</th><th>Actual (R)</th>"
+      "<th>Budget (R)</th>"
       "<th>Budget used</th></tr>";
   for (const auto& r : report["rows"])
     html += "<tr><td>" + text(r["name"]) + "</td><td>" + text(r["hours"]) + "</td><td>" + text(r["unbilled_hours"]) +
-            "</td><td>" + text(r["billed_amount"]) + "</td><td>" + text(r["budget"]) + "</td><td>" +
+            "</td><td>" + text(r["billed_amount"]) + "</td><td>" + text(r["actual_amount"]) + "</td><td>" +
+            text(r["budget"]) + "</td><td>" +
             (r["budget_used_percent"].is_null() ? std::string()
                                                 : std::to_string(r["budget_used_percent"].get<long long>()) + "%") +
             "</td></tr>";

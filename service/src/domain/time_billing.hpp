@@ -37,8 +37,8 @@ inline const std::vector<std::string>& reportGroups() {
   static const std::vector<std::string> g = {"project", "client", "employee"};
   return g;
 }
-// Rows {key, name, seconds, hours, billed_amount, unbilled_seconds, budget, budget_used_percent}
-// and their totals; budget only for projects.
+// Rows {key, name, seconds, hours, unbilled_hours, billed_amount, actual_amount, budget,
+// budget_used_percent} and their totals; budget only for projects, set against the actual amount.
 json report(soci::session& sql, std::int64_t portfolioId, const ReportQuery& query);
 // The same rows as CSV (one header line; formula-leading cells quoted harmless).
 std::string reportCsv(const json& report);

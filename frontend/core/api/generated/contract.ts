@@ -1003,6 +1003,8 @@ export interface components {
             billed_amount: string;
             budget: string | null;
             budget_used_percent: number | null;
+            /** @description Billed time at what it was billed, unbilled time at its rate today; set against the budget. */
+            actual_amount: string;
         };
         TimeReport: {
             group: string;
@@ -1011,6 +1013,7 @@ export interface components {
             rows: components["schemas"]["TimeReportRow"][];
             total_hours: string;
             total_billed: string;
+            total_actual: string;
         };
         TimerReply: {
             success: boolean;
