@@ -249,8 +249,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["getTimesheetWeek"] = s.get(base + "/timesheets/week?date=2027-01-06", token);
   replies["invoiceTime"] = s.post(base + "/time-entries/invoice", {{"entry_ids", {entry["id"]}}}, token);
   replies["timeReport"] = s.get(base + "/time-reports?group=project", token);
-  replies["createTaskRecurrence"] = s.post(
-      base + "/task-recurrences", {{"title", "Submit EMP201"}, {"day_of_month", 7}, {"first_period", "2027-01"}}, token);
+  replies["createTaskRecurrence"] =
+      s.post(base + "/task-recurrences", {{"title", "Submit EMP201"}, {"day_of_month", 7}, {"first_period", "2027-01"}},
+             token);
   replies["listTaskRecurrences"] = s.get(base + "/task-recurrences", token);
 
   Validator validator(doc);
