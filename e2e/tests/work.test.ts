@@ -173,3 +173,43 @@ test('a recurring task appears once for its period, also after reloads', async (
   await page.reload();
   await expect(column(page, 'todo').getByText(/^Submit EMP201 \(\d{4}-\d{2}\)$/)).toHaveCount(1);
 });
+
+test('typing a due date saves it once; a project cannot end before it starts', async ({ signedIn, service }) => {
+  const { page, session } = signedIn;
+  const token = session.tokens.access_token;
+  const base = `/portfolios/${session.portfolio.id}`;
+  await service.api.expectOk('POST', `${base}/tasks`, { title: 'File VAT201', due_date: '2027-01-10' }, token);
+  const dueSaves: string[] = [];
+  page.on('request', (request) => {
+    if (request.method() === 'PATCH' && request.url().endsWith('/due-date')) dueSaves.push(request.postData() ?? '');
+  });
+  await page.goto('/tasks?view=board');
+  await card(page, 'File VAT201').getByRole('button', { name: /^Due:/ }).click();
+  const field = page.getByLabel('Due date of File VAT201');
+  await field.focus();
+  await page.keyboard.type('03152027'); // month, day, year as the date field takes them, digit by digit
+  await page.keyboard.press('Enter');
+  await expect.poll(() => dueSaves.length).toBe(1);
+  expect(JSON.parse(dueSaves[0]).due_date).toBe('2027-03-15');
+  await page.reload();
+  const stored = (await service.api.expectOk('GET', `${base}/tasks`, undefined, token)).data as {
+    tasks: { title: string; due_date: string | null }[];
+  };
+  expect(stored.tasks.find((t) => t.title === 'File VAT201')?.due_date).toBe('2027-03-15');
+
+  await page.goto('/projects');
+  await page.getByRole('button', { name: 'New Project' }).click();
+  const create = page.getByRole('dialog', { name: 'Create New Project' });
+  await create.getByLabel('Project Name *').fill('Backwards');
+  await create.getByRole('button', { name: 'Show Full' }).click();
+  await create.getByLabel('Start Date').fill('2027-03-01');
+  await create.getByLabel('End Date').fill('2027-02-01');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create.getByText('The end date may not be before the start date.')).toBeVisible();
+  await expectNoSeriousA11yViolations(page, 'project dialog refusing its dates');
+  await create.getByLabel('End Date').fill('2027-03-31');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create).toBeHidden();
+  await page.reload();
+  await expect(page.getByRole('link', { name: 'Backwards' })).toBeVisible();
+});

@@ -1,6 +1,6 @@
 // The small controls list, board and calendar share: avatars, the priority, assignee and
 // action menus, and the due date that turns into a date field.
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { MoreHorizontal } from 'lucide-react';
 import { Button, Input } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
@@ -160,18 +160,28 @@ export function ActionsMenu({ task, actions, short = false }: { task: BoardTask;
 }
 
 /**
- * The due date as text; clicking turns it into a date field. A complete, plausible date that
- * differs from the stored one is saved (once); leaving the field empty clears it.
+ * The due date as text; clicking turns it into a date field. What is typed is saved once: when
+ * the field is left or Enter pressed, or a second after the last change (a date chosen from the
+ * picker), and only a complete, plausible date that differs from the stored one; leaving the
+ * field empty clears it. Typing digit by digit passes through other complete dates (the month
+ * typed over an existing date is one): none of them is sent.
  */
 export function DueDate({ task, label, onChange }: { task: BoardTask; label: string; onChange: (date: string | null) => void }) {
   const [editing, setEditing] = useState(false);
   const sent = useRef<string | undefined>(task.dueDate);
+  const pending = useRef<number | undefined>(undefined);
   const offer = (value: string, leaving: boolean) => {
+    window.clearTimeout(pending.current);
     const next = dueDateToSave(value, sent.current, leaving);
     if (next === undefined) return;
     sent.current = next ?? undefined;
     onChange(next);
   };
+  const later = (value: string) => {
+    window.clearTimeout(pending.current);
+    pending.current = window.setTimeout(() => offer(value, false), 1000);
+  };
+  useEffect(() => () => window.clearTimeout(pending.current), []);
   if (editing)
     return (
       <Input
@@ -180,7 +190,7 @@ export function DueDate({ task, label, onChange }: { task: BoardTask; label: str
         className="h-8 w-40"
         autoFocus
         defaultValue={task.dueDate ?? ''}
-        onChange={(e) => offer(e.target.value, false)}
+        onChange={(e) => later(e.target.value)}
         onKeyDown={(e) => {
           if (e.key === 'Enter' || e.key === 'Escape') e.currentTarget.blur();
         }}
