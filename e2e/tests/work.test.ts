@@ -136,6 +136,11 @@ test('a project for a client, tasks across the board, the calendar and booked ti
   await expectNoSeriousA11yViolations(tabB, 'time tracker running in a second tab');
   await trackerB.getByRole('button', { name: 'Save' }).click();
   await expect(tabB.getByText('Time saved to task')).toBeVisible();
+  // The toast keeps clear of the tracker's buttons.
+  const toastBox = await tabB.getByText('Time saved to task').boundingBox();
+  const trackerBox = await trackerB.boundingBox();
+  if (!toastBox || !trackerBox) throw new Error('toast or tracker not laid out');
+  expect(toastBox.y + toastBox.height <= trackerBox.y || toastBox.y >= trackerBox.y + trackerBox.height).toBe(true);
   await expect(trackerB.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
   await other.close();
 
@@ -208,6 +213,11 @@ test('typing a due date saves it once; a project cannot end before it starts', a
   await expect(create.getByText('The end date may not be before the start date.')).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'project dialog refusing its dates');
   await create.getByLabel('End Date').fill('2027-03-31');
+  // A budget the service refuses says why.
+  await create.getByLabel('Budget').fill('2000000000');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create.getByText('Failed to create project: The budget must be between 0 and 1 000 000 000.')).toBeVisible();
+  await create.getByLabel('Budget').fill('15000');
   await create.getByRole('button', { name: 'Create Project' }).click();
   await expect(create).toBeHidden();
   await page.reload();
