@@ -232,6 +232,10 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   auto task =
       s.post(base + "/tasks", {{"title", "Fieldwork"}, {"project_id", project.body["data"]["project"]["id"]}}, token);
   json taskId = task.body["data"]["task"]["id"];
+  std::string projectId = project.body["data"]["project"]["id"].dump();
+  replies["listProjects"] = s.get(base + "/projects", token);
+  replies["getProject"] = s.get(base + "/projects/" + projectId, token);
+  replies["listTasks"] = s.get(base + "/tasks", token);
   replies["setTimer"] = s.send("PUT", base + "/timer", json{{"task_id", taskId}, {"running", true}}.dump(), token);
   replies["getTimer"] = s.get(base + "/timer", token);
   replies["resetTimer"] = s.del(base + "/timer", token);

@@ -7,7 +7,7 @@ import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
 import { Button } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback';
-import { readProject, readTaskRecords, workApi } from '../api';
+import { workApi } from '../api';
 import ProjectEditCard from './ProjectEditCard';
 import ProjectOverview from './ProjectOverview';
 import {
@@ -29,25 +29,12 @@ export default function ProjectDetailsView() {
   const portfolioId = currentPortfolio?.id;
   const ready = portfolioId !== undefined && projectId !== undefined;
 
-  const project = useResource(
-    ready
-      ? async () => {
-          const reply = await workApi.getProject(portfolioId, projectId).catch(() => null);
-          if (!isSuccess(reply)) throw new Error('Failed to load project');
-          const found = readProject(reply);
-          if (!found) throw new Error('Project data missing in response');
-          return found;
-        }
-      : null,
-    [portfolioId, projectId],
-    { errorMessage: 'Failed to load project' },
-  );
+  const project = useResource(ready ? () => workApi.projectRecord(portfolioId, projectId) : null, [portfolioId, projectId], {
+    errorMessage: 'Failed to load project',
+  });
   const tasks = useResource(
     ready && project.data
-      ? async () => {
-          const reply = await workApi.getTasks(portfolioId);
-          return isSuccess(reply) ? readTaskRecords(reply).filter((t) => String(t.project_id) === String(projectId)) : [];
-        }
+      ? async () => (await workApi.listTasks(portfolioId)).filter((t) => String(t.project_id) === String(projectId))
       : null,
     [portfolioId, projectId, project.data?.id],
   );

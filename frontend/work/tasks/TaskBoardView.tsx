@@ -7,7 +7,7 @@ import { Button, Input, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
-import { readList, readProjects, workApi } from '../api';
+import { readList, workApi } from '../api';
 import type { Project } from '../projects/projectRules';
 import TaskCreateDialog from './TaskCreateDialog';
 import TaskEditDialog from './TaskEditDialog';
@@ -29,12 +29,7 @@ export default function TaskBoardView() {
   const [prefs, setPrefs] = useBoardPrefs(portfolioId);
   const employees = useEmployees(portfolioId);
   const projectsResource = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => {
-          const reply = await workApi.getProjects(portfolioId);
-          return isSuccess(reply) ? readProjects(reply) : [];
-        },
+    portfolioId === undefined ? null : () => workApi.listProjects(portfolioId).catch(() => []),
     [portfolioId],
   );
   const usersResource = useResource(

@@ -1,10 +1,10 @@
 // The board's tasks and every change made to them. Changes show at once and a failed one
 // reloads the tasks, which puts back what the service holds.
 import { useCallback, useMemo, useState } from 'react';
-import { errorMessage, isStaleVersion, isSuccess, requireSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
-import { readTaskRecords, readTaskVersion, workApi } from '../api';
+import { readTaskVersion, workApi } from '../api';
 import {
   progressAfterDrop,
   statusLabel,
@@ -21,9 +21,7 @@ type Id = string | number;
 
 export function useTaskBoard(portfolioId: Id | undefined) {
   const resource = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readTaskRecords(requireSuccess(await workApi.getTasks(portfolioId), 'unsuccessful')).map(toBoardTask),
+    portfolioId === undefined ? null : async () => (await workApi.listTasks(portfolioId)).map((task) => toBoardTask(task)),
     [portfolioId],
     { errorMessage: 'Failed to fetch tasks' },
   );

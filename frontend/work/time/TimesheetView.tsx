@@ -37,8 +37,8 @@ export default function TimesheetView() {
     () => timeApi.getWeek(requireId(), week, shownMember || undefined),
     { errorMessage: 'Failed to load the timesheet' },
   );
-  const tasks = useEntity(portfolioId === undefined ? null : ['tasks', portfolioId, 'timesheet'], async () =>
-    readList<{ id: number; title: string }>(await workApi.getTasks(requireId()), 'tasks'),
+  const tasks = useEntity(portfolioId === undefined ? null : ['tasks', portfolioId, 'timesheet'], () =>
+    workApi.listTasks(requireId()),
   );
   const members = useEntity(portfolioId === undefined ? null : ['members', portfolioId, 'timesheet'], async () =>
     readList<Member>(await workApi.getPortfolioUsers(requireId()), 'users'),

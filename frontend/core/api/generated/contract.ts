@@ -404,6 +404,54 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/projects": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listProjects"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/projects/{project}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getProject"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTasks"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1088,6 +1136,93 @@ export interface components {
             errors: null;
             data: {
                 recurrences: components["schemas"]["TaskRecurrence"][];
+            };
+        };
+        Project: {
+            id: number;
+            portfolio_id: number;
+            name: string;
+            description: string;
+            status: string;
+            priority: string;
+            start_date: string | null;
+            end_date: string | null;
+            deadline: string | null;
+            client_id: number | null;
+            client_name: string;
+            manager_id: number | null;
+            project_manager_name: string;
+            budget: number;
+            notes: string;
+            /** @description From the tasks (a completed one counts 100, averaged half-up); the figure given when there are none. */
+            progress_percentage: number;
+            /** @description Decimal text, two places: the rate billed for the project's time. */
+            hourly_rate: string;
+            total_tasks: number;
+            completed_tasks: number;
+            pending_tasks: number;
+            overdue_tasks: number;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        TaskCollaborator: {
+            id: number;
+            name: string;
+            email: string;
+            profile: string;
+        };
+        Task: {
+            id: number;
+            portfolio_id: number;
+            project_id: number | null;
+            project_name: string;
+            assigned_to: number | null;
+            assigned_to_name: string;
+            title: string;
+            description: string;
+            status: string;
+            priority: string;
+            due_date: string | null;
+            estimated_hours: number;
+            /** @description The sum of the task's time entries; never written by a task save. */
+            actual_hours: number;
+            hourly_rate: string | null;
+            completion_percentage: number;
+            tags: string[];
+            collaborators: components["schemas"]["TaskCollaborator"][];
+            created_by: number | null;
+            created_by_name: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        ProjectListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                projects: components["schemas"]["Project"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        ProjectReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                project: components["schemas"]["Project"];
+            };
+        };
+        TaskListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                tasks: components["schemas"]["Task"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
             };
         };
     };
@@ -1946,6 +2081,73 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TaskRecurrenceReply"];
+                };
+            };
+        };
+    };
+    listProjects: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectListReply"];
+                };
+            };
+        };
+    };
+    getProject: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                project: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectReply"];
+                };
+            };
+        };
+    };
+    listTasks: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskListReply"];
                 };
             };
         };
