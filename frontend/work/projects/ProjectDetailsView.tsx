@@ -29,9 +29,17 @@ export default function ProjectDetailsView() {
   const portfolioId = currentPortfolio?.id;
   const ready = portfolioId !== undefined && projectId !== undefined;
 
-  const project = useResource(ready ? () => workApi.projectRecord(portfolioId, projectId) : null, [portfolioId, projectId], {
-    errorMessage: 'Failed to load project',
-  });
+  const project = useResource(
+    ready
+      ? () =>
+          workApi.projectRecord(portfolioId, projectId).catch(() => {
+            // The page says "Project not found" under the banner; the banner says what failed.
+            throw new Error('Failed to load project');
+          })
+      : null,
+    [portfolioId, projectId],
+    { errorMessage: 'Failed to load project' },
+  );
   const tasks = useResource(
     ready && project.data
       ? async () => (await workApi.listTasks(portfolioId)).filter((t) => String(t.project_id) === String(projectId))
