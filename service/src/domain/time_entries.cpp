@@ -268,10 +268,13 @@ Timer setTimer(soci::session& sql, std::int64_t portfolioId, std::int64_t userId
             " WHERE portfolio_id = :p AND user_id = :u",
             {nullable(task), started, now, portfolioId, userId});
   } else {
-    execute(sql,
-            "INSERT INTO running_timers (portfolio_id, user_id, task_id, started_at, base_seconds, updated_at)"
-            " VALUES (:p, :u, :t, :s, 0, :at)",
-            {portfolioId, userId, nullable(task), started, now});
+    // Two windows starting at once: the key lets one row in, and the other is told it runs.
+    long long inserted = execute(sql,
+                                 "INSERT INTO running_timers (portfolio_id, user_id, task_id, started_at, base_seconds,"
+                                 " updated_at) VALUES (:p, :u, :t, :s, 0, :at) ON CONFLICT DO NOTHING",
+                                 {portfolioId, userId, nullable(task), started, now});
+    if (inserted == 0)
+      throw ApiError(409, "The timer is already running (started in another window or on another device).");
   }
   return *timer(sql, portfolioId, userId);
 }
