@@ -158,6 +158,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
   { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
   { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
+  { name: 'timesheets', path: '/timesheets', ready: heading('Timesheets') },
   {
     name: 'dashboard',
     path: '/dashboard',

@@ -1,8 +1,9 @@
 // Projects, tasks and the time tracker through the UI: a project for a client with a manager,
 // tasks moved across the board by mouse and by keyboard, the calendar, a cleared due date, and
-// tracked time booked onto a task. Every change is checked again after a reload.
+// the service's timer shared by two tabs and saved once. Every change is checked again after a reload.
 import type { Page } from '@playwright/test';
-import { expect, test } from '../harness/fixtures';
+import { expectNoSeriousA11yViolations } from '../harness/a11y';
+import { expect, signInThroughUi, test } from '../harness/fixtures';
 
 function localDate(d = new Date()): string {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -17,7 +18,7 @@ async function openEdit(page: Page, title: string) {
   return page.getByRole('dialog', { name: 'Edit Task' });
 }
 
-test('a project for a client, tasks across the board, the calendar and booked time', async ({ signedIn, service }) => {
+test('a project for a client, tasks across the board, the calendar and booked time', async ({ signedIn, service, browser }) => {
   const { page, session } = signedIn;
   const token = session.tokens.access_token;
   const base = `/portfolios/${session.portfolio.id}`;
@@ -113,26 +114,112 @@ test('a project for a client, tasks across the board, the calendar and booked ti
   await page.reload();
   await expect(card(page, 'Draft homepage')).toContainText('Due: No date');
 
-  // The stopwatch: started, left running for half an hour (its start moved back), booked.
+  // The stopwatch runs on the service: started here, it shows running in a second tab, which
+  // saves it; this tab's save then finds nothing left and books nothing twice.
   await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
   const tracker = page.getByRole('region', { name: 'Time Tracker' });
   await tracker.getByLabel('Select task').selectOption({ label: 'Draft homepage' });
   await tracker.getByRole('button', { name: 'Start' }).click();
   await expect(tracker.getByRole('button', { name: 'Pause' })).toBeVisible();
-  const key = `vessra.tasks.timer.${session.portfolio.id}`;
-  await page.evaluate((k) => {
-    const timer = JSON.parse(localStorage.getItem(k) ?? '{}');
-    timer.startedAt -= 30 * 60 * 1000;
-    localStorage.setItem(k, JSON.stringify(timer));
-  }, key);
-  await page.reload();
-  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
-  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText(/^00:30:0\d$/);
+  await expect(tracker.getByTestId('tracker-elapsed')).not.toHaveText('00:00:00');
+
+  const other = await browser.newContext();
+  const tabB = await other.newPage();
+  await tabB.goto('/login');
+  await signInThroughUi(tabB, signedIn.user.email, signedIn.user.password);
+  await tabB.goto('/tasks');
+  await tabB.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  const trackerB = tabB.getByRole('region', { name: 'Time Tracker' });
+  await expect(trackerB.getByRole('button', { name: 'Pause' })).toBeVisible();
+  await expect(trackerB.getByLabel('Select task')).toHaveValue(/\d+/);
+  await expect(trackerB.getByTestId('tracker-elapsed')).not.toHaveText('00:00:00');
+  await expectNoSeriousA11yViolations(tabB, 'time tracker running in a second tab');
+  await trackerB.getByRole('button', { name: 'Save' }).click();
+  await expect(tabB.getByText('Time saved to task')).toBeVisible();
+  // The toast keeps clear of the tracker's buttons.
+  const toastBox = await tabB.getByText('Time saved to task').boundingBox();
+  const trackerBox = await trackerB.boundingBox();
+  if (!toastBox || !trackerBox) throw new Error('toast or tracker not laid out');
+  expect(toastBox.y + toastBox.height <= trackerBox.y || toastBox.y >= trackerBox.y + trackerBox.height).toBe(true);
+  await expect(trackerB.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  await other.close();
+
   await tracker.getByRole('button', { name: 'Save' }).click();
-  await expect(page.getByText('Time saved to task')).toBeVisible();
+  await expect(page.getByText('Failed to save time')).toBeVisible();
   await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  const entries = await service.api.expectOk('GET', `${base}/time-entries`, undefined, token);
+  expect((entries.data as { entries: unknown[] }).entries).toHaveLength(1);
 
   await page.reload();
-  edit = await openEdit(page, 'Draft homepage');
-  await expect(edit.getByLabel('Actual Hours')).toHaveValue('0.5');
+  await page.getByRole('button', { name: 'Expand Time Tracker' }).click();
+  await expect(tracker.getByTestId('tracker-elapsed')).toHaveText('00:00:00');
+  await expect(tracker.getByRole('button', { name: 'Start' })).toBeVisible();
+});
+
+test('a recurring task appears once for its period, also after reloads', async ({ signedIn }) => {
+  const { page } = signedIn;
+  await page.goto('/tasks?view=board');
+  await page.getByRole('button', { name: 'Recurring Tasks' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Recurring Tasks' });
+  await expect(dialog.getByText('No recurring tasks yet')).toBeVisible();
+  await dialog.getByLabel('Task', { exact: true }).fill('Submit EMP201');
+  await dialog.getByLabel('Due on day').fill('1');
+  await dialog.getByLabel('Show days ahead').fill('0');
+  await dialog.getByRole('button', { name: 'Add recurring task' }).click();
+  await expect(dialog.getByRole('list', { name: 'Recurring tasks' })).toContainText('Submit EMP201 — Every month on day 1');
+  await expectNoSeriousA11yViolations(page, 'recurring tasks dialog');
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+
+  // This month's task is on the board once, whatever the number of loads.
+  const made = card(page, 'Submit EMP201 (');
+  await expect(made).toHaveCount(1);
+  await page.reload();
+  await page.reload();
+  await expect(column(page, 'todo').getByText(/^Submit EMP201 \(\d{4}-\d{2}\)$/)).toHaveCount(1);
+});
+
+test('typing a due date saves it once; a project cannot end before it starts', async ({ signedIn, service }) => {
+  const { page, session } = signedIn;
+  const token = session.tokens.access_token;
+  const base = `/portfolios/${session.portfolio.id}`;
+  await service.api.expectOk('POST', `${base}/tasks`, { title: 'File VAT201', due_date: '2027-01-10' }, token);
+  const dueSaves: string[] = [];
+  page.on('request', (request) => {
+    if (request.method() === 'PATCH' && request.url().endsWith('/due-date')) dueSaves.push(request.postData() ?? '');
+  });
+  await page.goto('/tasks?view=board');
+  await card(page, 'File VAT201').getByRole('button', { name: /^Due:/ }).click();
+  const field = page.getByLabel('Due date of File VAT201');
+  await field.focus();
+  await page.keyboard.type('03152027'); // month, day, year as the date field takes them, digit by digit
+  await page.keyboard.press('Enter');
+  await expect.poll(() => dueSaves.length).toBe(1);
+  expect(JSON.parse(dueSaves[0]).due_date).toBe('2027-03-15');
+  await page.reload();
+  const stored = (await service.api.expectOk('GET', `${base}/tasks`, undefined, token)).data as {
+    tasks: { title: string; due_date: string | null }[];
+  };
+  expect(stored.tasks.find((t) => t.title === 'File VAT201')?.due_date).toBe('2027-03-15');
+
+  await page.goto('/projects');
+  await page.getByRole('button', { name: 'New Project' }).click();
+  const create = page.getByRole('dialog', { name: 'Create New Project' });
+  await create.getByLabel('Project Name *').fill('Backwards');
+  await create.getByRole('button', { name: 'Show Full' }).click();
+  await create.getByLabel('Start Date').fill('2027-03-01');
+  await create.getByLabel('End Date').fill('2027-02-01');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create.getByText('The end date may not be before the start date.')).toBeVisible();
+  await expectNoSeriousA11yViolations(page, 'project dialog refusing its dates');
+  await create.getByLabel('End Date').fill('2027-03-31');
+  // A budget the service refuses says why.
+  await create.getByLabel('Budget').fill('2000000000');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create.getByText('Failed to create project: The budget must be between 0 and 1 000 000 000.')).toBeVisible();
+  await create.getByLabel('Budget').fill('15000');
+  await create.getByRole('button', { name: 'Create Project' }).click();
+  await expect(create).toBeHidden();
+  await page.reload();
+  await expect(page.getByRole('link', { name: 'Backwards' })).toBeVisible();
 });

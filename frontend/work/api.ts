@@ -1,10 +1,16 @@
 // Projects, tasks and what their views choose from (clients, employees, members, roles).
 import { http, seg, withQuery } from '@/core/api';
+import { replyData } from '@/core/api/contract';
+import type { components } from '@/core/api/generated/contract';
 import { isObject, pickArray, pickObject } from '@/core/lib/reply';
 import type { Project, ProjectBody } from './projects/projectRules';
 import type { ServiceStatus } from './tasks/taskRules';
 
 type Id = string | number;
+
+/** A project and a task exactly as the service sends them. */
+export type ProjectRecord = components['schemas']['Project'];
+export type TaskRecord = components['schemas']['Task'];
 
 const base = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}`;
 const projectPath = (portfolioId: Id, projectId: Id) => `${base(portfolioId)}/projects/${seg(projectId)}`;
@@ -19,7 +25,8 @@ export interface TaskBody {
   priority?: string;
   due_date?: string | null;
   estimated_hours?: number;
-  actual_hours?: number;
+  /** Overrides the project's (and client's) hourly rate when the task's time is invoiced. */
+  hourly_rate?: string | null;
   completion_percentage?: number;
   tags?: string[];
   /** The version the change is based on (409 when the task changed since). */
@@ -32,6 +39,14 @@ interface Versioned {
 }
 
 export const workApi = {
+  /** The business's projects, typed; a refusal throws with the service's message. */
+  listProjects: async (p: Id): Promise<ProjectRecord[]> =>
+    (await replyData('listProjects', http.request(`${base(p)}/projects`), 'Failed to load projects')).projects,
+  projectRecord: async (p: Id, id: Id): Promise<ProjectRecord> =>
+    (await replyData('getProject', http.request(projectPath(p, id)), 'Failed to load project')).project,
+  /** The business's tasks, typed (booked hours are the sum of their time entries). */
+  listTasks: async (p: Id): Promise<TaskRecord[]> =>
+    (await replyData('listTasks', http.request(`${base(p)}/tasks`), 'Failed to load tasks')).tasks,
   getProjects: (p: Id) => http.request(`${base(p)}/projects`),
   getProject: (p: Id, id: Id) => http.request(projectPath(p, id)),
   createProject: (p: Id, body: ProjectBody) => http.sendJson('POST', `${base(p)}/projects`, body),
@@ -43,11 +58,8 @@ export const workApi = {
   getTasks: (p: Id) => http.request(`${base(p)}/tasks`),
   createTask: (p: Id, body: TaskBody) => http.sendJson('POST', `${base(p)}/tasks`, body),
   updateTask: (p: Id, id: Id, body: TaskBody) => http.sendJson('PATCH', taskPath(p, id), body),
-  updateTaskStatus: (
-    p: Id,
-    id: Id,
-    body: { status: ServiceStatus; completion_percentage?: number; actual_hours?: number } & Versioned,
-  ) => http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
+  updateTaskStatus: (p: Id, id: Id, body: { status: ServiceStatus; completion_percentage?: number } & Versioned) =>
+    http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
   updateTaskPriority: (p: Id, id: Id, priority: string, version?: number) =>
     http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),
   updateTaskDueDate: (p: Id, id: Id, dueDate: string | null, version?: number) =>

@@ -70,6 +70,12 @@ const std::vector<Family>& families() {
        {},
        {{"0028_signing_trail", signingTrailSchema()}, {"0028b_policy_batches", policyBatchesSchema()}},
        {}},
+      {"time",
+       {registerTimeRoutes, registerRecurringTaskRoutes},
+       {{"0029_time_entries", timeEntriesSchema()},
+        {"0029b_billing_rates", billingRatesSchema()},
+        {"0029c_recurring_tasks", recurringTasksSchema()}},
+       {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
   };
   return list;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "http/route_table.hpp"
 #include "routes/routes.hpp"
@@ -327,6 +328,36 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       json{{"closed_through", "2025-03-31"}, {"version", replies["getBooksClosing"].body["data"]["closing"]["version"]}}
           .dump(),
       token);
+  auto project =
+      s.post(base + "/projects", {{"name", "Audit"}, {"client_id", std::stoll(client)}, {"hourly_rate", 450}}, token);
+  auto task =
+      s.post(base + "/tasks", {{"title", "Fieldwork"}, {"project_id", project.body["data"]["project"]["id"]}}, token);
+  json taskId = task.body["data"]["task"]["id"];
+  std::string projectId = project.body["data"]["project"]["id"].dump();
+  replies["listProjects"] = s.get(base + "/projects", token);
+  replies["getProject"] = s.get(base + "/projects/" + projectId, token);
+  replies["listTasks"] = s.get(base + "/tasks", token);
+  replies["setTimer"] = s.send("PUT", base + "/timer", json{{"task_id", taskId}, {"running", true}}.dump(), token);
+  replies["getTimer"] = s.get(base + "/timer", token);
+  replies["resetTimer"] = s.del(base + "/timer", token);
+  replies["createTimeEntry"] =
+      s.post(base + "/time-entries", {{"task_id", taskId}, {"hours", 1.5}, {"work_date", "2027-01-04"}}, token);
+  json timeEntry = replies["createTimeEntry"].body["data"]["entry"];
+  replies["updateTimeEntry"] = s.patch(base + "/time-entries/" + timeEntry["id"].dump(),
+                                       {{"note", "Site visit"}, {"version", timeEntry["version"]}}, token);
+  replies["saveTimer"] = [&] {
+    s.send("PUT", base + "/timer", json{{"task_id", taskId}, {"running", true}}.dump(), token);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    return s.post(base + "/timer/save", json::object(), token);
+  }();
+  replies["listTimeEntries"] = s.get(base + "/time-entries", token);
+  replies["getTimesheetWeek"] = s.get(base + "/timesheets/week?date=2027-01-06", token);
+  replies["invoiceTime"] = s.post(base + "/time-entries/invoice", {{"entry_ids", {timeEntry["id"]}}}, token);
+  replies["timeReport"] = s.get(base + "/time-reports?group=project", token);
+  replies["createTaskRecurrence"] =
+      s.post(base + "/task-recurrences", {{"title", "Submit EMP201"}, {"day_of_month", 7}, {"first_period", "2027-01"}},
+             token);
+  replies["listTaskRecurrences"] = s.get(base + "/task-recurrences", token);
 
   Validator validator(doc);
   auto ops = operations(doc);

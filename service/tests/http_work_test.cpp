@@ -183,10 +183,8 @@ TEST_F(WorkTest, BoardChangesCollaboratorsAndNotifications) {
   std::set<std::string> titles = {inbox[0]["title"].get<std::string>(), inbox[1]["title"].get<std::string>()};
   EXPECT_EQ(titles, (std::set<std::string>{"Task assigned", "Task status changed"}));
 
-  // Time booked adds up exactly; a cleared due date is stored as none.
-  json booked = s.patch(path, {{"actual_hours", 2.25}, {"version", moved.body["data"]["task"]["version"]}}, a.token)
-                    .body["data"]["task"];
-  EXPECT_EQ(booked["actual_hours"], 2.25);
+  // A cleared due date is stored as none.
+  json booked = moved.body["data"]["task"];
   auto undated = s.patch(path + "/due-date", {{"due_date", nullptr}, {"version", booked["version"]}}, a.token);
   ASSERT_EQ(undated.status, 200) << undated.raw;
   EXPECT_TRUE(undated.body["data"]["task"]["due_date"].is_null());
@@ -216,7 +214,7 @@ TEST_F(WorkTest, BadInputIsRefusedAndChangesNothing) {
     std::string field;
   };
   for (const Case& c : std::vector<Case>{{"", {{"title", ""}}, "title"},
-                                         {"", {{"actual_hours", "abc"}}, "actual_hours"},
+                                         {"", {{"hourly_rate", "abc"}}, "hourly_rate"},
                                          {"", {{"estimated_hours", -1}}, "estimated_hours"},
                                          {"", {{"tags", "tax"}}, "tags"},
                                          {"", {{"project_id", foreignProject["id"]}}, "project_id"},

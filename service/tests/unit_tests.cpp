@@ -6,6 +6,7 @@
 
 #include "core/calendar.hpp"
 #include "domain/accounts.hpp"
+#include "domain/recurring_tasks.hpp"
 #include "files/images.hpp"
 #include "http/request.hpp"
 #include "http/route_table.hpp"
@@ -232,6 +233,55 @@ TEST(Calendar, DateArithmeticAndLocalDayStarts) {
   };
   std::string before = localDate(), today = calendar::today(), after = localDate();
   EXPECT_TRUE(today == before || today == after) << today;
+}
+
+}  // namespace
+}  // namespace vessra
+
+namespace vessra {
+namespace {
+
+// Weeks run Monday to Sunday; 1 January 2027 is a Friday.
+TEST(Calendar, WeekStartsOnMonday) {
+  EXPECT_EQ(calendar::weekStart("2027-01-01"), "2026-12-28");
+  EXPECT_EQ(calendar::weekStart("2026-12-28"), "2026-12-28");
+  EXPECT_EQ(calendar::weekStart("2027-01-03"), "2026-12-28");
+  EXPECT_EQ(calendar::weekStart("2027-01-04"), "2027-01-04");
+  // 2026-12-31 22:30 UTC is already 1 January in Johannesburg.
+  EXPECT_EQ(calendar::dateAt(1798756200), "2027-01-01");
+}
+
+TEST(RecurringTasks, PeriodsDueDatesAndWhenTheirTaskAppears) {
+  struct Case {
+    std::int64_t interval, day, lead;
+    const char* first;
+    const char* today;
+    const char* period;  // "" = none yet
+    const char* due;
+  };
+  // EMP201: monthly by the 7th, shown a week ahead. VAT201: every two months from January, by
+  // the 25th. Day 31 falls on the month's last day.
+  for (const Case& c : std::vector<Case>{
+           {1, 7, 7, "2027-01", "2026-12-30", "", ""},  // first task appears 31 Dec
+           {1, 7, 7, "2027-01", "2026-12-31", "2027-01", "2027-01-07"},
+           {1, 7, 7, "2027-01", "2027-01-31", "2027-02", "2027-02-07"},  // next one, a week before the 7th
+           {1, 7, 7, "2027-01", "2027-01-30", "2027-01", "2027-01-07"},
+           {2, 25, 0, "2027-01", "2027-03-24", "2027-01", "2027-01-25"},
+           {2, 25, 0, "2027-01", "2027-03-25", "2027-03", "2027-03-25"},
+           {1, 31, 0, "2027-02", "2027-02-28", "2027-02", "2027-02-28"},
+           {1, 31, 0, "2028-02", "2028-02-29", "2028-02", "2028-02-29"},
+       }) {
+    recurring_tasks::Recurrence r;
+    r.intervalMonths = c.interval;
+    r.dayOfMonth = c.day;
+    r.leadDays = c.lead;
+    r.firstPeriod = c.first;
+    auto period = recurring_tasks::currentPeriod(r, c.today);
+    EXPECT_EQ(period.value_or(""), c.period) << c.today;
+    if (period) {
+      EXPECT_EQ(recurring_tasks::dueDate(*period, c.day), c.due) << c.today;
+    }
+  }
 }
 
 }  // namespace

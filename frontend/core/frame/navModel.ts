@@ -63,7 +63,11 @@ export const NAV_SECTIONS: NavEntry[][] = [
     link('Dashboard', '/', { icon: 'dashboard' }),
     { kind: 'portfolios', label: 'Portfolios', icon: 'portfolios', to: '/portfolios' },
   ],
-  [link('Projects', '/projects', { icon: 'projects' }), link('Tasks', '/tasks', { icon: 'tasks' })],
+  [
+    link('Projects', '/projects', { icon: 'projects' }),
+    link('Tasks', '/tasks', { icon: 'tasks' }),
+    link('Timesheets', '/timesheets', { icon: 'tasks' }),
+  ],
   [
     link('Clients', '/clients', { icon: 'clients' }),
     link('Services', '/services', { icon: 'services' }),

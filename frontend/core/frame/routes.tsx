@@ -77,6 +77,7 @@ const ContractSigningView = lazy(() => import('@/hr/signing/ContractSigningView'
 const ProjectListView = lazy(() => import('@/work/projects/ProjectListView'));
 const ProjectDetailsView = lazy(() => import('@/work/projects/ProjectDetailsView'));
 const TaskBoardView = lazy(() => import('@/work/tasks/TaskBoardView'));
+const TimesheetView = lazy(() => import('@/work/time/TimesheetView'));
 // Portfolio administration
 const PortfolioListView = lazy(() => import('@/admin/portfolios/PortfolioListView'));
 const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDetailsView'));
@@ -111,6 +112,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/projects', ProjectListView),
   signedIn('/project/:projectId', ProjectDetailsView),
   signedIn('/tasks', TaskBoardView),
+  signedIn('/timesheets', TimesheetView),
   signedIn('/clients', ClientListView),
   signedIn('/clients/:clientId', ClientDetailsView),
   open('/debug/clients/:clientId', ClientDetailsView),

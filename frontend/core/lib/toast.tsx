@@ -55,7 +55,8 @@ const LoadedToaster = lazy(() =>
         listening = true;
         markMounted();
       }, []);
-      return <SonnerToaster theme={theme} position="bottom-right" visibleToasts={1} richColors closeButton />;
+      // Top right: the lower right corner holds floating controls (the time tracker) a toast must not cover.
+      return <SonnerToaster theme={theme} position="top-right" visibleToasts={1} richColors closeButton />;
     },
   })),
 );

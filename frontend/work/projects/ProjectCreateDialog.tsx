@@ -1,11 +1,11 @@
 import { useState } from 'react';
-import { requireSuccess } from '@/core/api';
+import { errorMessage, requireSuccess } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Field, FormDialog, Input, Textarea } from '@/core/ui';
 import { workApi } from '../api';
 import { ClientChooser } from './ClientChooser';
 import { ProjectDateFields, ProjectManagerField, ProjectPriorityField, ProjectStatusField } from './ProjectFields';
-import { emptyProjectForm, projectBody, type ProjectForm } from './projectRules';
+import { emptyProjectForm, projectBody, projectFormProblem, type ProjectForm } from './projectRules';
 import { useClients, useEmployees } from '../tasks/useChoices';
 
 export default function ProjectCreateDialog({
@@ -39,8 +39,9 @@ export default function ProjectCreateDialog({
   };
 
   const submit = async () => {
-    if (!form.name.trim()) {
-      setError('Project name is required');
+    const problem = projectFormProblem(form);
+    if (problem) {
+      setError(problem);
       return;
     }
     setError(null);
@@ -48,7 +49,9 @@ export default function ProjectCreateDialog({
     if (result.ok) {
       close();
       onCreated();
-    } else if (result.error !== undefined) setError('Failed to create project');
+    } else if (result.error !== undefined)
+      // The service's reason (a budget out of range, dates out of order) says what to change.
+      setError(`Failed to create project: ${errorMessage(result.error, 'please try again.')}`);
   };
 
   return (
@@ -102,6 +105,17 @@ export default function ProjectCreateDialog({
               step="0.01"
               value={form.budget}
               onChange={(e) => set({ budget: e.target.value })}
+            />
+          </Field>
+          <Field label="Hourly Rate" htmlFor="project-rate">
+            <Input
+              id="project-rate"
+              type="number"
+              min={0}
+              step="0.01"
+              placeholder="For billing time"
+              value={form.hourly_rate}
+              onChange={(e) => set({ hourly_rate: e.target.value })}
             />
           </Field>
           <Field label="Description" htmlFor="project-description" className="sm:col-span-2">

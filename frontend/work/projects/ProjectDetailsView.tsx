@@ -7,10 +7,18 @@ import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
 import { Button } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton, SuccessBanner } from '@/core/ui/Feedback';
-import { readProject, readTaskRecords, workApi } from '../api';
+import { workApi } from '../api';
 import ProjectEditCard from './ProjectEditCard';
 import ProjectOverview from './ProjectOverview';
-import { capitalise, isProjectOverdue, projectBody, projectToForm, readProgress, type ProjectForm } from './projectRules';
+import {
+  capitalise,
+  isProjectOverdue,
+  projectBody,
+  projectFormProblem,
+  projectToForm,
+  readProgress,
+  type ProjectForm,
+} from './projectRules';
 import { useClients, useEmployees } from '../tasks/useChoices';
 
 export default function ProjectDetailsView() {
@@ -23,23 +31,18 @@ export default function ProjectDetailsView() {
 
   const project = useResource(
     ready
-      ? async () => {
-          const reply = await workApi.getProject(portfolioId, projectId).catch(() => null);
-          if (!isSuccess(reply)) throw new Error('Failed to load project');
-          const found = readProject(reply);
-          if (!found) throw new Error('Project data missing in response');
-          return found;
-        }
+      ? () =>
+          workApi.projectRecord(portfolioId, projectId).catch(() => {
+            // The page says "Project not found" under the banner; the banner says what failed.
+            throw new Error('Failed to load project');
+          })
       : null,
     [portfolioId, projectId],
     { errorMessage: 'Failed to load project' },
   );
   const tasks = useResource(
     ready && project.data
-      ? async () => {
-          const reply = await workApi.getTasks(portfolioId);
-          return isSuccess(reply) ? readTaskRecords(reply).filter((t) => String(t.project_id) === String(projectId)) : [];
-        }
+      ? async () => (await workApi.listTasks(portfolioId)).filter((t) => String(t.project_id) === String(projectId))
       : null,
     [portfolioId, projectId, project.data?.id],
   );
@@ -85,6 +88,11 @@ export default function ProjectDetailsView() {
     setForm(projectToForm(p));
   };
   const submit = async () => {
+    const problem = projectFormProblem(form);
+    if (problem) {
+      setMessage({ error: problem });
+      return;
+    }
     setMessage({});
     const result = await save.run(form, p.version);
     if (result.ok) {
@@ -93,8 +101,11 @@ export default function ProjectDetailsView() {
       project.reload();
     } else if (result.error !== undefined) {
       // Changed elsewhere: the form stays open with what was typed.
-      const stale = isStaleVersion(result.error);
-      setMessage({ error: stale ? errorMessage(result.error, 'Failed to update project') : 'Failed to update project' });
+      // Changed elsewhere, or refused for a reason (dates, budget): the service's own words.
+      const why = errorMessage(result.error, '');
+      setMessage({
+        error: isStaleVersion(result.error) ? why : why ? `Failed to update project: ${why}` : 'Failed to update project',
+      });
     }
   };
   const progress = editing ? readProgress(form.progress) : (p.progress_percentage ?? 0);

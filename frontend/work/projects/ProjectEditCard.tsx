@@ -51,6 +51,17 @@ export default function ProjectEditCard({
             <div className="h-2 rounded bg-primary" style={{ width: `${progress}%` }} />
           </div>
         </Field>
+        <Field label="Hourly Rate" htmlFor="edit-rate">
+          <Input
+            id="edit-rate"
+            type="number"
+            min={0}
+            step="0.01"
+            placeholder="For billing time"
+            value={form.hourly_rate}
+            onChange={(e) => set({ hourly_rate: e.target.value })}
+          />
+        </Field>
         <ProjectStatusField form={form} set={set} idPrefix="edit-" />
         <ProjectPriorityField form={form} set={set} idPrefix="edit-" />
         <Field label="Notes" htmlFor="edit-notes" className="sm:col-span-2">

@@ -1,14 +1,14 @@
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
-import { errorMessage, rejectRefusal, requireSuccess } from '@/core/api';
+import { errorMessage, rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Card, CardContent, Dialog, EmptyState, Input, TabStrip } from '@/core/ui';
 import { Badge, ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { readProjects, workApi } from '../api';
+import { workApi } from '../api';
 import ProjectCreateDialog from './ProjectCreateDialog';
 import {
   PROJECT_STATUSES,
@@ -31,13 +31,9 @@ export default function ProjectListView() {
   const [confirmText, setConfirmText] = useState('');
   const [removeError, setRemoveError] = useState<string | null>(null);
 
-  const list = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readProjects(requireSuccess(await workApi.getProjects(portfolioId), 'unsuccessful')),
-    [portfolioId],
-    { errorMessage: 'Failed to fetch projects' },
-  );
+  const list = useResource(portfolioId === undefined ? null : () => workApi.listProjects(portfolioId), [portfolioId], {
+    errorMessage: 'Failed to fetch projects',
+  });
   const projects = useMemo(() => list.data ?? [], [list.data]);
   const figures = projectFigures(projects);
   const shown = projects.filter((p) => projectStatus(p) === tab);

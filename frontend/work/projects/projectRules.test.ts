@@ -3,6 +3,7 @@ import {
   emptyProjectForm,
   employeeName,
   isProjectOverdue,
+  projectFormProblem,
   projectBody,
   projectFigures,
   searchClients,
@@ -67,5 +68,21 @@ describe('choosers', () => {
   it('writes a status badge with its first underscore as a space', () => {
     expect(statusBadge('on_hold')).toBe('On hold');
     expect(statusBadge(undefined)).toBe('Active');
+  });
+});
+
+describe('projectFormProblem', () => {
+  const form = { ...emptyProjectForm(new Date(2027, 0, 1)), name: 'Audit' };
+  it.each([
+    [{}, null],
+    [{ name: '  ' }, 'Project name is required'],
+    [{ start_date: '2027-03-01', end_date: '2027-02-28' }, 'The end date may not be before the start date.'],
+    [{ start_date: '2027-03-01', end_date: '2027-03-01' }, null],
+    [{ start_date: '', end_date: '2020-01-01' }, null],
+    [{ budget: '-5' }, 'Enter the budget as an amount in rand, such as 15000 or 15000.50.'],
+    [{ budget: '1e3' }, 'Enter the budget as an amount in rand, such as 15000 or 15000.50.'],
+    [{ hourly_rate: '450.505' }, 'Enter the hourly rate as an amount in rand, such as 450 or 450.50.'],
+  ])('%o gives %s', (patch, expected) => {
+    expect(projectFormProblem({ ...form, ...patch })).toBe(expected);
   });
 });

@@ -15,6 +15,8 @@ export interface Project {
   manager_id?: number | null;
   project_manager_name?: string;
   budget?: number;
+  /** Decimal text, two places: the rate billed for the project's time. */
+  hourly_rate?: string;
   notes?: string;
   progress_percentage?: number;
   total_tasks?: number;
@@ -37,6 +39,7 @@ export interface ProjectBody {
   budget?: number;
   manager_id: number | null;
   notes: string;
+  hourly_rate?: string;
   progress_percentage?: number;
 }
 
@@ -142,6 +145,8 @@ export interface ProjectForm {
   client_id: string; // '' = no client
   manager_id: string; // '' = no manager
   budget: string;
+  /** Hourly rate for billing the project's time; empty is none. */
+  hourly_rate: string;
   notes: string;
   progress: string;
 }
@@ -159,6 +164,7 @@ export function emptyProjectForm(today: Date = new Date()): ProjectForm {
     client_id: '',
     manager_id: '',
     budget: '',
+    hourly_rate: '',
     notes: '',
     progress: '0',
   };
@@ -176,6 +182,7 @@ export function projectToForm(p: Project): ProjectForm {
     client_id: p.client_id ? String(p.client_id) : '',
     manager_id: p.manager_id ? String(p.manager_id) : '',
     budget: p.budget ? String(p.budget) : '',
+    hourly_rate: p.hourly_rate && Number(p.hourly_rate) > 0 ? p.hourly_rate : '',
     notes: p.notes ?? '',
     progress: String(p.progress_percentage ?? 0),
   };
@@ -202,8 +209,21 @@ export function projectBody(form: ProjectForm, mode: 'create' | 'update'): Proje
     client_id: idOrNull(form.client_id),
     manager_id: idOrNull(form.manager_id),
     notes: form.notes,
+    hourly_rate: form.hourly_rate.trim() || '0',
   };
   if (mode === 'create') body.budget = form.budget.trim() && Number.isFinite(Number(form.budget)) ? Number(form.budget) : 0;
   else body.progress_percentage = readProgress(form.progress);
   return body;
+}
+
+const isAmount = (text: string) => !text.trim() || (/^\d+(\.\d{1,2})?$/.test(text.trim()) && Number.isFinite(Number(text)));
+
+/** What keeps the form from being saved, in words; null when it can be sent. */
+export function projectFormProblem(form: ProjectForm): string | null {
+  if (!form.name.trim()) return 'Project name is required';
+  if (form.start_date && form.end_date && form.end_date < form.start_date)
+    return 'The end date may not be before the start date.';
+  if (!isAmount(form.budget)) return 'Enter the budget as an amount in rand, such as 15000 or 15000.50.';
+  if (!isAmount(form.hourly_rate)) return 'Enter the hourly rate as an amount in rand, such as 450 or 450.50.';
+  return null;
 }

@@ -3,7 +3,6 @@ import {
   DndContext,
   KeyboardSensor,
   PointerSensor,
-  rectIntersection,
   useDraggable,
   useDroppable,
   useSensor,
@@ -16,6 +15,7 @@ import { toast } from '@/core/lib/toast';
 import { Button } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
 import { columnCoordinates } from './boardKeyboard';
+import { boardAutoScroll, columnUnderPointer } from './boardDrop';
 import { ActionsMenu, AssigneeMenu, DueDate, PriorityMenu } from './TaskPieces';
 import type { TaskViewProps } from './TaskList';
 import { STATUS_COLUMNS, columnOf, isTaskOverdue, relativeDueLabel, type BoardTask } from './taskRules';
@@ -45,7 +45,8 @@ export function TaskBoard(
   return (
     <DndContext
       sensors={sensors}
-      collisionDetection={rectIntersection}
+      collisionDetection={columnUnderPointer}
+      autoScroll={boardAutoScroll}
       onDragStart={start}
       onDragEnd={end}
       onDragCancel={() => setDragging(null)}

@@ -7,11 +7,12 @@ import { Button, Input, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, Skeleton } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
-import { readList, readProjects, workApi } from '../api';
+import { readList, workApi } from '../api';
 import type { Project } from '../projects/projectRules';
 import TaskCreateDialog from './TaskCreateDialog';
 import TaskEditDialog from './TaskEditDialog';
 import TaskInviteDialog from './TaskInviteDialog';
+import RecurringTasksDialog from './RecurringTasksDialog';
 import { TaskBoard } from './TaskBoard';
 import { TaskCalendar } from './TaskCalendar';
 import { TaskList, type TaskViewProps } from './TaskList';
@@ -28,12 +29,7 @@ export default function TaskBoardView() {
   const [prefs, setPrefs] = useBoardPrefs(portfolioId);
   const employees = useEmployees(portfolioId);
   const projectsResource = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => {
-          const reply = await workApi.getProjects(portfolioId);
-          return isSuccess(reply) ? readProjects(reply) : [];
-        },
+    portfolioId === undefined ? null : () => workApi.listProjects(portfolioId).catch(() => []),
     [portfolioId],
   );
   const usersResource = useResource(
@@ -52,6 +48,7 @@ export default function TaskBoardView() {
   const [editing, setEditing] = useState<BoardTask | null>(null);
   const [removing, setRemoving] = useState<BoardTask | null>(null);
   const [inviting, setInviting] = useState(false);
+  const [recurring, setRecurring] = useState(false);
 
   const visible = useMemo(() => filterTasks(board.tasks, prefs, user), [board.tasks, prefs, user]);
   const projectOptions = useMemo(() => {
@@ -96,9 +93,14 @@ export default function TaskBoardView() {
             {visible.length} tasks • {visible.filter((t) => t.status === 'completed').length} completed
           </p>
         </div>
-        <Button onClick={() => setCreatingIn(null)}>
-          <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Task
-        </Button>
+        <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setRecurring(true)}>
+            Recurring Tasks
+          </Button>
+          <Button onClick={() => setCreatingIn(null)}>
+            <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Task
+          </Button>
+        </div>
       </div>
       <div className="flex flex-wrap items-center gap-2">
         <Select
@@ -230,7 +232,15 @@ export default function TaskBoardView() {
           setRemoving(null);
         }}
       />
-      <TimeTracker portfolioId={portfolioId} tasks={board.tasks} onSave={board.saveTime} />
+      {portfolioId !== undefined ? (
+        <RecurringTasksDialog
+          open={recurring}
+          portfolioId={portfolioId}
+          onClose={() => setRecurring(false)}
+          onChanged={board.reload}
+        />
+      ) : null}
+      <TimeTracker portfolioId={portfolioId} tasks={board.tasks} onSaved={() => board.reload()} />
     </div>
   );
 }

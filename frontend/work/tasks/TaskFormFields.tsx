@@ -94,14 +94,18 @@ export function TaskFormFields({
       </Field>
       {edit ? (
         <>
-          <Field label="Actual Hours" htmlFor={`${prefix}-actual`}>
+          <Field label="Actual Hours (booked)" htmlFor={`${prefix}-actual`}>
+            <Input id={`${prefix}-actual`} readOnly value={form.actual_hours || '0'} />
+          </Field>
+          <Field label="Hourly Rate" htmlFor={`${prefix}-rate`}>
             <Input
-              id={`${prefix}-actual`}
+              id={`${prefix}-rate`}
               type="number"
               min={0}
-              step={0.25}
-              value={form.actual_hours}
-              onChange={(e) => set({ actual_hours: e.target.value })}
+              step={0.01}
+              placeholder="Project's rate"
+              value={form.hourly_rate}
+              onChange={(e) => set({ hourly_rate: e.target.value })}
             />
           </Field>
           <Field label="Progress %" htmlFor={`${prefix}-progress`}>

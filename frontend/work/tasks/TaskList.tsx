@@ -10,7 +10,7 @@ export interface TaskViewProps {
   usersLoading: boolean;
   actions: TaskActions;
   onPriority: (task: BoardTask, priority: string) => void;
-  onDueDate: (task: BoardTask, date: string) => void;
+  onDueDate: (task: BoardTask, date: string | null) => void;
   onAssignee: (task: BoardTask, user: PortfolioUser | null) => void;
   onInvite: () => void;
 }

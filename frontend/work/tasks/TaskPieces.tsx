@@ -1,11 +1,11 @@
 // The small controls list, board and calendar share: avatars, the priority, assignee and
 // action menus, and the due date that turns into a date field.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { MoreHorizontal } from 'lucide-react';
 import { Button, Input } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
 import { Menu, MenuCheckItem, MenuContent, MenuItem, MenuLabel, MenuSeparator, MenuTrigger } from '@/core/ui/Menu';
-import { PRIORITIES, initials, tintOf, type BoardTask, type Collaborator, type PortfolioUser } from './taskRules';
+import { PRIORITIES, dueDateToSave, initials, tintOf, type BoardTask, type Collaborator, type PortfolioUser } from './taskRules';
 
 const TINT_CLASSES: Record<string, string> = {
   sky: 'bg-sky-200 text-sky-950',
@@ -66,7 +66,7 @@ export function PriorityMenu({ task, onChange }: { task: BoardTask; onChange: (p
     <Menu>
       <MenuTrigger asChild>
         <button type="button" aria-label={`Priority of ${task.title}: ${task.priority}`}>
-          <Badge tone={task.priority === 'urgent' || task.priority === 'high' ? 'primary' : 'muted'}>{task.priority}</Badge>
+          <Badge tone={task.priority === 'urgent' || task.priority === 'high' ? 'primary' : 'neutral'}>{task.priority}</Badge>
         </button>
       </MenuTrigger>
       <MenuContent>
@@ -159,9 +159,29 @@ export function ActionsMenu({ task, actions, short = false }: { task: BoardTask;
   );
 }
 
-/** The due date as text; clicking turns it into a date field whose change is saved. */
-export function DueDate({ task, label, onChange }: { task: BoardTask; label: string; onChange: (date: string) => void }) {
+/**
+ * The due date as text; clicking turns it into a date field. What is typed is saved once: when
+ * the field is left or Enter pressed, or a second after the last change (a date chosen from the
+ * picker), and only a complete, plausible date that differs from the stored one; leaving the
+ * field empty clears it. Typing digit by digit passes through other complete dates (the month
+ * typed over an existing date is one): none of them is sent.
+ */
+export function DueDate({ task, label, onChange }: { task: BoardTask; label: string; onChange: (date: string | null) => void }) {
   const [editing, setEditing] = useState(false);
+  const sent = useRef<string | undefined>(task.dueDate);
+  const pending = useRef<number | undefined>(undefined);
+  const offer = (value: string, leaving: boolean) => {
+    window.clearTimeout(pending.current);
+    const next = dueDateToSave(value, sent.current, leaving);
+    if (next === undefined) return;
+    sent.current = next ?? undefined;
+    onChange(next);
+  };
+  const later = (value: string) => {
+    window.clearTimeout(pending.current);
+    pending.current = window.setTimeout(() => offer(value, false), 1000);
+  };
+  useEffect(() => () => window.clearTimeout(pending.current), []);
   if (editing)
     return (
       <Input
@@ -170,12 +190,25 @@ export function DueDate({ task, label, onChange }: { task: BoardTask; label: str
         className="h-8 w-40"
         autoFocus
         defaultValue={task.dueDate ?? ''}
-        onChange={(e) => onChange(e.target.value)}
-        onBlur={() => setEditing(false)}
+        onChange={(e) => later(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' || e.key === 'Escape') e.currentTarget.blur();
+        }}
+        onBlur={(e) => {
+          offer(e.target.value, true);
+          setEditing(false);
+        }}
       />
     );
   return (
-    <button type="button" className="text-xs text-muted-foreground hover:underline" onClick={() => setEditing(true)}>
+    <button
+      type="button"
+      className="text-xs text-muted-foreground hover:underline"
+      onClick={() => {
+        sent.current = task.dueDate;
+        setEditing(true);
+      }}
+    >
       Due: {label}
     </button>
   );

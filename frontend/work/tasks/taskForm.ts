@@ -11,7 +11,10 @@ export interface TaskForm {
   priority: string;
   due_date: string;
   estimated_hours: string;
+  /** Shown only: booked hours are the sum of the task's time entries. */
   actual_hours: string;
+  /** The task's own hourly rate for billing its time; empty uses the project's. */
+  hourly_rate: string;
   progress: string;
   tags: string[];
 }
@@ -27,6 +30,7 @@ export function emptyTaskForm(status = 'todo', projectId = ''): TaskForm {
     due_date: '',
     estimated_hours: '',
     actual_hours: '',
+    hourly_rate: '',
     progress: '',
     tags: [],
   };
@@ -45,6 +49,7 @@ export function taskToForm(t: BoardTask): TaskForm {
     due_date: t.dueDate ?? '',
     estimated_hours: shown(t.estimatedHours),
     actual_hours: shown(t.actualHours),
+    hourly_rate: t.hourlyRate ?? '',
     progress: shown(t.progress),
     tags: [...t.tags],
   };
@@ -93,7 +98,7 @@ export function editTaskBody(f: TaskForm): TaskBody {
     assigned_to: idOrNull(f.assigned_to),
     due_date: f.due_date || null,
     estimated_hours: hours(f.estimated_hours),
-    actual_hours: hours(f.actual_hours),
+    hourly_rate: f.hourly_rate.trim() && Number(f.hourly_rate) >= 0 ? f.hourly_rate.trim() : null,
     completion_percentage: f.progress.trim() && Number.isFinite(progress) ? Math.min(100, Math.max(0, progress)) : 0,
     tags: f.tags,
   };

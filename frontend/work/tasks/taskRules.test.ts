@@ -14,6 +14,7 @@ import {
   withStatus,
   DEFAULT_PREFS,
 } from './taskRules';
+import { dueDateToSave } from './taskRules';
 
 describe('status names of board and service', () => {
   it.each([
@@ -179,5 +180,22 @@ describe('stored preferences', () => {
       statusFilter: 'todo',
     });
     expect(readPrefs('{oops')).toEqual(DEFAULT_PREFS);
+  });
+});
+
+describe('dueDateToSave', () => {
+  // A date field typed digit by digit passes through each of these values; one request at the end.
+  it.each([
+    ['0002-03-15', '2027-01-10', false, undefined],
+    ['0020-03-15', '2027-01-10', false, undefined],
+    ['0202-03-15', '2027-01-10', false, undefined],
+    ['2027-03-15', '2027-01-10', false, '2027-03-15'],
+    ['2027-02-30', undefined, false, undefined],
+    ['2027-01-10', '2027-01-10', false, undefined],
+    ['', '2027-01-10', false, undefined],
+    ['', '2027-01-10', true, null],
+    ['', undefined, true, undefined],
+  ])('%s (stored %s, leaving %s) saves %s', (value, stored, leaving, expected) => {
+    expect(dueDateToSave(value, stored, leaving)).toBe(expected);
   });
 });

@@ -70,6 +70,8 @@ export interface BoardTask {
   progress: number;
   estimatedHours: number;
   actualHours: number;
+  /** The task's own hourly rate (decimal text), when it overrides the project's. */
+  hourlyRate?: string;
   tags: string[];
   creator: string;
   /** Raised by every save; each change names the one it was based on. */
@@ -160,6 +162,7 @@ export function toBoardTask(record: Record<string, unknown>): BoardTask {
     progress: number(record.completion_percentage),
     estimatedHours: number(record.estimated_hours),
     actualHours: number(record.actual_hours),
+    hourlyRate: present(record.hourly_rate) ? text(record.hourly_rate) : undefined,
     tags: readTags(record.tags),
     creator: text(record.created_by_name) || 'Unknown',
     version: typeof record.version === 'number' ? record.version : undefined,
@@ -328,4 +331,19 @@ export function withCollaborators(task: BoardTask, collaborators: Collaborator[]
     assigned_to_id: collaborators.length === 1 ? collaborators[0].id : task.assigned_to_id,
     assigneeInitials: initials(collaborators[0]?.name),
   };
+}
+
+/**
+ * What the inline due-date field saves when its text becomes `value`: a date only once it is
+ * complete, real and within 1900–2199 (a date field typed digit by digit passes through years
+ * such as 0002 and 0020), and only when it differs from the stored one; undefined sends nothing.
+ * Clearing is saved when the field is left empty (`leaving`), never while typing.
+ */
+export function dueDateToSave(value: string, stored: string | undefined, leaving = false): string | null | undefined {
+  const text = value.trim();
+  if (!text) return leaving && stored ? null : undefined;
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text) || !parseLocalDate(text)) return undefined;
+  const year = Number(text.slice(0, 4));
+  if (year < 1900 || year > 2199) return undefined;
+  return text === stored ? undefined : text;
 }

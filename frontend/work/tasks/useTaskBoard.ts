@@ -1,11 +1,10 @@
 // The board's tasks and every change made to them. Changes show at once and a failed one
 // reloads the tasks, which puts back what the service holds.
 import { useCallback, useMemo, useState } from 'react';
-import { errorMessage, isStaleVersion, isSuccess, requireSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
-import { readTaskRecords, readTaskVersion, workApi } from '../api';
-import { bookedHours } from '../time/timerRules';
+import { readTaskVersion, workApi } from '../api';
 import {
   progressAfterDrop,
   statusLabel,
@@ -22,9 +21,7 @@ type Id = string | number;
 
 export function useTaskBoard(portfolioId: Id | undefined) {
   const resource = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readTaskRecords(requireSuccess(await workApi.getTasks(portfolioId), 'unsuccessful')).map(toBoardTask),
+    portfolioId === undefined ? null : async () => (await workApi.listTasks(portfolioId)).map((task) => toBoardTask(task)),
     [portfolioId],
     { errorMessage: 'Failed to fetch tasks' },
   );
@@ -47,7 +44,8 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     return true;
   };
 
-  /** A status change from a menu (progress as given) or a drop (progress worked out, hours kept). */
+  /** A status change from a menu (progress as given) or a drop (progress worked out). Booked hours are
+   * never sent: they are the sum of the task's time entries on the service. */
   const changeStatus = async (task: BoardTask, status: string, options: { progress?: number; drop?: boolean } = {}) => {
     if (portfolioId === undefined) return;
     const progress = options.drop ? progressAfterDrop(status, task.progress) : options.progress;
@@ -57,14 +55,12 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     const body: {
       status: ReturnType<typeof toServiceStatus>;
       completion_percentage?: number;
-      actual_hours?: number;
       version?: number;
     } = {
       status: toServiceStatus(status),
       version: task.version,
     };
     if (progress !== undefined) body.completion_percentage = progress;
-    if (options.drop) body.actual_hours = task.actualHours;
     try {
       const reply = await workApi.updateTaskStatus(portfolioId, task.id, body);
       if (isSuccess(reply)) {
@@ -100,7 +96,7 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     }
   };
 
-  const changeDueDate = async (task: BoardTask, dueDate: string) => {
+  const changeDueDate = async (task: BoardTask, dueDate: string | null) => {
     if (portfolioId === undefined) return;
     replace(task.id, (t) => ({ ...t, dueDate: dueDate || undefined }));
     try {
@@ -153,25 +149,6 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     }
   };
 
-  /** Books tracked seconds onto a task as actual hours; true when the service took them. */
-  const saveTime = async (taskId: number, seconds: number): Promise<boolean> => {
-    const task = tasks.find((t) => Number(t.id) === taskId);
-    if (portfolioId === undefined || !task) return false;
-    const hours = bookedHours(task.actualHours, seconds);
-    toast({ title: 'Saving time...' });
-    try {
-      const reply = await workApi.updateTask(portfolioId, task.id, { actual_hours: hours, version: task.version });
-      if (!isSuccess(reply)) throw new Error('unsuccessful');
-      const version = readTaskVersion(reply) ?? task.version;
-      replace(task.id, (t) => ({ ...t, actualHours: hours, version }));
-      toast({ title: 'Time saved', duration: 3000 });
-      return true;
-    } catch (error) {
-      if (!staleToast(error)) toast({ title: 'Failed to save time', variant: 'destructive', duration: 4000 });
-      return false;
-    }
-  };
-
   return {
     tasks,
     loading: resource.loading,
@@ -182,7 +159,6 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     changeDueDate,
     changeCollaborators,
     removeTask,
-    saveTime,
   };
 }
 

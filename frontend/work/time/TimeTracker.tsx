@@ -1,6 +1,8 @@
-import { useEffect, useReducer, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { Minimize2, RotateCcw, Timer } from 'lucide-react';
+import { errorMessage } from '@/core/api';
 import { toast } from '@/core/lib/toast';
+import { timeApi, type ServiceTimer } from '../timeApi';
 import { Button, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { notifyUser, playTone } from './timerEffects';
@@ -20,15 +22,23 @@ export interface TrackedTask {
   title: string;
 }
 
-/** A floating stopwatch and countdown that books time onto one of the board's tasks. */
+/** Tells the tracker's other windows (same browser) that the shared timer changed. */
+const syncKey = (portfolioId: unknown) => `vessra.tasks.timer-sync.${String(portfolioId ?? 'global')}`;
+
+/**
+ * A floating stopwatch and countdown that books time onto one of the board's tasks. The task,
+ * the time counted and the run live on the service, one timer per member, so every window and
+ * device shows the same one and a save books it once; position, mode, countdown and alarm are
+ * this window's own.
+ */
 export default function TimeTracker({
   portfolioId,
   tasks,
-  onSave,
+  onSaved,
 }: {
   portfolioId: string | number | undefined;
   tasks: TrackedTask[];
-  onSave: (taskId: number, seconds: number) => Promise<boolean>;
+  onSaved: (taskId: number) => void;
 }) {
   const key = timerKey(portfolioId);
   const [timer, dispatch] = useReducer(timerReducer, INITIAL_TIMER);
@@ -36,11 +46,22 @@ export default function TimeTracker({
   const [now, setNow] = useState(() => Date.now());
   const [expanded, setExpanded] = useState(false);
   const [alert, setAlert] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
+  const [busy, setBusy] = useState(false);
   const running = isRunning(timer);
   const elapsed = elapsedSeconds(timer, now);
   // Only a task of this portfolio's board can be timed or booked.
   const task = tasks.find((t) => String(t.id) === timer.selectedTaskId);
+
+  const refresh = useCallback(async () => {
+    if (portfolioId === undefined) return;
+    try {
+      const shared = await timeApi.getTimer(portfolioId);
+      dispatch({ type: 'server', timer: shared, now: Date.now() });
+      setNow(Date.now());
+    } catch {
+      // the board shows the service's state on its next load; the local view stays as it was
+    }
+  }, [portfolioId]);
 
   useEffect(() => {
     let stored: string | null = null;
@@ -52,7 +73,26 @@ export default function TimeTracker({
     dispatch({ type: 'restore', stored });
     setLoadedKey(key);
     setNow(Date.now());
-  }, [key]);
+    void refresh();
+  }, [key, refresh]);
+
+  // Another window of this browser changed the timer, or this one comes back into view.
+  useEffect(() => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === syncKey(portfolioId)) void refresh();
+    };
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') void refresh();
+    };
+    window.addEventListener('storage', onStorage);
+    window.addEventListener('focus', onVisible);
+    document.addEventListener('visibilitychange', onVisible);
+    return () => {
+      window.removeEventListener('storage', onStorage);
+      window.removeEventListener('focus', onVisible);
+      document.removeEventListener('visibilitychange', onVisible);
+    };
+  }, [portfolioId, refresh]);
 
   useEffect(() => {
     if (loadedKey !== key) return; // the state still belongs to the previous key
@@ -81,29 +121,69 @@ export default function TimeTracker({
     notifyUser(due);
   }, [alert, timer, now]);
 
+  /** One change of the shared timer; a refusal (another window got there first) shows why and reloads. */
+  const change = async (action: () => Promise<ServiceTimer>, failure: string): Promise<boolean> => {
+    setBusy(true);
+    try {
+      const shared = await action();
+      dispatch({ type: 'server', timer: shared, now: Date.now() });
+      setNow(Date.now());
+      announce(portfolioId);
+      return true;
+    } catch (error) {
+      toast({ title: failure, description: errorMessage(error, failure), variant: 'destructive', duration: 4000 });
+      void refresh();
+      return false;
+    } finally {
+      setBusy(false);
+    }
+  };
+
   const start = () => {
     if (!task) toast({ title: 'Select a task to start tracking' });
-    else dispatch({ type: 'start', now: Date.now() });
+    else if (portfolioId !== undefined && !running)
+      void change(() => timeApi.setTimer(portfolioId, { task_id: Number(task.id), running: true }), 'Failed to start');
+  };
+  const pause = () => {
+    if (portfolioId !== undefined) void change(() => timeApi.setTimer(portfolioId, { running: false }), 'Failed to pause');
+  };
+  const reset = () => {
+    if (portfolioId !== undefined) void change(() => timeApi.resetTimer(portfolioId), 'Failed to reset');
+  };
+  const select = (taskId: string) => {
+    dispatch({ type: 'select', taskId });
+    if (portfolioId !== undefined && taskId)
+      void change(() => timeApi.setTimer(portfolioId, { task_id: Number(taskId) }), 'Failed to choose the task');
   };
   const save = async () => {
     if (!task) {
       toast({ title: 'Select a task to save time against' });
       return;
     }
-    const at = Date.now();
-    const seconds = elapsedSeconds(timer, at);
-    dispatch({ type: 'pause', now: at });
-    setNow(at);
-    if (seconds <= 0) {
+    if (elapsedSeconds(timer, Date.now()) <= 0) {
       toast({ title: 'Nothing to save yet' });
       return;
     }
-    setSaving(true);
-    const saved = await onSave(Number(task.id), seconds);
-    setSaving(false);
-    if (saved) {
-      dispatch({ type: 'reset' });
-      toast({ title: 'Time saved to task' });
+    if (portfolioId === undefined) return;
+    setBusy(true);
+    toast({ title: 'Saving time...' });
+    try {
+      await timeApi.saveTimer(portfolioId);
+      dispatch({ type: 'server', timer: null, now: Date.now() });
+      announce(portfolioId);
+      toast({ title: 'Time saved to task', duration: 3000 });
+      onSaved(Number(task.id));
+    } catch (error) {
+      // The time stays on the timer (or was booked by another window): show the service's state.
+      toast({
+        title: 'Failed to save time',
+        description: errorMessage(error, 'Failed to save time'),
+        variant: 'destructive',
+        duration: 4000,
+      });
+      void refresh();
+    } finally {
+      setBusy(false);
     }
   };
 
@@ -164,7 +244,8 @@ export default function TimeTracker({
       <Select
         aria-label="Select task"
         value={task ? timer.selectedTaskId : ''}
-        onChange={(e) => dispatch({ type: 'select', taskId: e.target.value })}
+        disabled={busy || running}
+        onChange={(e) => select(e.target.value)}
       >
         <option value="">{tasks.length === 0 ? 'No tasks' : 'Select task'}</option>
         {tasks.map((t) => (
@@ -222,21 +303,29 @@ export default function TimeTracker({
       ) : null}
       <div className="flex items-center justify-between gap-2">
         {running ? (
-          <Button size="sm" variant="outline" onClick={() => dispatch({ type: 'pause', now: Date.now() })}>
+          <Button size="sm" variant="outline" disabled={busy} onClick={pause}>
             Pause
           </Button>
         ) : (
-          <Button size="sm" onClick={start}>
+          <Button size="sm" disabled={busy} onClick={start}>
             Start
           </Button>
         )}
-        <Button size="icon" variant="ghost" aria-label="Reset timer" onClick={() => dispatch({ type: 'reset' })}>
+        <Button size="icon" variant="ghost" aria-label="Reset timer" disabled={busy} onClick={reset}>
           <RotateCcw className="h-4 w-4" aria-hidden="true" />
         </Button>
-        <Button size="sm" variant="secondary" disabled={saving} onClick={() => void save()}>
+        <Button size="sm" variant="secondary" disabled={busy} onClick={() => void save()}>
           Save
         </Button>
       </div>
     </section>
   );
+}
+
+function announce(portfolioId: unknown) {
+  try {
+    localStorage.setItem(syncKey(portfolioId), String(Date.now()));
+  } catch {
+    // other windows see the change when they come back into view
+  }
 }

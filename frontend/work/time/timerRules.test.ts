@@ -1,14 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  INITIAL_TIMER,
-  alertDue,
-  bookedHours,
-  elapsedSeconds,
-  formatElapsed,
-  timerKey,
-  timerReducer,
-  type TimerState,
-} from './timerRules';
+import { INITIAL_TIMER, alertDue, elapsedSeconds, formatElapsed, timerKey, timerReducer, type TimerState } from './timerRules';
 
 const at = (h: number, m = 0, s = 0) => Date.UTC(2025, 0, 1, h, m, s);
 
@@ -103,8 +94,27 @@ describe('alerts and booking', () => {
     expect(alertDue({ ...INITIAL_TIMER, alarmAtSeconds: 60, baseElapsed: 61 }, at(10))).toBe('Timer reached');
   });
 
-  it('45 minutes booked onto 1.5 hours give 2.25', () => {
-    expect(bookedHours(1.5, 45 * 60)).toBe(2.25);
-    expect(bookedHours(0, 1)).toBe(0);
+  it("takes the service's timer by its counted time, whatever this machine's clock says", () => {
+    const now = at(10);
+    const running = timerReducer(INITIAL_TIMER, {
+      type: 'server',
+      timer: { task_id: 7, base_seconds: 120, elapsed_seconds: 1920, running: true },
+      now,
+    });
+    expect(running.selectedTaskId).toBe('7');
+    expect(elapsedSeconds(running, now)).toBe(1920);
+    expect(elapsedSeconds(running, now + 5000)).toBe(1925);
+    const paused = timerReducer(running, {
+      type: 'server',
+      timer: { task_id: 7, base_seconds: 300, elapsed_seconds: 300, running: false },
+      now,
+    });
+    expect(paused.startedAt).toBeNull();
+    expect(elapsedSeconds(paused, now + 60_000)).toBe(300);
+    // Saved or reset elsewhere: nothing left here either, the window's own settings kept.
+    const moved = { ...paused, pos: { right: 40, bottom: 50 } };
+    const cleared = timerReducer(moved, { type: 'server', timer: null, now });
+    expect(elapsedSeconds(cleared, now)).toBe(0);
+    expect(cleared.pos).toEqual({ right: 40, bottom: 50 });
   });
 });

@@ -39,8 +39,17 @@ export function formatElapsed(seconds: number): string {
   return `${pad(Math.floor(s / 3600))}:${pad(Math.floor((s % 3600) / 60))}:${pad(s % 60)}`;
 }
 
+/** The service's timer as the tracker needs it: the task, the counted base and the run. */
+export interface ServerTimerView {
+  task_id: number | null;
+  base_seconds: number;
+  elapsed_seconds: number;
+  running: boolean;
+}
+
 export type TimerAction =
   | { type: 'restore'; stored: string | null }
+  | { type: 'server'; timer: ServerTimerView | null; now: number }
   | { type: 'select'; taskId: string }
   | { type: 'start'; now: number }
   | { type: 'pause'; now: number }
@@ -79,10 +88,28 @@ function restore(current: TimerState, stored: string | null): TimerState {
   return next;
 }
 
+/**
+ * The task, base and run of the service's timer, which every window and device shares. The run
+ * is placed by the elapsed time the service counted, not its clock, so a machine whose clock is
+ * off still shows the right time.
+ */
+function fromServer(state: TimerState, timer: ServerTimerView | null, now: number): TimerState {
+  if (!timer) return { ...state, selectedTaskId: '', baseElapsed: 0, startedAt: null };
+  const runSeconds = Math.max(0, timer.elapsed_seconds - timer.base_seconds);
+  return {
+    ...state,
+    selectedTaskId: timer.task_id === null ? '' : String(timer.task_id),
+    baseElapsed: timer.base_seconds,
+    startedAt: timer.running ? now - runSeconds * 1000 : null,
+  };
+}
+
 export function timerReducer(state: TimerState, action: TimerAction): TimerState {
   switch (action.type) {
     case 'restore':
       return restore(state, action.stored);
+    case 'server':
+      return fromServer(state, action.timer, action.now);
     case 'select':
       return { ...state, selectedTaskId: action.taskId };
     case 'start':
@@ -109,9 +136,4 @@ export function alertDue(state: TimerState, now: number): string | null {
   const elapsed = elapsedSeconds(state, now);
   if (state.mode === 'countdown') return isRunning(state) && state.countdownTotal - elapsed <= 0 ? 'Countdown finished' : null;
   return state.alarmAtSeconds !== null && elapsed >= state.alarmAtSeconds ? 'Timer reached' : null;
-}
-
-/** The task's actual hours after booking `seconds` onto it, to two decimals. */
-export function bookedHours(actualHours: number, seconds: number): number {
-  return Math.round((actualHours + seconds / 3600) * 100) / 100;
 }

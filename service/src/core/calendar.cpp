@@ -54,6 +54,16 @@ std::string today() {
   return format(fromDays(std::chrono::floor<std::chrono::days>(local)));
 }
 
+std::string dateAt(long long epochSeconds) {
+  auto local = std::chrono::sys_seconds(std::chrono::seconds(epochSeconds + kUtcOffsetSeconds));
+  return format(fromDays(std::chrono::floor<std::chrono::days>(local)));
+}
+
+std::string weekStart(const std::string& date) {
+  Date d = require(date);
+  return format(addDays(d, -((weekday(d) + 6) % 7)));
+}
+
 std::string daysBefore(const std::string& date, int days) { return format(addDays(require(date), -days)); }
 
 std::string dayStartUtc(const std::string& date) {

@@ -26,6 +26,10 @@ int daysBetween(const Date& from, const Date& to);  // to - from
 std::string today();
 // The date `days` before a "YYYY-MM-DD" date (negative: after it).
 std::string daysBefore(const std::string& date, int days);
+// The Johannesburg date of an instant (seconds since the epoch, UTC).
+std::string dateAt(long long epochSeconds);
+// The Monday of the week (Monday to Sunday) holding a "YYYY-MM-DD" date.
+std::string weekStart(const std::string& date);
 // The UTC stamp at which a Johannesburg date begins: "2025-03-01" -> "2025-02-28T22:00:00Z".
 std::string dayStartUtc(const std::string& date);
 

@@ -28,7 +28,13 @@ const RecordColumns<Project>& columns() {
       {"p.manager_id", &Project::managerId},
       {"p.budget_cents", &Project::budgetCents},
       {"p.notes", &Project::notes},
-      {"p.progress_percentage", &Project::progress},
+      // Progress follows the tasks (a completed one counts as 100), averaged half-up; a project
+      // without tasks keeps the figure it was given.
+      {"(SELECT CASE WHEN COUNT(*) = 0 THEN p.progress_percentage ELSE (SUM(CASE WHEN t.status = 'completed' "
+       "THEN 100 ELSE t.completion_percentage END) * 2 + COUNT(*)) / (2 * COUNT(*)) END FROM tasks t "
+       "WHERE t.project_id = p.id)",
+       &Project::progress},
+      {"p.hourly_rate_cents", &Project::hourlyRateCents},
       {"COALESCE(CASE WHEN c.company <> '' THEN c.company ELSE TRIM(c.first_name || ' ' || c.last_name) END, '')",
        &Project::clientName},
       {"COALESCE(TRIM(e.first_name || ' ' || e.last_name), '')", &Project::managerName},
@@ -68,13 +74,24 @@ Columns changedColumns(soci::session& sql, std::int64_t portfolioId, const Proje
   Columns c;
   c.setIf("name", f.name).setIf("description", f.description).setIf("status", f.status);
   c.setIf("priority", f.priority).setIf("notes", f.notes).setIf("budget_cents", f.budgetCents);
-  c.setIf("progress_percentage", f.progress);
+  c.setIf("progress_percentage", f.progress).setIf("hourly_rate_cents", f.hourlyRateCents);
   if (f.startDate) c.set("start_date", dateValue(*f.startDate));
   if (f.endDate) c.set("end_date", dateValue(*f.endDate));
   if (f.deadline) c.set("deadline", dateValue(*f.deadline));
   if (f.clientId) c.set("client_id", nullable(*f.clientId));
   if (f.managerId) c.set("manager_id", nullable(*f.managerId));
   return c;
+}
+
+// The dates as they will be after the save: a project may not end before it starts.
+void checkDates(const ProjectFields& f, const std::optional<Project>& before) {
+  auto pick = [](const std::optional<std::string>& given, const std::optional<std::string>& stored) {
+    return given ? *given : stored.value_or("");
+  };
+  std::string start = pick(f.startDate, before ? before->startDate : std::nullopt);
+  std::string end = pick(f.endDate, before ? before->endDate : std::nullopt);
+  if (!start.empty() && !end.empty() && end < start)
+    throw invalidField("end_date", "The end date may not be before the start date.");
 }
 
 RowRef row(std::int64_t portfolioId, std::int64_t projectId) {
@@ -100,6 +117,7 @@ json toJson(const Project& p) {
           {"budget", money::scaledNumber(p.budgetCents, 2)},
           {"notes", p.notes},
           {"progress_percentage", p.progress},
+          {"hourly_rate", money::centsText(p.hourlyRateCents)},
           {"total_tasks", p.totalTasks},
           {"completed_tasks", p.completedTasks},
           {"pending_tasks", p.totalTasks - p.completedTasks},
@@ -121,6 +139,7 @@ std::vector<Project> list(soci::session& sql, std::int64_t portfolioId) {
 
 Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields& fields) {
   if (!fields.name || fields.name->empty()) throw invalidField("name", "Project name is required");
+  checkDates(fields, std::nullopt);
   Columns values = changedColumns(sql, portfolioId, fields);
   values.set("portfolio_id", portfolioId);
   return require(sql, portfolioId, insertRecord(sql, "projects", std::move(values)));
@@ -128,8 +147,10 @@ Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields
 
 Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId,
                std::optional<std::int64_t> version, const ProjectFields& fields) {
-  checkVersion(require(sql, portfolioId, projectId).version, version, "project");
+  Project before = require(sql, portfolioId, projectId);
+  checkVersion(before.version, version, "project");
   if (fields.name && fields.name->empty()) throw invalidField("name", "Project name is required");
+  checkDates(fields, before);
   Columns changes = changedColumns(sql, portfolioId, fields);
   applyVersionedPatch(sql, row(portfolioId, projectId), changes, *version, "project");
   return require(sql, portfolioId, projectId);

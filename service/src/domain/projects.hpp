@@ -21,7 +21,8 @@ struct Project {
   std::optional<std::int64_t> clientId, managerId;
   std::int64_t budgetCents = 0;
   std::string notes;
-  std::int64_t progress = 0;
+  std::int64_t progress = 0;  // from the tasks when it has any
+  std::int64_t hourlyRateCents = 0;
   std::string clientName, managerName;  // joined for display
   std::int64_t totalTasks = 0, completedTasks = 0, overdueTasks = 0;
   std::string createdAt, updatedAt;
@@ -32,7 +33,7 @@ struct Project {
 struct ProjectFields {
   std::optional<std::string> name, description, status, priority, startDate, endDate, deadline, notes;
   std::optional<std::optional<std::int64_t>> clientId, managerId;
-  std::optional<std::int64_t> budgetCents, progress;
+  std::optional<std::int64_t> budgetCents, progress, hourlyRateCents;
 };
 
 inline const std::vector<std::string>& statuses() {
@@ -49,7 +50,8 @@ json toJson(const Project& p);
 Project require(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId);
 std::vector<Project> list(soci::session& sql, std::int64_t portfolioId);
 
-// A name is required; the client and the manager must be the portfolio's own (422 otherwise).
+// A name is required; the end date is not before the start date (422); the client and the manager must be the
+// portfolio's own (422 otherwise).
 Project create(soci::session& sql, std::int64_t portfolioId, const ProjectFields& fields);
 // 409 when the project has changed since the editor loaded `version`.
 Project update(soci::session& sql, std::int64_t portfolioId, std::int64_t projectId,

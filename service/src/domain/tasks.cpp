@@ -28,7 +28,10 @@ const RecordColumns<Task>& columns() {
       {"t.priority", &Task::priority},
       {"t.due_date", &Task::dueDate},
       {"t.estimated_hundredths", &Task::estimatedHundredths},
-      {"t.actual_hundredths", &Task::actualHundredths},
+      // Booked hours are the sum of the task's time entries (PostgreSQL sums BIGINT as NUMERIC).
+      {"(SELECT CAST(COALESCE(SUM(te.seconds), 0) AS BIGINT) FROM time_entries te WHERE te.task_id = t.id)",
+       &Task::bookedSeconds},
+      {"t.hourly_rate_cents", &Task::hourlyRateCents},
       {"t.completion_percentage", &Task::completion},
       {"t.tags", &Task::tags},
       {"t.created_at", &Task::createdAt},
@@ -104,7 +107,8 @@ Columns changedColumns(soci::session& sql, std::int64_t portfolioId, const TaskF
   Columns c;
   c.setIf("title", f.title).setIf("description", f.description).setIf("status", f.status);
   c.setIf("priority", f.priority).setIf("estimated_hundredths", f.estimatedHundredths);
-  c.setIf("actual_hundredths", f.actualHundredths).setIf("completion_percentage", f.completion);
+  c.setIf("completion_percentage", f.completion);
+  if (f.hourlyRateCents) c.set("hourly_rate_cents", nullable(*f.hourlyRateCents));
   if (f.dueDate) c.set("due_date", f.dueDate->empty() ? SqlValue(nullptr) : SqlValue(*f.dueDate));
   if (f.projectId) c.set("project_id", nullable(*f.projectId));
   if (f.assignedTo) c.set("assigned_to", nullable(*f.assignedTo));
@@ -133,7 +137,8 @@ json toJson(const Task& t) {
           {"priority", t.priority},
           {"due_date", t.dueDate ? json(*t.dueDate) : json(nullptr)},
           {"estimated_hours", money::scaledNumber(t.estimatedHundredths, 2)},
-          {"actual_hours", money::scaledNumber(t.actualHundredths, 2)},
+          {"actual_hours", money::scaledNumber(t.actualHundredths(), 2)},
+          {"hourly_rate", t.hourlyRateCents ? json(money::centsText(*t.hourlyRateCents)) : json(nullptr)},
           {"completion_percentage", t.completion},
           {"tags", tagList(t.tags)},
           {"collaborators", collaborators},

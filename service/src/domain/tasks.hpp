@@ -27,19 +27,24 @@ struct Task {
   std::string projectName, assignedName, createdByName;
   std::string title, description, status, priority;
   std::optional<std::string> dueDate;
-  std::int64_t estimatedHundredths = 0, actualHundredths = 0, completion = 0;
-  std::string tags;  // a JSON list of texts
+  std::int64_t estimatedHundredths = 0, bookedSeconds = 0, completion = 0;
+  // The booked time in hundredths of an hour, rounded half-up once over the whole sum.
+  std::int64_t actualHundredths() const { return (bookedSeconds * 100 + 1800) / 3600; }
+  std::optional<std::int64_t> hourlyRateCents;  // overrides the project's rate when billing time
+  std::string tags;                             // a JSON list of texts
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
   std::vector<Collaborator> collaborators;
 };
 
-// What a create or update names. A due date given as "" clears it; an id given as null
-// clears it.
+// What a create or update names. A due date given as "" clears it; an id given as null clears
+// it. Booked hours are not among them: they are the sum of the task's time entries, so no save
+// (a board's stale copy among them) can overwrite time booked elsewhere.
 struct TaskFields {
   std::optional<std::string> title, description, status, priority, dueDate;
   std::optional<std::optional<std::int64_t>> projectId, assignedTo;
-  std::optional<std::int64_t> estimatedHundredths, actualHundredths, completion;
+  std::optional<std::int64_t> estimatedHundredths, completion;
+  std::optional<std::optional<std::int64_t>> hourlyRateCents;
   std::optional<std::vector<std::string>> tags;
 };
 

@@ -58,6 +58,9 @@ projects::ProjectFields readFields(RequestContext& ctx, FieldReader& f) {
                                       .min = 0,
                                       .max = 100'000'000'000,
                                       .rangeMessage = "The budget must be between 0 and 1 000 000 000."});
+  p.hourlyRateCents = money::readDecimal(
+      ctx.body(), f, "hourly_rate",
+      {.scale = 2, .min = 0, .max = 100'000'000, .rangeMessage = "The rate must be between 0 and 1 000 000."});
   return p;
 }
 

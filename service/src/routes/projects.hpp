@@ -11,6 +11,8 @@ namespace vessra {
 
 void registerProjectRoutes(RouteTable& routes);
 void registerTaskRoutes(RouteTable& routes);
+void registerTimeRoutes(RouteTable& routes);
+void registerRecurringTaskRoutes(RouteTable& routes);
 
 // An id a record may also be without: absent = unchanged, null (or 0) = none, else the id.
 std::optional<std::optional<std::int64_t>> readOptionalId(FieldReader& f, const std::string& key);

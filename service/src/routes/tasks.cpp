@@ -1,9 +1,12 @@
 // Tasks: list, create, get, update, delete, and the board's single-field changes (status,
-// priority, due date, collaborators).
+// priority, due date, collaborators). Booked hours come from time entries (time_entries.cpp);
+// an `actual_hours` a client still sends is not written.
 #include <algorithm>
 
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/money.hpp"
+#include "domain/recurring_tasks.hpp"
 #include "domain/tasks.hpp"
 #include "domain/wire.hpp"
 #include "http/decimal_field.hpp"
@@ -61,9 +64,13 @@ tasks::TaskFields readFields(RequestContext& ctx, FieldReader& f) {
   t.projectId = readOptionalId(f, "project_id");
   t.assignedTo = readOptionalId(f, "assigned_to");
   t.estimatedHundredths = readHours(ctx, f, "estimated_hours");
-  t.actualHundredths = readHours(ctx, f, "actual_hours");
   t.completion = readPercentage(f, "completion_percentage");
   t.tags = readTags(ctx, f);
+  if (f.isNull("hourly_rate")) t.hourlyRateCents = std::optional<std::int64_t>();
+  else if (auto rate = money::readDecimal(
+               ctx.body(), f, "hourly_rate",
+               {.scale = 2, .min = 0, .max = 100'000'000, .rangeMessage = "The rate must be between 0 and 1 000 000."}))
+    t.hourlyRateCents = std::optional<std::int64_t>(*rate);
   return t;
 }
 
@@ -88,6 +95,11 @@ void saveFields(RequestContext& ctx, std::int64_t id, const tasks::TaskFields& f
 }
 
 void listTasks(RequestContext& ctx) {
+  // Recurring tasks whose period has come appear with the list (looked for first in a read).
+  std::string today = calendar::today();
+  if (ctx.app.store->read(
+          [&](soci::session& sql) { return recurring_tasks::makeDueTasks(sql, ctx.portfolioId, today, true); }) > 0)
+    ctx.app.store->write([&](soci::session& sql) { recurring_tasks::makeDueTasks(sql, ctx.portfolioId, today); });
   auto list = ctx.app.store->read([&](soci::session& sql) { return tasks::list(sql, ctx.portfolioId); });
   ctx.ok(wire::listReply("tasks", list), "Tasks retrieved");
 }
@@ -122,7 +134,6 @@ void updateStatus(RequestContext& ctx) {
   tasks::TaskFields fields;
   fields.status = readStatus(f, true);
   fields.completion = readPercentage(f, "completion_percentage");
-  fields.actualHundredths = readHours(ctx, f, "actual_hours");
   f.check();
   saveFields(ctx, id, fields, "Task status updated");
 }

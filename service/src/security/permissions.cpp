@@ -25,6 +25,7 @@ int minimumRole(const std::string& key) {
   static const std::map<std::string, int> explicitKeys = {
       {"Portfolio.delete", 4}, {"Permission.manage", 4}, {"Ownership.transfer", 4}, {"Portfolio.update", 3},
       {"Member.manage", 3},    {"Role.manage", 3},       {"Settings.update", 3},    {"Notification.manage", 3},
+      {"Timesheet.lock", 3},
   };
   if (auto it = explicitKeys.find(key); it != explicitKeys.end()) return it->second;
   auto action = key.substr(key.rfind('.') + 1);

@@ -62,6 +62,9 @@ std::vector<std::string> recordVersionsSchema();    // the version column of eve
 std::vector<std::string> invoiceSeriesSchema();     // numbering of invoices and quotes per business
 std::vector<std::string> paymentReversalsSchema();  // reversals of recorded payments
 std::vector<std::string> booksClosingSchema();     // the books' lock date, reversal links
+std::vector<std::string> timeEntriesSchema();      // time entries, running timers, locked weeks
+std::vector<std::string> billingRatesSchema();     // hourly rates of projects, tasks and clients
+std::vector<std::string> recurringTasksSchema();   // tasks made once per period
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

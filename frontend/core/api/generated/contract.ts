@@ -564,6 +564,182 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/timer": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getTimer"];
+        put: operations["setTimer"];
+        post?: never;
+        delete: operations["resetTimer"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/timer/save": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["saveTimer"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTimeEntries"];
+        put?: never;
+        post: operations["createTimeEntry"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries/{entry}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTimeEntry"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/timesheets/week": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getTimesheetWeek"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-entries/invoice": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["invoiceTime"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/time-reports": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["timeReport"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/task-recurrences": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTaskRecurrences"];
+        put?: never;
+        post: operations["createTaskRecurrence"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/projects": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listProjects"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/projects/{project}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getProject"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTasks"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1539,6 +1715,237 @@ export interface components {
                 /** @description Decimal text, two places. */
                 closing_balance: string;
                 entries: components["schemas"]["AccountLedgerEntry"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        TimeEntry: {
+            id: number;
+            portfolio_id: number;
+            task_id: number;
+            task_title: string;
+            project_id: number | null;
+            project_name: string;
+            client_id: number | null;
+            client_name: string;
+            user_id: number | null;
+            user_name: string;
+            /** @description The Johannesburg date the time was worked, YYYY-MM-DD. */
+            work_date: string;
+            started_at: string | null;
+            ended_at: string | null;
+            seconds: number;
+            hours: number;
+            note: string;
+            billed: boolean;
+            invoice_id: number | null;
+            /** @description The member's week is locked by a manager: the entry cannot change. */
+            locked: boolean;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        /** @description The member's one timer in this business; null when none. */
+        Timer: {
+            task_id: number | null;
+            task_title: string;
+            running: boolean;
+            started_at: string | null;
+            base_seconds: number;
+            elapsed_seconds: number;
+            updated_at: string;
+        } | null;
+        Timesheet: {
+            week_start: string;
+            week_end: string;
+            user_id: number;
+            locked: boolean;
+            entries: components["schemas"]["TimeEntry"][];
+            days: {
+                date: string;
+                seconds: number;
+            }[];
+            total_seconds: number;
+        };
+        TimeReportRow: {
+            key: number | null;
+            name: string;
+            seconds: number;
+            hours: string;
+            unbilled_hours: string;
+            billed_amount: string;
+            budget: string | null;
+            budget_used_percent: number | null;
+            /** @description Billed time at what it was billed, unbilled time at its rate today; set against the budget. */
+            actual_amount: string;
+        };
+        TimeReport: {
+            group: string;
+            from: string | null;
+            to: string | null;
+            rows: components["schemas"]["TimeReportRow"][];
+            total_hours: string;
+            total_billed: string;
+            total_actual: string;
+        };
+        TimerReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                timer: components["schemas"]["Timer"];
+            };
+        };
+        TimeEntryReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entry: components["schemas"]["TimeEntry"];
+            };
+        };
+        TimeEntryListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                entries: components["schemas"]["TimeEntry"][];
+            };
+        };
+        TimesheetReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                timesheet: components["schemas"]["Timesheet"];
+            };
+        };
+        TimeReportReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: components["schemas"]["TimeReport"];
+            };
+        };
+        TaskRecurrence: {
+            id: number;
+            portfolio_id: number;
+            project_id: number | null;
+            title: string;
+            description: string;
+            priority: string;
+            interval_months: number;
+            day_of_month: number;
+            first_period: string;
+            lead_days: number;
+            active: boolean;
+            /** @description The period (YYYY-MM) whose task exists by today; null before the first one is due to appear. */
+            current_period: string | null;
+            current_due_date: string | null;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        TaskRecurrenceReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurrence: components["schemas"]["TaskRecurrence"];
+            };
+        };
+        TaskRecurrenceListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurrences: components["schemas"]["TaskRecurrence"][];
+            };
+        };
+        Project: {
+            id: number;
+            portfolio_id: number;
+            name: string;
+            description: string;
+            status: string;
+            priority: string;
+            start_date: string | null;
+            end_date: string | null;
+            deadline: string | null;
+            client_id: number | null;
+            client_name: string;
+            manager_id: number | null;
+            project_manager_name: string;
+            budget: number;
+            notes: string;
+            /** @description From the tasks (a completed one counts 100, averaged half-up); the figure given when there are none. */
+            progress_percentage: number;
+            /** @description Decimal text, two places: the rate billed for the project's time. */
+            hourly_rate: string;
+            total_tasks: number;
+            completed_tasks: number;
+            pending_tasks: number;
+            overdue_tasks: number;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        TaskCollaborator: {
+            id: number;
+            name: string;
+            email: string;
+            profile: string;
+        };
+        Task: {
+            id: number;
+            portfolio_id: number;
+            project_id: number | null;
+            project_name: string;
+            assigned_to: number | null;
+            assigned_to_name: string;
+            title: string;
+            description: string;
+            status: string;
+            priority: string;
+            due_date: string | null;
+            estimated_hours: number;
+            /** @description The sum of the task's time entries; never written by a task save. */
+            actual_hours: number;
+            hourly_rate: string | null;
+            completion_percentage: number;
+            tags: string[];
+            collaborators: components["schemas"]["TaskCollaborator"][];
+            created_by: number | null;
+            created_by_name: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        ProjectListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                projects: components["schemas"]["Project"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        ProjectReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                project: components["schemas"]["Project"];
+            };
+        };
+        TaskListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                tasks: components["schemas"]["Task"][];
                 total: number;
                 pagination: components["schemas"]["Pagination"];
             };
@@ -2686,6 +3093,338 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["AccountLedgerReply"];
+                };
+            };
+        };
+    };
+    getTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    setTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    resetTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimerReply"];
+                };
+            };
+        };
+    };
+    saveTimer: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    listTimeEntries: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryListReply"];
+                };
+            };
+        };
+    };
+    createTimeEntry: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    updateTimeEntry: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                entry: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeEntryReply"];
+                };
+            };
+        };
+    };
+    getTimesheetWeek: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimesheetReply"];
+                };
+            };
+        };
+    };
+    invoiceTime: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceReply"];
+                };
+            };
+        };
+    };
+    timeReport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TimeReportReply"];
+                };
+            };
+        };
+    };
+    listTaskRecurrences: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskRecurrenceListReply"];
+                };
+            };
+        };
+    };
+    createTaskRecurrence: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskRecurrenceReply"];
+                };
+            };
+        };
+    };
+    listProjects: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectListReply"];
+                };
+            };
+        };
+    };
+    getProject: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                project: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectReply"];
+                };
+            };
+        };
+    };
+    listTasks: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskListReply"];
                 };
             };
         };
