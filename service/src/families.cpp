@@ -57,6 +57,11 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      // Documents post to the ledger: posting accounts, cut-over, run payments, audit trail.
+      {"postings",
+       {registerPostingRoutes, registerPayrollRunPaymentRoutes},
+       {{"0022_posting_settings", postingsSchema()}},
+       {}},
   };
   return list;
 }

@@ -3,6 +3,7 @@
 #include "core/calendar.hpp"
 #include "domain/credits.hpp"
 #include "domain/money.hpp"
+#include "domain/postings.hpp"
 #include "domain/repository.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
@@ -47,6 +48,7 @@ std::vector<Payment> forInvoice(soci::session& sql, std::int64_t portfolioId, st
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
                          const PaymentInput& input) {
   invoices::Invoice before = invoices::require(sql, portfolioId, invoiceId);
+  if (before.status == "void") throw ApiError(409, "A void invoice takes no payments.");
   std::int64_t amount = requiredAmount(input);
   // One conditional update: of two payments racing for the last of the balance, one fails.
   std::string now = nowIso();
@@ -60,15 +62,18 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
     throw invalidField("amount",
                        "The payment is more than the balance due of " + money::centsText(before.balanceCents()) + ".");
   std::string date = input.paymentDate.value_or("");
-  insertRecord(sql, "invoice_payments",
-               Columns()
-                   .set("portfolio_id", portfolioId)
-                   .set("invoice_id", invoiceId)
-                   .set("amount_cents", amount)
-                   .set("payment_date", date.empty() ? calendar::today() : date)
-                   .set("payment_method", input.method)
-                   .set("notes", input.notes));
-  return invoices::require(sql, portfolioId, invoiceId);
+  std::int64_t paymentId = insertRecord(sql, "invoice_payments",
+                                        Columns()
+                                            .set("portfolio_id", portfolioId)
+                                            .set("invoice_id", invoiceId)
+                                            .set("amount_cents", amount)
+                                            .set("payment_date", date.empty() ? calendar::today() : date)
+                                            .set("payment_method", input.method)
+                                            .set("notes", input.notes));
+  invoices::Invoice after = invoices::require(sql, portfolioId, invoiceId);
+  postings::invoiceChanged(sql, portfolioId, input.userId, before, after);
+  postings::paymentRecorded(sql, portfolioId, input.userId, after, paymentId);
+  return after;
 }
 
 invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
@@ -77,7 +82,7 @@ invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std:
   std::int64_t amount = requiredAmount(input);
   if (!before.clientId) throw ApiError(409, "This invoice has no client whose credit could be applied.");
   credits::change(sql, portfolioId, *before.clientId, -amount, "applied", "Applied to invoice " + before.invoiceNumber,
-                  invoiceId);
+                  invoiceId, input.userId);
   PaymentInput payment = input;
   payment.method = "credit";
   if (payment.notes.empty()) payment.notes = "Client credit";

@@ -7,6 +7,7 @@
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
 #include "domain/payslips_compute.hpp"
+#include "domain/postings.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
@@ -184,8 +185,8 @@ Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, co
   return require(sql, portfolioId, id);
 }
 
-Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
-            const std::vector<paye::TaxTable>& tables) {
+Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::vector<paye::TaxTable>& tables,
+            std::int64_t userId) {
   std::string now = nowIso();
   // The claim comes first: a second request waits on this row and then finds nothing to claim.
   if (execute(sql,
@@ -310,6 +311,7 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
                  .set("payslip_count", static_cast<std::int64_t>(staff.size()))
                  .set("tax_year", table.name())
                  .set("tax_notice", choice.notice));
+  postings::payrollRunProcessed(sql, portfolioId, userId, runId);
   return require(sql, portfolioId, runId);
 }
 

@@ -44,4 +44,7 @@ std::vector<std::string> recordVersionsSchema();   // the version column of ever
 std::vector<std::string> statementIndexesSchema();
 void addLineDateTriggers(soci::session& sql);
 
+// Posting settings, payroll run payments, catch-up log and the audit trail of financial records.
+std::vector<std::string> postingsSchema();
+
 }  // namespace vessra
