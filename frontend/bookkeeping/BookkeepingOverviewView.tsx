@@ -10,6 +10,7 @@ import { ErrorBanner } from '@/core/ui/Feedback';
 import { overviewFigures } from './accounts/accountRules';
 import { AccountCreateDialog } from './accounts/AccountDialogs';
 import { FinancialYearCard } from './statements/FinancialYearCard';
+import { ControlChecksCard } from './postings/ControlChecksCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {
@@ -66,6 +67,7 @@ export default function BookkeepingOverviewView() {
         </div>
       </div>
       {portfolioId === undefined ? null : <FinancialYearCard portfolioId={portfolioId} />}
+      <ControlChecksCard />
       <ErrorBanner message={snapshot.error} />
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {cards.map((card) => (

@@ -88,6 +88,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
       items: [
         link('Overview', '/bookkeeping'),
         link('Accounts', '/bookkeeping/accounts'),
+        link('Posting Settings', '/bookkeeping/posting-settings'),
         heading('Transactions'),
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),

@@ -48,6 +48,7 @@ const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceShee
 const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
+const PostingSettingsView = lazy(() => import('@/bookkeeping/postings/PostingSettingsView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -130,6 +131,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),
+  signedIn('/bookkeeping/posting-settings', PostingSettingsView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),

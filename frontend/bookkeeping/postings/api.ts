@@ -1,0 +1,75 @@
+// The business's posting settings, the catch-up of earlier documents and the control checks.
+import { http, seg } from '@/core/api';
+
+type Id = string | number;
+
+export interface PostingAccount {
+  role: string;
+  label: string;
+  group: string;
+  default_name: string;
+  default_type: string;
+  account_id: number | null;
+  account_code: string | null;
+  account_name: string | null;
+}
+
+export interface CatchUpReport {
+  id?: number;
+  cutover_date: string;
+  posted_count: number;
+  posted: { type: string; id: number; number: string; date: string; amount: string }[];
+  to_reconcile: {
+    type: string;
+    id: number;
+    number: string;
+    date: string;
+    amount: string;
+    ledger_transaction_id?: number;
+  }[];
+  created_at?: string;
+}
+
+export interface PostingSettings {
+  cutover_date: string | null;
+  cutover_confirmed: boolean;
+  default_cutover: string;
+  version: number;
+  accounts: PostingAccount[];
+  missing: string[];
+}
+
+export interface PostingSettingsReply {
+  settings: PostingSettings;
+  catchups: CatchUpReport[];
+  created?: string[];
+}
+
+export interface ControlCheck {
+  key: string;
+  label: string;
+  available: boolean;
+  missing?: string[];
+  account_balance?: string;
+  documents_total?: string;
+  difference?: string;
+  balanced?: boolean;
+  documents: { type: string; id: number; number: string; expected: string; posted: string; difference: string }[];
+}
+
+const books = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/bookkeeping`;
+
+async function data<T>(reply: Promise<{ data?: unknown }>): Promise<T> {
+  return (await reply).data as T;
+}
+
+export const postingsApi = {
+  settings: (portfolioId: Id) => data<PostingSettingsReply>(http.request(`${books(portfolioId)}/posting-settings`)),
+  save: (portfolioId: Id, body: { cutover_date?: string; version: number; accounts?: Record<string, number | null> }) =>
+    data<PostingSettingsReply>(http.sendJson('PUT', `${books(portfolioId)}/posting-settings`, body)),
+  createMissing: (portfolioId: Id) =>
+    data<PostingSettingsReply>(http.sendJson('POST', `${books(portfolioId)}/posting-settings/create-missing`)),
+  catchUp: (portfolioId: Id) =>
+    data<{ catchup: CatchUpReport }>(http.sendJson('POST', `${books(portfolioId)}/posting-settings/catch-up`)),
+  controlChecks: (portfolioId: Id) => data<{ checks: ControlCheck[] }>(http.request(`${books(portfolioId)}/control-checks`)),
+};
