@@ -1,5 +1,5 @@
 // The business's posting settings, the catch-up of earlier documents and the control checks.
-import { http, seg } from '@/core/api';
+import { http, seg, withQuery } from '@/core/api';
 
 type Id = string | number;
 
@@ -72,4 +72,37 @@ export const postingsApi = {
   catchUp: (portfolioId: Id) =>
     data<{ catchup: CatchUpReport }>(http.sendJson('POST', `${books(portfolioId)}/posting-settings/catch-up`)),
   controlChecks: (portfolioId: Id) => data<{ checks: ControlCheck[] }>(http.request(`${books(portfolioId)}/control-checks`)),
+};
+
+export interface AuditEvent {
+  id: string;
+  category: string;
+  record_type: string;
+  record_id: string;
+  action: string;
+  user_id: number | null;
+  user_name: string;
+  before: unknown;
+  after: unknown;
+  created_at: string;
+}
+
+export interface AuditQuery {
+  page: number;
+  record_type?: string;
+  record_id?: string;
+  user_id?: string;
+  from?: string;
+  to?: string;
+}
+
+export interface AuditPage {
+  events: AuditEvent[];
+  total: number;
+  pagination: { current_page: number; total_pages: number; total: number };
+}
+
+export const auditApi = {
+  list: (portfolioId: Id, query: AuditQuery) =>
+    data<AuditPage>(http.request(withQuery(`${books(portfolioId)}/audit-events`, { per_page: 25, ...query }))),
 };

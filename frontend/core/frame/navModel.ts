@@ -97,6 +97,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Balance Sheet', '/bookkeeping/balance-sheet'),
         link('Trial Balance', '/bookkeeping/trial-balance'),
         link('Profit & Loss', '/bookkeeping/profit-loss'),
+        link('Audit Trail', '/bookkeeping/audit-trail'),
       ],
     },
   ],

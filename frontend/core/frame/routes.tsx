@@ -49,6 +49,7 @@ const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossVie
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
 const PostingSettingsView = lazy(() => import('@/bookkeeping/postings/PostingSettingsView'));
+const AuditTrailView = lazy(() => import('@/bookkeeping/postings/AuditTrailView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -132,6 +133,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),
   signedIn('/bookkeeping/posting-settings', PostingSettingsView),
+  signedIn('/bookkeeping/audit-trail', AuditTrailView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),

@@ -12,6 +12,7 @@ import { DataTable } from '@/core/ui/DataTable';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
+import { RunPaymentDialog } from './RunPaymentDialog';
 import { canProcess, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
@@ -30,6 +31,7 @@ export default function PayrollRunListView() {
   const currency = settings?.settings?.currency || settings?.currency || 'ZAR';
   const money = (v: unknown) => (v === undefined || v === null || v === '' ? '—' : formatMoney(v, currency));
   const [confirming, setConfirming] = useState<PayrollRun | null>(null);
+  const [paying, setPaying] = useState<PayrollRun | null>(null);
 
   const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
     errorMessage: 'Failed to fetch payroll runs',
@@ -114,6 +116,10 @@ export default function PayrollRunListView() {
                     >
                       Process
                     </Button>
+                  ) : run.status.toLowerCase() === 'processed' ? (
+                    <Button size="sm" variant="outline" onClick={() => setPaying(run)}>
+                      Record payment
+                    </Button>
                   ) : null,
               },
             ]}
@@ -132,6 +138,14 @@ export default function PayrollRunListView() {
         error={processing.error}
         onConfirm={process}
         onCancel={() => setConfirming(null)}
+      />
+      <RunPaymentDialog
+        run={paying}
+        onClose={() => setPaying(null)}
+        onPaid={() => {
+          toast({ title: 'Payment recorded', description: paying ? `Run #${runLabel(paying)} paid.` : undefined });
+          setPaying(null);
+        }}
       />
     </div>
   );
