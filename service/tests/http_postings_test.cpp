@@ -279,6 +279,35 @@ TEST_F(PostingsTest, PayrollRunPostsItsLiabilitiesAndItsPaymentClearsNetPay) {
   EXPECT_EQ(sources, json::array({"payroll_payment", "payroll_run"}));
 }
 
+TEST_F(PostingsTest, OpeningReceivablesPostAgainstEquityAndTakePayments) {
+  ServiceProcess s;
+  Books b = open(s, "opening@example.com");
+  b.confirm("2026-03-01");
+  std::string c = b.client();
+  auto opened =
+      s.post(b.books() + "/opening-receivables",
+             {{"client_id", std::stoll(c)}, {"invoice_number", "OLD-12"}, {"date", "2026-02-28"}, {"amount", "500.00"}},
+             b.token);
+  ASSERT_EQ(opened.status, 201) << opened.raw;
+  EXPECT_EQ(opened.body["data"]["invoice"]["stored_status"], "pending");
+  std::string path = b.base() + "/invoices/" + opened.body["data"]["invoice"]["id"].dump();
+  auto paid = s.post(path + "/record-payment", {{"amount", "200.00"}, {"payment_date", "2026-03-03"}}, b.token);
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  auto money = b.balances();
+  EXPECT_EQ(money["Accounts Receivable"], "300.00");
+  EXPECT_EQ(money["Opening Balance Equity"], "-500.00");
+  EXPECT_EQ(money["Sales Revenue"], "0.00") << "an opening balance is not this year's income";
+  b.expectChecksBalanced("after the opening receivable");
+  EXPECT_EQ(
+      s.post(b.books() + "/posting-settings/catch-up", json::object(), b.token).body["data"]["catchup"]["posted_count"],
+      0);
+  for (const json& body :
+       {json{{"invoice_number", "OLD-13"}, {"date", "2026-02-28"}, {"amount", "1.00"}},
+        json{{"client_id", std::stoll(c)}, {"invoice_number", "OLD-12"}, {"date", "2026-02-28"}, {"amount", "1.00"}},
+        json{{"client_id", std::stoll(c)}, {"invoice_number", "OLD-14"}, {"date", "2026-02-28"}, {"amount", "0"}}})
+    EXPECT_GE(s.post(b.books() + "/opening-receivables", body, b.token).status, 409) << body.dump();
+}
+
 TEST_F(PostingsTest, CatchUpListsHandTypedLookalikesInsteadOfPostingTwice) {
   ServiceProcess s;
   Books b = open(s, "lookalike@example.com");

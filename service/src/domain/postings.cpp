@@ -191,6 +191,16 @@ PayrollFigures figuresOf(soci::session& sql, std::int64_t portfolioId, std::int6
 
 // Brings the invoice's postings in line with the invoice as it stands.
 void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const invoices::Invoice& after) {
+  if (hasPostings(sql, portfolioId, "opening_receivable", after.id)) {
+    // Brought in from the previous system: its entry is the opening balance; a void reverses it.
+    const AccountNet opening = postedNet(sql, portfolioId, "opening_receivable", after.id);
+    if (after.status == "void" && !opening.empty()) {
+      const std::string why = "Void of opening balance " + after.invoiceNumber;
+      post(sql, portfolioId, userId, calendar::today(), why, after.invoiceNumber, "opening_receivable", after.id,
+           reversalOf(opening, why));
+    }
+    return;
+  }
   const AccountNet posted = postedNet(sql, portfolioId, "invoice", after.id);
   auto amounts = invoiceAmounts(after);
   if (posted.empty() && (amounts.empty() || !posts(sql, portfolioId, after.issueDate))) return;
@@ -467,7 +477,8 @@ json catchUp(soci::session& sql, std::int64_t portfolioId, std::int64_t userId) 
                      "SELECT id FROM invoices WHERE portfolio_id = :p AND status NOT IN ('draft', 'void') AND "
                      "issue_date >= :c ORDER BY issue_date, id",
                      {portfolioId, cutover})) {
-    if (hasPostings(sql, portfolioId, "invoice", id)) continue;
+    if (hasPostings(sql, portfolioId, "invoice", id) || hasPostings(sql, portfolioId, "opening_receivable", id))
+      continue;
     auto v = invoices::require(sql, portfolioId, id);
     if (auto match = lookalike(sql, portfolioId, v.issueDate, v.totalCents, v.invoiceNumber)) {
       note(reconcile, "invoice", id, v.invoiceNumber, v.issueDate, v.totalCents, match);
@@ -546,6 +557,28 @@ json catchUpLog(soci::session& sql, std::int64_t portfolioId) {
                out.push_back(std::move(row));
              });
   return {{"catchups", std::move(out)}};
+}
+
+invoices::Invoice addOpeningReceivable(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                                       const OpeningReceivable& o) {
+  if (o.amountCents <= 0) throw invalidField("amount", "The amount still owed must be more than zero.");
+  if (!calendar::parse(o.date)) throw invalidField("date", "The date must be a date.");
+  invoices::InvoiceFields f;
+  f.clientId = o.clientId;
+  f.invoiceNumber = o.invoiceNumber;
+  f.status = "draft";  // posts nothing; issued below, once its opening entry stands
+  f.issueDate = o.date;
+  f.dueDate = o.dueDate.empty() ? o.date : o.dueDate;
+  f.notes = "Open invoice brought in from the previous system.";
+  // The amount as one line of one unit: cents to ten-thousandths.
+  f.lines = std::vector<invoices::LineInput>{{"Opening balance", 1000, o.amountCents * 100, std::nullopt}};
+  invoices::Invoice draft = invoices::create(sql, portfolioId, f, userId);
+  std::vector<Amount> amounts = {{"receivable", o.amountCents, "Opening balance of " + o.invoiceNumber},
+                                 {"opening_balance_equity", -o.amountCents, "Opening balance of " + o.invoiceNumber}};
+  post(sql, portfolioId, userId, o.date, "Opening balance of invoice " + o.invoiceNumber, o.invoiceNumber,
+       "opening_receivable", draft.id, linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts))));
+  invoices::setStatus(sql, portfolioId, draft.id, "pending", userId);
+  return invoices::require(sql, portfolioId, draft.id);
 }
 
 }  // namespace vessra::postings

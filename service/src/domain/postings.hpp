@@ -64,6 +64,17 @@ json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t
 // {payment} of a run, null when unpaid.
 json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
 
+// An invoice still open from the previous system: a pending invoice for what the client owes,
+// posting Dr receivable, Cr opening balance equity (never income), dated `date`. Payments of it
+// then post as any other. 422 for a missing client, number or amount; 409 for a number in use.
+struct OpeningReceivable {
+  std::optional<std::int64_t> clientId;
+  std::string invoiceNumber, date, dueDate;
+  std::int64_t amountCents = 0;
+};
+invoices::Invoice addOpeningReceivable(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                                       const OpeningReceivable& opening);
+
 // Posts every document dated from the cut-over that has not posted yet; a document whose
 // entry someone already typed in by hand (same date and amount, its number in the reference
 // or description) is listed for the owner instead. Logged; running it again posts nothing.

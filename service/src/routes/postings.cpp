@@ -4,7 +4,9 @@
 #include "app.hpp"
 #include "core/calendar.hpp"
 #include "domain/audit_events.hpp"
+#include "domain/money.hpp"
 #include "domain/posting_settings.hpp"
+#include "http/decimal_field.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -12,6 +14,9 @@
 
 namespace vessra {
 namespace {
+
+const money::DecimalRule kOpeningAmount{
+    .scale = 2, .min = 0, .max = 100'000'000'000'000, .rangeMessage = "The amount is too large."};
 
 json settingsReply(soci::session& sql, std::int64_t portfolioId) {
   json reply = posting_settings::toJson(sql, portfolioId, posting_settings::read(sql, portfolioId));
@@ -78,6 +83,21 @@ void catchUp(RequestContext& ctx) {
   ctx.ok(data, "Documents posted");
 }
 
+void addOpeningReceivable(RequestContext& ctx) {
+  FieldReader f(ctx);
+  postings::OpeningReceivable in;
+  in.clientId = f.integer("client_id", true);
+  in.invoiceNumber = f.text("invoice_number", {.maxLength = 64}).value_or("");
+  if (in.invoiceNumber.empty()) f.fail("invoice_number", "The invoice number field is required.");
+  in.date = f.date("date", true).value_or("");
+  in.dueDate = f.date("due_date").value_or("");
+  in.amountCents = money::readDecimal(ctx.body(), f, "amount", kOpeningAmount).value_or(0);
+  f.check();
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return postings::addOpeningReceivable(sql, ctx.portfolioId, ctx.userId, in); });
+  ctx.ok({{"invoice", invoices::toJson(invoice, calendar::today())}}, "Opening receivable added", 201);
+}
+
 void controlChecks(RequestContext& ctx) {
   json data = ctx.app.store->read([&](soci::session& sql) { return postings::controlChecks(sql, ctx.portfolioId); });
   ctx.ok(data, "Control accounts checked");
@@ -112,6 +132,7 @@ void registerPostingRoutes(RouteTable& routes) {
   routes.portfolio("PUT", base + "posting-settings", "Bookkeeping.update", saveSettings);
   routes.portfolio("POST", base + "posting-settings/create-missing", "Bookkeeping.update", createMissing);
   routes.portfolio("POST", base + "posting-settings/catch-up", "Bookkeeping.update", catchUp);
+  routes.portfolio("POST", base + "opening-receivables", "Bookkeeping.create", addOpeningReceivable);
   routes.portfolio("GET", base + "control-checks", "Bookkeeping.view", controlChecks);
   routes.portfolio("GET", base + "audit-events", "Bookkeeping.view", auditTrail);
 }
