@@ -1,5 +1,6 @@
 // The business's posting settings, the catch-up of earlier documents and the control checks.
 import { http, seg, withQuery } from '@/core/api';
+import { replyData, type Client } from '@/core/api/contract';
 
 type Id = string | number;
 
@@ -105,4 +106,17 @@ export interface AuditPage {
 export const auditApi = {
   list: (portfolioId: Id, query: AuditQuery) =>
     data<AuditPage>(http.request(withQuery(`${books(portfolioId)}/audit-events`, { per_page: 25, ...query }))),
+};
+
+export interface OpeningReceivableBody {
+  client_id: number;
+  invoice_number: string;
+  date: string;
+  amount: string;
+}
+
+export const openingApi = {
+  clients: async (portfolioId: Id): Promise<Client[]> =>
+    (await replyData('listClients', http.request(`/portfolios/${seg(portfolioId)}/clients`), 'Failed to load clients')).clients,
+  add: (portfolioId: Id, body: OpeningReceivableBody) => http.sendJson('POST', `${books(portfolioId)}/opening-receivables`, body),
 };
