@@ -184,8 +184,7 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
       const std::int64_t profit = -(byType["revenue"] + byType["cost_of_sales"] + byType["expense"]);
       EXPECT_EQ(byType["asset"], -byType["liability"] - byType["equity"] + profit) << when;
       const json checks = postings::controlChecks(sql, p_)["checks"];
-      for (const auto& check : checks)
-        EXPECT_TRUE(check["balanced"].get<bool>()) << when << ": " << check.dump();
+      for (const auto& check : checks) EXPECT_TRUE(check["balanced"].get<bool>()) << when << ": " << check.dump();
       return 0;
     });
   }
