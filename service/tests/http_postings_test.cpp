@@ -191,6 +191,35 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   EXPECT_EQ(money["Bank Account"], "1250.00");
   b.expectChecksBalanced("after the credit");
 
+  // A card payment lands in the bank by default; a gateway's payout moves its clearing account
+  // to the bank, less the fees.
+  json fourth = b.invoice(c, "INV-4", "sent", "2026-03-08", "100.00");  // 166.66 + 25.00 VAT = 191.66
+  ASSERT_EQ(s.post(b.base() + "/invoices/" + fourth["id"].dump() + "/record-payment",
+                   {{"amount", "191.66"}, {"payment_date", "2026-03-09"}, {"payment_method", "credit_card"}}, b.token)
+                .status,
+            200);
+  EXPECT_EQ(b.balances()["Bank Account"], "1441.66") << "card payments land in the bank by default";
+  std::int64_t bankId = 0;
+  json chart = s.get(b.books() + "/accounts", b.token).body["data"]["accounts"];
+  for (const auto& a : chart)
+    if (a["account_name"] == "Bank Account") bankId = a["id"];
+  auto payout = s.post(b.books() + "/gateway-payouts",
+                       {{"date", "2026-03-10"},
+                        {"amount", "50.00"},
+                        {"fees", "1.75"},
+                        {"bank_account_id", bankId},
+                        {"reference", "P-1"}},
+                       b.token);
+  ASSERT_EQ(payout.status, 201) << payout.raw;
+  money = b.balances();
+  EXPECT_EQ(money["Payment Gateway Clearing"], "-50.00");
+  EXPECT_EQ(money["Payment Gateway Fees"], "1.75");
+  EXPECT_EQ(money["Bank Account"], "1489.91");
+  EXPECT_EQ(s.post(b.books() + "/gateway-payouts",
+                   {{"date", "2026-03-10"}, {"amount", "5.00"}, {"fees", "5.00"}, {"bank_account_id", bankId}}, b.token)
+                .status,
+            422);
+
   // Void: the issued invoice stays, void, and its posting is reversed; a draft is deleted.
   json third = b.invoice(c, "INV-3", "sent", "2026-03-07", "300.00");
   auto voided = s.del(b.base() + "/invoices/" + third["id"].dump(), b.token);

@@ -12,6 +12,7 @@ import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { useAccounts } from '../accounts/useAccounts';
 import { postingsApi, type CatchUpReport, type PostingAccount } from './api';
+import { GatewayPayoutCard } from './GatewayPayoutCard';
 import { OpeningReceivableCard } from './OpeningReceivableCard';
 
 function CatchUpResult({ report }: { report: CatchUpReport }) {
@@ -177,7 +178,15 @@ export default function PostingSettingsView() {
               </CardContent>
             </Card>
           )}
-          {settings.missing.length === 0 && <OpeningReceivableCard onAdded={() => invalidate(['control-checks'])} />}
+          {settings.missing.length === 0 && (
+            <>
+              <OpeningReceivableCard onAdded={() => invalidate(['control-checks'])} />
+              <GatewayPayoutCard
+                banks={active.filter((a) => a.account_type === 'asset')}
+                onRecorded={() => invalidate(['control-checks'])}
+              />
+            </>
+          )}
           <DataTable
             label="Posting accounts"
             columns={columns}

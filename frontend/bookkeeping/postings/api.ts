@@ -120,3 +120,15 @@ export const openingApi = {
     (await replyData('listClients', http.request(`/portfolios/${seg(portfolioId)}/clients`), 'Failed to load clients')).clients,
   add: (portfolioId: Id, body: OpeningReceivableBody) => http.sendJson('POST', `${books(portfolioId)}/opening-receivables`, body),
 };
+
+export interface GatewayPayoutBody {
+  date: string;
+  amount: string;
+  fees: string;
+  bank_account_id: number;
+  reference: string;
+}
+
+export const payoutApi = {
+  record: (portfolioId: Id, body: GatewayPayoutBody) => http.sendJson('POST', `${books(portfolioId)}/gateway-payouts`, body),
+};

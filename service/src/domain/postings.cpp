@@ -581,4 +581,43 @@ invoices::Invoice addOpeningReceivable(soci::session& sql, std::int64_t portfoli
   return invoices::require(sql, portfolioId, draft.id);
 }
 
+json recordGatewayPayout(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const GatewayPayout& g) {
+  if (!calendar::parse(g.date)) throw invalidField("date", "The date must be a date.");
+  if (g.grossCents <= 0) throw invalidField("amount", "The payout must be more than zero.");
+  if (g.feeCents < 0 || g.feeCents >= g.grossCents)
+    throw invalidField("fees", "The fees must be zero or more and less than the payout.");
+  if (selectNumber(sql,
+                   "SELECT COUNT(*) FROM ledger_accounts WHERE id = :a AND portfolio_id = :p AND is_active = 1 AND "
+                   "account_type = 'asset'",
+                   {g.bankAccountId, portfolioId}) == 0)
+    throw invalidField("bank_account_id", "Choose one of this business's active asset accounts.");
+  auto accounts = posting_settings::require(sql, portfolioId, {"gateway_clearing", "gateway_fees"});
+  const std::string what = "Gateway payout" + (g.reference.empty() ? "" : " " + g.reference);
+  std::vector<ledger::LineInput> lines;
+  ledger::LineInput bank, fees, clearing;
+  bank.accountId = g.bankAccountId;
+  bank.debitCents = g.grossCents - g.feeCents;
+  bank.description = what;
+  lines.push_back(bank);
+  if (g.feeCents > 0) {
+    fees.accountId = accounts["gateway_fees"];
+    fees.debitCents = g.feeCents;
+    fees.description = "Gateway fees";
+    lines.push_back(fees);
+  }
+  clearing.accountId = accounts["gateway_clearing"];
+  clearing.creditCents = g.grossCents;
+  clearing.description = what;
+  lines.push_back(clearing);
+  ledger::TransactionInput in;
+  in.date = g.date;
+  in.description = what;
+  in.reference = g.reference;
+  in.status = "allocated";
+  in.sourceType = "gateway_payout";
+  in.lines = std::move(lines);
+  auto t = ledger::createTransaction(sql, portfolioId, userId, in);
+  return {{"transaction", ledger::toJson(t)}};
+}
+
 }  // namespace vessra::postings

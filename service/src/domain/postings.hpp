@@ -64,6 +64,16 @@ json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t
 // {payment} of a run, null when unpaid.
 json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
 
+// A gateway's payout reaching the bank clears what its payments left in the clearing account:
+// Dr bank the net paid out, Dr gateway fees, Cr gateway clearing the gross. 422 for amounts
+// that are not above zero (fees may be zero) or a bank that is not an active asset account.
+struct GatewayPayout {
+  std::string date, reference;
+  std::int64_t grossCents = 0, feeCents = 0, bankAccountId = 0;
+};
+json recordGatewayPayout(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                         const GatewayPayout& payout);
+
 // An invoice still open from the previous system: a pending invoice for what the client owes,
 // posting Dr receivable, Cr opening balance equity (never income), dated `date`. Payments of it
 // then post as any other. 422 for a missing client, number or amount; 409 for a number in use.

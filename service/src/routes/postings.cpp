@@ -15,6 +15,7 @@
 namespace vessra {
 namespace {
 
+// Amounts entered by hand: payouts, fees and opening balances.
 const money::DecimalRule kOpeningAmount{
     .scale = 2, .min = 0, .max = 100'000'000'000'000, .rangeMessage = "The amount is too large."};
 
@@ -98,6 +99,20 @@ void addOpeningReceivable(RequestContext& ctx) {
   ctx.ok({{"invoice", invoices::toJson(invoice, calendar::today())}}, "Opening receivable added", 201);
 }
 
+void recordGatewayPayout(RequestContext& ctx) {
+  FieldReader f(ctx);
+  postings::GatewayPayout in;
+  in.date = f.date("date", true).value_or("");
+  in.reference = f.text("reference", {.maxLength = 100}).value_or("");
+  in.grossCents = money::readDecimal(ctx.body(), f, "amount", kOpeningAmount).value_or(0);
+  in.feeCents = money::readDecimal(ctx.body(), f, "fees", kOpeningAmount).value_or(0);
+  in.bankAccountId = f.integer("bank_account_id", true).value_or(0);
+  f.check();
+  json data = ctx.app.store->write(
+      [&](soci::session& sql) { return postings::recordGatewayPayout(sql, ctx.portfolioId, ctx.userId, in); });
+  ctx.ok(data, "Gateway payout recorded", 201);
+}
+
 void controlChecks(RequestContext& ctx) {
   json data = ctx.app.store->read([&](soci::session& sql) { return postings::controlChecks(sql, ctx.portfolioId); });
   ctx.ok(data, "Control accounts checked");
@@ -133,6 +148,7 @@ void registerPostingRoutes(RouteTable& routes) {
   routes.portfolio("POST", base + "posting-settings/create-missing", "Bookkeeping.update", createMissing);
   routes.portfolio("POST", base + "posting-settings/catch-up", "Bookkeeping.update", catchUp);
   routes.portfolio("POST", base + "opening-receivables", "Bookkeeping.create", addOpeningReceivable);
+  routes.portfolio("POST", base + "gateway-payouts", "Bookkeeping.create", recordGatewayPayout);
   routes.portfolio("GET", base + "control-checks", "Bookkeeping.view", controlChecks);
   routes.portfolio("GET", base + "audit-events", "Bookkeeping.view", auditTrail);
 }
