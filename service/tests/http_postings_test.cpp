@@ -233,6 +233,9 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   EXPECT_EQ(s.del(b.base() + "/invoices/" + draft["id"].dump(), b.token).status, 200);
   EXPECT_EQ(s.get(b.base() + "/invoices/" + draft["id"].dump(), b.token).status, 404);
   b.expectChecksBalanced("after the void");
+  // A void invoice is owed by nobody: only INV-2's 246.66 is outstanding (306.66 less 60 credit).
+  auto dashboard = s.get(b.base() + "/dashboard/overview", b.token);
+  EXPECT_EQ(dashboard.body["data"]["dashboard"]["financials"]["outstanding_total"], "246.66") << dashboard.raw;
 
   // The trial balance totals zero: every posting balanced.
   auto tb = s.get(b.books() + "/balances", b.token);

@@ -44,7 +44,7 @@ std::string monthStart(int year, int month) {
 // The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past
 // their due date are overdue.
 const char* kShownStatus =
-    "CASE WHEN status NOT IN ('paid', 'draft') AND due_date < :today THEN 'overdue' ELSE status END";
+    "CASE WHEN status NOT IN ('paid', 'draft', 'void') AND due_date < :today THEN 'overdue' ELSE status END";
 const char* kInPeriod = " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e";
 
 struct InvoiceTotals {
@@ -54,15 +54,17 @@ struct InvoiceTotals {
 InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const Period& period,
                             const std::string& today) {
   auto into = slots({N, N, N, N, N});
-  selectInto(
-      sql,
-      "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN total_cents - paid_cents ELSE 0 END), "
-      "0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS BIGINT)" +
-          std::string(kInPeriod) + " AND status <> 'draft'",
-      {today, today, portfolioId, period.start, period.end}, into, [] {});
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') THEN total_cents - paid_cents ELSE 0 END), 0) "
+             "AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') AND due_date < :t THEN total_cents - "
+             "paid_cents ELSE 0 END), "
+             "0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') AND due_date < :t2 THEN 1 ELSE 0 END), 0) AS "
+             "BIGINT)" +
+                 std::string(kInPeriod) + " AND status <> 'draft'",
+             {today, today, portfolioId, period.start, period.end}, into, [] {});
   return {into[0].number, into[1].number, into[2].number, into[3].number, into[4].number};
 }
 
@@ -108,7 +110,7 @@ json clientsSection(soci::session& sql, std::int64_t portfolioId, const Period& 
       {"clients_with_overdue_invoices",
        selectNumber(sql,
                     "SELECT COUNT(DISTINCT client_id)" + std::string(kInPeriod) +
-                        " AND client_id IS NOT NULL AND status NOT IN ('paid', 'draft') AND due_date < :t",
+                        " AND client_id IS NOT NULL AND status NOT IN ('paid', 'draft', 'void') AND due_date < :t",
                     {portfolioId, period.start, period.end, today})}};
   json top = json::array();
   auto into = slots({N, T, N});
@@ -259,7 +261,8 @@ json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startD
   // created_at is a UTC instant: the local end date counts until the next local midnight.
   const SqlValues window = {portfolioId, localDayStartIso(startDate), localDayStartIso(nextDay(endDate))};
   const std::string from =
-      " FROM invoices WHERE portfolio_id = :p AND created_at >= :s AND created_at < :e AND status <> 'draft'";
+      " FROM invoices WHERE portfolio_id = :p AND created_at >= :s AND created_at < :e AND status NOT IN ('draft', "
+      "'void')";
   const std::string bucket =
       "CASE WHEN status = 'paid' THEN 'paid' WHEN due_date < :today THEN 'overdue' ELSE 'unpaid' END";
   json byStatus = {{"paid", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}},
