@@ -189,6 +189,12 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   money = b.balances();
   EXPECT_EQ(money["Client Credit"], "-40.00");
   EXPECT_EQ(money["Bank Account"], "1250.00");
+  // Refunding credit pays it back out of the bank.
+  auto refunded = s.post(b.base() + "/clients/" + c + "/credits/remove", {{"amount", "15.00"}}, b.token);
+  ASSERT_EQ(refunded.status, 200) << refunded.raw;
+  money = b.balances();
+  EXPECT_EQ(money["Client Credit"], "-25.00");
+  EXPECT_EQ(money["Bank Account"], "1235.00");
   b.expectChecksBalanced("after the credit");
 
   // A card payment lands in the bank by default; a gateway's payout moves its clearing account
@@ -198,7 +204,7 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
                    {{"amount", "191.66"}, {"payment_date", "2026-03-09"}, {"payment_method", "credit_card"}}, b.token)
                 .status,
             200);
-  EXPECT_EQ(b.balances()["Bank Account"], "1441.66") << "card payments land in the bank by default";
+  EXPECT_EQ(b.balances()["Bank Account"], "1426.66") << "card payments land in the bank by default";
   std::int64_t bankId = 0;
   json chart = s.get(b.books() + "/accounts", b.token).body["data"]["accounts"];
   for (const auto& a : chart)
@@ -214,7 +220,7 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   money = b.balances();
   EXPECT_EQ(money["Payment Gateway Clearing"], "-50.00");
   EXPECT_EQ(money["Payment Gateway Fees"], "1.75");
-  EXPECT_EQ(money["Bank Account"], "1489.91");
+  EXPECT_EQ(money["Bank Account"], "1474.91");
   EXPECT_EQ(s.post(b.books() + "/gateway-payouts",
                    {{"date", "2026-03-10"}, {"amount", "5.00"}, {"fees", "5.00"}, {"bank_account_id", bankId}}, b.token)
                 .status,
