@@ -186,6 +186,8 @@ export default function BillingView() {
             ? `Invoice ${removing.invoice_number ?? ''} stays on record as void, and its posting to the books is reversed.`
             : `Invoice ${removing?.invoice_number ?? ''} will be deleted permanently. This cannot be undone.`
         }
+        confirmLabel={removing && isIssued(removing) ? 'Void' : 'Delete'}
+        busyLabel={removing && isIssued(removing) ? 'Voiding' : undefined}
         busy={removal.pending}
         error={removal.error}
         onCancel={() => setRemoving(null)}
