@@ -317,6 +317,49 @@ TEST_F(PostingsTest, PayrollRunPostsItsLiabilitiesAndItsPaymentClearsNetPay) {
   EXPECT_EQ(sources, json::array({"payroll_payment", "payroll_run"}));
 }
 
+TEST_F(PostingsTest, CatchUpPostsARunAndItsPaymentMadeBeforeTheCutOverWasConfirmed) {
+  ServiceProcess s;
+  Books b = open(s, "payroll-catchup@example.com");
+  ASSERT_EQ(s.post(b.books() + "/posting-settings/create-missing", json::object(), b.token).status, 200);
+  ASSERT_EQ(s.post(b.base() + "/employees",
+                   {{"employee_id", "A1"},
+                    {"first_name", "Sipho"},
+                    {"last_name", "Dlamini"},
+                    {"email", "a1@example.co.za"},
+                    {"phone", "+27 82 555 0101"},
+                    {"position", "Clerk"},
+                    {"department", "Finance"},
+                    {"start_date", "2024-01-15"},
+                    {"salary", 20000},
+                    {"id_number", "8501015800088"},
+                    {"status", "active"}},
+                   b.token)
+                .status,
+            201);
+  auto run = s.post(
+      b.base() + "/payroll/runs",
+      {{"pay_period_start", "2025-06-01"}, {"pay_period_end", "2025-06-30"}, {"payment_date", "2025-06-25"}}, b.token);
+  std::string runPath = b.base() + "/payroll/runs/" + run.body["data"]["run"]["id"].dump();
+  ASSERT_EQ(s.post(runPath + "/process", json::object(), b.token).status, 200);
+  std::int64_t bank = 0;
+  json chart = s.get(b.books() + "/accounts", b.token).body["data"]["accounts"];
+  for (const auto& a : chart)
+    if (a["account_name"] == "Bank Account") bank = a["id"];
+  ASSERT_EQ(
+      s.post(runPath + "/record-payment", {{"payment_date", "2025-06-25"}, {"bank_account_id", bank}}, b.token).status,
+      200);
+  EXPECT_TRUE(b.transactions().empty()) << "no cut-over yet";
+
+  b.confirm("2025-03-01");
+  auto caught = s.post(b.books() + "/posting-settings/catch-up", json::object(), b.token);
+  ASSERT_EQ(caught.status, 200) << caught.raw;
+  EXPECT_EQ(caught.body["data"]["catchup"]["posted_count"], 2);
+  auto money = b.balances();
+  EXPECT_EQ(money["Net Salaries Payable"], "0.00");
+  EXPECT_EQ(money["Bank Account"], "-17639.80");
+  b.expectChecksBalanced("after the payroll catch-up");
+}
+
 TEST_F(PostingsTest, OpeningReceivablesPostAgainstEquityAndTakePayments) {
   ServiceProcess s;
   Books b = open(s, "opening@example.com");

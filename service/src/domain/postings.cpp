@@ -253,6 +253,24 @@ void postRun(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, 
        linesOf(used, posting_settings::require(sql, portfolioId, rolesOf(used))));
 }
 
+// Only a run whose liabilities are in the books has net salaries to clear.
+void postRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const RunRow& run,
+                    std::int64_t paymentId, const std::string& date, std::int64_t bankAccountId, std::int64_t net) {
+  if (net <= 0 || !posts(sql, portfolioId, date) || !hasPostings(sql, portfolioId, "payroll_run", run.id) ||
+      hasPostings(sql, portfolioId, "payroll_payment", paymentId))
+    return;
+  auto accounts = posting_settings::require(sql, portfolioId, {"net_salaries_payable"});
+  ledger::LineInput dr, cr;
+  dr.accountId = accounts["net_salaries_payable"];
+  dr.debitCents = net;
+  dr.description = "Net salaries of " + run.number;
+  cr.accountId = bankAccountId;
+  cr.creditCents = net;
+  cr.description = "Net salaries of " + run.number;
+  post(sql, portfolioId, userId, date, "Payment of payroll run " + run.number, run.number, "payroll_payment", paymentId,
+       {dr, cr});
+}
+
 }  // namespace
 
 bool posts(soci::session& sql, std::int64_t portfolioId, const std::string& date) {
@@ -415,19 +433,7 @@ json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t
   json reply = runPayment(sql, portfolioId, runId);
   audit_events::record(sql, portfolioId, userId,
                        {"books", "payroll_run", std::to_string(runId), "pay", nullptr, reply["payment"]});
-  // Only a run whose liabilities are in the books has net salaries to clear.
-  if (f.net > 0 && posts(sql, portfolioId, date) && hasPostings(sql, portfolioId, "payroll_run", runId)) {
-    auto accounts = posting_settings::require(sql, portfolioId, {"net_salaries_payable"});
-    ledger::LineInput dr, cr;
-    dr.accountId = accounts["net_salaries_payable"];
-    dr.debitCents = f.net;
-    dr.description = "Net salaries of " + run.number;
-    cr.accountId = bankAccountId;
-    cr.creditCents = f.net;
-    cr.description = "Net salaries of " + run.number;
-    post(sql, portfolioId, userId, date, "Payment of payroll run " + run.number, run.number, "payroll_payment", id,
-         {dr, cr});
-  }
+  postRunPayment(sql, portfolioId, userId, run, id, date, bankAccountId, f.net);
   return reply;
 }
 
@@ -520,6 +526,30 @@ json catchUp(soci::session& sql, std::int64_t portfolioId, std::int64_t userId) 
     }
     postRun(sql, portfolioId, userId, run, f);
     note(posted, "payroll_run", run.id, run.number, run.paymentDate, debits);
+  }
+  std::vector<SqlSlot> into(5);
+  for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
+  into[2].kind = SqlSlot::Kind::Text;
+  struct Paid {
+    std::int64_t id, runId;
+    std::string date;
+    std::int64_t bank, amount;
+  };
+  std::vector<Paid> paid;
+  selectInto(sql,
+             "SELECT id, payroll_run_id, payment_date, bank_account_id, amount_cents FROM payroll_run_payments WHERE "
+             "portfolio_id = :p AND payment_date >= :c ORDER BY id",
+             {portfolioId, cutover}, into, [&] {
+               paid.push_back({into[0].number, into[1].number, into[2].text, into[3].number, into[4].number});
+             });
+  for (const auto& p : paid) {
+    if (hasPostings(sql, portfolioId, "payroll_payment", p.id)) continue;
+    auto run = requireRow(
+        runColumns().one(sql, " FROM payroll_runs WHERE id = :id AND portfolio_id = :p", {p.runId, portfolioId}),
+        "Payroll run not found");
+    postRunPayment(sql, portfolioId, userId, run, p.id, p.date, p.bank, p.amount);
+    if (hasPostings(sql, portfolioId, "payroll_payment", p.id))
+      note(posted, "payroll_payment", p.id, run.number, p.date, p.amount);
   }
   const std::int64_t count =
       selectNumber(sql, "SELECT COUNT(*) FROM ledger_transactions WHERE portfolio_id = :p", {portfolioId}) - before;
