@@ -360,6 +360,66 @@ TEST_F(PostingsTest, CatchUpPostsARunAndItsPaymentMadeBeforeTheCutOverWasConfirm
   b.expectChecksBalanced("after the payroll catch-up");
 }
 
+TEST_F(PostingsTest, IncomePostsToTheAccountOfItsServiceOrServiceGroup) {
+  ServiceProcess s;
+  Books b = open(s, "income@example.com");
+  b.confirm("2026-03-01");
+  std::string c = b.client();
+  auto group = s.post(b.base() + "/products/categories", {{"name", "Hosting"}}, b.token);
+  ASSERT_EQ(group.status, 201) << group.raw;
+  std::int64_t groupId = group.body["data"]["category"]["id"];
+  auto product = [&](const std::string& name, std::optional<std::int64_t> category) {
+    json body = {{"name", name}, {"unit_price", 100}, {"currency", "ZAR"}};
+    if (category) body["category_id"] = *category;
+    auto r = s.post(b.base() + "/products", body, b.token);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.body["data"]["product"]["id"].get<std::int64_t>();
+  };
+  std::int64_t hosting = product("Hosting", groupId), design = product("Design", std::nullopt),
+               plain = product("Advice", std::nullopt);
+  auto account = [&](const std::string& code, const std::string& name) {
+    auto r = s.post(b.books() + "/accounts",
+                    {{"account_code", code}, {"account_name", name}, {"account_type", "revenue"}}, b.token);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.body["data"]["account"]["id"].get<std::int64_t>();
+  };
+  std::int64_t hostingIncome = account("4410", "Hosting Income"), designIncome = account("4420", "Design Income");
+  auto current = s.get(b.books() + "/posting-settings", b.token).body["data"]["settings"];
+  EXPECT_EQ(current["income_by_service"].size(), 4u) << "three services and one group";
+  auto saved = b.put(b.books() + "/posting-settings",
+                     {{"version", current["version"]},
+                      {"accounts",
+                       {{"service_group:" + std::to_string(groupId), hostingIncome},
+                        {"service:" + std::to_string(design), designIncome}}}},
+                     b.token);
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  EXPECT_EQ(
+      b.put(b.books() + "/posting-settings",
+            {{"version", saved.body["data"]["settings"]["version"]}, {"accounts", {{"service:999999", designIncome}}}},
+            b.token)
+          .status,
+      422)
+      << "another business's or no service";
+
+  auto v = s.post(b.base() + "/invoices",
+                  {{"client_id", std::stoll(c)},
+                   {"invoice_number", "INV-S"},
+                   {"status", "sent"},
+                   {"issue_date", "2026-03-05"},
+                   {"items",
+                    {{{"description", "Hosting"}, {"quantity", 1}, {"unit_price", "100.00"}, {"service_id", hosting}},
+                     {{"description", "Design"}, {"quantity", 1}, {"unit_price", "200.00"}, {"service_id", design}},
+                     {{"description", "Advice"}, {"quantity", 1}, {"unit_price", "300.00"}, {"service_id", plain}},
+                     {{"description", "Travel"}, {"quantity", 1}, {"unit_price", "400.00"}}}}},
+                  b.token);
+  ASSERT_EQ(v.status, 201) << v.raw;
+  auto money = b.balances();
+  EXPECT_EQ(money["Hosting Income"], "-100.00") << "by its group";
+  EXPECT_EQ(money["Design Income"], "-200.00") << "by its service";
+  EXPECT_EQ(money["Sales Revenue"], "-700.00") << "the rest";
+  EXPECT_EQ(money["Accounts Receivable"], "1000.00");
+}
+
 TEST_F(PostingsTest, OpeningReceivablesPostAgainstEquityAndTakePayments) {
   ServiceProcess s;
   Books b = open(s, "opening@example.com");

@@ -93,6 +93,31 @@ const std::vector<Role>& roles() {
   return list;
 }
 
+std::string serviceRole(std::int64_t serviceId) { return "service:" + std::to_string(serviceId); }
+std::string serviceGroupRole(std::int64_t categoryId) { return "service_group:" + std::to_string(categoryId); }
+
+namespace {
+
+// The product or category a service role names, if it is this business's.
+bool ownServiceRole(soci::session& sql, std::int64_t portfolioId, const std::string& role) {
+  for (auto [prefix, table] : {std::pair{"service:", "products"}, std::pair{"service_group:", "product_categories"}}) {
+    const std::string p = prefix;
+    if (role.rfind(p, 0) != 0) continue;
+    const std::string digits = role.substr(p.size());
+    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    return selectNumber(sql, std::string("SELECT COUNT(*) FROM ") + table + " WHERE id = :id AND portfolio_id = :p",
+                        {std::stoll(digits), portfolioId}) > 0;
+  }
+  return false;
+}
+
+bool isServiceRole(const std::string& role) {
+  return role.rfind("service:", 0) == 0 || role.rfind("service_group:", 0) == 0;
+}
+
+}  // namespace
+
 const Role* findRole(const std::string& key) {
   for (const auto& r : roles())
     if (key == r.key) return &r;
@@ -123,6 +148,10 @@ Settings read(soci::session& sql, std::int64_t portfolioId) {
     if (found) s.accounts[role.key] = *found;
     else s.missing.push_back(role.key);
   }
+  for (const auto& [role, account] : picked)
+    if (isServiceRole(role))
+      for (const auto& a : accounts)
+        if (a.id == account && a.active) s.accounts[role] = a.id;
   return s;
 }
 
@@ -150,7 +179,8 @@ Settings save(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
   Settings before = read(sql, portfolioId);
   if (before.version > 0) checkVersion(before.version, version, "posting settings");
   for (const auto& [role, account] : input.accounts) {
-    if (!findRole(role)) throw invalidField("accounts." + role, "There is no posting called " + role + ".");
+    if (!findRole(role) && !ownServiceRole(sql, portfolioId, role))
+      throw invalidField("accounts." + role, "There is no posting called " + role + ".");
     execute(sql, "DELETE FROM posting_accounts WHERE portfolio_id = :p AND role = :r", {portfolioId, role});
     if (!account) continue;
     if (selectNumber(sql, "SELECT COUNT(*) FROM ledger_accounts WHERE id = :a AND portfolio_id = :p AND is_active = 1",
@@ -234,8 +264,26 @@ json toJson(soci::session& sql, std::int64_t portfolioId, const Settings& s) {
         }
     list.push_back(std::move(row));
   }
+  json income = json::array();
+  for (auto [kind, query] :
+       {std::pair{"service", "SELECT id, name FROM products WHERE portfolio_id = :p ORDER BY name, id LIMIT 200"},
+        std::pair{"service_group",
+                  "SELECT id, name FROM product_categories WHERE portfolio_id = :p ORDER BY name, id LIMIT 200"}}) {
+    std::vector<SqlSlot> into(2);
+    into[0].kind = SqlSlot::Kind::Number;
+    selectInto(sql, query, {portfolioId}, into, [&] {
+      const std::string role = std::string(kind) + ":" + std::to_string(into[0].number);
+      auto it = s.accounts.find(role);
+      income.push_back({{"role", role},
+                        {"kind", kind},
+                        {"id", into[0].number},
+                        {"name", into[1].text},
+                        {"account_id", it == s.accounts.end() ? json(nullptr) : json(it->second)}});
+    });
+  }
   return {{"settings",
-           {{"cutover_date", s.cutoverDate.empty() ? json(nullptr) : json(s.cutoverDate)},
+           {{"income_by_service", std::move(income)},
+            {"cutover_date", s.cutoverDate.empty() ? json(nullptr) : json(s.cutoverDate)},
             {"cutover_confirmed", !s.cutoverDate.empty()},
             {"default_cutover", defaultCutover(sql, portfolioId)},
             {"version", s.version},

@@ -28,10 +28,16 @@ struct Role {
 const std::vector<Role>& roles();
 const Role* findRole(const std::string& key);
 
+// Sales income of one service ("service:<id>") or of a service group ("service_group:<id>"),
+// where the business sets one; without it a line posts to the sales income role.
+std::string serviceRole(std::int64_t serviceId);
+std::string serviceGroupRole(std::int64_t categoryId);
+
 struct Settings {
   std::string cutoverDate;  // "" until the owner confirms one: nothing posts before that
   std::int64_t version = 0;
-  std::map<std::string, std::int64_t> accounts;  // role -> active account (chosen or found by name)
+  std::map<std::string, std::int64_t> accounts;  // role -> active account (chosen or found by name),
+                                                 // with the service and service-group roles set
   std::vector<std::string> missing;              // roles with no active account
 };
 
@@ -60,7 +66,8 @@ Settings save(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
 // Returns the names of the accounts created.
 std::vector<std::string> createMissing(soci::session& sql, std::int64_t portfolioId);
 
-// {settings: {cutover_date, cutover_confirmed, default_cutover, version, accounts: [...], missing: [...]}}
+// {settings: {cutover_date, cutover_confirmed, default_cutover, version, accounts: [...], missing: [...],
+// income_by_service: [{role, kind, id, name, account_id}]}} (every service and group, up to 200 each)
 json toJson(soci::session& sql, std::int64_t portfolioId, const Settings& s);
 
 }  // namespace vessra::posting_settings

@@ -189,6 +189,33 @@ PayrollFigures figuresOf(soci::session& sql, std::int64_t portfolioId, std::int6
   return f;
 }
 
+// A line's income account: its service's, else its service group's, else sales income.
+std::function<std::string(const invoices::Item&)> incomeRoles(soci::session& sql, std::int64_t portfolioId,
+                                                              const invoices::Invoice& v) {
+  const auto settings = posting_settings::read(sql, portfolioId);
+  std::map<std::int64_t, std::string> byService;
+  for (const auto& item : v.items) {
+    if (!item.serviceId || byService.count(*item.serviceId)) continue;
+    std::string role = "sales_income";
+    if (settings.accounts.count(posting_settings::serviceRole(*item.serviceId))) {
+      role = posting_settings::serviceRole(*item.serviceId);
+    } else {
+      std::vector<SqlSlot> into(1);
+      into[0].kind = SqlSlot::Kind::Number;
+      selectInto(sql,
+                 "SELECT category_id FROM products WHERE id = :id AND portfolio_id = :p AND category_id IS NOT NULL",
+                 {*item.serviceId, portfolioId}, into, [&] {
+                   if (settings.accounts.count(posting_settings::serviceGroupRole(into[0].number)))
+                     role = posting_settings::serviceGroupRole(into[0].number);
+                 });
+    }
+    byService[*item.serviceId] = role;
+  }
+  return [byService](const invoices::Item& item) {
+    return item.serviceId ? byService.at(*item.serviceId) : std::string("sales_income");
+  };
+}
+
 // Brings the invoice's postings in line with the invoice as it stands.
 void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const invoices::Invoice& after) {
   if (hasPostings(sql, portfolioId, "opening_receivable", after.id)) {
@@ -202,7 +229,7 @@ void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t user
     return;
   }
   const AccountNet posted = postedNet(sql, portfolioId, "invoice", after.id);
-  auto amounts = invoiceAmounts(after);
+  auto amounts = invoiceAmounts(after, incomeRoles(sql, portfolioId, after));
   if (posted.empty() && (amounts.empty() || !posts(sql, portfolioId, after.issueDate))) return;
   std::vector<ledger::LineInput> wanted;
   if (!amounts.empty()) wanted = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
@@ -281,7 +308,8 @@ bool posts(soci::session& sql, std::int64_t portfolioId, const std::string& date
   return !cutover.empty() && date >= cutover;
 }
 
-std::vector<Amount> invoiceAmounts(const invoices::Invoice& v) {
+std::vector<Amount> invoiceAmounts(const invoices::Invoice& v,
+                                   const std::function<std::string(const invoices::Item&)>& incomeRole) {
   if (!issued(v) || v.totalCents == 0) return {};
   std::vector<Amount> out;
   out.push_back({"receivable", v.totalCents, "Invoice " + v.invoiceNumber});
@@ -295,7 +323,7 @@ std::vector<Amount> invoiceAmounts(const invoices::Invoice& v) {
     else if (v.subtotalCents != 0)
       share = static_cast<std::int64_t>(static_cast<Wide>(v.discountCents) * item.totalCents / v.subtotalCents);
     left -= share;
-    out.push_back({"sales_income", -(item.totalCents - share), item.description});
+    out.push_back({incomeRole ? incomeRole(item) : "sales_income", -(item.totalCents - share), item.description});
   }
   if (v.items.empty() && v.subtotalCents - v.discountCents != 0)
     out.push_back({"sales_income", -(v.subtotalCents - v.discountCents), "Invoice " + v.invoiceNumber});

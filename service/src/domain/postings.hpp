@@ -6,6 +6,7 @@
 #include "store/soci.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,8 +29,10 @@ struct Amount {
 };
 
 // The invoice's entry: Dr receivable total, Cr income per line's net after its share of the
-// discount, Cr VAT output. Empty for a draft or a void invoice.
-std::vector<Amount> invoiceAmounts(const invoices::Invoice& invoice);
+// discount (to `incomeRole(line)`, by default the sales income role), Cr VAT output. Empty for a
+// draft or a void invoice.
+std::vector<Amount> invoiceAmounts(const invoices::Invoice& invoice,
+                                   const std::function<std::string(const invoices::Item&)>& incomeRole = {});
 
 // What each processed payroll run posts, summed over its payslips.
 struct PayrollFigures {

@@ -37,7 +37,7 @@ void saveSettings(RequestContext& ctx) {
   input.cutoverDate = f.date("cutover_date");
   const json& body = ctx.body();
   if (auto it = body.find("accounts"); it != body.end()) {
-    if (!it->is_object() || it->size() > posting_settings::roles().size()) {
+    if (!it->is_object() || it->size() > posting_settings::roles().size() + 400) {
       f.fail("accounts", "The accounts must name a posting and its account id.");
     } else {
       for (const auto& [role, account] : it->items()) {
