@@ -11,7 +11,7 @@ import { DataTable } from '@/core/ui/DataTable';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { useAccounts } from '../accounts/useAccounts';
-import { postingsApi, type CatchUpReport, type PostingAccount } from './api';
+import { postingsApi, type CatchUpReport, type IncomeByService, type PostingAccount } from './api';
 import { GatewayPayoutCard } from './GatewayPayoutCard';
 import { OpeningReceivableCard } from './OpeningReceivableCard';
 
@@ -116,6 +116,35 @@ export default function PostingSettingsView() {
     },
   ];
 
+  const incomeColumns = [
+    {
+      header: 'Service or group',
+      cell: (row: IncomeByService) => `${row.kind === 'service' ? 'Service' : 'Group'}: ${row.name}`,
+    },
+    {
+      header: 'Income account',
+      cell: (row: IncomeByService) => {
+        const chosen = row.role in choices ? choices[row.role] : row.account_id;
+        return (
+          <Select
+            aria-label={`Income account for ${row.name}`}
+            value={chosen ?? ''}
+            onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
+          >
+            <option value="">Sales income</option>
+            {active
+              .filter((a) => a.account_type === 'revenue')
+              .map((a) => (
+                <option key={a.id} value={a.id}>
+                  {a.account_code} {a.account_name}
+                </option>
+              ))}
+          </Select>
+        );
+      },
+    },
+  ];
+
   return (
     <main className="space-y-6 p-6">
       <div>
@@ -194,6 +223,15 @@ export default function PostingSettingsView() {
             rowKey={(row) => row.role}
             empty="No postings"
           />
+          {settings.income_by_service.length > 0 && (
+            <DataTable
+              label="Income by service"
+              columns={incomeColumns}
+              rows={settings.income_by_service}
+              rowKey={(row) => row.role}
+              empty="No services"
+            />
+          )}
         </>
       )}
     </main>

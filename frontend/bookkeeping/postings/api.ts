@@ -31,7 +31,16 @@ export interface CatchUpReport {
   created_at?: string;
 }
 
+export interface IncomeByService {
+  role: string;
+  kind: 'service' | 'service_group';
+  id: number;
+  name: string;
+  account_id: number | null;
+}
+
 export interface PostingSettings {
+  income_by_service: IncomeByService[];
   cutover_date: string | null;
   cutover_confirmed: boolean;
   default_cutover: string;
