@@ -1,9 +1,9 @@
 // Every built view, and the dialogs its page opens, scanned with axe in the light and the dark
 // theme: no serious or critical violation (colour contrast above all). A new view is one more entry
 // in the lists below.
-import type { Locator, Page } from "@playwright/test";
-import { expectNoSeriousA11yViolations } from "../harness/a11y";
-import { expect, test } from "../harness/fixtures";
+import type { Locator, Page } from '@playwright/test';
+import { expectNoSeriousA11yViolations } from '../harness/a11y';
+import { expect, test } from '../harness/fixtures';
 
 interface ViewToScan {
   name: string;
@@ -20,17 +20,14 @@ interface DialogToScan {
   open: (page: Page) => Promise<Locator>;
 }
 
-const heading = (name: string) => (page: Page) =>
-  page.getByRole("heading", { name, level: 1 });
+const heading = (name: string) => (page: Page) => page.getByRole('heading', { name, level: 1 });
 
 /** A dialog behind a button of the view, found by its title (or the only dialog open). */
 const fromButton = (button: string, title?: string): DialogToScan => ({
   name: title ?? button,
   open: async (page) => {
-    await page.getByRole("button", { name: button }).click();
-    return title
-      ? page.getByRole("dialog", { name: title })
-      : page.getByRole("dialog");
+    await page.getByRole('button', { name: button }).click();
+    return title ? page.getByRole('dialog', { name: title }) : page.getByRole('dialog');
   },
 });
 
@@ -38,478 +35,217 @@ const fromButton = (button: string, title?: string): DialogToScan => ({
 const behindTab = (tab: string, button: string): DialogToScan => ({
   name: button,
   open: async (page) => {
-    await page.getByRole("tab", { name: tab }).click();
-    await page.getByRole("button", { name: button }).click();
-    return page.getByRole("dialog", { name: button });
+    await page.getByRole('tab', { name: tab }).click();
+    await page.getByRole('button', { name: button }).click();
+    return page.getByRole('dialog', { name: button });
   },
 });
 
 /** The portfolio deletion dialog with the word typed, so its destructive button is enabled. */
 const portfolioDeletion: DialogToScan = {
-  name: "Delete portfolio",
+  name: 'Delete portfolio',
   open: async (page) => {
-    await page
-      .getByRole("button", { name: /^Actions for / })
-      .first()
-      .click();
-    await page.getByRole("menuitem", { name: "Delete Portfolio" }).click();
-    const dialog = page.getByRole("dialog", { name: "Delete portfolio" });
-    await dialog.getByPlaceholder("Type delete to confirm").fill("delete");
-    await expect(
-      dialog.getByRole("button", { name: "Delete", exact: true }),
-    ).toBeEnabled();
+    await page.getByRole('button', { name: /^Actions for / }).first().click();
+    await page.getByRole('menuitem', { name: 'Delete Portfolio' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete portfolio' });
+    await dialog.getByPlaceholder('Type delete to confirm').fill('delete');
+    await expect(dialog.getByRole('button', { name: 'Delete', exact: true })).toBeEnabled();
     return dialog;
   },
 };
 
 const PUBLIC_VIEWS: ViewToScan[] = [
-  { name: "sign-in", path: "/login", ready: heading("Login To Vessra") },
-  {
-    name: "sign-up",
-    path: "/signup",
-    ready: (page) => page.getByText("Step 1 of 4"),
-  },
-  {
-    name: "forgot password",
-    path: "/forgot-password",
-    ready: (page) => page.getByRole("heading", { name: "Reset your password" }),
-  },
-  {
-    name: "reset password",
-    path: "/reset-password?token=unused",
-    ready: (page) => page.getByText("Set a new password"),
-  },
-  {
-    name: "not found",
-    path: "/no/such/page",
-    ready: (page) => page.getByRole("heading", { name: "404" }),
-  },
-  {
-    name: "accept invitation",
-    path: "/accept-invite?token=unused",
-    ready: heading("Accept Invitation"),
-  },
-  {
-    name: "payment complete",
-    path: "/public/payment/complete",
-    ready: heading("Payment Complete"),
-  },
-  {
-    name: "payment cancelled",
-    path: "/public/payment/cancelled",
-    ready: heading("Payment Cancelled"),
-  },
-  {
-    name: "quote response",
-    path: "/quotes/respond?token=unused",
-    ready: (page) => page.getByRole("button", { name: "Accept" }),
-  },
-  {
-    name: "contract signing",
-    path: "/contracts/sign?token=unused",
-    ready: (page) =>
-      page.getByText("Check that your link is correct or request a new one."),
-  },
-  {
-    name: "acknowledgement",
-    path: "/acknowledge?token=unused",
-    ready: (page) => page.getByText("Acknowledgement link not found"),
-  },
+  { name: 'sign-in', path: '/login', ready: heading('Login To Vessra') },
+  { name: 'sign-up', path: '/signup', ready: (page) => page.getByText('Step 1 of 4') },
+  { name: 'forgot password', path: '/forgot-password', ready: (page) => page.getByRole('heading', { name: 'Reset your password' }) },
+  { name: 'reset password', path: '/reset-password?token=unused', ready: (page) => page.getByText('Set a new password') },
+  { name: 'not found', path: '/no/such/page', ready: (page) => page.getByRole('heading', { name: '404' }) },
+  { name: 'accept invitation', path: '/accept-invite?token=unused', ready: heading('Accept Invitation') },
+  { name: 'payment complete', path: '/public/payment/complete', ready: heading('Payment Complete') },
+  { name: 'payment cancelled', path: '/public/payment/cancelled', ready: heading('Payment Cancelled') },
+  { name: 'quote response', path: '/quotes/respond?token=unused', ready: (page) => page.getByRole('button', { name: 'Accept' }) },
+  { name: 'contract signing', path: '/contracts/sign?token=unused', ready: (page) => page.getByText('Check that your link is correct or request a new one.') },
+  { name: 'acknowledgement', path: '/acknowledge?token=unused', ready: (page) => page.getByText('Acknowledgement link not found') },
 ];
 
 const SIGNED_IN_VIEWS: ViewToScan[] = [
+  { name: 'dashboard frame', path: '/dashboard', ready: (page) => page.getByRole('navigation', { name: 'Main' }) },
   {
-    name: "dashboard frame",
-    path: "/dashboard",
-    ready: (page) => page.getByRole("navigation", { name: "Main" }),
+    name: 'portfolios',
+    path: '/portfolios',
+    ready: heading('Portfolios'),
+    dialogs: [fromButton('New Portfolio', 'Create New Portfolio'), portfolioDeletion],
   },
-  {
-    name: "portfolios",
-    path: "/portfolios",
-    ready: heading("Portfolios"),
-    dialogs: [
-      fromButton("New Portfolio", "Create New Portfolio"),
-      portfolioDeletion,
-    ],
-  },
-  {
-    name: "portfolio details",
-    path: (id) => `/portfolios/${id}`,
-    ready: (page) => page.getByText("Financial Summary"),
-  },
-  {
-    name: "clients",
-    path: "/clients",
-    ready: heading("Clients"),
-    dialogs: [fromButton("Add Client")],
-  },
-  {
-    name: "tax rates",
-    path: "/billing/tax",
-    ready: heading("Tax Rates"),
-    dialogs: [fromButton("New rate", "Create Tax Rate")],
-  },
-  {
-    name: "catalogue",
-    path: "/services",
-    ready: heading("Services & Products"),
-    dialogs: [fromButton("Add Group", "New Service Group")],
-  },
+  { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
+  { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
+  { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
   // A portfolio without a financial year is asked to set one up as the overview opens.
   {
-    name: "bookkeeping overview",
-    path: "/bookkeeping",
-    ready: (page) =>
-      page.getByRole("dialog", { name: "Set up Financial Year" }),
+    name: 'bookkeeping overview',
+    path: '/bookkeeping',
+    ready: (page) => page.getByRole('dialog', { name: 'Set up Financial Year' }),
   },
   {
-    name: "chart of accounts",
-    path: "/bookkeeping/accounts",
-    ready: heading("Chart of Accounts"),
-    dialogs: [
-      fromButton("Add Account", "Add New Account"),
-      fromButton("Generic Set", "Add Generic Accounts"),
-    ],
+    name: 'chart of accounts',
+    path: '/bookkeeping/accounts',
+    ready: heading('Chart of Accounts'),
+    dialogs: [fromButton('Add Account', 'Add New Account'), fromButton('Generic Set', 'Add Generic Accounts')],
+  },
+  { name: 'accounts wizard', path: '/bookkeeping/accounts/wizard', ready: (page) => page.getByLabel('Select Bank Account', { exact: true }) },
+  { name: 'batch transactions', path: '/bookkeeping/transactions/batch', ready: heading('Batch Transactions') },
+  { name: 'transactions', path: '/bookkeeping/transactions', ready: (page) => page.getByText('No transactions') },
+  { name: 'allocated transactions', path: '/bookkeeping/transactions/allocated', ready: (page) => page.getByText('No transactions') },
+  { name: 'unallocated transactions', path: '/bookkeeping/transactions/unallocated', ready: (page) => page.getByText('No transactions') },
+  { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
+  {
+    name: 'balance sheet',
+    path: '/bookkeeping/balance-sheet',
+    ready: (page) => page.getByText('Assets must equal Liabilities + Equity'),
+    dialogs: [fromButton('Email PDF', 'Send Balance Sheet')],
   },
   {
-    name: "accounts wizard",
-    path: "/bookkeeping/accounts/wizard",
-    ready: (page) => page.getByLabel("Select Bank Account", { exact: true }),
+    name: 'profit and loss',
+    path: '/bookkeeping/profit-loss',
+    ready: (page) => page.getByText('Quick Analysis'),
+    dialogs: [fromButton('Email PDF', 'Send Profit & Loss')],
   },
   {
-    name: "batch transactions",
-    path: "/bookkeeping/transactions/batch",
-    ready: heading("Batch Transactions"),
+    name: 'trial balance',
+    path: '/bookkeeping/trial-balance',
+    ready: (page) => page.getByText('Balanced (Debits = Credits)'),
+    dialogs: [fromButton('Email PDF', 'Send Trial Balance')],
+  },
+  { name: 'posting settings', path: '/bookkeeping/posting-settings', ready: (page) => page.getByText(/Nothing posts yet/) },
+  { name: 'audit trail', path: '/bookkeeping/audit-trail', ready: (page) => page.getByText('No changes recorded') },
+  { name: 'users and invitations', path: '/settings/users', ready: heading('Users & Invitations') },
+  { name: 'roles', path: '/settings/roles', ready: heading('User Roles') },
+  { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },
+  { name: 'notifications', path: '/notifications', ready: heading('Notifications') },
+  { name: 'profile', path: '/profile', ready: heading('User Profile') },
+  { name: 'affiliates', path: '/affiliates', ready: (page) => page.getByText('No links yet. Create your first one above.') },
+  { name: 'employees', path: '/payroll/employees', ready: heading('Employee Management') },
+  { name: 'new employee', path: '/payroll/employees/add', ready: heading('Add Employee') },
+  { name: 'deduction types', path: '/payroll/deductions', ready: heading('Deduction Types'), dialogs: [fromButton('New Deduction', 'New Deduction')] },
+  { name: 'allowance types', path: '/payroll/allowances/types', ready: heading('Allowance Types'), dialogs: [fromButton('New Allowance', 'New Allowance')] },
+  {
+    name: 'employer contribution types',
+    path: '/payroll/employer-contributions',
+    ready: heading('Employer Contributions'),
+    dialogs: [fromButton('New Type', 'New Employer Contribution Type')],
   },
   {
-    name: "transactions",
-    path: "/bookkeeping/transactions",
-    ready: (page) => page.getByText("No transactions"),
+    name: 'leave types',
+    path: '/payroll/leave/types',
+    ready: (page) => page.getByText('No leave types defined.'),
+    dialogs: [fromButton('Add Type', 'Add Leave Type')],
   },
+  { name: 'payroll runs', path: '/payroll/runs', ready: (page) => page.getByText('No payroll runs yet') },
+  { name: 'new payroll run', path: '/payroll/runs/create', ready: heading('Create Payroll Run') },
+  { name: 'payslips', path: '/payroll/payslips', ready: (page) => page.getByText('Select an employee above to fetch payslips.') },
+  { name: 'pending payslips', path: '/payroll/payslips/pending', ready: (page) => page.getByText('No pending payslips found') },
+  { name: 'employee payslips', path: '/payroll/employee/NOBODY/payslips', ready: (page) => page.getByText('Employee / Payslips') },
+  { name: 'payslip details', path: '/payroll/payslip/details/NOBODY/999999', ready: (page) => page.getByText('Payslip not found') },
+  { name: 'payslip', path: '/payroll/payslip/NOBODY/PR-9999', ready: (page) => page.getByText('Could not load payslip') },
+  { name: 'billing', path: '/billing', ready: heading('Billing & Invoicing'), dialogs: [fromButton('Create Client')] },
+  { name: 'new invoice', path: '/create-invoice', ready: heading('Create Invoice') },
+  { name: 'quotes', path: '/quotes', ready: (page) => page.getByText('No quotes found.') },
+  { name: 'new quote', path: '/create-quote', ready: heading('Create New Quote') },
+  { name: 'edit quote', path: '/quote/1', ready: heading('Edit Quote') },
+  { name: 'client details', path: '/clients/1?mock=1', ready: (page) => page.getByText('Gross billed') },
+  { name: 'projects', path: '/projects', ready: heading('Projects'), dialogs: [fromButton('New Project', 'Create New Project')] },
+  { name: 'missing project', path: '/project/999999', ready: (page) => page.getByText('Project not found') },
+  { name: 'task list', path: '/tasks?view=list', ready: heading('All Tasks'), dialogs: [fromButton('New Task', 'Create New Task')] },
+  { name: 'task board', path: '/tasks?view=board', ready: (page) => page.getByTestId('column-todo') },
+  { name: 'task calendar', path: '/tasks?view=calendar', ready: (page) => page.getByText('No tasks scheduled') },
   {
-    name: "allocated transactions",
-    path: "/bookkeeping/transactions/allocated",
-    ready: (page) => page.getByText("No transactions"),
-  },
-  {
-    name: "unallocated transactions",
-    path: "/bookkeeping/transactions/unallocated",
-    ready: (page) => page.getByText("No transactions"),
-  },
-  { name: "banking", path: "/bookkeeping/banking", ready: heading("Banking") },
-  {
-    name: "balance sheet",
-    path: "/bookkeeping/balance-sheet",
-    ready: (page) => page.getByText("Assets must equal Liabilities + Equity"),
-    dialogs: [fromButton("Email PDF", "Send Balance Sheet")],
-  },
-  {
-    name: "profit and loss",
-    path: "/bookkeeping/profit-loss",
-    ready: (page) => page.getByText("Quick Analysis"),
-    dialogs: [fromButton("Email PDF", "Send Profit & Loss")],
-  },
-  {
-    name: "trial balance",
-    path: "/bookkeeping/trial-balance",
-    ready: (page) => page.getByText("Balanced (Debits = Credits)"),
-    dialogs: [fromButton("Email PDF", "Send Trial Balance")],
-  },
-  {
-    name: "posting settings",
-    path: "/bookkeeping/posting-settings",
-    ready: (page) => page.getByText(/Nothing posts yet/),
-  },
-  {
-    name: "audit trail",
-    path: "/bookkeeping/audit-trail",
-    ready: (page) => page.getByText("No changes recorded"),
-  },
-  {
-    name: "users and invitations",
-    path: "/settings/users",
-    ready: heading("Users & Invitations"),
-  },
-  { name: "roles", path: "/settings/roles", ready: heading("User Roles") },
-  {
-    name: "permissions",
-    path: "/settings/permissions",
-    ready: (page) => page.getByRole("tab", { name: /^Client/ }),
-  },
-  {
-    name: "notifications",
-    path: "/notifications",
-    ready: heading("Notifications"),
-  },
-  { name: "profile", path: "/profile", ready: heading("User Profile") },
-  {
-    name: "affiliates",
-    path: "/affiliates",
-    ready: (page) =>
-      page.getByText("No links yet. Create your first one above."),
-  },
-  {
-    name: "employees",
-    path: "/payroll/employees",
-    ready: heading("Employee Management"),
-  },
-  {
-    name: "new employee",
-    path: "/payroll/employees/add",
-    ready: heading("Add Employee"),
-  },
-  {
-    name: "deduction types",
-    path: "/payroll/deductions",
-    ready: heading("Deduction Types"),
-    dialogs: [fromButton("New Deduction", "New Deduction")],
-  },
-  {
-    name: "allowance types",
-    path: "/payroll/allowances/types",
-    ready: heading("Allowance Types"),
-    dialogs: [fromButton("New Allowance", "New Allowance")],
-  },
-  {
-    name: "employer contribution types",
-    path: "/payroll/employer-contributions",
-    ready: heading("Employer Contributions"),
-    dialogs: [fromButton("New Type", "New Employer Contribution Type")],
-  },
-  {
-    name: "leave types",
-    path: "/payroll/leave/types",
-    ready: (page) => page.getByText("No leave types defined."),
-    dialogs: [fromButton("Add Type", "Add Leave Type")],
-  },
-  {
-    name: "payroll runs",
-    path: "/payroll/runs",
-    ready: (page) => page.getByText("No payroll runs yet"),
-  },
-  {
-    name: "new payroll run",
-    path: "/payroll/runs/create",
-    ready: heading("Create Payroll Run"),
-  },
-  {
-    name: "payslips",
-    path: "/payroll/payslips",
-    ready: (page) =>
-      page.getByText("Select an employee above to fetch payslips."),
-  },
-  {
-    name: "pending payslips",
-    path: "/payroll/payslips/pending",
-    ready: (page) => page.getByText("No pending payslips found"),
-  },
-  {
-    name: "employee payslips",
-    path: "/payroll/employee/NOBODY/payslips",
-    ready: (page) => page.getByText("Employee / Payslips"),
-  },
-  {
-    name: "payslip details",
-    path: "/payroll/payslip/details/NOBODY/999999",
-    ready: (page) => page.getByText("Payslip not found"),
-  },
-  {
-    name: "payslip",
-    path: "/payroll/payslip/NOBODY/PR-9999",
-    ready: (page) => page.getByText("Could not load payslip"),
-  },
-  {
-    name: "billing",
-    path: "/billing",
-    ready: heading("Billing & Invoicing"),
-    dialogs: [fromButton("Create Client")],
-  },
-  {
-    name: "new invoice",
-    path: "/create-invoice",
-    ready: heading("Create Invoice"),
-  },
-  {
-    name: "quotes",
-    path: "/quotes",
-    ready: (page) => page.getByText("No quotes found."),
-  },
-  {
-    name: "new quote",
-    path: "/create-quote",
-    ready: heading("Create New Quote"),
-  },
-  { name: "edit quote", path: "/quote/1", ready: heading("Edit Quote") },
-  {
-    name: "client details",
-    path: "/clients/1?mock=1",
-    ready: (page) => page.getByText("Gross billed"),
-  },
-  {
-    name: "projects",
-    path: "/projects",
-    ready: heading("Projects"),
-    dialogs: [fromButton("New Project", "Create New Project")],
-  },
-  {
-    name: "missing project",
-    path: "/project/999999",
-    ready: (page) => page.getByText("Project not found"),
-  },
-  {
-    name: "task list",
-    path: "/tasks?view=list",
-    ready: heading("All Tasks"),
-    dialogs: [fromButton("New Task", "Create New Task")],
-  },
-  {
-    name: "task board",
-    path: "/tasks?view=board",
-    ready: (page) => page.getByTestId("column-todo"),
-  },
-  {
-    name: "task calendar",
-    path: "/tasks?view=calendar",
-    ready: (page) => page.getByText("No tasks scheduled"),
-  },
-  {
-    name: "dashboard",
-    path: "/dashboard",
-    ready: (page) => page.getByText("Revenue Trend"),
+    name: 'dashboard',
+    path: '/dashboard',
+    ready: (page) => page.getByText('Revenue Trend'),
     dialogs: [
       {
-        name: "Command palette",
+        name: 'Command palette',
         open: async (page) => {
-          await page.keyboard.press("Control+k");
-          await page
-            .getByRole("combobox", { name: /Go to a view/ })
-            .fill("client");
-          return page.getByRole("dialog", { name: "Go to or search" });
+          await page.keyboard.press('Control+k');
+          await page.getByRole('combobox', { name: /Go to a view/ }).fill('client');
+          return page.getByRole('dialog', { name: 'Go to or search' });
         },
       },
       {
-        name: "Keyboard shortcuts",
+        name: 'Keyboard shortcuts',
         open: async (page) => {
-          await page.locator("body").press("?");
-          return page.getByRole("dialog", { name: "Keyboard shortcuts" });
+          await page.locator('body').press('?');
+          return page.getByRole('dialog', { name: 'Keyboard shortcuts' });
         },
       },
     ],
   },
+  { name: 'revenue report', path: '/reports/revenue', ready: (page) => page.getByText('Outstanding Ratio') },
+  { name: 'invoices report', path: '/reports/invoices', ready: (page) => page.getByText('Status Breakdown', { exact: true }) },
+  { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },
+  { name: 'services report', path: '/reports/services', ready: (page) => page.getByText('Module Status') },
+  { name: 'tax report', path: '/reports/tax', ready: (page) => page.getByText('By Status') },
   {
-    name: "revenue report",
-    path: "/reports/revenue",
-    ready: (page) => page.getByText("Outstanding Ratio"),
+    name: 'payment gateways',
+    path: '/settings/payment-gateways',
+    ready: heading('Payment Gateways'),
+    dialogs: [fromButton('Add Gateway', 'Add New Payment Gateway')],
   },
   {
-    name: "invoices report",
-    path: "/reports/invoices",
-    ready: (page) => page.getByText("Status Breakdown", { exact: true }),
+    name: 'document templates',
+    path: '/hr/templates',
+    ready: heading('Templates'),
+    dialogs: [fromButton('New Policy', 'Create Policy Template - Step 1 of 3')],
   },
   {
-    name: "clients report",
-    path: "/reports/clients",
-    ready: (page) =>
-      page.getByText("No top client data available for this range."),
+    name: 'contracts',
+    path: '/hr/contracts',
+    ready: (page) => page.getByText('No employee contracts'),
+    dialogs: [fromButton('New Employee Contract', 'Create Employee Contract - Step 1 of 4')],
   },
   {
-    name: "services report",
-    path: "/reports/services",
-    ready: (page) => page.getByText("Module Status"),
-  },
-  {
-    name: "tax report",
-    path: "/reports/tax",
-    ready: (page) => page.getByText("By Status"),
-  },
-  {
-    name: "payment gateways",
-    path: "/settings/payment-gateways",
-    ready: heading("Payment Gateways"),
-    dialogs: [fromButton("Add Gateway", "Add New Payment Gateway")],
-  },
-  {
-    name: "document templates",
-    path: "/hr/templates",
-    ready: heading("Templates"),
-    dialogs: [fromButton("New Policy", "Create Policy Template - Step 1 of 3")],
-  },
-  {
-    name: "contracts",
-    path: "/hr/contracts",
-    ready: (page) => page.getByText("No employee contracts"),
+    name: 'hr documentation',
+    path: '/hr/documentation',
+    ready: (page) => page.getByText('No documents'),
     dialogs: [
-      fromButton(
-        "New Employee Contract",
-        "Create Employee Contract - Step 1 of 4",
-      ),
-    ],
-  },
-  {
-    name: "hr documentation",
-    path: "/hr/documentation",
-    ready: (page) => page.getByText("No documents"),
-    dialogs: [
-      fromButton("New Document", "Create Document - Step 1 of 4"),
-      behindTab("Warnings", "New Warning"),
-      behindTab("Terminations", "New Termination"),
+      fromButton('New Document', 'Create Document - Step 1 of 4'),
+      behindTab('Warnings', 'New Warning'),
+      behindTab('Terminations', 'New Termination'),
     ],
   },
 ];
 
-const THEMES = ["light", "dark"] as const;
+const THEMES = ['light', 'dark'] as const;
 // The frame keeps the chosen theme under this local-storage key (frontend/core/frame/theme.ts).
-const THEME_KEY = "clickup-theme";
+const THEME_KEY = 'clickup-theme';
 
-async function useTheme(
-  page: Page,
-  theme: (typeof THEMES)[number],
-): Promise<void> {
-  await page.addInitScript(
-    ([key, value]) => window.localStorage.setItem(key, value),
-    [THEME_KEY, theme],
-  );
+async function useTheme(page: Page, theme: (typeof THEMES)[number]): Promise<void> {
+  await page.addInitScript(([key, value]) => window.localStorage.setItem(key, value), [THEME_KEY, theme]);
 }
 
-async function scanViews(
-  page: Page,
-  views: ViewToScan[],
-  theme: string,
-  portfolioId = "",
-): Promise<void> {
+async function scanViews(page: Page, views: ViewToScan[], theme: string, portfolioId = ''): Promise<void> {
   for (const view of views) {
-    await page.goto(
-      typeof view.path === "string" ? view.path : view.path(portfolioId),
-    );
+    await page.goto(typeof view.path === 'string' ? view.path : view.path(portfolioId));
     await expect(view.ready(page)).toBeVisible();
-    await expect(page.locator("html")).toHaveClass(
-      new RegExp(`\\b${theme}\\b`),
-    );
+    await expect(page.locator('html')).toHaveClass(new RegExp(`\\b${theme}\\b`));
     await expectNoSeriousA11yViolations(page, `${view.name} (${theme})`);
     for (const opener of view.dialogs ?? []) {
       const dialog = await opener.open(page);
       await expect(dialog).toBeVisible();
-      await expectNoSeriousA11yViolations(
-        page,
-        `${view.name}, dialog "${opener.name}" (${theme})`,
-      );
-      await page.keyboard.press("Escape");
+      await expectNoSeriousA11yViolations(page, `${view.name}, dialog "${opener.name}" (${theme})`);
+      await page.keyboard.press('Escape');
       await expect(dialog).toBeHidden();
     }
   }
 }
 
 for (const theme of THEMES) {
-  test(`signed-out views pass the accessibility scan in the ${theme} theme`, async ({
-    page,
-  }) => {
+  test(`signed-out views pass the accessibility scan in the ${theme} theme`, async ({ page }) => {
     await useTheme(page, theme);
     await scanViews(page, PUBLIC_VIEWS, theme);
   });
 
-  test(`signed-in views pass the accessibility scan in the ${theme} theme`, async ({
-    signedIn,
-  }) => {
+  test(`signed-in views pass the accessibility scan in the ${theme} theme`, async ({ signedIn }) => {
     const { page, session } = signedIn;
     await useTheme(page, theme);
     await scanViews(page, SIGNED_IN_VIEWS, theme, String(session.portfolio.id));
