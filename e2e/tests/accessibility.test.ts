@@ -118,6 +118,8 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
     ready: (page) => page.getByText('Balanced (Debits = Credits)'),
     dialogs: [fromButton('Email PDF', 'Send Trial Balance')],
   },
+  { name: 'posting settings', path: '/bookkeeping/posting-settings', ready: (page) => page.getByText(/Nothing posts yet/) },
+  { name: 'audit trail', path: '/bookkeeping/audit-trail', ready: (page) => page.getByText('No changes recorded') },
   { name: 'users and invitations', path: '/settings/users', ready: heading('Users & Invitations') },
   { name: 'roles', path: '/settings/roles', ready: heading('User Roles') },
   { name: 'permissions', path: '/settings/permissions', ready: (page) => page.getByRole('tab', { name: /^Client/ }) },

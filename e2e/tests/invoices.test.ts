@@ -197,7 +197,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await expect(page.getByTestId('client-card-Outstanding')).toContainText(rand('0.00'));
 });
 
-test('search, mark as paid, a deletion that asks first, and credit applied', async ({ signedIn, service }) => {
+test('search, mark as paid, a void and a deletion that ask first, and credit applied', async ({ signedIn, service }) => {
   const { page, session } = signedIn;
   const portfolioId = session.portfolio.id;
   const token = session.tokens.access_token;
@@ -213,11 +213,12 @@ test('search, mark as paid, a deletion that asks first, and credit applied', asy
     });
   await make('INV-DEL-1', 'sent');
   await make('INV-DEL-2', 'sent');
+  await make('INV-DEL-3', 'draft');
 
   await page.goto('/billing');
   const row = page.getByRole('row', { name: /INV-DEL-1/ });
   await expect(row).toBeVisible();
-  await expect(page.getByTestId('invoice-footer')).toHaveText('Showing 1-2 of 2 invoices');
+  await expect(page.getByTestId('invoice-footer')).toHaveText('Showing 1-3 of 3 invoices');
 
   // Search runs on the service.
   await page.getByPlaceholder('Search invoices...').fill('DEL-2');
@@ -236,18 +237,26 @@ test('search, mark as paid, a deletion that asks first, and credit applied', asy
   await expect(page.getByRole('row', { name: /INV-DEL-2/ })).toContainText('Paid');
   await expect(await figure(page, 'Total Revenue')).toContainText(rand('200.00'));
 
+  // An issued invoice is voided, never deleted: it stays, marked void.
   await page.getByRole('button', { name: 'Actions for INV-DEL-1' }).click();
-  await page.getByRole('menuitem', { name: 'Delete Invoice' }).click();
-  const confirm = page.getByRole('dialog', { name: 'Delete invoice?' });
-  await confirm.getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('menuitem', { name: 'Void Invoice' }).click();
+  const voiding = page.getByRole('dialog', { name: 'Void invoice?' });
+  await voiding.getByRole('button', { name: 'Cancel' }).click();
   await expect(row).toBeVisible();
   await page.getByRole('button', { name: 'Actions for INV-DEL-1' }).click();
+  await page.getByRole('menuitem', { name: 'Void Invoice' }).click();
+  await voiding.getByRole('button', { name: 'Void' }).click();
+  await expect(row).toContainText('Void');
+  // A draft is deleted.
+  const draft = page.getByRole('row', { name: /INV-DEL-3/ });
+  await page.getByRole('button', { name: 'Actions for INV-DEL-3' }).click();
   await page.getByRole('menuitem', { name: 'Delete Invoice' }).click();
-  await confirm.getByRole('button', { name: 'Delete' }).click();
-  await expect(row).toHaveCount(0);
+  await page.getByRole('dialog', { name: 'Delete invoice?' }).getByRole('button', { name: 'Delete' }).click();
+  await expect(draft).toHaveCount(0);
   await page.reload();
   await expect(page.getByRole('row', { name: /INV-DEL-2/ })).toBeVisible();
-  await expect(page.getByRole('row', { name: /INV-DEL-1/ })).toHaveCount(0);
+  await expect(row).toContainText('Void');
+  await expect(draft).toHaveCount(0);
 
   // Part of an invoice settled from the client's credit balance.
   const third = (await make('INV-CR-1', 'sent')).data as { invoice: { id: number } };

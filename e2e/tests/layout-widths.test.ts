@@ -11,6 +11,8 @@ const VIEWS = [
   '/bookkeeping',
   '/bookkeeping/transactions/batch',
   '/bookkeeping/trial-balance',
+  '/bookkeeping/posting-settings',
+  '/bookkeeping/audit-trail',
   '/payroll/employees',
   '/payroll/runs',
   '/projects',

@@ -22,9 +22,13 @@ test('baseline accounts, a batch, an edited journal and the export', async ({ si
   await expect(page.getByRole('button', { name: 'All Created' })).toBeVisible({
     timeout: 90_000,
   });
-  await expect(page.getByText('Created 40 / 40')).toBeVisible();
+  await expect(page.getByText('Created 62 / 62')).toBeVisible();
+  // The baseline chart already holds every account the documents post to.
+  await page.goto('/bookkeeping/posting-settings');
+  await expect(page.getByText(/Nothing posts yet/)).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Missing accounts' })).toHaveCount(0);
 
-  await page.getByRole('button', { name: 'Go to Accounts' }).click();
+  await page.goto('/bookkeeping/accounts');
   await expect(page.getByRole('heading', { name: 'Chart of Accounts', level: 1 })).toBeVisible();
   await expect(page.getByRole('tab', { name: 'Cost of Sales (1)' })).toBeVisible();
   await expect(page.getByRole('row', { name: /Cost Of Goods Sold/ })).toContainText('5117');

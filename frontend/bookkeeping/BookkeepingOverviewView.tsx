@@ -13,6 +13,7 @@ import { FinancialYearCard } from './statements/FinancialYearCard';
 import { overviewFigures } from './statements/statementRules';
 import { statementObject, statementsApi } from './statements/statementsApi';
 import { BooksClosingCard } from './BooksClosingCard';
+import { ControlChecksCard } from './postings/ControlChecksCard';
 import { ledgerApi, readAccounts, readJournalEntries } from './api';
 
 export default function BookkeepingOverviewView() {
@@ -86,6 +87,7 @@ export default function BookkeepingOverviewView() {
       </div>
       {portfolioId === undefined ? null : <FinancialYearCard portfolioId={portfolioId} />}
       <BooksClosingCard />
+      <ControlChecksCard />
       <ErrorBanner message={snapshot.error} />
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
         {cards.map((card) => (

@@ -58,6 +58,11 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      // Documents post to the ledger: posting accounts, cut-over, run payments, audit trail.
+      {"postings",
+       {registerPostingRoutes, registerPayrollRunPaymentRoutes},
+       {{"0022_posting_settings", postingsSchema()}},
+       {}},
       {"books closing", {registerBooksClosingRoutes}, {{"0023_books_closing", booksClosingSchema()}}, {}},
       // Payslip lines as rows with a tax kind; pay frequencies, working patterns, run kinds.
       {"pay lines", {}, {{"0024_pay_lines", payLinesSchema(), payslip_lines::upgradeStored}}, {}},

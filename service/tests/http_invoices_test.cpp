@@ -180,7 +180,7 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   change["items"][0]["unit_price"] = "601.00";
   auto refused = s.patch(item, change, b.token);
   EXPECT_EQ(refused.status, 409);
-  EXPECT_EQ(refused.body["message"], "A paid invoice cannot be changed.");
+  EXPECT_EQ(refused.body["message"], "A paid invoice is corrected only by a credit note.");
   EXPECT_EQ(s.patch(item, {{"tax_rate", 0}, {"version", change["version"]}}, b.token).status, 409);
   EXPECT_EQ(s.patch(item, {{"invoice_number", "INV-9"}, {"version", change["version"]}}, b.token).status, 422);
   auto noted = s.patch(item, {{"notes", "Thank you"}, {"status", "paid"}, {"version", change["version"]}}, b.token);

@@ -436,11 +436,18 @@ TEST_F(PaymentsTest, PdfIsATaxInvoiceAndTheReminderLinksThePaymentPage) {
     }
   EXPECT_NE(mail.find("/public/invoice/" + x.publicToken + "/pay"), std::string::npos) << mail;
   EXPECT_EQ(s.post(item + "/resend", json::object(), x.token).body["message"], "Invoice sent to thandi@example.co.za");
-  // A draft is not sent, nor reminded of.
-  json sentVersion = s.get(item, x.token).body["data"]["invoice"]["version"];
-  ASSERT_EQ(s.patch(item, {{"status", "draft"}, {"version", sentVersion}}, x.token).status, 200);
-  EXPECT_EQ(s.post(item + "/resend", json::object(), x.token).status, 409);
-  EXPECT_EQ(s.post(item + "/reminder", json::object(), x.token).status, 409);
+  // An issued invoice never returns to draft; a draft is not sent, nor reminded of.
+  json sent = s.get(item, x.token).body["data"]["invoice"];
+  EXPECT_EQ(s.patch(item, {{"status", "draft"}, {"version", sent["version"]}}, x.token).status, 422);
+  auto draft = s.post(x.invoiceBase,
+                      {{"client_id", sent["client_id"]},
+                       {"invoice_number", "A-DRAFT"},
+                       {"items", {{{"description", "Later work"}, {"quantity", 1}, {"unit_price", "10.00"}}}}},
+                      x.token);
+  ASSERT_EQ(draft.status, 201) << draft.raw;
+  std::string draftItem = x.invoiceBase + "/" + draft.body["data"]["invoice"]["id"].dump();
+  EXPECT_EQ(s.post(draftItem + "/resend", json::object(), x.token).status, 409);
+  EXPECT_EQ(s.post(draftItem + "/reminder", json::object(), x.token).status, 409);
 }
 
 }  // namespace

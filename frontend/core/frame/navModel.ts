@@ -92,6 +92,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
       items: [
         link('Overview', '/bookkeeping'),
         link('Accounts', '/bookkeeping/accounts'),
+        link('Posting Settings', '/bookkeeping/posting-settings'),
         heading('Transactions'),
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),
@@ -102,6 +103,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Balance Sheet', '/bookkeeping/balance-sheet'),
         link('Trial Balance', '/bookkeeping/trial-balance'),
         link('Profit & Loss', '/bookkeeping/profit-loss'),
+        link('Audit Trail', '/bookkeeping/audit-trail'),
       ],
     },
   ],

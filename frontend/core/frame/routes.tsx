@@ -52,6 +52,8 @@ const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/Tra
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
 const AccountTransactionsView = lazy(() => import('@/bookkeeping/accounts/AccountTransactionsView'));
+const PostingSettingsView = lazy(() => import('@/bookkeeping/postings/PostingSettingsView'));
+const AuditTrailView = lazy(() => import('@/bookkeeping/postings/AuditTrailView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -142,6 +144,8 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/balance-sheet', BalanceSheetView),
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),
+  signedIn('/bookkeeping/posting-settings', PostingSettingsView),
+  signedIn('/bookkeeping/audit-trail', AuditTrailView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),

@@ -14,6 +14,7 @@ import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
 import { RunHoursDialog } from './RunHoursDialog';
+import { RunPaymentDialog } from './RunPaymentDialog';
 import { canProcess, canReverse, runKind, runLabel, statusTone, type PayrollRun } from './runRules';
 
 const TONES = {
@@ -35,6 +36,7 @@ export default function PayrollRunListView() {
   const [reversing, setReversing] = useState<PayrollRun | null>(null);
   const [hoursOf, setHoursOf] = useState<PayrollRun | null>(null);
   const [reason, setReason] = useState('');
+  const [paying, setPaying] = useState<PayrollRun | null>(null);
 
   const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
     errorMessage: 'Failed to fetch payroll runs',
@@ -159,6 +161,10 @@ export default function PayrollRunListView() {
                     >
                       Reverse
                     </Button>
+                  ) : run.status.toLowerCase() === 'processed' ? (
+                    <Button size="sm" variant="outline" onClick={() => setPaying(run)}>
+                      Record payment
+                    </Button>
                   ) : null,
               },
             ]}
@@ -198,6 +204,14 @@ export default function PayrollRunListView() {
           <Textarea id="reverse-reason" value={reason} onChange={(event) => setReason(event.target.value)} />
         </Field>
       </FormDialog>
+      <RunPaymentDialog
+        run={paying}
+        onClose={() => setPaying(null)}
+        onPaid={() => {
+          toast({ title: 'Payment recorded', description: paying ? `Run #${runLabel(paying)} paid.` : undefined });
+          setPaying(null);
+        }}
+      />
     </div>
   );
 }

@@ -14,6 +14,12 @@ export interface RunHours {
 }
 const runsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payroll/runs`;
 
+export interface BankAccount {
+  id: number;
+  account_code: string;
+  account_name: string;
+}
+
 export const payrollRunsApi = {
   list: async (portfolioId: Id): Promise<Page<PayrollRun>> => {
     const data = await replyData('listPayrollRuns', http.request(runsPath(portfolioId)), 'Failed to fetch payroll runs');
@@ -56,4 +62,14 @@ export const payrollRunsApi = {
     );
     return reply.data?.hours ?? [];
   },
+  /** The asset accounts a run's net pay can leave from. */
+  bankAccounts: async (portfolioId: Id): Promise<BankAccount[]> => {
+    const reply = await http.request<{ accounts?: (BankAccount & { account_type?: string; is_active?: boolean })[] }>(
+      `/portfolios/${seg(portfolioId)}/bookkeeping/accounts`,
+    );
+    return (reply.data?.accounts ?? []).filter((a) => a.account_type === 'asset' && a.is_active !== false);
+  },
+  /** Records that the run's net pay left `bank_account_id` on `payment_date` (409 when paid already). */
+  recordPayment: async (portfolioId: Id, runId: Id, body: { payment_date: string; bank_account_id: number }) =>
+    http.sendJson('POST', `${runsPath(portfolioId)}/${seg(runId)}/record-payment`, body),
 };

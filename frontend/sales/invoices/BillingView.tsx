@@ -22,7 +22,7 @@ import { downloadInvoicePdf, sendReminder } from './invoiceActions';
 import NumberingDialog from './NumberingDialog';
 import { MarkPaidDialog } from './PaymentDialogs';
 import InvoiceTable from './InvoiceTable';
-import { portfolioCurrency, type Invoice } from './invoiceRules';
+import { isIssued, portfolioCurrency, type Invoice } from './invoiceRules';
 
 const PER_PAGE = 20;
 
@@ -73,7 +73,7 @@ export default function BillingView() {
     if (!removing) return;
     const result = await removal.run(removing);
     if (!result.ok) return;
-    toast({ title: `Invoice ${removing.invoice_number} deleted` });
+    toast({ title: `Invoice ${removing.invoice_number} ${isIssued(removing) ? 'voided' : 'deleted'}` });
     setRemoving(null);
     reload();
   };
@@ -202,8 +202,14 @@ export default function BillingView() {
       <ClientCreateDialog open={adding} onClose={() => setAdding(false)} onAdd={() => undefined} />
       <ConfirmDialog
         open={removing !== null}
-        title="Delete invoice?"
-        text={`Invoice ${removing?.invoice_number ?? ''} will be deleted permanently. This cannot be undone.`}
+        title={removing && isIssued(removing) ? 'Void invoice?' : 'Delete invoice?'}
+        text={
+          removing && isIssued(removing)
+            ? `Invoice ${removing.invoice_number ?? ''} stays on record as void, and its posting to the books is reversed.`
+            : `Invoice ${removing?.invoice_number ?? ''} will be deleted permanently. This cannot be undone.`
+        }
+        confirmLabel={removing && isIssued(removing) ? 'Void' : 'Delete'}
+        busyLabel={removing && isIssued(removing) ? 'Voiding' : undefined}
         busy={removal.pending}
         error={removal.error}
         onCancel={() => setRemoving(null)}

@@ -1,7 +1,7 @@
 import { Bell, CheckCircle2, Download, ExternalLink, MoreHorizontal, Pencil, Trash2 } from 'lucide-react';
 import { Button } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
-import { isPaid, publicPaymentPath, type Invoice } from './invoiceRules';
+import { isIssued, isPaid, isVoid, publicPaymentPath, type Invoice } from './invoiceRules';
 
 export interface RowActions {
   open: (invoice: Invoice) => void;
@@ -43,8 +43,8 @@ export default function InvoiceRowMenu({ invoice, actions }: { invoice: Invoice;
           <MenuItem disabled={paid} onSelect={() => actions.markPaid(invoice)}>
             <CheckCircle2 className="h-4 w-4" aria-hidden="true" /> Mark as Paid
           </MenuItem>
-          <MenuItem className="text-destructive" disabled={paid} onSelect={() => actions.remove(invoice)}>
-            <Trash2 className="h-4 w-4" aria-hidden="true" /> Delete Invoice
+          <MenuItem className="text-destructive" disabled={paid || isVoid(invoice)} onSelect={() => actions.remove(invoice)}>
+            <Trash2 className="h-4 w-4" aria-hidden="true" /> {isIssued(invoice) ? 'Void Invoice' : 'Delete Invoice'}
           </MenuItem>
         </MenuContent>
       </Menu>

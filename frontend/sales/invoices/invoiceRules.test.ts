@@ -49,6 +49,7 @@ describe('overdue and the row status', () => {
     ['paid in any case, past due', { status: 'PAID', due_date: '2026-01-01' }, false, 'Paid'],
     ['the service says overdue', { status: 'overdue', due_date: '2026-04-01' }, true, 'Overdue'],
     ['no due date', { status: 'pending', due_date: '' }, false, 'Pending'],
+    ['void, past due', { status: 'void', due_date: '2026-01-01' }, false, 'Void'],
   ])('%s', (_name, invoice, overdue, label) => {
     expect(isOverdue(invoice, today)).toBe(overdue);
     expect(statusLabel(invoice, today)).toBe(label);

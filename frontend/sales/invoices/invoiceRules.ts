@@ -84,11 +84,21 @@ export function isPaid(status: unknown): boolean {
   return PAID_WORDS.has(String(status ?? '').toLowerCase());
 }
 
+/** Issued (sent, pending, paid): it has posted, and is voided rather than deleted. */
+export function isIssued(invoice: { status?: string; stored_status?: string }): boolean {
+  const status = String(invoice.stored_status ?? invoice.status ?? '').toLowerCase();
+  return status !== 'draft' && status !== 'void';
+}
+
+export function isVoid(invoice: { status?: string; stored_status?: string }): boolean {
+  return String(invoice.stored_status ?? invoice.status ?? '').toLowerCase() === 'void';
+}
+
 /** Not paid and due before today (local calendar day); the service's own "overdue" counts too. */
 export function isOverdue(invoice: { status: string; due_date: string }, today: string): boolean {
   const status = String(invoice.status ?? '').toLowerCase();
   if (status === 'overdue') return true;
-  if (isPaid(status)) return false;
+  if (isPaid(status) || status === 'void') return false;
   const due = parseLocalDate(invoice.due_date);
   const now = parseLocalDate(today);
   return due !== null && now !== null && due < now;

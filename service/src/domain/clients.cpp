@@ -189,7 +189,7 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
   std::string today = calendar::today();
   std::string d30 = calendar::daysBefore(today, 30), d60 = calendar::daysBefore(today, 60),
               d90 = calendar::daysBefore(today, 90);
-  const std::string balance = "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND ";
+  const std::string balance = "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') AND ";
   const std::string then = " THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT)";
   std::vector<SqlSlot> into(8);
   for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
@@ -215,7 +215,8 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
   std::vector<json> rows;
   selectInto(sql,
              "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
-             "CAST(SUM(total_cents) AS BIGINT), CAST(SUM(paid_cents) AS BIGINT), CAST(SUM(CASE WHEN status <> 'paid' "
+             "CAST(SUM(total_cents) AS BIGINT), CAST(SUM(paid_cents) AS BIGINT), CAST(SUM(CASE WHEN status NOT IN "
+             "('paid', 'void') "
              "THEN total_cents - paid_cents ELSE 0 END) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status "
              "<> 'draft' AND client_id IS NOT NULL GROUP BY client_id",
              {portfolioId}, top, [&] {

@@ -2,6 +2,7 @@
 
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
+#include "domain/postings.hpp"
 #include "domain/repository.hpp"
 #include "store/record.hpp"
 
@@ -53,7 +54,8 @@ json statement(soci::session& sql, std::int64_t portfolioId, std::int64_t client
 }
 
 void change(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, std::int64_t deltaCents,
-            const std::string& type, const std::string& notes, std::optional<std::int64_t> invoiceId) {
+            const std::string& type, const std::string& notes, std::optional<std::int64_t> invoiceId,
+            std::int64_t userId) {
   // Touching the client row first locks it (a row lock on PostgreSQL, the write lock on
   // SQLite), so two removals cannot both pass the balance check.
   applyPatch(sql, RowRef{"clients", clientId, portfolioId, "Client not found"}, Columns());
@@ -61,14 +63,15 @@ void change(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId,
   std::int64_t current = balance(sql, portfolioId, clientId);
   if (current + deltaCents < 0)
     throw invalidField("amount", "The amount is more than the available credit of " + money::centsText(current) + ".");
-  insertRecord(sql, "client_credits",
-               Columns()
-                   .set("portfolio_id", portfolioId)
-                   .set("client_id", clientId)
-                   .set("change_cents", deltaCents)
-                   .set("entry_type", type)
-                   .set("notes", notes)
-                   .set("invoice_id", nullable(invoiceId)));
+  std::int64_t entryId = insertRecord(sql, "client_credits",
+                                      Columns()
+                                          .set("portfolio_id", portfolioId)
+                                          .set("client_id", clientId)
+                                          .set("change_cents", deltaCents)
+                                          .set("entry_type", type)
+                                          .set("notes", notes)
+                                          .set("invoice_id", nullable(invoiceId)));
+  postings::creditChanged(sql, portfolioId, userId, entryId);
 }
 
 }  // namespace vessra::credits

@@ -18,8 +18,10 @@ std::int64_t balance(soci::session& sql, std::int64_t portfolioId, std::int64_t 
 json statement(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId);
 
 // Adds (positive) or removes (negative) credit; 404 for another portfolio's client, 422 for
-// zero or a removal beyond the balance. `type` is "add", "remove" or "applied".
+// zero or a removal beyond the balance. `type` is "add", "remove" or "applied". Posts the
+// change as `userId` (0: the service itself).
 void change(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId, std::int64_t deltaCents,
-            const std::string& type, const std::string& notes, std::optional<std::int64_t> invoiceId = std::nullopt);
+            const std::string& type, const std::string& notes, std::optional<std::int64_t> invoiceId = std::nullopt,
+            std::int64_t userId = 0);
 
 }  // namespace vessra::credits

@@ -30,12 +30,14 @@ json invoiceFigures(soci::session& sql, std::int64_t portfolioId, const std::str
       sql,
       "SELECT COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), "
       "CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' THEN total_cents - paid_cents ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') THEN total_cents - paid_cents ELSE 0 END), 0) AS "
+      "BIGINT), "
       "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN 1 ELSE 0 END), 0) AS BIGINT), "
       "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t THEN 1 ELSE 0 END), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date < :t2 THEN total_cents - paid_cents ELSE 0 END), "
-      "0) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status <> 'draft'",
+      "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') AND due_date < :t THEN 1 ELSE 0 END), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') AND due_date < :t2 THEN total_cents - paid_cents "
+      "ELSE 0 END), "
+      "0) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status NOT IN ('draft', 'void')",
       {today, today, portfolioId}, into, [] {});
   const invoices::OpenBalances open = invoices::openBalances(sql, portfolioId, today);
   return {{"count", into[0].number},
@@ -82,7 +84,8 @@ json recentInvoices(soci::session& sql, std::int64_t portfolioId, const std::str
   auto into = slots({T, T, T});
   selectInto(
       sql,
-      "SELECT invoice_number, CASE WHEN status <> 'paid' AND due_date < :t THEN 'overdue' ELSE status END, "
+      "SELECT invoice_number, CASE WHEN status NOT IN ('paid', 'void') AND due_date < :t THEN 'overdue' ELSE status "
+      "END, "
       "created_at FROM invoices WHERE portfolio_id = :p ORDER BY created_at DESC, id DESC LIMIT " +
           std::to_string(kRecent),
       {today, portfolioId}, into, [&] {

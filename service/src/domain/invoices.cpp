@@ -4,9 +4,11 @@
 #include <ctime>
 
 #include "core/calendar.hpp"
+#include "domain/audit_events.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
 #include "domain/numbering.hpp"
+#include "domain/postings.hpp"
 #include "domain/public_links.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -176,7 +178,7 @@ bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& li
 }
 
 // The condition of an overdue invoice, with the local date bound as :today.
-const char* kOverdue = "(status <> 'paid' AND due_date < :today)";
+const char* kOverdue = "(status NOT IN ('paid', 'void') AND due_date < :today)";
 
 }  // namespace
 
@@ -187,7 +189,7 @@ std::string dueByTerms(const std::string& issueDate, std::int64_t paymentTermsDa
 }
 
 std::string Invoice::shownStatus(const std::string& today) const {
-  return status != "paid" && dueDate < today ? "overdue" : status;
+  return status != "paid" && status != "void" && dueDate < today ? "overdue" : status;
 }
 
 Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents) {
@@ -265,7 +267,7 @@ std::optional<Invoice> findByToken(soci::session& sql, const std::string& token)
   return require(sql, v->portfolioId, v->id);
 }
 
-Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& f) {
+Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& f, std::int64_t userId) {
   if (!f.clientId) throw invalidField("client_id", "Choose the client to bill.");
   std::vector<LineInput> lines = usableLines(f.lines.value_or(std::vector<LineInput>{}));
   checkServices(sql, portfolioId, lines);
@@ -304,12 +306,15 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   values.set("public_token", crypto::randomToken(24));
   std::int64_t id = insertRecord(sql, "invoices", std::move(values));
   writeLines(sql, portfolioId, id, lines, totals);
-  return require(sql, portfolioId, id);
+  Invoice created = require(sql, portfolioId, id);
+  postings::invoiceChanged(sql, portfolioId, userId, std::nullopt, created);
+  return created;
 }
 
 Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-               std::optional<std::int64_t> version, const InvoiceFields& f) {
+               std::optional<std::int64_t> version, const InvoiceFields& f, std::int64_t userId) {
   Invoice before = require(sql, portfolioId, invoiceId);
+  if (before.status == "void") throw ApiError(409, "A void invoice cannot be changed.");
   checkVersion(before.version, version, "invoice");
   if (f.invoiceNumber && *f.invoiceNumber != before.invoiceNumber)
     throw invalidField("invoice_number", "The invoice number cannot be changed.");
@@ -331,8 +336,10 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                    discountCents != before.discountCents || (f.currency && *f.currency != before.currency) ||
                    (f.clientId && f.clientId != before.clientId) || (f.issueDate && *f.issueDate != before.issueDate) ||
                    (f.dueDate && *f.dueDate != before.dueDate) || status;
-    if (changes) throw ApiError(409, "A paid invoice cannot be changed.");
+    if (changes) throw ApiError(409, "A paid invoice is corrected only by a credit note.");
   }
+  if (status && *status == "draft" && before.status != "draft")
+    throw invalidField("status", "An issued invoice cannot return to draft; void it instead.");
   if (status && *status == "paid" && before.balanceCents() > 0)
     throw invalidField("status", "Record a payment to mark the invoice as paid.");
 
@@ -362,16 +369,28 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   if (f.currency && !f.currency->empty()) changes.set("currency", *f.currency);
   changes.setIf("terms", f.terms).setIf("notes", f.notes).setIf("status", status);
   applyVersionedPatch(sql, row(portfolioId, invoiceId), changes, *version, "invoice");
-  return require(sql, portfolioId, invoiceId);
+  Invoice after = require(sql, portfolioId, invoiceId);
+  postings::invoiceChanged(sql, portfolioId, userId, before, after);
+  return after;
 }
 
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId) {
+bool remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t userId) {
   Invoice v = require(sql, portfolioId, invoiceId);
   if (v.status == "paid") throw ApiError(409, "A paid invoice cannot be deleted.");
   if (v.paidCents > 0 ||
       selectNumber(sql, "SELECT COUNT(*) FROM invoice_payments WHERE invoice_id = :i", {invoiceId}) > 0)
     throw ApiError(409, "An invoice with recorded payments cannot be deleted.");
+  if (v.status == "void") throw ApiError(409, "This invoice is already void.");
+  if (v.status != "draft") {
+    // Issued: it stays, void, and its posting is reversed.
+    setStatus(sql, portfolioId, invoiceId, "void", userId);
+    return true;
+  }
   deleteRecord(sql, row(portfolioId, invoiceId));
+  audit_events::record(
+      sql, portfolioId, userId,
+      {"books", "invoice", std::to_string(invoiceId), "delete", toJson(v, calendar::today()), nullptr});
+  return false;
 }
 
 bool isStatus(const std::string& status) {
@@ -385,7 +404,9 @@ std::string statusChoices() {
   return out;
 }
 
-void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status) {
+void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status,
+               std::int64_t userId) {
+  Invoice before = require(sql, portfolioId, invoiceId);
   // The status is one of the editor's fields: an editor still holding the copy from before
   // the sending must reload rather than put the old status back.
   if (execute(sql,
@@ -393,6 +414,7 @@ void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
               "portfolio_id = :p",
               {status, nowIso(), invoiceId, portfolioId}) == 0)
     throw notFound("Invoice not found");
+  postings::invoiceChanged(sql, portfolioId, userId, before, require(sql, portfolioId, invoiceId));
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {
@@ -434,7 +456,7 @@ OpenBalances openBalances(soci::session& sql, std::int64_t portfolioId, const st
   std::vector<SqlSlot> into(4);
   for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
   SqlValues values = {today, today, portfolioId};
-  std::string where = " FROM invoices WHERE portfolio_id = :p AND status NOT IN ('draft', 'paid')";
+  std::string where = " FROM invoices WHERE portfolio_id = :p AND status NOT IN ('draft', 'paid', 'void')";
   if (scope.clientId) {
     where += " AND client_id = :c";
     values.push_back(*scope.clientId);
@@ -487,7 +509,7 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   selectInto(sql,
              "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN "
              "status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT) FROM invoices WHERE portfolio_id = :p "
-             "GROUP BY issue_date",
+             "AND status <> 'void' GROUP BY issue_date",
              {portfolioId}, into, [&] {
                std::int64_t total = into[2].number, paid = into[3].number;
                count += into[1].number;

@@ -46,7 +46,7 @@ struct Invoice {
   std::vector<Item> items;
 
   std::int64_t balanceCents() const { return totalCents - paidCents; }
-  // "overdue" when unpaid and due before `today` (a local date), else the stored status.
+  // "overdue" when unpaid, not void and due before `today` (a local date), else the stored status.
   std::string shownStatus(const std::string& today) const;
 };
 
@@ -90,15 +90,18 @@ std::string dueByTerms(const std::string& issueDate, std::int64_t paymentTermsDa
 // description on a priced line or a negative total. Without a number the invoice takes the
 // next of the business's series; without a due date it is due by the client's payment terms;
 // without terms it carries the business's invoice terms.
-Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields);
+// `userId` is who acted, for the postings and the audit trail (0: the service itself).
+Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields, std::int64_t userId = 0);
 // A new invoice is a draft, sent or pending (422 on `status` otherwise).
-// A paid invoice keeps everything but notes and terms (409); the number never changes (422).
+// A paid invoice keeps everything but notes and terms (409: it is corrected by a credit note);
+// an issued one never returns to draft (409); the number never changes (422).
 // `version` is the one the editor loaded: 409 when the invoice has changed since; the lines
 // are written in the same transaction as the version's rise.
 Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
-               std::optional<std::int64_t> version, const InvoiceFields& fields);
-// 409 for a paid invoice or one with recorded payments.
-void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId);
+               std::optional<std::int64_t> version, const InvoiceFields& fields, std::int64_t userId = 0);
+// 409 for a paid invoice or one with recorded payments. A draft is deleted; an issued invoice
+// is voided instead (status "void", its posting reversed): returns true then.
+bool remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, std::int64_t userId = 0);
 
 // Every status an invoice shows: the stored ones and the derived "overdue".
 inline constexpr std::array<const char*, 5> kStatuses = {"draft", "sent", "pending", "paid", "overdue"};
@@ -106,7 +109,8 @@ bool isStatus(const std::string& status);
 std::string statusChoices();  // "draft, sent, pending, paid or overdue"
 
 // Stored status set by the sending of the invoice; raises the version like an edit.
-void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status);
+void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status,
+               std::int64_t userId = 0);
 
 struct ListQuery {
   std::string search;

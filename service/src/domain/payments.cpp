@@ -3,6 +3,7 @@
 #include "core/calendar.hpp"
 #include "domain/credits.hpp"
 #include "domain/money.hpp"
+#include "domain/postings.hpp"
 #include "domain/repository.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
@@ -75,6 +76,7 @@ std::vector<Payment> forInvoice(soci::session& sql, std::int64_t portfolioId, st
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
                          const PaymentInput& input, std::optional<std::int64_t> transactionId) {
   invoices::Invoice before = invoices::require(sql, portfolioId, invoiceId);
+  if (before.status == "void") throw ApiError(409, "A void invoice takes no payments.");
   std::int64_t amount = requiredAmount(input);
   std::string date = input.paymentDate.value_or("");
   if (date.empty()) date = calendar::today();
@@ -89,16 +91,19 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
   if (changed == 0)
     throw invalidField("amount",
                        "The payment is more than the balance due of " + money::centsText(before.balanceCents()) + ".");
-  insertRecord(sql, "invoice_payments",
-               Columns()
-                   .set("portfolio_id", portfolioId)
-                   .set("invoice_id", invoiceId)
-                   .set("amount_cents", amount)
-                   .set("payment_date", date)
-                   .set("payment_method", input.method)
-                   .set("notes", input.notes)
-                   .setIf("transaction_id", transactionId));
-  return invoices::require(sql, portfolioId, invoiceId);
+  std::int64_t paymentId = insertRecord(sql, "invoice_payments",
+                                        Columns()
+                                            .set("portfolio_id", portfolioId)
+                                            .set("invoice_id", invoiceId)
+                                            .set("amount_cents", amount)
+                                            .set("payment_date", date)
+                                            .set("payment_method", input.method)
+                                            .set("notes", input.notes)
+                                            .setIf("transaction_id", transactionId));
+  invoices::Invoice after = invoices::require(sql, portfolioId, invoiceId);
+  postings::invoiceChanged(sql, portfolioId, input.userId, before, after);
+  postings::paymentRecorded(sql, portfolioId, input.userId, after, paymentId);
+  return after;
 }
 
 invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
@@ -107,7 +112,7 @@ invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std:
   std::int64_t amount = requiredAmount(input);
   if (!before.clientId) throw ApiError(409, "This invoice has no client whose credit could be applied.");
   credits::change(sql, portfolioId, *before.clientId, -amount, "applied", "Applied to invoice " + before.invoiceNumber,
-                  invoiceId);
+                  invoiceId, input.userId);
   PaymentInput payment = input;
   payment.method = "credit";
   if (payment.notes.empty()) payment.notes = "Client credit";

@@ -36,9 +36,11 @@ struct PaymentInput {
   std::optional<std::string> paymentDate;  // default: today in Johannesburg
   std::string method;                      // eft, cash, credit_card; internally also credit, gateway
   std::string notes;
+  std::int64_t userId = 0;  // who recorded it, for the posting and the audit trail (0: the service)
 };
 
-// 422 for an amount not above zero or above the balance due; the invoice after the payment.
+// 422 for an amount not above zero or above the balance due, 409 on a void invoice; the
+// invoice after the payment, which posts (and posts the invoice if it was still a draft).
 // `transactionId`: the gateway session a gateway payment came from (kept for its refund).
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
                          const PaymentInput& input, std::optional<std::int64_t> transactionId = std::nullopt);

@@ -8,6 +8,7 @@
 #include "domain/pay_bounds.hpp"
 #include "domain/payroll_run_rows.hpp"
 #include "domain/payslips_compute.hpp"
+#include "domain/postings.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
@@ -216,8 +217,8 @@ std::vector<std::string> alreadyPaid(soci::session& sql, const Run& run) {
 
 }  // namespace
 
-Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
-            const std::vector<paye::TaxTable>& tables) {
+Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::vector<paye::TaxTable>& tables,
+            std::int64_t userId) {
   std::string now = nowIso();
   // The claim comes first: a second request waits on this row and then finds nothing to claim.
   if (execute(sql,
@@ -332,6 +333,7 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
                  .set("tax_year", taxYearName(run.paymentDate))
                  .set("tax_table", table.name())
                  .set("tax_notice", choice.notice));
+  postings::payrollRunProcessed(sql, portfolioId, userId, runId);
   return require(sql, portfolioId, runId);
 }
 

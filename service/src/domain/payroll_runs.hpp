@@ -49,8 +49,9 @@ json list(soci::session& sql, std::int64_t portfolioId);
 // when taken). The period end may equal its start but not come before it.
 Run create(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const RunFields& fields);
 // 409 when the run is not a draft. Run inside one write transaction.
-Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId,
-            const std::vector<paye::TaxTable>& tables);
+// The processed run posts its payroll entry as `userId`.
+Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, const std::vector<paye::TaxTable>& tables,
+            std::int64_t userId = 0);
 
 // Reverses a processed run: a new run of payslips with every figure and line negated, the
 // reason on each; the run is marked reversed and its overtime and commissions are open to be

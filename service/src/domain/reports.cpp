@@ -62,7 +62,7 @@ std::optional<Period> previousPeriod(const Period& period) {
 // The status a reader sees (grouped by its alias: a bound value may appear only once): unpaid issued invoices past
 // their due date are overdue.
 const char* kShownStatus =
-    "CASE WHEN status NOT IN ('paid', 'draft') AND due_date < :today THEN 'overdue' ELSE status END";
+    "CASE WHEN status NOT IN ('paid', 'draft', 'void') AND due_date < :today THEN 'overdue' ELSE status END";
 const char* kInPeriod = " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e";
 
 struct InvoiceTotals {
@@ -74,7 +74,7 @@ InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const 
   auto into = slots({N, N});
   selectInto(sql,
              "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT)" +
-                 std::string(kInPeriod) + " AND status <> 'draft'",
+                 std::string(kInPeriod) + " AND status NOT IN ('draft', 'void')",
              {portfolioId, period.start, period.end}, into, [] {});
   auto open = invoices::openBalances(sql, portfolioId, today, {std::nullopt, period.start, period.end});
   // Money collected is what was received in the period, by the payment's own date, whatever
@@ -126,7 +126,7 @@ json clientsSection(soci::session& sql, std::int64_t portfolioId, const Period& 
       {"clients_with_overdue_invoices",
        selectNumber(sql,
                     "SELECT COUNT(DISTINCT client_id)" + std::string(kInPeriod) +
-                        " AND client_id IS NOT NULL AND status NOT IN ('paid', 'draft') AND due_date < :t",
+                        " AND client_id IS NOT NULL AND status NOT IN ('paid', 'draft', 'void') AND due_date < :t",
                     {portfolioId, period.start, period.end, today})}};
   json top = json::array();
   auto into = slots({N, T, N});
@@ -289,7 +289,8 @@ json tax(soci::session& sql, std::int64_t portfolioId, const std::string& startD
   // it was typed in.
   const SqlValues window = {portfolioId, startDate, endDate};
   const std::string from =
-      " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e AND status <> 'draft'";
+      " FROM invoices WHERE portfolio_id = :p AND issue_date >= :s AND issue_date <= :e AND status NOT IN ('draft', "
+      "'void')";
   const std::string bucket =
       "CASE WHEN status = 'paid' THEN 'paid' WHEN due_date < :today THEN 'overdue' ELSE 'unpaid' END";
   json byStatus = {{"paid", {{"count", 0}, {"subtotal", "0.00"}, {"tax", "0.00"}}},

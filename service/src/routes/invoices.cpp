@@ -65,8 +65,8 @@ void createInvoice(RequestContext& ctx) {
   FieldReader f(ctx);
   auto fields = readFields(ctx, f);
   f.check();
-  auto invoice =
-      ctx.app.store->write([&](soci::session& sql) { return invoices::create(sql, ctx.portfolioId, fields); });
+  auto invoice = ctx.app.store->write(
+      [&](soci::session& sql) { return invoices::create(sql, ctx.portfolioId, fields, ctx.userId); });
   ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice created successfully", 201);
 }
 
@@ -88,14 +88,15 @@ void updateInvoice(RequestContext& ctx) {
   auto fields = readFields(ctx, f);
   f.check();
   auto invoice = ctx.app.store->write(
-      [&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, version, fields); });
+      [&](soci::session& sql) { return invoices::update(sql, ctx.portfolioId, id, version, fields, ctx.userId); });
   ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, "Invoice updated successfully");
 }
 
 void deleteInvoice(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
-  ctx.app.store->write([&](soci::session& sql) { invoices::remove(sql, ctx.portfolioId, id); });
-  ctx.ok(nullptr, "Invoice deleted successfully");
+  bool voided =
+      ctx.app.store->write([&](soci::session& sql) { return invoices::remove(sql, ctx.portfolioId, id, ctx.userId); });
+  ctx.ok(nullptr, voided ? "Invoice voided" : "Invoice deleted successfully");
 }
 
 void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {

@@ -25,6 +25,7 @@ payments::PaymentInput readPayment(RequestContext& ctx, FieldReader& f) {
   p.amountCents = money::readDecimal(ctx.body(), f, "amount", kAmount);
   p.paymentDate = f.date("payment_date");
   p.notes = f.text("notes", {.maxLength = 1000, .multiline = true}).value_or("");
+  p.userId = ctx.userId;
   return p;
 }
 
@@ -122,7 +123,7 @@ void changeCredits(RequestContext& ctx, int sign) {
   json data = ctx.app.store->write([&](soci::session& sql) {
     if (amount && *amount < 0) throw invalidField("amount", "The amount must be more than zero.");
     credits::change(sql, ctx.portfolioId, clientId, sign * amount.value_or(0), sign > 0 ? "add" : "remove",
-                    notes.value_or(""));
+                    notes.value_or(""), std::nullopt, ctx.userId);
     return credits::statement(sql, ctx.portfolioId, clientId);
   });
   ctx.ok(data, sign > 0 ? "Credit added" : "Credit removed");

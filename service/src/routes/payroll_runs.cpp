@@ -38,8 +38,8 @@ void createRun(RequestContext& ctx) {
 void processRun(RequestContext& ctx) {
   auto id = ctx.idParam("run");
   const auto& tables = payroll_runs::installedTables(ctx.app.config.dataDir.string());
-  auto run =
-      ctx.app.store->write([&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables); });
+  auto run = ctx.app.store->write(
+      [&](soci::session& sql) { return payroll_runs::process(sql, ctx.portfolioId, id, tables, ctx.userId); });
   ctx.ok({{"run", payroll_runs::toJson(run)}}, "Payroll run processed");
 }
 

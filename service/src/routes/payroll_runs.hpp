@@ -3,6 +3,7 @@
 
 namespace vessra {
 
-void registerPayrollRunRoutes(RouteTable& routes);  // runs, processing, payslips, PDFs, sending
+void registerPayrollRunRoutes(RouteTable& routes);         // runs, processing, payslips, PDFs, sending
+void registerPayrollRunPaymentRoutes(RouteTable& routes);  // paying a processed run
 
 }  // namespace vessra

@@ -16,6 +16,7 @@ void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
 void registerLedgerAccountRoutes(RouteTable& routes);      // chart of accounts, balances
 void registerLedgerTransactionRoutes(RouteTable& routes);  // transactions, journal lines, audit
+void registerPostingRoutes(RouteTable& routes);            // posting settings, catch-up, control checks, audit trail
 void registerMemberRoutes(RouteTable& routes);
 void registerInvitationRoutes(RouteTable& routes);
 void registerRoleRoutes(RouteTable& routes);  // roles and permissions

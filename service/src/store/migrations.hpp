@@ -74,5 +74,7 @@ void addLineDateTriggers(soci::session& sql);
 std::vector<std::string> staffRecordsSchema();
 // Payslips' key to their employee no longer cascades: an employee with payslips stays.
 void keepPayslipsOfRemovedEmployees(soci::session& sql);
+// Posting settings, payroll run payments, catch-up log and the audit trail of financial records.
+std::vector<std::string> postingsSchema();
 
 }  // namespace vessra
