@@ -57,6 +57,7 @@ const std::vector<Family>& families() {
       {"search", {registerSearchRoutes}, {}, {}},
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
+      {"customer statements", {registerCustomerStatementRoutes}, {}, {}},
   };
   return list;
 }
