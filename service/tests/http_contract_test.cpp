@@ -226,6 +226,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["listPayrollRuns"] = s.get(base + "/payroll/runs", token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
 
+  replies["agedDebtors"] = s.get(base + "/report/aged-debtors?as_of=2026-03-31", token);
+  replies["agedDebtorInvoices"] = s.get(base + "/report/aged-debtors/" + client + "?as_of=2026-03-31", token);
+  replies["getClientStatement"] =
+      s.get(base + "/clients/" + client + "/statement?type=activity&from=2026-01-01&to=2026-03-31", token);
+  replies["emailClientStatement"] =
+      s.post(base + "/clients/" + client + "/statement/email", {{"to", "2026-03-31"}}, token);
+  replies["sendStatements"] = s.post(base + "/statements/send", {{"to", "2026-03-31"}}, token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {

@@ -276,6 +276,86 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/report/aged-debtors": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["agedDebtors"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/report/aged-debtors/{client}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["agedDebtorInvoices"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/statement": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getClientStatement"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/statement/email": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["emailClientStatement"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/statements/send": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["sendStatements"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -816,6 +896,139 @@ export interface components {
             errors: null;
             data: {
                 quote: components["schemas"]["Quote"];
+            };
+        };
+        /** @description Open balances by days past the due date: not yet due, 1-30, 31-60, 61-90, 91-120, over 120. */
+        AgeingBuckets: {
+            /** @description Decimal text, two places */
+            current: string;
+            /** @description Decimal text, two places */
+            days_1_30: string;
+            /** @description Decimal text, two places */
+            days_31_60: string;
+            /** @description Decimal text, two places */
+            days_61_90: string;
+            /** @description Decimal text, two places */
+            days_91_120: string;
+            /** @description Decimal text, two places */
+            days_over_120: string;
+            /** @description Decimal text, two places */
+            total: string;
+        };
+        OpenItem: {
+            invoice_id: number;
+            invoice_number: string;
+            client_id: number | null;
+            client_name: string;
+            issue_date: string;
+            due_date: string;
+            currency: string;
+            /** @description Decimal text, two places */
+            total_amount: string;
+            /** @description Decimal text, two places */
+            amount_paid: string;
+            /** @description Decimal text, two places */
+            balance_due: string;
+            days_past_due: number;
+            /** @enum {string} */
+            bucket: "current" | "days_1_30" | "days_31_60" | "days_61_90" | "days_91_120" | "days_over_120";
+        };
+        AgedDebtor: {
+            client_id: number;
+            name: string;
+            email: string;
+            invoice_count: number;
+            buckets: components["schemas"]["AgeingBuckets"];
+        };
+        AgedDebtorsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: {
+                    as_of: string;
+                    totals: components["schemas"]["AgeingBuckets"];
+                    clients: components["schemas"]["AgedDebtor"][];
+                    pagination: components["schemas"]["Pagination"];
+                };
+            };
+        };
+        AgedDebtorInvoicesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                debtor: {
+                    as_of: string;
+                    client_id: number;
+                    name: string;
+                    buckets: components["schemas"]["AgeingBuckets"];
+                    invoices: components["schemas"]["OpenItem"][];
+                    pagination: components["schemas"]["Pagination"];
+                };
+            };
+        };
+        StatementLine: {
+            date: string;
+            /** @enum {string} */
+            kind: "invoice" | "payment";
+            reference: string;
+            /** @description Decimal text, two places */
+            debit: string;
+            /** @description Decimal text, two places */
+            credit: string;
+            /** @description Decimal text, two places */
+            balance: string;
+        };
+        ClientStatement: {
+            /** @enum {string} */
+            type: "open_item" | "activity";
+            client_id: number;
+            client_name: string;
+            client_email: string;
+            /** @description Activity statements only */
+            start_date: string | null;
+            end_date: string;
+            /** @description Decimal text, two places */
+            opening_balance: string;
+            open_items: components["schemas"]["OpenItem"][];
+            lines: components["schemas"]["StatementLine"][];
+            ageing: components["schemas"]["AgeingBuckets"];
+            /** @description Decimal text, two places */
+            amount_due: string;
+        };
+        ClientStatementReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                statement: components["schemas"]["ClientStatement"];
+            };
+        };
+        StatementSentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                to_email: string;
+                file_name: string;
+            };
+        };
+        StatementsSentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                sent: {
+                    client_id: number;
+                    name: string;
+                    to_email: string;
+                }[];
+                skipped: {
+                    client_id: number;
+                    name: string;
+                    reason: string;
+                }[];
             };
         };
     };
@@ -1409,6 +1622,119 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ClientsOverviewReply"];
+                };
+            };
+        };
+    };
+    agedDebtors: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AgedDebtorsReply"];
+                };
+            };
+        };
+    };
+    agedDebtorInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AgedDebtorInvoicesReply"];
+                };
+            };
+        };
+    };
+    getClientStatement: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientStatementReply"];
+                };
+            };
+        };
+    };
+    emailClientStatement: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StatementSentReply"];
+                };
+            };
+        };
+    };
+    sendStatements: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StatementsSentReply"];
                 };
             };
         };
