@@ -142,6 +142,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Revenue', '/reports/revenue'),
         link('Invoices', '/reports/invoices'),
         link('Clients', '/reports/clients'),
+        link('Aged Debtors', '/reports/aged-debtors'),
         link('Services', '/reports/services'),
         link('Tax', '/reports/tax'),
       ],

@@ -34,6 +34,7 @@ const InvoicesReportView = lazy(() => import('@/sales/reports/InvoicesReportView
 const ClientsReportView = lazy(() => import('@/sales/reports/ClientsReportView'));
 const ServicesReportView = lazy(() => import('@/sales/reports/ServicesReportView'));
 const TaxReportView = lazy(() => import('@/sales/reports/TaxReportView'));
+const AgedDebtorsReportView = lazy(() => import('@/sales/reports/AgedDebtorsReportView'));
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
@@ -137,6 +138,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/reports/clients', ClientsReportView),
   signedIn('/reports/services', ServicesReportView),
   signedIn('/reports/tax', TaxReportView),
+  signedIn('/reports/aged-debtors', AgedDebtorsReportView),
   signedIn('/payroll', EmployeeListView),
   signedIn('/payroll/employees', EmployeeListView),
   signedIn('/payroll/employees/add', EmployeeCreateView),
