@@ -183,6 +183,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },
   { name: 'services report', path: '/reports/services', ready: (page) => page.getByText('Module Status') },
   { name: 'tax report', path: '/reports/tax', ready: (page) => page.getByText('By Status') },
+  { name: 'aged debtors', path: '/reports/aged-debtors', ready: (page) => page.getByText('No client owes anything on this date.') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',
