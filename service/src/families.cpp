@@ -58,6 +58,7 @@ const std::vector<Family>& families() {
       {"statement indexes", {}, {{"0020_statement_indexes", statementIndexesSchema(), addLineDateTriggers}}, {}},
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
       {"customer statements", {registerCustomerStatementRoutes}, {}, {}},
+      {"recurring invoices", {registerRecurringInvoiceRoutes}, {{"0027_sales_schedules", salesSchedulesSchema()}}, {}},
   };
   return list;
 }

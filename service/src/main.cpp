@@ -14,6 +14,7 @@
 #include "demo.hpp"
 #include "http/server.hpp"
 #include "ops/backup.hpp"
+#include "ops/recurring_runner.hpp"
 
 int main(int argc, char** argv) {
   // Everything the service creates (data folder, database and its journals, secrets, outbox)
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   app->boundPort = port;
   std::cout << "vessra-service listening on http://" << config->listenAddress << ":" << port << "/business-api ("
             << (app->store->isPostgres() ? "PostgreSQL" : "SQLite") << ")" << std::endl;
+
+  // After the port is known: the mail of issued invoices carries links to this service.
+  vessra::RecurringInvoiceRunner recurringInvoices(*app);
 
   std::thread stopper([&] {
     int sig = 0;

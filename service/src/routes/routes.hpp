@@ -34,6 +34,7 @@ void registerStatementRoutes(RouteTable& routes);          // statements, their 
 void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
 void registerCustomerStatementRoutes(RouteTable& routes);  // client statements, aged debtors
+void registerRecurringInvoiceRoutes(RouteTable& routes);   // recurring invoices and their runs
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -39,6 +39,7 @@ std::vector<std::string> gatewaySafetySchema();    // expiry of public links, op
 std::vector<std::string> gatewayApisSchema();      // checkouts made through a gateway's API
 std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
+std::vector<std::string> salesSchedulesSchema();   // recurring invoices and the dates they made
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();
