@@ -234,6 +234,22 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.post(base + "/clients/" + client + "/statement/email", {{"to", "2026-03-31"}}, token);
   replies["sendStatements"] = s.post(base + "/statements/send", {{"to", "2026-03-31"}}, token);
 
+  replies["createRecurringInvoice"] = s.post(base + "/recurring-invoices",
+                                             {{"invoice_id", std::stoll(invoice)},
+                                              {"frequency", "monthly"},
+                                              {"start_date", "2026-01-05"},
+                                              {"end_date", "2099-12-31"}},
+                                             token);
+  std::string schedule = replies["createRecurringInvoice"].body["data"]["recurring_invoice"]["id"].dump();
+  replies["listRecurringInvoices"] = s.get(base + "/recurring-invoices", token);
+  replies["runRecurringInvoices"] = s.post(base + "/recurring-invoices/run", json::object(), token);
+  replies["getRecurringInvoice"] = s.get(base + "/recurring-invoices/" + schedule, token);
+  replies["updateRecurringInvoice"] =
+      s.patch(base + "/recurring-invoices/" + schedule,
+              {{"status", "paused"},
+               {"version", replies["createRecurringInvoice"].body["data"]["recurring_invoice"]["version"]}},
+              token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {

@@ -273,13 +273,13 @@ std::vector<std::int64_t> dueSchedules(soci::session& sql, const std::string& to
   return ids;
 }
 
-std::vector<ToSend> runSchedule(soci::session& sql, std::int64_t scheduleId, const std::string& today) {
-  std::vector<ToSend> toSend;
+RunResult runSchedule(soci::session& sql, std::int64_t scheduleId, const std::string& today) {
+  RunResult result;
   // Touching the row first holds it: a second service running the same schedule waits here
   // and then finds its dates already made.
   execute(sql, "UPDATE recurring_invoices SET updated_at = updated_at WHERE id = :id", {scheduleId});
   auto found = columns().one(sql, std::string(kFrom) + " WHERE r.id = :id", {scheduleId});
-  if (!found || found->status != "active" || !found->nextRunDate) return toSend;
+  if (!found || found->status != "active" || !found->nextRunDate) return result;
   Schedule s = *found;
   std::string date = *s.nextRunDate;
   const int day = static_cast<int>(s.dayOfMonth.value_or(1));
@@ -309,8 +309,9 @@ std::vector<ToSend> runSchedule(soci::session& sql, std::int64_t scheduleId, con
                                             .set("invoice_id", invoice.id)
                                             .set("invoice_number", invoice.invoiceNumber)
                                             .set("outcome", outcome));
-      if (outcome == "to_send") toSend.push_back({runId, s.portfolioId, invoice.id});
+      if (outcome == "to_send") result.toSend.push_back({runId, s.portfolioId, invoice.id});
       ++s.runCount;
+      ++result.made;
     }
     date = nextRunDate(s.frequency, day, date);
   }
@@ -318,7 +319,7 @@ std::vector<ToSend> runSchedule(soci::session& sql, std::int64_t scheduleId, con
   changes.set("next_run_date", date).set("run_count", s.runCount);
   if (finished(s, date)) changes.set("status", "ended");
   applyPatch(sql, {"recurring_invoices", s.id, s.portfolioId, "Recurring invoice not found"}, changes);
-  return toSend;
+  return result;
 }
 
 bool claimSend(soci::session& sql, std::int64_t runId) {

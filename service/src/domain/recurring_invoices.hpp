@@ -78,10 +78,14 @@ struct ToSend {
 // Active schedules due on or before `today`, of one business or of all.
 std::vector<std::int64_t> dueSchedules(soci::session& sql, const std::string& today,
                                        std::optional<std::int64_t> portfolioId = std::nullopt);
+struct RunResult {
+  int made = 0;                // invoices made, drafts and issued
+  std::vector<ToSend> toSend;  // the issued ones, their runs "to_send"
+};
 // Makes the schedule's due dates up to `today` (at most kCatchUpPerPass), each its invoice and
 // run row, and moves the schedule on; ends it after its end date or count. Call in one write
-// transaction. The issued invoices to mail are returned (their runs are "to_send").
-std::vector<ToSend> runSchedule(soci::session& sql, std::int64_t scheduleId, const std::string& today);
+// transaction.
+RunResult runSchedule(soci::session& sql, std::int64_t scheduleId, const std::string& today);
 
 // Takes a "to_send" run for mailing ("sending"): false when another pass took it first.
 bool claimSend(soci::session& sql, std::int64_t runId);

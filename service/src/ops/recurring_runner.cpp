@@ -72,18 +72,17 @@ RecurringPass runRecurringInvoices(App& app, std::optional<std::int64_t> portfol
   const std::string today = calendar::today();
   auto due =
       app.store->read([&](soci::session& sql) { return recurring_invoices::dueSchedules(sql, today, portfolioId); });
-  std::vector<ToSend> toSend;
   for (auto id : due) {
     try {
       auto made = app.store->write([&](soci::session& sql) { return recurring_invoices::runSchedule(sql, id, today); });
-      pass.invoicesMade += static_cast<int>(made.size());
+      pass.invoicesMade += made.made;
     } catch (const std::exception& e) {
       // Another service made the same date first (the unique run row), or the schedule cannot
       // make its invoice (a line the catalogue no longer allows): the next pass tries again.
       std::cerr << "vessra-service: recurring invoice " << id << " did not run: " << errorForLog(e) << std::endl;
     }
   }
-  // Drafts were counted above by their runs; what is left to mail includes earlier passes' leftovers.
+  // What is left to mail: this pass's issued invoices and any an earlier pass left unsent.
   for (const auto& run :
        app.store->read([&](soci::session& sql) { return recurring_invoices::unsent(sql, portfolioId); }))
     mail(app, run, pass);

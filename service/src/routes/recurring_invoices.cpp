@@ -61,13 +61,14 @@ void getSchedule(RequestContext& ctx) {
 void updateSchedule(RequestContext& ctx) {
   auto id = ctx.idParam("schedule");
   FieldReader f(ctx);
-  auto status = f.oneOf("status", {"active", "paused"}, true);
+  // A missing status is refused by the domain once the schedule is known to be this business's.
+  const std::string status = f.oneOf("status", {"active", "paused"}).value_or("");
   f.check();
   auto version = bodyVersion(ctx);
   auto s = ctx.app.store->write(
-      [&](soci::session& sql) { return recurring_invoices::setStatus(sql, ctx.portfolioId, id, *status, version); });
+      [&](soci::session& sql) { return recurring_invoices::setStatus(sql, ctx.portfolioId, id, status, version); });
   ctx.ok({{"recurring_invoice", recurring_invoices::toJson(s)}},
-         *status == "paused" ? "Recurring invoice paused" : "Recurring invoice resumed");
+         status == "paused" ? "Recurring invoice paused" : "Recurring invoice resumed");
 }
 
 void runNow(RequestContext& ctx) {

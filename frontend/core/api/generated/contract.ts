@@ -356,6 +356,54 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/recurring-invoices": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listRecurringInvoices"];
+        put?: never;
+        post: operations["createRecurringInvoice"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/recurring-invoices/run": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["runRecurringInvoices"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/recurring-invoices/{schedule}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getRecurringInvoice"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateRecurringInvoice"];
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1029,6 +1077,88 @@ export interface components {
                     name: string;
                     reason: string;
                 }[];
+            };
+        };
+        RecurringInvoice: {
+            id: number;
+            client_id: number;
+            client_name: string;
+            name: string;
+            /** @enum {string} */
+            frequency: "weekly" | "monthly" | "quarterly" | "yearly";
+            day_of_month: number | null;
+            start_date: string;
+            /** @description Null once the schedule has ended */
+            next_run_date: string | null;
+            end_date: string | null;
+            count: number | null;
+            run_count: number;
+            due_days: number;
+            /** @enum {string} */
+            delivery: "draft" | "send";
+            /** @enum {string} */
+            status: "active" | "paused" | "ended";
+            template_invoice_id: number | null;
+            product_id: number | null;
+            version: number;
+            created_at: string;
+        };
+        RecurringRun: {
+            id: number;
+            run_date: string;
+            invoice_id: number | null;
+            invoice_number: string;
+            /** @enum {string} */
+            outcome: "created" | "to_send" | "sending" | "sent" | "send_failed";
+            message: string;
+        };
+        RecurringPass: {
+            invoices_made: number;
+            mailed: number;
+            mail_failed: number;
+        };
+        RecurringInvoiceListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoices: components["schemas"]["RecurringInvoice"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RecurringInvoiceCreatedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+                pass: components["schemas"]["RecurringPass"];
+            };
+        };
+        RecurringInvoiceReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+            };
+        };
+        RecurringInvoiceDetailsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+                runs: components["schemas"]["RecurringRun"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RecurringPassReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                pass: components["schemas"]["RecurringPass"];
             };
         };
     };
@@ -1735,6 +1865,118 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["StatementsSentReply"];
+                };
+            };
+        };
+    };
+    listRecurringInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceListReply"];
+                };
+            };
+        };
+    };
+    createRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceCreatedReply"];
+                };
+            };
+        };
+    };
+    runRecurringInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringPassReply"];
+                };
+            };
+        };
+    };
+    getRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                schedule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceDetailsReply"];
+                };
+            };
+        };
+    };
+    updateRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                schedule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceReply"];
                 };
             };
         };
