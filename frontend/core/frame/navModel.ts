@@ -74,7 +74,12 @@ export const NAV_SECTIONS: NavEntry[][] = [
       icon: 'billing',
       collapsedTo: '/billing',
       highlightedOn: (p) => p === '/billing' || starts('/create-invoice', '/quotes', '/create-quote')(p),
-      items: [link('Overview', '/billing'), link('Tax Rates', '/billing/tax'), link('Quotations', '/quotes')],
+      items: [
+        link('Overview', '/billing'),
+        link('Recurring', '/billing/recurring'),
+        link('Tax Rates', '/billing/tax'),
+        link('Quotations', '/quotes'),
+      ],
     },
   ],
   [
@@ -185,7 +190,8 @@ export function canSeeAdmin(globalRole: unknown): boolean {
 
 export type OpenGroups = Record<GroupId, boolean>;
 
-const billingOpenOn = (p: string) => p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/create-quote')(p);
+const billingOpenOn = (p: string) =>
+  p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/billing/recurring', '/create-quote')(p);
 const settingsOpenOn = (p: string) => p.startsWith('/settings') || p === '/profile';
 
 export function initialOpenGroups(path: string): OpenGroups {

@@ -35,6 +35,7 @@ const ClientsReportView = lazy(() => import('@/sales/reports/ClientsReportView')
 const ServicesReportView = lazy(() => import('@/sales/reports/ServicesReportView'));
 const TaxReportView = lazy(() => import('@/sales/reports/TaxReportView'));
 const AgedDebtorsReportView = lazy(() => import('@/sales/reports/AgedDebtorsReportView'));
+const RecurringInvoicesView = lazy(() => import('@/sales/recurring/RecurringInvoicesView'));
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
@@ -112,6 +113,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/services', ServiceCatalogueView),
   signedIn('/billing', BillingView),
   signedIn('/billing/tax', TaxRatesView),
+  signedIn('/billing/recurring', RecurringInvoicesView),
   signedIn('/create-invoice', InvoiceCreateView),
   signedIn('/quotes', QuoteListView),
   signedIn('/create-quote', QuoteCreateView),
