@@ -79,6 +79,12 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  {
+    name: 'recurring invoices',
+    path: '/billing/recurring',
+    ready: (page) => page.getByText('No recurring invoices yet.'),
+    dialogs: [fromButton('New recurring invoice', 'New recurring invoice')],
+  },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
   // A portfolio without a financial year is asked to set one up as the overview opens.
   {
