@@ -59,6 +59,10 @@ const std::vector<Family>& families() {
       {"gateway apis", {}, {{"0021_gateway_apis", gatewayApisSchema()}}, {}},
       {"customer statements", {registerCustomerStatementRoutes}, {}, {}},
       {"recurring invoices", {registerRecurringInvoiceRoutes}, {{"0027_sales_schedules", salesSchedulesSchema()}}, {}},
+      {"payment reminders",
+       {registerPaymentReminderRoutes},
+       {{"0027b_payment_reminders", paymentRemindersSchema()}},
+       {}},
   };
   return list;
 }

@@ -11,6 +11,7 @@
 #include "core/api_error.hpp"
 #include "core/calendar.hpp"
 #include "domain/invoice_mail.hpp"
+#include "domain/payment_reminders.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/recurring_invoices.hpp"
 #include "mail/mailer.hpp"
@@ -89,6 +90,36 @@ RecurringPass runRecurringInvoices(App& app, std::optional<std::int64_t> portfol
   return pass;
 }
 
+int runPaymentReminders(App& app, std::optional<std::int64_t> portfolioId) {
+  const std::string today = calendar::today();
+  auto due = app.store->write([&](soci::session& sql) { return payment_reminders::claimDue(sql, today, portfolioId); });
+  int mailed = 0;
+  for (const auto& d : due) {
+    std::string to;
+    try {
+      auto message = app.store->read([&](soci::session& sql) {
+        return invoice_mail::compose(sql, invoices::require(sql, d.portfolioId, d.invoiceId),
+                                     invoice_mail::Kind::Reminder, app.publicUrl());
+      });
+      to = message.to;
+      app.mailer->send(message, app.mailer->admit(MailSender{-d.portfolioId, d.portfolioId}));
+      app.store->write([&](soci::session& sql) {
+        invoice_mail::recordSent(sql, d.portfolioId, d.invoiceId, invoice_mail::Kind::Reminder, message);
+        payment_reminders::recordOutcome(sql, d.reminderId, true, to, "");
+      });
+      ++mailed;
+    } catch (const std::exception& e) {
+      // Written as failed, never retried: a reminder a day late is worse than none.
+      const auto* api = dynamic_cast<const ApiError*>(&e);
+      std::string why = api ? e.what() : "The mail could not be written.";
+      if (!api) std::cerr << "vessra-service: a payment reminder failed: " << errorForLog(e) << std::endl;
+      app.store->write(
+          [&](soci::session& sql) { payment_reminders::recordOutcome(sql, d.reminderId, false, to, why); });
+    }
+  }
+  return mailed;
+}
+
 struct RecurringInvoiceRunner::Worker {
   std::mutex mutex;
   std::condition_variable wake;
@@ -99,7 +130,10 @@ struct RecurringInvoiceRunner::Worker {
 RecurringInvoiceRunner::RecurringInvoiceRunner(App& app) : worker_(std::make_unique<Worker>()) {
   worker_->thread = std::thread([this, &app] {
     try {
-      app.store->write([](soci::session& sql) { recurring_invoices::abandonInterruptedSends(sql); });
+      app.store->write([](soci::session& sql) {
+        recurring_invoices::abandonInterruptedSends(sql);
+        payment_reminders::abandonInterrupted(sql);
+      });
     } catch (const std::exception& e) {
       std::cerr << "vessra-service: interrupted recurring mail not checked: " << errorForLog(e) << std::endl;
     }
@@ -108,6 +142,7 @@ RecurringInvoiceRunner::RecurringInvoiceRunner(App& app) : worker_(std::make_uni
       lock.unlock();
       try {
         runRecurringInvoices(app);
+        runPaymentReminders(app);
       } catch (const std::exception& e) {
         std::cerr << "vessra-service: the recurring invoices did not run: " << errorForLog(e) << std::endl;
       }

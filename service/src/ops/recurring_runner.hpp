@@ -1,7 +1,7 @@
 #pragma once
-// Runs the recurring invoices: a pass makes every due date's invoice and mails those issued to
-// be sent (with their PDF). A pass runs when the service starts (catching up what a stopped
-// service missed), then every VESSRA_SCHEDULE_INTERVAL seconds (default 300), and on request.
+// Runs the recurring invoices and the payment reminders: a pass makes every due date's invoice and mails those issued
+// to be sent (with their PDF). A pass runs when the service starts (catching up what a stopped service missed), then
+// every VESSRA_SCHEDULE_INTERVAL seconds (default 300), and on request.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +18,10 @@ struct RecurringPass {
 // Each schedule is its own transaction: one that fails is logged and the others still run.
 RecurringPass runRecurringInvoices(App& app, std::optional<std::int64_t> portfolioId = std::nullopt);
 
+// One pass of the payment reminders (see domain/payment_reminders.hpp): the number mailed.
+int runPaymentReminders(App& app, std::optional<std::int64_t> portfolioId = std::nullopt);
+
+// Runs both passes in the background: at start, then every VESSRA_SCHEDULE_INTERVAL seconds.
 class RecurringInvoiceRunner {
  public:
   explicit RecurringInvoiceRunner(App& app);

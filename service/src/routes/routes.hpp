@@ -35,6 +35,7 @@ void registerReportRoutes(RouteTable& routes);             // dashboard overview
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
 void registerCustomerStatementRoutes(RouteTable& routes);  // client statements, aged debtors
 void registerRecurringInvoiceRoutes(RouteTable& routes);   // recurring invoices and their runs
+void registerPaymentReminderRoutes(RouteTable& routes);    // reminder steps, client opt-outs, reminders sent
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

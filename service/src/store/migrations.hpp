@@ -23,23 +23,24 @@ std::string adaptSql(const std::string& sql, Backend backend);
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
-std::vector<std::string> ledgerSchema();           // accounts, transactions, lines, audit
-std::vector<std::string> membersSchema();          // roles, invitations, notifications
-std::vector<std::string> payrollSetupSchema();     // employees, pay items, leave, overtime, commissions
-std::vector<std::string> invoiceSchema();          // invoices, payments, credits, gateways
-std::vector<std::string> payrollRunsSchema();      // payroll runs, payslips, employee tax profiles
-std::vector<std::string> quoteSchema();            // quotes, their lines, mails sent to clients
-std::vector<std::string> affiliatesSchema();       // referral links, referrals, charges, earnings, payouts
-std::vector<std::string> workSchema();             // projects, tasks, task collaborators
-std::vector<std::string> hrDocumentsSchema();      // document templates, employer signatures, contracts
-std::vector<std::string> statementsSchema();       // financial periods
-std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
-std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
-std::vector<std::string> gatewaySafetySchema();    // expiry of public links, open payment sessions
-std::vector<std::string> gatewayApisSchema();      // checkouts made through a gateway's API
-std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
-std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
-std::vector<std::string> salesSchedulesSchema();   // recurring invoices and the dates they made
+std::vector<std::string> ledgerSchema();            // accounts, transactions, lines, audit
+std::vector<std::string> membersSchema();           // roles, invitations, notifications
+std::vector<std::string> payrollSetupSchema();      // employees, pay items, leave, overtime, commissions
+std::vector<std::string> invoiceSchema();           // invoices, payments, credits, gateways
+std::vector<std::string> payrollRunsSchema();       // payroll runs, payslips, employee tax profiles
+std::vector<std::string> quoteSchema();             // quotes, their lines, mails sent to clients
+std::vector<std::string> affiliatesSchema();        // referral links, referrals, charges, earnings, payouts
+std::vector<std::string> workSchema();              // projects, tasks, task collaborators
+std::vector<std::string> hrDocumentsSchema();       // document templates, employer signatures, contracts
+std::vector<std::string> statementsSchema();        // financial periods
+std::vector<std::string> reportsSchema();           // indexes behind the dashboard and reports
+std::vector<std::string> hrDocumentationSchema();   // policies, warnings, terminations, acknowledgement links
+std::vector<std::string> gatewaySafetySchema();     // expiry of public links, open payment sessions
+std::vector<std::string> gatewayApisSchema();       // checkouts made through a gateway's API
+std::vector<std::string> accessSchema();            // confidential reading keys, hashed contract signing tokens
+std::vector<std::string> recordVersionsSchema();    // the version column of every editable record
+std::vector<std::string> salesSchedulesSchema();    // recurring invoices and the dates they made
+std::vector<std::string> paymentRemindersSchema();  // reminder steps, opt-outs, reminders sent
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

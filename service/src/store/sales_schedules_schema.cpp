@@ -52,3 +52,43 @@ std::vector<std::string> salesSchedulesSchema() {
 }
 
 }  // namespace vessra
+
+namespace vessra {
+
+// Payment reminders: each business's steps (days from the due date), the clients who want
+// none, and one row per invoice and step, whose unique pair keeps a step from mailing twice.
+std::vector<std::string> paymentRemindersSchema() {
+  return {
+      R"(CREATE TABLE reminder_settings (
+        id {{id}},
+        portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,
+        enabled INTEGER NOT NULL DEFAULT 0,
+        steps TEXT NOT NULL,
+        version INTEGER NOT NULL DEFAULT 1,
+        created_at TEXT NOT NULL,
+        updated_at TEXT NOT NULL))",
+      "CREATE UNIQUE INDEX reminder_settings_portfolio ON reminder_settings (portfolio_id)",
+      R"(CREATE TABLE reminder_opt_outs (
+        id {{id}},
+        portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,
+        client_id BIGINT NOT NULL REFERENCES clients(id) ON DELETE CASCADE,
+        created_at TEXT NOT NULL,
+        updated_at TEXT NOT NULL))",
+      "CREATE UNIQUE INDEX reminder_opt_outs_client ON reminder_opt_outs (client_id)",
+      R"(CREATE TABLE invoice_reminders (
+        id {{id}},
+        portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,
+        invoice_id BIGINT NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
+        step_days INTEGER NOT NULL,
+        step_date VARCHAR(10) NOT NULL,
+        outcome VARCHAR(16) NOT NULL,
+        to_email VARCHAR(254) NOT NULL DEFAULT '',
+        message TEXT NOT NULL DEFAULT '',
+        created_at TEXT NOT NULL,
+        updated_at TEXT NOT NULL))",
+      "CREATE UNIQUE INDEX invoice_reminders_step ON invoice_reminders (invoice_id, step_days)",
+      "CREATE INDEX invoice_reminders_outcome ON invoice_reminders (outcome, id)",
+  };
+}
+
+}  // namespace vessra
