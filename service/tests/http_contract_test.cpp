@@ -250,6 +250,15 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                {"version", replies["createRecurringInvoice"].body["data"]["recurring_invoice"]["version"]}},
               token);
 
+  replies["getReminderSettings"] = s.get(base + "/reminder-settings", token);
+  replies["saveReminderSettings"] =
+      s.send("PUT", base + "/reminder-settings", R"({"enabled": true, "steps": [-3, 0, 7, 14]})", token);
+  replies["runReminders"] = s.post(base + "/reminders/run", json::object(), token);
+  replies["getClientReminders"] = s.get(base + "/clients/" + client + "/reminders", token);
+  replies["setClientReminders"] =
+      s.send("PUT", base + "/clients/" + client + "/reminders", R"({"opted_out": true})", token);
+  replies["listInvoiceReminders"] = s.get(base + "/invoices/" + invoice + "/reminders", token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {

@@ -404,6 +404,70 @@ export interface paths {
         patch: operations["updateRecurringInvoice"];
         trace?: never;
     };
+    "/portfolios/{portfolio}/reminder-settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getReminderSettings"];
+        put: operations["saveReminderSettings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/reminders/run": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["runReminders"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/reminders": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getClientReminders"];
+        put: operations["setClientReminders"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/reminders": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listInvoiceReminders"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1159,6 +1223,57 @@ export interface components {
             errors: null;
             data: {
                 pass: components["schemas"]["RecurringPass"];
+            };
+        };
+        ReminderSettings: {
+            enabled: boolean;
+            /** @description Days from the due date, negative before it */
+            steps: number[];
+            /** @description 0 until first saved */
+            version: number;
+        };
+        InvoiceReminder: {
+            id: number;
+            step_days: number;
+            step_date: string;
+            /** @enum {string} */
+            outcome: "sending" | "sent" | "failed" | "skipped";
+            to_email: string;
+            message: string;
+            updated_at: string;
+        };
+        ReminderSettingsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                settings: components["schemas"]["ReminderSettings"];
+            };
+        };
+        ClientRemindersReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                client_id: number;
+                opted_out: boolean;
+            };
+        };
+        InvoiceRemindersReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                reminders: components["schemas"]["InvoiceReminder"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RemindersRunReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                mailed: number;
             };
         };
     };
@@ -1977,6 +2092,141 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["RecurringInvoiceReply"];
+                };
+            };
+        };
+    };
+    getReminderSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReminderSettingsReply"];
+                };
+            };
+        };
+    };
+    saveReminderSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReminderSettingsReply"];
+                };
+            };
+        };
+    };
+    runReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RemindersRunReply"];
+                };
+            };
+        };
+    };
+    getClientReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemindersReply"];
+                };
+            };
+        };
+    };
+    setClientReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemindersReply"];
+                };
+            };
+        };
+    };
+    listInvoiceReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceRemindersReply"];
                 };
             };
         };
