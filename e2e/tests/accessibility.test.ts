@@ -79,6 +79,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'payment reminders', path: '/billing/reminders', ready: heading('Payment Reminders') },
   {
     name: 'recurring invoices',
     path: '/billing/recurring',

@@ -77,6 +77,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
       items: [
         link('Overview', '/billing'),
         link('Recurring', '/billing/recurring'),
+        link('Reminders', '/billing/reminders'),
         link('Tax Rates', '/billing/tax'),
         link('Quotations', '/quotes'),
       ],
@@ -191,7 +192,8 @@ export function canSeeAdmin(globalRole: unknown): boolean {
 export type OpenGroups = Record<GroupId, boolean>;
 
 const billingOpenOn = (p: string) =>
-  p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/billing/recurring', '/create-quote')(p);
+  p === '/billing' ||
+  starts('/create-invoice', '/quotes', '/billing/tax', '/billing/recurring', '/billing/reminders', '/create-quote')(p);
 const settingsOpenOn = (p: string) => p.startsWith('/settings') || p === '/profile';
 
 export function initialOpenGroups(path: string): OpenGroups {

@@ -36,6 +36,7 @@ const ServicesReportView = lazy(() => import('@/sales/reports/ServicesReportView
 const TaxReportView = lazy(() => import('@/sales/reports/TaxReportView'));
 const AgedDebtorsReportView = lazy(() => import('@/sales/reports/AgedDebtorsReportView'));
 const RecurringInvoicesView = lazy(() => import('@/sales/recurring/RecurringInvoicesView'));
+const ReminderSettingsView = lazy(() => import('@/sales/reminders/ReminderSettingsView'));
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
@@ -114,6 +115,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/billing', BillingView),
   signedIn('/billing/tax', TaxRatesView),
   signedIn('/billing/recurring', RecurringInvoicesView),
+  signedIn('/billing/reminders', ReminderSettingsView),
   signedIn('/create-invoice', InvoiceCreateView),
   signedIn('/quotes', QuoteListView),
   signedIn('/create-quote', QuoteCreateView),

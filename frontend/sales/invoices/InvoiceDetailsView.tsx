@@ -14,6 +14,7 @@ import InvoiceEditForm from './InvoiceEditForm';
 import InvoiceReadCards from './InvoiceReadCards';
 import { capitalise, isPaid, portfolioCurrency } from './invoiceRules';
 import PaymentsCard from './PaymentsCard';
+import InvoiceRemindersCard from '@/sales/reminders/InvoiceRemindersCard';
 import TransactionsCard from './TransactionsCard';
 
 export default function InvoiceDetailsView() {
@@ -182,6 +183,7 @@ export default function InvoiceDetailsView() {
             <InvoiceReadCards invoice={invoice} currency={currency} />
           )}
           <TransactionsCard portfolioId={portfolioId} invoiceId={invoiceId} currency={currency} />
+          <InvoiceRemindersCard portfolioId={portfolioId} invoiceId={invoiceId} />
         </div>
         <PaymentsCard portfolioId={portfolioId} invoice={invoice} currency={currency} onChanged={loaded.reload} />
       </div>

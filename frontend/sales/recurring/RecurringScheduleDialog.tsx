@@ -51,11 +51,11 @@ export default function RecurringScheduleDialog({
     async () => readEntries(await catalogueApi.entries.list(requireId(), { billing_type: 'recurring', status: 'active' })),
     { errorMessage: 'Failed to load the catalogue' },
   );
-  const creating = useMutation(() => recurringApi.create(requireId(), scheduleBody(form)), [requireId, form], {
+  const creating = useMutation((body: ReturnType<typeof scheduleBody>) => recurringApi.create(requireId(), body), [requireId], {
     errorMessage: 'Failed to create the schedule',
   });
   const submit = async () => {
-    const result = await creating.run();
+    const result = await creating.run(scheduleBody(form));
     if (!result.ok) return;
     setForm(EMPTY);
     onCreated(result.value.pass);
