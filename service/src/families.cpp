@@ -63,6 +63,7 @@ const std::vector<Family>& families() {
        {registerPaymentReminderRoutes},
        {{"0027b_payment_reminders", paymentRemindersSchema()}},
        {}},
+      {"share links", {registerShareLinkRoutes}, {}, {}},
   };
   return list;
 }

@@ -36,6 +36,7 @@ void registerSearchRoutes(RouteTable& routes);             // one search across 
 void registerCustomerStatementRoutes(RouteTable& routes);  // client statements, aged debtors
 void registerRecurringInvoiceRoutes(RouteTable& routes);   // recurring invoices and their runs
 void registerPaymentReminderRoutes(RouteTable& routes);    // reminder steps, client opt-outs, reminders sent
+void registerShareLinkRoutes(RouteTable& routes);          // "Copy link" of quotes and invoices
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
