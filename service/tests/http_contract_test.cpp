@@ -259,6 +259,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.send("PUT", base + "/clients/" + client + "/reminders", R"({"opted_out": true})", token);
   replies["listInvoiceReminders"] = s.get(base + "/invoices/" + invoice + "/reminders", token);
 
+  replies["shareQuoteLink"] = s.post(base + "/quotes/" + quote + "/share-link", json::object(), token);
+  replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {
