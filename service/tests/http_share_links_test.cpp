@@ -32,7 +32,15 @@ TEST_F(ShareLinksTest, SharedLinksOpenThePublicPagesAndDraftsHaveNone) {
   for (const char* expected : {"Site visit", "1.5", "ZAR 200.125", "ZAR 300.19", "VAT (15%)", "ZAR 45.03", "ZAR 345.22",
                                "Download the quotation (PDF)"})
     EXPECT_NE(page.raw.find(expected), std::string::npos) << expected << "\n" << page.raw;
-  auto pdf = s.get("/quotes/pdf?token=" + url.substr(url.find("token=") + 6));
+  const std::string publicToken = url.substr(url.find("token=") + 6);
+  auto details = s.get("/public/quotes/details?token=" + publicToken);
+  ASSERT_EQ(details.status, 200) << details.raw;
+  EXPECT_EQ(details.body["data"]["quote"]["items"][0],
+            json({{"description", "Site visit"}, {"quantity", "1.5"}, {"unit_price", "200.1250"}, {"total", "300.19"}}));
+  EXPECT_EQ(details.body["data"]["quote"]["tax_amount"], "45.03");
+  EXPECT_EQ(details.body["data"]["business"], "Owner Co");
+  EXPECT_EQ(s.get("/public/quotes/details?token=nope").status, 404);
+  auto pdf = s.get("/quotes/pdf?token=" + publicToken);
   EXPECT_EQ(pdf.status, 200);
   EXPECT_EQ(pdf.raw.rfind("%PDF", 0), 0u);
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
-import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
+import { ArrowLeft, Download, Pencil, Send, Link2 } from 'lucide-react';
 import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
@@ -15,6 +15,7 @@ import InvoiceReadCards from './InvoiceReadCards';
 import { capitalise, isPaid, portfolioCurrency } from './invoiceRules';
 import PaymentsCard from './PaymentsCard';
 import InvoiceRemindersCard from '@/sales/reminders/InvoiceRemindersCard';
+import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import TransactionsCard from './TransactionsCard';
 
 export default function InvoiceDetailsView() {
@@ -130,6 +131,14 @@ export default function InvoiceDetailsView() {
             <>
               <Button variant="outline" onClick={() => void downloadInvoicePdf(portfolioId, invoice)}>
                 <Download className="h-4 w-4" aria-hidden="true" /> Download PDF
+              </Button>
+              <Button
+                variant="outline"
+                disabled={draft}
+                title={draft ? 'A draft has no link to share' : undefined}
+                onClick={() => void copyShareLink(() => shareLinkApi.invoice(portfolioId, invoice.id))}
+              >
+                <Link2 className="h-4 w-4" aria-hidden="true" /> Copy link
               </Button>
               <Button
                 variant="outline"
