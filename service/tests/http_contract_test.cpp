@@ -262,6 +262,9 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["shareQuoteLink"] = s.post(base + "/quotes/" + quote + "/share-link", json::object(), token);
   replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);
 
+  const std::string sharedQuote = replies["shareQuoteLink"].body["data"]["url"];
+  replies["publicQuote"] = s.get("/public/quotes/details?token=" + sharedQuote.substr(sharedQuote.find("token=") + 6));
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {

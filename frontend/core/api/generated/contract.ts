@@ -500,6 +500,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/public/quotes/details": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["publicQuote"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1315,6 +1331,40 @@ export interface components {
             data: {
                 /** @description The public page, valid for the public link lifetime from now */
                 url: string;
+            };
+        };
+        PublicQuote: {
+            quote_number: string;
+            issue_date: string;
+            expiry_date: string;
+            status: string;
+            currency: string;
+            items: {
+                description: string;
+                quantity: string;
+                /** @description Decimal text */
+                unit_price: string;
+                /** @description Decimal text */
+                total: string;
+            }[];
+            /** @description Decimal text */
+            subtotal: string;
+            /** @description Percent, two places */
+            tax_rate: string;
+            /** @description Decimal text */
+            tax_amount: string;
+            /** @description Decimal text */
+            discount_amount: string;
+            /** @description Decimal text */
+            total_amount: string;
+        };
+        PublicQuoteReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                business: string;
+                quote: components["schemas"]["PublicQuote"];
             };
         };
     };
@@ -2314,6 +2364,28 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ShareLinkReply"];
+                };
+            };
+        };
+    };
+    publicQuote: {
+        parameters: {
+            query: {
+                token: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PublicQuoteReply"];
                 };
             };
         };
