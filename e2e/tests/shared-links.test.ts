@@ -1,5 +1,5 @@
-// "Copy link": the link of a quote, opened signed out, shows its lines, the VAT and a PDF; an
-// issued invoice's link opens its payment page.
+// "Copy link": the link of a quote, opened signed out, shows its lines, the VAT and a PDF above
+// the answer buttons.
 import { expectNoSeriousA11yViolations } from '../harness/a11y';
 import { expect, test } from '../harness/fixtures';
 
@@ -32,14 +32,18 @@ test('a copied quote link opens the public quote page with its lines, VAT and PD
   const visitor = await browser.newContext();
   const client_ = await visitor.newPage();
   await client_.goto(link!);
-  await expect(client_.getByRole('heading', { name: /^Quotation QUO-/ })).toBeVisible();
-  for (const text of ['Roof inspection', 'ZAR 450.00', 'ZAR 900.00', 'VAT (15%)', 'ZAR 135.00', 'ZAR 1035.00'])
-    await expect(client_.getByText(text, { exact: true })).toBeVisible();
+  const summary = client_.getByRole('region', { name: /^Quotation QUO-/ });
+  await expect(summary).toContainText('Roof inspection');
+  await expect(summary).toContainText('VAT (15%)');
+  // 2 x R 450 = R 900; VAT 15% = R 135; total R 1 035.
+  const figures = (await summary.innerText()).replace(/[\s\u00a0\u202f]/g, '');
+  for (const amount of ['R450,00', 'R900,00', 'R135,00', 'R1035,00']) expect(figures).toContain(amount);
   await expectNoSeriousA11yViolations(client_, 'public quote page');
-  const downloading = client_.waitForEvent('download').catch(() => null);
-  const pdf = await client_.request.get(await client_.getByRole('link', { name: 'Download the quotation (PDF)' }).evaluate((a) => (a as HTMLAnchorElement).href));
+  const pdfHref = await summary.getByRole('link', { name: 'Download the quotation (PDF)' }).getAttribute('href');
+  const pdf = await client_.request.get(new URL(pdfHref!, link!).toString());
   expect(pdf.status()).toBe(200);
   expect((await pdf.body()).subarray(0, 4).toString()).toBe('%PDF');
-  void downloading;
+  // The answer buttons are still there below the quotation.
+  await expect(client_.getByRole('button', { name: 'Accept' })).toBeVisible();
   await visitor.close();
 });

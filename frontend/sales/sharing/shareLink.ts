@@ -1,8 +1,8 @@
 // "Copy link": asks the service for the public address of a quote's page or an invoice's payment
 // page (which renews the link) and puts it on the clipboard to paste into a chat.
-import { http, seg } from '@/core/api';
+import { http, seg, withQuery } from '@/core/api';
 import { errorMessage } from '@/core/api/http';
-import { replyData } from '@/core/api/contract';
+import { replyData, type ReplyData } from '@/core/api/contract';
 import { toast } from '@/core/lib/toast';
 
 type Id = string | number;
@@ -43,3 +43,15 @@ export async function copyShareLink(load: () => Promise<string>): Promise<string
   }
   return url;
 }
+
+export type PublicQuote = ReplyData<'publicQuote'>;
+
+/** A shared quote as its client reads it, signed out. */
+export const publicQuoteApi = {
+  details: (token: string): Promise<PublicQuote> =>
+    replyData(
+      'publicQuote',
+      http.request(withQuery('/public/quotes/details', { token }), { headers: { Authorization: '' }, noRenewal: true }),
+      'This link is not valid. Please use the link provided in your quotation.',
+    ),
+};
