@@ -80,8 +80,7 @@ TEST_F(PaymentRemindersTest, EachInvoicesLatestStepIsMailedOnceAndNeverTwice) {
   EXPECT_EQ(s.get(base + "/invoices/" + dueSoon + "/reminders", token).body["data"]["reminders"][0]["step_days"], -3);
   auto skipped = s.get(base + "/invoices/" + longLate + "/reminders", token);
   EXPECT_EQ(skipped.body["data"]["reminders"].size(), 4u);
-  for (const auto& row : skipped.body["data"]["reminders"])
-    EXPECT_EQ(row["outcome"], "skipped");
+  for (const auto& row : skipped.body["data"]["reminders"]) EXPECT_EQ(row["outcome"], "skipped");
 
   const auto version = saved.body["data"]["settings"]["version"];
   for (const char* bad : {R"({"enabled": true, "steps": [7, 7]})", R"({"enabled": true, "steps": []})",
@@ -92,6 +91,21 @@ TEST_F(PaymentRemindersTest, EachInvoicesLatestStepIsMailedOnceAndNeverTwice) {
   }
   auto stale = s.send("PUT", base + "/reminder-settings", R"({"enabled": false, "steps": [0], "version": 99})", token);
   EXPECT_EQ(stale.status, 409) << stale.raw;
+
+  // With receipts on, a recorded payment mails the client a receipt.
+  json receipts = {{"enabled", true}, {"receipts", true}, {"steps", {0}}, {"version", version}};
+  ASSERT_EQ(s.send("PUT", base + "/reminder-settings", receipts.dump(), token).status, 200);
+  auto paid2 = s.post(base + "/invoices/" + dueSoon + "/record-payment",
+                      {{"amount", "40.00"}, {"payment_date", localDate(0)}, {"payment_method", "eft"}}, token);
+  ASSERT_EQ(paid2.status, 200) << paid2.raw;
+  EXPECT_NE(paid2.body["message"].get<std::string>().find("receipt sent to keen@example.co.za"), std::string::npos);
+  auto all = outboxMessagesTo(s, "keen@example.co.za");
+  ASSERT_EQ(all.size(), 3u);
+  bool receipted = false;
+  for (const auto& m : all)
+    receipted =
+        receipted || (m.find("Payment received") != std::string::npos && m.find("ZAR 40.00") != std::string::npos);
+  EXPECT_TRUE(receipted);
 }
 
 }  // namespace

@@ -14,22 +14,24 @@ export default function ReminderSettingsView() {
     remindersApi.settings(requireId()),
   );
   const [enabled, setEnabled] = useState(false);
+  const [receipts, setReceipts] = useState(false);
   const [steps, setSteps] = useState('');
   useEffect(() => {
     if (!settings.data) return;
     setEnabled(settings.data.enabled);
+    setReceipts(settings.data.receipts);
     setSteps(settings.data.steps.join(', '));
   }, [settings.data]);
   const parsed = parseSteps(steps);
   const saving = useMutation(
-    (body: { enabled: boolean; steps: number[]; version: number }) => remindersApi.save(requireId(), body),
+    (body: { enabled: boolean; receipts: boolean; steps: number[]; version: number }) => remindersApi.save(requireId(), body),
     [requireId],
     { errorMessage: 'Failed to save the reminders' },
   );
   const sending = useMutation(() => remindersApi.runNow(requireId()), [requireId], { errorMessage: 'Failed to send reminders' });
 
   const save = async () => {
-    const result = await saving.run({ enabled, steps: parsed ?? [], version: settings.data?.version ?? 0 });
+    const result = await saving.run({ enabled, receipts, steps: parsed ?? [], version: settings.data?.version ?? 0 });
     if (!result.ok) return;
     settings.setData(() => result.value);
     toast({ title: 'Reminder settings saved' });
@@ -70,6 +72,10 @@ export default function ReminderSettingsView() {
             <label className="flex items-center gap-2 text-sm">
               <input type="checkbox" checked={enabled} onChange={(e) => setEnabled(e.target.checked)} />
               Send payment reminders
+            </label>
+            <label className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={receipts} onChange={(e) => setReceipts(e.target.checked)} />
+              Mail the client a receipt when a payment is recorded
             </label>
             <Field
               label="Days from the due date (negative before it)"

@@ -14,7 +14,10 @@ export const remindersApi = {
   settings: async (portfolioId: Id): Promise<ReminderSettings> =>
     (await replyData('getReminderSettings', http.request(`${base(portfolioId)}/reminder-settings`), 'Failed to load reminders'))
       .settings,
-  save: async (portfolioId: Id, body: { enabled: boolean; steps: number[]; version: number }): Promise<ReminderSettings> =>
+  save: async (
+    portfolioId: Id,
+    body: { enabled: boolean; receipts: boolean; steps: number[]; version: number },
+  ): Promise<ReminderSettings> =>
     (
       await replyData(
         'saveReminderSettings',

@@ -7,6 +7,8 @@
 #include "core/calendar.hpp"
 #include "domain/clients.hpp"
 #include "domain/invoices.hpp"
+#include "domain/money.hpp"
+#include "domain/portfolios.hpp"
 #include "domain/repository.hpp"
 #include "store/store.hpp"
 
@@ -26,18 +28,19 @@ std::vector<int> stepsOf(const std::string& text) {
 
 Settings settings(soci::session& sql, std::int64_t portfolioId) {
   Settings s;
-  std::vector<SqlSlot> into(3);
-  into[0].kind = into[2].kind = SqlSlot::Kind::Number;
-  selectInto(sql, "SELECT enabled, steps, version FROM reminder_settings WHERE portfolio_id = :p", {portfolioId}, into,
-             [&] {
+  std::vector<SqlSlot> into(4);
+  into[0].kind = into[2].kind = into[3].kind = SqlSlot::Kind::Number;
+  selectInto(sql, "SELECT enabled, steps, version, receipts FROM reminder_settings WHERE portfolio_id = :p",
+             {portfolioId}, into, [&] {
                s.enabled = into[0].number != 0;
                s.steps = stepsOf(into[1].text);
                s.version = into[2].number;
+               s.receipts = into[3].number != 0;
              });
   return s;
 }
 
-Settings saveSettings(soci::session& sql, std::int64_t portfolioId, bool enabled, std::vector<int> steps,
+Settings saveSettings(soci::session& sql, std::int64_t portfolioId, bool enabled, bool receipts, std::vector<int> steps,
                       std::optional<std::int64_t> version) {
   std::sort(steps.begin(), steps.end());
   if (steps.size() > kMaxSteps) throw invalidField("steps", "Choose at most 8 reminder steps.");
@@ -52,19 +55,26 @@ Settings saveSettings(soci::session& sql, std::int64_t portfolioId, bool enabled
   if (before.version == 0) {
     if (version && *version != 0) throw staleVersion("reminder settings");
     insertRecord(sql, "reminder_settings",
-                 Columns().set("portfolio_id", portfolioId).set("enabled", enabled).set("steps", list.dump()));
+                 Columns()
+                     .set("portfolio_id", portfolioId)
+                     .set("enabled", enabled)
+                     .set("receipts", receipts)
+                     .set("steps", list.dump()));
   } else {
     if (!version) throw invalidField("version", "The version is required.");
-    long long changed = execute(sql,
-                                "UPDATE reminder_settings SET enabled = :e, steps = :s, version = version + 1, "
-                                "updated_at = :u WHERE portfolio_id = :p AND version = :v",
-                                {std::int64_t{enabled ? 1 : 0}, list.dump(), nowIso(), portfolioId, *version});
+    long long changed = execute(
+        sql,
+        "UPDATE reminder_settings SET enabled = :e, receipts = :r, steps = :s, version = version "
+        "+ 1, updated_at = :u WHERE portfolio_id = :p AND version = :v",
+        {std::int64_t{enabled ? 1 : 0}, std::int64_t{receipts ? 1 : 0}, list.dump(), nowIso(), portfolioId, *version});
     if (changed == 0) throw staleVersion("reminder settings");
   }
   return settings(sql, portfolioId);
 }
 
-json toJson(const Settings& s) { return {{"enabled", s.enabled}, {"steps", s.steps}, {"version", s.version}}; }
+json toJson(const Settings& s) {
+  return {{"enabled", s.enabled}, {"receipts", s.receipts}, {"steps", s.steps}, {"version", s.version}};
+}
 
 bool optedOut(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId) {
   clients::require(sql, portfolioId, clientId);
@@ -174,6 +184,23 @@ void abandonInterrupted(soci::session& sql) {
   execute(sql,
           "UPDATE invoice_reminders SET outcome = 'failed', message = :m, updated_at = :u WHERE outcome = 'sending'",
           {std::string("The service stopped while mailing this reminder."), nowIso()});
+}
+
+std::optional<MailMessage> receipt(soci::session& sql, const invoices::Invoice& invoice, std::int64_t amountCents,
+                                   const std::string& paymentDate) {
+  if (!settings(sql, invoice.portfolioId).receipts || invoice.clientEmail.empty()) return std::nullopt;
+  auto p = portfolios::brief(sql, invoice.portfolioId, "");
+  std::string business = p.value("trading_name", "");
+  if (business.empty()) business = p.value("name", "");
+  MailMessage m;
+  m.to = invoice.clientEmail;
+  m.subject = mailSubject("Payment received: invoice ", invoice.invoiceNumber + " from " + business);
+  m.body = "Hello" + (invoice.clientName.empty() ? std::string() : " " + invoice.clientName) +
+           ",\n\nThank you: " + business + " received your payment of " + invoice.currency + " " +
+           money::centsText(amountCents) + " on " + paymentDate + " for invoice " + invoice.invoiceNumber +
+           ".\n\nBalance still due: " + invoice.currency + " " + money::centsText(invoice.balanceCents()) + "\n\n" +
+           business + "\n";
+  return m;
 }
 
 }  // namespace vessra::payment_reminders

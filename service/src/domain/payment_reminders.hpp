@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/invoices.hpp"
+#include "domain/mail_message.hpp"
 #include "domain/paging.hpp"
 
 namespace vessra::payment_reminders {
@@ -24,12 +26,13 @@ inline constexpr int kLateGraceDays = 7;
 
 struct Settings {
   bool enabled = false;
+  bool receipts = false;                    // mail the client a receipt when a payment is recorded
   std::vector<int> steps = {-3, 0, 7, 14};  // sorted, unique
   std::int64_t version = 0;                 // 0: never saved
 };
 Settings settings(soci::session& sql, std::int64_t portfolioId);
 // 422 on `steps` for more than kMaxSteps, repeats or a step past ±kStepLimit; 409 when stale.
-Settings saveSettings(soci::session& sql, std::int64_t portfolioId, bool enabled, std::vector<int> steps,
+Settings saveSettings(soci::session& sql, std::int64_t portfolioId, bool enabled, bool receipts, std::vector<int> steps,
                       std::optional<std::int64_t> version);
 json toJson(const Settings& s);
 
@@ -52,5 +55,10 @@ void recordOutcome(soci::session& sql, std::int64_t reminderId, bool sent, const
                    const std::string& message);
 // Rows left "sending" by a service that stopped mid-send: failed, never mailed twice.
 void abandonInterrupted(soci::session& sql);
+
+// The receipt of a payment of `amountCents` on `paymentDate` to the invoice's client; nullopt
+// when the business does not mail receipts or the client has no address.
+std::optional<MailMessage> receipt(soci::session& sql, const invoices::Invoice& invoice, std::int64_t amountCents,
+                                   const std::string& paymentDate);
 
 }  // namespace vessra::payment_reminders

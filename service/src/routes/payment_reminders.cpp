@@ -20,6 +20,7 @@ void getSettings(RequestContext& ctx) {
 void saveSettings(RequestContext& ctx) {
   FieldReader f(ctx);
   auto enabled = f.boolean("enabled");
+  auto receipts = f.boolean("receipts");
   f.check();
   const json& body = ctx.body();
   std::vector<int> steps;
@@ -34,7 +35,8 @@ void saveSettings(RequestContext& ctx) {
   }
   auto version = bodyVersion(ctx);
   auto s = ctx.app.store->write([&](soci::session& sql) {
-    return payment_reminders::saveSettings(sql, ctx.portfolioId, enabled.value_or(false), steps, version);
+    return payment_reminders::saveSettings(sql, ctx.portfolioId, enabled.value_or(false), receipts.value_or(false),
+                                           steps, version);
   });
   ctx.ok({{"settings", payment_reminders::toJson(s)}}, "Reminder settings saved");
 }

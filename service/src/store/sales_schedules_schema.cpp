@@ -55,8 +55,8 @@ std::vector<std::string> salesSchedulesSchema() {
 
 namespace vessra {
 
-// Payment reminders: each business's steps (days from the due date), the clients who want
-// none, and one row per invoice and step, whose unique pair keeps a step from mailing twice.
+// Payment reminders: each business's steps (and whether payments are receipted by mail) (days from the due date), the
+// clients who want none, and one row per invoice and step, whose unique pair keeps a step from mailing twice.
 std::vector<std::string> paymentRemindersSchema() {
   return {
       R"(CREATE TABLE reminder_settings (
@@ -64,6 +64,7 @@ std::vector<std::string> paymentRemindersSchema() {
         portfolio_id BIGINT NOT NULL REFERENCES portfolios(id) ON DELETE CASCADE,
         enabled INTEGER NOT NULL DEFAULT 0,
         steps TEXT NOT NULL,
+        receipts INTEGER NOT NULL DEFAULT 0,
         version INTEGER NOT NULL DEFAULT 1,
         created_at TEXT NOT NULL,
         updated_at TEXT NOT NULL))",

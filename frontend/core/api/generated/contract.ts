@@ -1279,6 +1279,8 @@ export interface components {
             steps: number[];
             /** @description 0 until first saved */
             version: number;
+            /** @description A receipt is mailed when a payment is recorded */
+            receipts: boolean;
         };
         InvoiceReminder: {
             id: number;
