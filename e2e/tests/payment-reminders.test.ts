@@ -57,4 +57,15 @@ test('a reminder appears on the invoice after its step', async ({ signedIn, serv
   await expectNoSeriousA11yViolations(page, 'invoice with its reminders');
   await page.reload();
   await expect(page.getByRole('table', { name: 'Payment reminders' }).getByRole('row').filter({ hasText: '7 days after' })).toContainText('Sent');
+
+  // The client opts out on their record, and the choice stays.
+  await page.goto(`/clients/${client}`);
+  const remind = page.getByLabel('Payment reminders');
+  await expect(remind).toBeChecked();
+  await remind.click();
+  await expect(remind).not.toBeChecked();
+  await page.reload();
+  await expect(page.getByLabel('Payment reminders')).not.toBeChecked();
+  const choice = (await service.api.expectOk('GET', `${base}/clients/${client}/reminders`, undefined, token)).data as { opted_out: boolean };
+  expect(choice.opted_out).toBe(true);
 });

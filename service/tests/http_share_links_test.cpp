@@ -35,8 +35,9 @@ TEST_F(ShareLinksTest, SharedLinksOpenThePublicPagesAndDraftsHaveNone) {
   const std::string publicToken = url.substr(url.find("token=") + 6);
   auto details = s.get("/public/quotes/details?token=" + publicToken);
   ASSERT_EQ(details.status, 200) << details.raw;
-  EXPECT_EQ(details.body["data"]["quote"]["items"][0],
-            json({{"description", "Site visit"}, {"quantity", "1.5"}, {"unit_price", "200.1250"}, {"total", "300.19"}}));
+  EXPECT_EQ(
+      details.body["data"]["quote"]["items"][0],
+      json({{"description", "Site visit"}, {"quantity", "1.5"}, {"unit_price", "200.1250"}, {"total", "300.19"}}));
   EXPECT_EQ(details.body["data"]["quote"]["tax_amount"], "45.03");
   EXPECT_EQ(details.body["data"]["business"], "Owner Co");
   EXPECT_EQ(s.get("/public/quotes/details?token=nope").status, 404);

@@ -51,3 +51,22 @@ export function stepLabel(days: number): string {
   const n = Math.abs(days);
   return `${n} ${n === 1 ? 'day' : 'days'} ${days < 0 ? 'before' : 'after'}`;
 }
+
+export const clientRemindersApi = {
+  get: async (portfolioId: Id, clientId: Id): Promise<boolean> =>
+    (
+      await replyData(
+        'getClientReminders',
+        http.request(`${base(portfolioId)}/clients/${seg(clientId)}/reminders`),
+        'Failed to load the reminder choice',
+      )
+    ).opted_out,
+  set: async (portfolioId: Id, clientId: Id, optedOut: boolean): Promise<boolean> =>
+    (
+      await replyData(
+        'setClientReminders',
+        http.sendJson('PUT', `${base(portfolioId)}/clients/${seg(clientId)}/reminders`, { opted_out: optedOut }),
+        'Failed to change the reminder choice',
+      )
+    ).opted_out,
+};
