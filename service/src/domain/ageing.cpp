@@ -12,7 +12,7 @@ namespace vessra::ageing {
 std::size_t bucketOf(int daysPastDue) {
   if (daysPastDue <= 0) return 0;
   if (daysPastDue > 120) return 5;
-  return static_cast<std::size_t>((daysPastDue - 1) / 30 + 1);
+  return static_cast<std::size_t>(daysPastDue - 1) / 30 + 1;  // 1-30 -> 1 … 91-120 -> 4
 }
 
 std::int64_t Buckets::total() const {
