@@ -79,6 +79,13 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'portfolio details', path: (id) => `/portfolios/${id}`, ready: (page) => page.getByText('Financial Summary') },
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
+  { name: 'payment reminders', path: '/billing/reminders', ready: heading('Payment Reminders') },
+  {
+    name: 'recurring invoices',
+    path: '/billing/recurring',
+    ready: (page) => page.getByText('No recurring invoices yet.'),
+    dialogs: [fromButton('New recurring invoice', 'New recurring invoice')],
+  },
   { name: 'catalogue', path: '/services', ready: heading('Services & Products'), dialogs: [fromButton('Add Group', 'New Service Group')] },
   // A portfolio without a financial year is asked to set one up as the overview opens.
   {
@@ -188,6 +195,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients report', path: '/reports/clients', ready: (page) => page.getByText('No top client data available for this range.') },
   { name: 'services report', path: '/reports/services', ready: (page) => page.getByText('Module Status') },
   { name: 'tax report', path: '/reports/tax', ready: (page) => page.getByText('By Status') },
+  { name: 'aged debtors', path: '/reports/aged-debtors', ready: (page) => page.getByText('No client owes anything on this date.') },
   {
     name: 'payment gateways',
     path: '/settings/payment-gateways',

@@ -15,6 +15,7 @@
 #include "http/server.hpp"
 #include "ops/backup.hpp"
 #include "ops/notification_mail.hpp"
+#include "ops/recurring_runner.hpp"
 
 int main(int argc, char** argv) {
   // Everything the service creates (data folder, database and its journals, secrets, outbox)
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
   app->boundPort = port;
   std::cout << "vessra-service listening on http://" << config->listenAddress << ":" << port << "/business-api ("
             << (app->store->isPostgres() ? "PostgreSQL" : "SQLite") << ")" << std::endl;
+
+  // After the port is known: the mail of issued invoices carries links to this service.
+  vessra::RecurringInvoiceRunner recurringInvoices(*app);
 
   std::thread stopper([&] {
     int sig = 0;

@@ -358,6 +358,44 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.post(base + "/task-recurrences", {{"title", "Submit EMP201"}, {"day_of_month", 7}, {"first_period", "2027-01"}},
              token);
   replies["listTaskRecurrences"] = s.get(base + "/task-recurrences", token);
+  replies["agedDebtors"] = s.get(base + "/report/aged-debtors?as_of=2026-03-31", token);
+  replies["agedDebtorInvoices"] = s.get(base + "/report/aged-debtors/" + client + "?as_of=2026-03-31", token);
+  replies["getClientStatement"] =
+      s.get(base + "/clients/" + client + "/statement?type=activity&from=2026-01-01&to=2026-03-31", token);
+  replies["emailClientStatement"] =
+      s.post(base + "/clients/" + client + "/statement/email", {{"to", "2026-03-31"}}, token);
+  replies["sendStatements"] = s.post(base + "/statements/send", {{"to", "2026-03-31"}}, token);
+
+  replies["createRecurringInvoice"] = s.post(base + "/recurring-invoices",
+                                             {{"invoice_id", std::stoll(invoice)},
+                                              {"frequency", "monthly"},
+                                              {"start_date", "2026-01-05"},
+                                              {"end_date", "2099-12-31"}},
+                                             token);
+  std::string schedule = replies["createRecurringInvoice"].body["data"]["recurring_invoice"]["id"].dump();
+  replies["listRecurringInvoices"] = s.get(base + "/recurring-invoices", token);
+  replies["runRecurringInvoices"] = s.post(base + "/recurring-invoices/run", json::object(), token);
+  replies["getRecurringInvoice"] = s.get(base + "/recurring-invoices/" + schedule, token);
+  replies["updateRecurringInvoice"] =
+      s.patch(base + "/recurring-invoices/" + schedule,
+              {{"status", "paused"},
+               {"version", replies["createRecurringInvoice"].body["data"]["recurring_invoice"]["version"]}},
+              token);
+
+  replies["getReminderSettings"] = s.get(base + "/reminder-settings", token);
+  replies["saveReminderSettings"] =
+      s.send("PUT", base + "/reminder-settings", R"({"enabled": true, "steps": [-3, 0, 7, 14]})", token);
+  replies["runReminders"] = s.post(base + "/reminders/run", json::object(), token);
+  replies["getClientReminders"] = s.get(base + "/clients/" + client + "/reminders", token);
+  replies["setClientReminders"] =
+      s.send("PUT", base + "/clients/" + client + "/reminders", R"({"opted_out": true})", token);
+  replies["listInvoiceReminders"] = s.get(base + "/invoices/" + invoice + "/reminders", token);
+
+  replies["shareQuoteLink"] = s.post(base + "/quotes/" + quote + "/share-link", json::object(), token);
+  replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);
+
+  const std::string sharedQuote = replies["shareQuoteLink"].body["data"]["url"];
+  replies["publicQuote"] = s.get("/public/quotes/details?token=" + sharedQuote.substr(sharedQuote.find("token=") + 6));
 
   Validator validator(doc);
   auto ops = operations(doc);

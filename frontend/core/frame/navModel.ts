@@ -78,7 +78,13 @@ export const NAV_SECTIONS: NavEntry[][] = [
       icon: 'billing',
       collapsedTo: '/billing',
       highlightedOn: (p) => p === '/billing' || starts('/create-invoice', '/quotes', '/create-quote')(p),
-      items: [link('Overview', '/billing'), link('Tax Rates', '/billing/tax'), link('Quotations', '/quotes')],
+      items: [
+        link('Overview', '/billing'),
+        link('Recurring', '/billing/recurring'),
+        link('Reminders', '/billing/reminders'),
+        link('Tax Rates', '/billing/tax'),
+        link('Quotations', '/quotes'),
+      ],
     },
   ],
   [
@@ -150,6 +156,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Revenue', '/reports/revenue'),
         link('Invoices', '/reports/invoices'),
         link('Clients', '/reports/clients'),
+        link('Aged Debtors', '/reports/aged-debtors'),
         link('Services', '/reports/services'),
         link('Tax', '/reports/tax'),
       ],
@@ -192,7 +199,9 @@ export function canSeeAdmin(globalRole: unknown): boolean {
 
 export type OpenGroups = Record<GroupId, boolean>;
 
-const billingOpenOn = (p: string) => p === '/billing' || starts('/create-invoice', '/quotes', '/billing/tax', '/create-quote')(p);
+const billingOpenOn = (p: string) =>
+  p === '/billing' ||
+  starts('/create-invoice', '/quotes', '/billing/tax', '/billing/recurring', '/billing/reminders', '/create-quote')(p);
 const settingsOpenOn = (p: string) => p.startsWith('/settings') || p === '/profile';
 
 export function initialOpenGroups(path: string): OpenGroups {

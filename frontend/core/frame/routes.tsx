@@ -34,6 +34,9 @@ const InvoicesReportView = lazy(() => import('@/sales/reports/InvoicesReportView
 const ClientsReportView = lazy(() => import('@/sales/reports/ClientsReportView'));
 const ServicesReportView = lazy(() => import('@/sales/reports/ServicesReportView'));
 const TaxReportView = lazy(() => import('@/sales/reports/TaxReportView'));
+const AgedDebtorsReportView = lazy(() => import('@/sales/reports/AgedDebtorsReportView'));
+const RecurringInvoicesView = lazy(() => import('@/sales/recurring/RecurringInvoicesView'));
+const ReminderSettingsView = lazy(() => import('@/sales/reminders/ReminderSettingsView'));
 const PaymentGatewaySettingsView = lazy(() => import('@/sales/payments/PaymentGatewaySettingsView'));
 const QuoteResponseView = lazy(() => import('@/sales/quotes/QuoteResponseView'));
 // Bookkeeping
@@ -121,6 +124,8 @@ export const ROUTES: AppRoute[] = [
   signedIn('/services', ServiceCatalogueView),
   signedIn('/billing', BillingView),
   signedIn('/billing/tax', TaxRatesView),
+  signedIn('/billing/recurring', RecurringInvoicesView),
+  signedIn('/billing/reminders', ReminderSettingsView),
   signedIn('/create-invoice', InvoiceCreateView),
   signedIn('/quotes', QuoteListView),
   signedIn('/create-quote', QuoteCreateView),
@@ -153,6 +158,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/reports/clients', ClientsReportView),
   signedIn('/reports/services', ServicesReportView),
   signedIn('/reports/tax', TaxReportView),
+  signedIn('/reports/aged-debtors', AgedDebtorsReportView),
   signedIn('/payroll', EmployeeListView),
   signedIn('/payroll/employees', EmployeeListView),
   signedIn('/payroll/employees/add', EmployeeCreateView),

@@ -17,6 +17,7 @@ import type { Client } from './clientRules';
 import { clientDetailsApi, type ClientCredits } from './detailsApi';
 import { MOCK_DETAILS } from './detailsMock';
 import { clientTitle, detailsInvoices, pageCurrency, readDetails, type ClientDetails } from './detailsRules';
+import ClientReminderSwitch from '@/sales/reminders/ClientReminderSwitch';
 
 const TABS = [
   { key: 'summary', label: 'Summary' },
@@ -76,6 +77,7 @@ export default function ClientDetailsView() {
           <p className="text-sm text-muted-foreground">Client details and activity</p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
+          {ready ? <ClientReminderSwitch portfolioId={portfolioId} clientId={clientId} /> : null}
           <div className="w-64">
             <ClientPicker
               value={undefined}

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
-import { ArrowLeft, Download, Pencil, Send } from 'lucide-react';
+import { ArrowLeft, Download, Pencil, Send, Link2 } from 'lucide-react';
 import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
@@ -14,6 +14,8 @@ import InvoiceEditForm from './InvoiceEditForm';
 import InvoiceReadCards from './InvoiceReadCards';
 import { capitalise, isPaid, portfolioCurrency } from './invoiceRules';
 import PaymentsCard from './PaymentsCard';
+import InvoiceRemindersCard from '@/sales/reminders/InvoiceRemindersCard';
+import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import TransactionsCard from './TransactionsCard';
 
 export default function InvoiceDetailsView() {
@@ -132,6 +134,14 @@ export default function InvoiceDetailsView() {
               </Button>
               <Button
                 variant="outline"
+                disabled={draft}
+                title={draft ? 'A draft has no link to share' : undefined}
+                onClick={() => void copyShareLink(() => shareLinkApi.invoice(portfolioId, invoice.id))}
+              >
+                <Link2 className="h-4 w-4" aria-hidden="true" /> Copy link
+              </Button>
+              <Button
+                variant="outline"
                 disabled={sending.pending || draft}
                 title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
                 onClick={() => void send()}
@@ -182,6 +192,7 @@ export default function InvoiceDetailsView() {
             <InvoiceReadCards invoice={invoice} currency={currency} />
           )}
           <TransactionsCard portfolioId={portfolioId} invoiceId={invoiceId} currency={currency} />
+          <InvoiceRemindersCard portfolioId={portfolioId} invoiceId={invoiceId} />
         </div>
         <PaymentsCard portfolioId={portfolioId} invoice={invoice} currency={currency} onChanged={loaded.reload} />
       </div>

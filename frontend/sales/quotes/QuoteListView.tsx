@@ -1,8 +1,9 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { useLocation, useNavigate } from 'react-router';
-import { FileDown, Mail, Pencil, Plus, RefreshCw, Send, Trash2, FileOutput } from 'lucide-react';
+import { FileDown, Mail, Pencil, Plus, RefreshCw, Send, Trash2, FileOutput, Link2 } from 'lucide-react';
 import { formatDate } from '@/core/lib/dates';
 import { formatMoney } from '@/core/lib/money';
+import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
@@ -98,6 +99,7 @@ export default function QuoteListView() {
           Send,
           () => void run(() => quoteActions.markSent(requireId(), id)).then((ok) => ok && list.reload()),
         )}
+        {act('Copy link', Link2, () => void copyShareLink(() => shareLinkApi.quote(requireId(), id)))}
         {act('Email PDF', Mail, () => void run(() => quoteActions.email(requireId(), id)).then((ok) => ok && list.reload()))}
         {act(
           'Convert to Invoice',

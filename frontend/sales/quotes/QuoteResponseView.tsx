@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { getQuoteRespondUrl } from './api';
+import PublicQuoteSummary from '@/sales/sharing/PublicQuoteSummary';
+import { getQuotePdfUrl, getQuoteRespondUrl } from './api';
 
 type Answer = 'accept' | 'decline';
 
@@ -26,7 +27,7 @@ export default function QuoteResponseView() {
   }, [token, answer]);
 
   return (
-    <main className="mx-auto flex min-h-screen max-w-lg items-center p-6">
+    <main className="mx-auto flex min-h-screen max-w-2xl items-center p-6">
       <Card className="w-full">
         <CardHeader>
           <CardTitle>{token && answer ? 'Processing your response…' : 'Quotation Response'}</CardTitle>
@@ -41,6 +42,7 @@ export default function QuoteResponseView() {
             <p className="text-sm text-muted-foreground">Please wait while we update the quotation.</p>
           ) : (
             <>
+              <PublicQuoteSummary token={token} pdfUrl={getQuotePdfUrl(token)} />
               <p className="text-sm">Please choose an option below to respond to the quotation.</p>
               <div className="flex gap-2">
                 <Button onClick={() => setAnswer('accept')}>Accept</Button>

@@ -8,6 +8,7 @@
 #include "domain/gateways.hpp"
 #include "domain/gateways_yoco.hpp"
 #include "domain/money.hpp"
+#include "domain/payment_reminders.hpp"
 #include "http/decimal_field.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
@@ -33,6 +34,23 @@ void replyInvoice(RequestContext& ctx, const invoices::Invoice& invoice, const s
   ctx.ok({{"invoice", toJson(invoice, calendar::today())}}, message);
 }
 
+// The client's receipt, when the business mails them: the payment stands either way, and the
+// reply says when the receipt could not go.
+std::string mailReceipt(RequestContext& ctx, const invoices::Invoice& invoice, const payments::PaymentInput& input) {
+  try {
+    auto message = ctx.app.store->read([&](soci::session& sql) {
+      std::string date = input.paymentDate.value_or("");
+      return payment_reminders::receipt(sql, invoice, input.amountCents.value_or(0),
+                                        date.empty() ? calendar::today() : date);
+    });
+    if (!message) return "";
+    ctx.app.mailer->send(*message, MailSender{ctx.userId, ctx.portfolioId});
+    return "; receipt sent to " + message->to;
+  } catch (const ApiError& e) {
+    return std::string("; the receipt was not sent: ") + e.what();
+  }
+}
+
 void recordPayment(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   FieldReader f(ctx);
@@ -42,7 +60,7 @@ void recordPayment(RequestContext& ctx) {
   f.check();
   auto invoice =
       ctx.app.store->write([&](soci::session& sql) { return payments::record(sql, ctx.portfolioId, id, input); });
-  replyInvoice(ctx, invoice, "Payment recorded");
+  replyInvoice(ctx, invoice, "Payment recorded" + mailReceipt(ctx, invoice, input));
 }
 
 void applyCredit(RequestContext& ctx) {

@@ -37,24 +37,44 @@ std::string quantity(std::int64_t milli) {
 
 std::string amount(const quotes::Quote& q, std::int64_t cents) { return q.currency + " " + money::centsText(cents); }
 
+// 1500 basis points -> "15%", 1250 -> "12.5%".
+std::string ratePercent(std::int64_t bp) {
+  std::string t = money::formatScaled(bp, 2);
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t + "%";
+}
+
+// Ten-thousandths as they were priced, with at least the cents: 2500000 -> "250.00", 12345 -> "1.2345".
+std::string unitPrice(std::int64_t e4) {
+  std::string t = money::formatScaled(e4, 4);
+  while (t.back() == '0' && t.size() - t.find('.') > 3) t.pop_back();
+  return t;
+}
+
 std::string summary(const quotes::Quote& q, const std::string& business) {
   std::string rows;
   for (const auto& i : q.items)
     rows += "<tr><td>" + escapeHtml(i.description) + "</td><td class=\"n\">" + escapeHtml(quantity(i.quantityMilli)) +
+            "</td><td class=\"n\">" + escapeHtml(q.currency + " " + unitPrice(i.unitPriceE4)) +
             "</td><td class=\"n\">" + escapeHtml(amount(q, i.totalCents)) + "</td></tr>";
   std::string figures =
-      "<tr><th colspan=\"2\">Subtotal</th><td class=\"n\">" + amount(q, q.subtotalCents) + "</td></tr>";
+      "<tr><th colspan=\"3\">Subtotal</th><td class=\"n\">" + amount(q, q.subtotalCents) + "</td></tr>";
   if (q.taxCents > 0)
-    figures += "<tr><th colspan=\"2\">Tax</th><td class=\"n\">" + amount(q, q.taxCents) + "</td></tr>";
+    figures += "<tr><th colspan=\"3\">VAT (" + ratePercent(q.taxRateBp) + ")</th><td class=\"n\">" +
+               amount(q, q.taxCents) + "</td></tr>";
   if (q.discountCents > 0)
-    figures += "<tr><th colspan=\"2\">Discount</th><td class=\"n\">-" + amount(q, q.discountCents) + "</td></tr>";
+    figures += "<tr><th colspan=\"3\">Discount</th><td class=\"n\">-" + amount(q, q.discountCents) + "</td></tr>";
   figures +=
-      "<tr><th colspan=\"2\">Total</th><td class=\"n\"><strong>" + amount(q, q.totalCents) + "</strong></td></tr>";
+      "<tr><th colspan=\"3\">Total</th><td class=\"n\"><strong>" + amount(q, q.totalCents) + "</strong></td></tr>";
+  // The PDF route sits beside this page (…/quotes/pdf), so a relative link reaches it wherever the service is.
   return "<h1>Quotation " + escapeHtml(q.quoteNumber) + "</h1><p>From <strong>" + escapeHtml(business) +
          "</strong>, issued " + escapeHtml(q.issueDate) +
          (q.expiryDate.empty() ? std::string() : ", valid until " + escapeHtml(q.expiryDate)) +
-         ".</p><table><thead><tr><th>Item</th><th class=\"n\">Qty</th><th class=\"n\">Amount</th></tr></thead><tbody>" +
-         rows + figures + "</tbody></table>";
+         ".</p><table><thead><tr><th>Item</th><th class=\"n\">Qty</th><th class=\"n\">Unit price</th><th "
+         "class=\"n\">Amount</th></tr></thead><tbody>" +
+         rows + figures + "</tbody></table><p><a href=\"pdf?token=" + escapeHtml(q.publicToken) +
+         "\">Download the quotation (PDF)</a></p>";
 }
 
 std::string form(const std::string& token, const std::string& action, const std::string& label) {

@@ -45,6 +45,18 @@ void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs
 void registerReportRoutes(RouteTable& routes);         // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);         // one search across a business's records
 void registerBooksClosingRoutes(RouteTable& routes);   // the books' lock date, closing a year, opening balances
+void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
+void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
+void registerQuoteRoutes(RouteTable& routes);              // quotes, their mail, PDF, conversion, public response
+void registerClientDetailsRoutes(RouteTable& routes);      // client details aggregate, mails sent to a client
+void registerAffiliateRoutes(RouteTable& routes);          // links, clicks, earnings, payouts
+void registerStatementRoutes(RouteTable& routes);          // statements, their PDFs and mail, financial periods
+void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
+void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
+void registerCustomerStatementRoutes(RouteTable& routes);  // client statements, aged debtors
+void registerRecurringInvoiceRoutes(RouteTable& routes);   // recurring invoices and their runs
+void registerPaymentReminderRoutes(RouteTable& routes);    // reminder steps, client opt-outs, reminders sent
+void registerShareLinkRoutes(RouteTable& routes);          // "Copy link" of quotes and invoices
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);

@@ -65,6 +65,8 @@ std::vector<std::string> booksClosingSchema();     // the books' lock date, reve
 std::vector<std::string> timeEntriesSchema();      // time entries, running timers, locked weeks
 std::vector<std::string> billingRatesSchema();     // hourly rates of projects, tasks and clients
 std::vector<std::string> recurringTasksSchema();   // tasks made once per period
+std::vector<std::string> salesSchedulesSchema();    // recurring invoices and the dates they made
+std::vector<std::string> paymentRemindersSchema();  // reminder steps, opt-outs, reminders sent
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

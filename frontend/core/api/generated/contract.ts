@@ -740,6 +740,246 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/report/aged-debtors": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["agedDebtors"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/report/aged-debtors/{client}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["agedDebtorInvoices"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/statement": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getClientStatement"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/statement/email": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["emailClientStatement"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/statements/send": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["sendStatements"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/recurring-invoices": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listRecurringInvoices"];
+        put?: never;
+        post: operations["createRecurringInvoice"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/recurring-invoices/run": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["runRecurringInvoices"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/recurring-invoices/{schedule}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getRecurringInvoice"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateRecurringInvoice"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/reminder-settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getReminderSettings"];
+        put: operations["saveReminderSettings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/reminders/run": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["runReminders"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/clients/{client}/reminders": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getClientReminders"];
+        put: operations["setClientReminders"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/reminders": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listInvoiceReminders"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/quotes/{quote}/share-link": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["shareQuoteLink"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/share-link": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["shareInvoiceLink"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/public/quotes/details": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["publicQuote"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1948,6 +2188,317 @@ export interface components {
                 tasks: components["schemas"]["Task"][];
                 total: number;
                 pagination: components["schemas"]["Pagination"];
+            };
+        };
+        /** @description Open balances by days past the due date: not yet due, 1-30, 31-60, 61-90, 91-120, over 120. */
+        AgeingBuckets: {
+            /** @description Decimal text, two places */
+            current: string;
+            /** @description Decimal text, two places */
+            days_1_30: string;
+            /** @description Decimal text, two places */
+            days_31_60: string;
+            /** @description Decimal text, two places */
+            days_61_90: string;
+            /** @description Decimal text, two places */
+            days_91_120: string;
+            /** @description Decimal text, two places */
+            days_over_120: string;
+            /** @description Decimal text, two places */
+            total: string;
+        };
+        OpenItem: {
+            invoice_id: number;
+            invoice_number: string;
+            client_id: number | null;
+            client_name: string;
+            issue_date: string;
+            due_date: string;
+            currency: string;
+            /** @description Decimal text, two places */
+            total_amount: string;
+            /** @description Decimal text, two places */
+            amount_paid: string;
+            /** @description Decimal text, two places */
+            balance_due: string;
+            days_past_due: number;
+            /** @enum {string} */
+            bucket: "current" | "days_1_30" | "days_31_60" | "days_61_90" | "days_91_120" | "days_over_120";
+        };
+        AgedDebtor: {
+            client_id: number;
+            name: string;
+            email: string;
+            invoice_count: number;
+            buckets: components["schemas"]["AgeingBuckets"];
+        };
+        AgedDebtorsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: {
+                    as_of: string;
+                    totals: components["schemas"]["AgeingBuckets"];
+                    clients: components["schemas"]["AgedDebtor"][];
+                    pagination: components["schemas"]["Pagination"];
+                };
+            };
+        };
+        AgedDebtorInvoicesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                debtor: {
+                    as_of: string;
+                    client_id: number;
+                    name: string;
+                    buckets: components["schemas"]["AgeingBuckets"];
+                    invoices: components["schemas"]["OpenItem"][];
+                    pagination: components["schemas"]["Pagination"];
+                };
+            };
+        };
+        StatementLine: {
+            date: string;
+            /** @enum {string} */
+            kind: "invoice" | "payment";
+            reference: string;
+            /** @description Decimal text, two places */
+            debit: string;
+            /** @description Decimal text, two places */
+            credit: string;
+            /** @description Decimal text, two places */
+            balance: string;
+        };
+        ClientStatement: {
+            /** @enum {string} */
+            type: "open_item" | "activity";
+            client_id: number;
+            client_name: string;
+            client_email: string;
+            /** @description Activity statements only */
+            start_date: string | null;
+            end_date: string;
+            /** @description Decimal text, two places */
+            opening_balance: string;
+            open_items: components["schemas"]["OpenItem"][];
+            lines: components["schemas"]["StatementLine"][];
+            ageing: components["schemas"]["AgeingBuckets"];
+            /** @description Decimal text, two places */
+            amount_due: string;
+        };
+        ClientStatementReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                statement: components["schemas"]["ClientStatement"];
+            };
+        };
+        StatementSentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                to_email: string;
+                file_name: string;
+            };
+        };
+        StatementsSentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                sent: {
+                    client_id: number;
+                    name: string;
+                    to_email: string;
+                }[];
+                skipped: {
+                    client_id: number;
+                    name: string;
+                    reason: string;
+                }[];
+            };
+        };
+        RecurringInvoice: {
+            id: number;
+            client_id: number;
+            client_name: string;
+            name: string;
+            /** @enum {string} */
+            frequency: "weekly" | "monthly" | "quarterly" | "yearly";
+            day_of_month: number | null;
+            start_date: string;
+            /** @description Null once the schedule has ended */
+            next_run_date: string | null;
+            end_date: string | null;
+            count: number | null;
+            run_count: number;
+            due_days: number;
+            /** @enum {string} */
+            delivery: "draft" | "send";
+            /** @enum {string} */
+            status: "active" | "paused" | "ended";
+            template_invoice_id: number | null;
+            product_id: number | null;
+            version: number;
+            created_at: string;
+        };
+        RecurringRun: {
+            id: number;
+            run_date: string;
+            invoice_id: number | null;
+            invoice_number: string;
+            /** @enum {string} */
+            outcome: "created" | "to_send" | "sending" | "sent" | "send_failed";
+            message: string;
+        };
+        RecurringPass: {
+            invoices_made: number;
+            mailed: number;
+            mail_failed: number;
+        };
+        RecurringInvoiceListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoices: components["schemas"]["RecurringInvoice"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RecurringInvoiceCreatedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+                pass: components["schemas"]["RecurringPass"];
+            };
+        };
+        RecurringInvoiceReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+            };
+        };
+        RecurringInvoiceDetailsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                recurring_invoice: components["schemas"]["RecurringInvoice"];
+                runs: components["schemas"]["RecurringRun"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RecurringPassReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                pass: components["schemas"]["RecurringPass"];
+            };
+        };
+        ReminderSettings: {
+            enabled: boolean;
+            /** @description Days from the due date, negative before it */
+            steps: number[];
+            /** @description 0 until first saved */
+            version: number;
+            /** @description A receipt is mailed when a payment is recorded */
+            receipts: boolean;
+        };
+        InvoiceReminder: {
+            id: number;
+            step_days: number;
+            step_date: string;
+            /** @enum {string} */
+            outcome: "sending" | "sent" | "failed" | "skipped";
+            to_email: string;
+            message: string;
+            updated_at: string;
+        };
+        ReminderSettingsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                settings: components["schemas"]["ReminderSettings"];
+            };
+        };
+        ClientRemindersReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                client_id: number;
+                opted_out: boolean;
+            };
+        };
+        InvoiceRemindersReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                reminders: components["schemas"]["InvoiceReminder"][];
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        RemindersRunReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                mailed: number;
+            };
+        };
+        ShareLinkReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                /** @description The public page, valid for the public link lifetime from now */
+                url: string;
+            };
+        };
+        PublicQuote: {
+            quote_number: string;
+            issue_date: string;
+            expiry_date: string;
+            status: string;
+            currency: string;
+            items: {
+                description: string;
+                quantity: string;
+                /** @description Decimal text */
+                unit_price: string;
+                /** @description Decimal text */
+                total: string;
+            }[];
+            /** @description Decimal text */
+            subtotal: string;
+            /** @description Percent, two places */
+            tax_rate: string;
+            /** @description Decimal text */
+            tax_amount: string;
+            /** @description Decimal text */
+            discount_amount: string;
+            /** @description Decimal text */
+            total_amount: string;
+        };
+        PublicQuoteReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                business: string;
+                quote: components["schemas"]["PublicQuote"];
             };
         };
     };
@@ -3425,6 +3976,434 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TaskListReply"];
+                };
+            };
+        };
+    };
+    agedDebtors: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AgedDebtorsReply"];
+                };
+            };
+        };
+    };
+    agedDebtorInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AgedDebtorInvoicesReply"];
+                };
+            };
+        };
+    };
+    getClientStatement: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientStatementReply"];
+                };
+            };
+        };
+    };
+    emailClientStatement: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StatementSentReply"];
+                };
+            };
+        };
+    };
+    sendStatements: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["StatementsSentReply"];
+                };
+            };
+        };
+    };
+    listRecurringInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceListReply"];
+                };
+            };
+        };
+    };
+    createRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceCreatedReply"];
+                };
+            };
+        };
+    };
+    runRecurringInvoices: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringPassReply"];
+                };
+            };
+        };
+    };
+    getRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                schedule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceDetailsReply"];
+                };
+            };
+        };
+    };
+    updateRecurringInvoice: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                schedule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RecurringInvoiceReply"];
+                };
+            };
+        };
+    };
+    getReminderSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReminderSettingsReply"];
+                };
+            };
+        };
+    };
+    saveReminderSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReminderSettingsReply"];
+                };
+            };
+        };
+    };
+    runReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RemindersRunReply"];
+                };
+            };
+        };
+    };
+    getClientReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemindersReply"];
+                };
+            };
+        };
+    };
+    setClientReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                client: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ClientRemindersReply"];
+                };
+            };
+        };
+    };
+    listInvoiceReminders: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceRemindersReply"];
+                };
+            };
+        };
+    };
+    shareQuoteLink: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                quote: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShareLinkReply"];
+                };
+            };
+        };
+    };
+    shareInvoiceLink: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShareLinkReply"];
+                };
+            };
+        };
+    };
+    publicQuote: {
+        parameters: {
+            query: {
+                token: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PublicQuoteReply"];
                 };
             };
         };
