@@ -115,6 +115,41 @@ TEST_F(BooksRulesTest, ClosedBooksRefuseEveryWriteDatedOnOrBeforeTheDate) {
   EXPECT_EQ(s.patch(path + early["id"].dump(), {{"description", "Changed"}, {"version", 1}}, b.token).status, 200);
 }
 
+// An issued invoice dated inside the closed books keeps what it says: no change of its figures,
+// date or client, no void; a credit note is the way to correct it. A draft stays free.
+TEST_F(BooksRulesTest, AnInvoiceInsideTheClosedBooksIsCorrectedOnlyByACreditNote) {
+  ServiceProcess s;
+  Books b = openBooks(s, "closed-invoice@example.com");
+  const std::string invoices = "/portfolios/" + b.portfolio + "/invoices";
+  auto client =
+      s.post("/portfolios/" + b.portfolio + "/clients", {{"first_name", "Lerato"}, {"last_name", "Nkosi"}}, b.token);
+  auto make = [&](const std::string& status) {
+    auto r = s.post(invoices,
+                    {{"client_id", client.body["data"]["client"]["id"]},
+                     {"status", status},
+                     {"issue_date", "2026-02-10"},
+                     {"due_date", "2026-03-10"},
+                     {"tax_rate", 15},
+                     {"items", {{{"description", "Work"}, {"quantity", 1}, {"unit_price", 1000}}}}},
+                    b.token);
+    EXPECT_EQ(r.status, 201) << r.raw;
+    return r.body["data"]["invoice"];
+  };
+  json issued = make("sent"), draft = make("draft");
+  ASSERT_EQ(b.close("2026-02-28", 1).status, 200);
+
+  auto changed = s.patch(invoices + "/" + issued["id"].dump(),
+                         {{"discount_amount", "50.00"}, {"version", issued["version"]}}, b.token);
+  EXPECT_EQ(changed.status, 409) << changed.raw;
+  EXPECT_NE(changed.raw.find("closed up to 2026-02-28"), std::string::npos) << changed.raw;
+  EXPECT_EQ(s.del(invoices + "/" + issued["id"].dump(), b.token).status, 409);
+  EXPECT_NE(s.get(invoices + "/" + issued["id"].dump(), b.token).body["data"]["invoice"]["status"], "void");
+  EXPECT_EQ(
+      s.patch(invoices + "/" + draft["id"].dump(), {{"notes", "Still a draft"}, {"version", draft["version"]}}, b.token)
+          .status,
+      200);
+}
+
 TEST_F(BooksRulesTest, ReversalUndoesOnceAndSourcePostingsStayAsTheyAre) {
   ServiceProcess s;
   Books b = openBooks(s, "reverse@example.com");

@@ -345,6 +345,20 @@ TEST_F(HrDocumentationTest, LettersNameTheBusinessAndATerminationEndsTheEmployme
   EXPECT_EQ(employee["end_date"], "2026-03-31");
 }
 
+TEST_F(HrDocumentationTest, ATerminationLetterWithItsUifCodeWritesTheTerminationRecord) {
+  ServiceProcess s;
+  auto b = business(s, "a@example.com");
+  json letter = sample("terminations", b.employee);
+  letter["uif_status_code"] = "99";
+  EXPECT_EQ(s.post(b.base + "/terminations", letter, b.token).status, 422);  // not a UIF code: nothing written
+  letter["uif_status_code"] = "11";
+  ASSERT_EQ(s.post(b.base + "/terminations", letter, b.token).status, 201);
+  auto reply = s.get(b.base + "/employees/" + std::to_string(b.employee), b.token).body["data"];
+  EXPECT_EQ(reply["termination"]["uif_status_code"], "11");
+  EXPECT_EQ(reply["termination"]["last_day_worked"], "2026-03-31");
+  EXPECT_EQ(reply["employee"]["archived"], true);
+}
+
 TEST_F(HrDocumentationTest, ADraftedWarningLetterWarns) {
   ServiceProcess s;
   auto b = business(s, "a@example.com");

@@ -14,12 +14,25 @@ struct Payroll {
   ServiceProcess& s;
   std::string token, portfolio;
   std::string base() const { return "/portfolios/" + portfolio; }
+  int made = 0;
+  // A valid SA identity number of its own for each employee (born 1 January 1985): twelve
+  // digits and the Luhn check digit.
+  static std::string idNumber(int n) {
+    std::string digits = "8501015" + std::to_string(100 + n).substr(1) + "008";
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      int d = digits[digits.size() - 1 - i] - '0';
+      if (i % 2 == 0) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+      sum += d;
+    }
+    return digits + std::to_string((10 - sum % 10) % 10);
+  }
   void employee(const std::string& number, json extra) {
-    json body = {{"employee_id", number},       {"first_name", "Staff"},
-                 {"last_name", number},         {"email", number + "@example.co.za"},
-                 {"phone", "+27 82 555 0101"},  {"position", "Clerk"},
-                 {"department", "Finance"},     {"start_date", "2024-01-15"},
-                 {"id_number", "8501015800088"}};
+    json body = {{"employee_id", number},        {"first_name", "Staff"},
+                 {"last_name", number},          {"email", number + "@example.co.za"},
+                 {"phone", "+27 82 555 0101"},   {"position", "Clerk"},
+                 {"department", "Finance"},      {"start_date", "2024-01-15"},
+                 {"id_number", idNumber(++made)}};
     body.update(extra);
     auto r = s.post(base() + "/employees", body, token);
     ASSERT_EQ(r.status, 201) << r.raw;

@@ -258,6 +258,32 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   EXPECT_GT(ledger.body["data"]["total"].get<int>(), 5);
 }
 
+// A reversed payment takes back what it posted, dated on the reversal, and the receivable
+// returns with the invoice's balance; the control checks stay in step.
+TEST_F(PostingsTest, AReversedPaymentReversesItsPosting) {
+  ServiceProcess s;
+  Books b = open(s, "reversal@example.com");
+  b.confirm("2026-03-01");
+  json v = b.invoice(b.client(), "INV-R", "sent", "2026-03-05", "1000.00");
+  std::string path = b.base() + "/invoices/" + v["id"].dump();
+  auto paid =
+      s.post(path + "/record-payment",
+             {{"amount", v["total_amount"]}, {"payment_date", "2026-03-20"}, {"payment_method", "eft"}}, b.token);
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  EXPECT_EQ(b.balances()["Accounts Receivable"], "0.00");
+  std::string paymentId = s.get(path, b.token).body["data"]["invoice"]["payments"][0]["id"].dump();
+  auto reversed = s.post(path + "/payments/" + paymentId + "/reverse",
+                         {{"reason", "The EFT bounced"}, {"reversal_date", "2026-03-25"}}, b.token);
+  ASSERT_EQ(reversed.status, 200) << reversed.raw;
+  auto money = b.balances();
+  EXPECT_EQ(money["Accounts Receivable"], v["total_amount"]);
+  EXPECT_EQ(money["Bank Account"], "0.00");
+  bool dated = false;
+  for (const auto& t : b.transactions()) dated |= t["transaction_date"] == "2026-03-25";
+  EXPECT_TRUE(dated);
+  b.expectChecksBalanced("after the reversal");
+}
+
 TEST_F(PostingsTest, PayrollRunPostsItsLiabilitiesAndItsPaymentClearsNetPay) {
   ServiceProcess s;
   Books b = open(s, "payroll-books@example.com");

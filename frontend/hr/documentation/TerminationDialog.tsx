@@ -1,5 +1,7 @@
 import { useState } from 'react';
+import { TERMINATION_CODES } from '@/core/lib/uifStatusCodes';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
+import { Select } from '@/core/ui/Select';
 import { terminationsApi, type Termination } from '../documentationApi';
 import RichTextEditor from '../shared/RichTextEditor';
 import EmployeeSelect from './EmployeeSelect';
@@ -64,6 +66,20 @@ export default function TerminationDialog({
             value={form.effectiveDate}
             onChange={(e) => update({ effectiveDate: e.target.value })}
           />
+        </Field>
+        <Field label="UIF employment status" htmlFor="termination-uif-code">
+          <Select
+            id="termination-uif-code"
+            value={form.uifStatusCode}
+            onChange={(e) => update({ uifStatusCode: e.target.value })}
+          >
+            <option value="">Not yet chosen (complete it on the employee's page)</option>
+            {TERMINATION_CODES.map(([code, label]) => (
+              <option key={code} value={code}>
+                {code} {label}
+              </option>
+            ))}
+          </Select>
         </Field>
         <Field label="Reason" htmlFor="termination-reason">
           <Textarea id="termination-reason" rows={3} value={form.reason} onChange={(e) => update({ reason: e.target.value })} />

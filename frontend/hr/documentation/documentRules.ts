@@ -162,9 +162,12 @@ export interface TerminationForm {
   reason: string;
   effectiveDate: string;
   letterBody: string;
+  /** Given, the letter also writes the employee's termination record (payroll, UIF). */
+  uifStatusCode: string;
 }
 
 export const emptyTerminationForm = (): TerminationForm => ({
+  uifStatusCode: '',
   employeeId: '',
   title: '',
   reason: '',
@@ -179,6 +182,7 @@ export function terminationFormOf(t: Termination): TerminationForm {
     reason: t.reason ?? '',
     effectiveDate: t.effective_date ?? '',
     letterBody: t.letter_body_html ?? '',
+    uifStatusCode: '',
   };
 }
 
@@ -195,6 +199,7 @@ export function terminationBody(form: TerminationForm): Record<string, unknown> 
     reason: form.reason,
     effective_date: form.effectiveDate,
     letter_body_html: form.letterBody,
+    ...(form.uifStatusCode ? { uif_status_code: form.uifStatusCode } : {}),
   };
 }
 

@@ -51,40 +51,43 @@ std::vector<OpenItem> openItems(soci::session& sql, std::int64_t portfolioId, co
   std::vector<SqlSlot> into(10);
   for (auto i : {0, 1, 7, 8}) into[static_cast<std::size_t>(i)].kind = SqlSlot::Kind::Number;
   for (auto i : {2, 3, 4, 5, 6, 9}) into[static_cast<std::size_t>(i)].kind = SqlSlot::Kind::Text;
-  SqlValues values = {asOf, portfolioId, asOf};
+  SqlValues values = {asOf, asOf, portfolioId, asOf};
   std::string where;
   if (clientId) {
     where = " AND i.client_id = :c";
     values.emplace_back(*clientId);
   }
-  // Payments dated after the day asked about were still owed on it.
-  selectInto(sql,
-             "SELECT i.id, COALESCE(i.client_id, 0), i.invoice_number, "
-             "CASE WHEN i.client_company <> '' THEN i.client_company ELSE i.client_name END, i.issue_date, "
-             "i.due_date, i.currency, i.total_cents, "
-             "CAST(COALESCE((SELECT SUM(p.amount_cents) FROM invoice_payments p WHERE p.invoice_id = i.id "
-             "AND p.portfolio_id = i.portfolio_id AND p.payment_date <= :a), 0) AS BIGINT), "
-             "CASE WHEN i.client_id IS NULL THEN 'n' ELSE 'y' END "
-             "FROM invoices i WHERE i.portfolio_id = :p AND i.status <> 'draft' AND i.issue_date <= :a2" +
-                 where + " ORDER BY i.due_date, i.id",
-             values, into, [&] {
-               std::int64_t balance = into[7].number - into[8].number;
-               if (balance <= 0) return;
-               OpenItem item;
-               item.invoiceId = into[0].number;
-               if (into[9].text == "y") item.clientId = into[1].number;
-               item.invoiceNumber = into[2].text;
-               item.clientName = into[3].text;
-               item.issueDate = into[4].text;
-               item.dueDate = into[5].text;
-               item.currency = into[6].text;
-               item.totalCents = into[7].number;
-               item.paidCents = into[8].number;
-               item.balanceCents = balance;
-               auto due = calendar::parse(item.dueDate);
-               item.daysPastDue = due ? calendar::daysBetween(*due, *asOfDate) : 0;
-               items.push_back(std::move(item));
-             });
+  // Payments dated after the day asked about were still owed on it; a payment reversed by then
+  // was never received. A void invoice is owed by nobody.
+  selectInto(
+      sql,
+      "SELECT i.id, COALESCE(i.client_id, 0), i.invoice_number, "
+      "CASE WHEN i.client_company <> '' THEN i.client_company ELSE i.client_name END, i.issue_date, "
+      "i.due_date, i.currency, i.total_cents, "
+      "CAST(COALESCE((SELECT SUM(p.amount_cents) FROM invoice_payments p WHERE p.invoice_id = i.id "
+      "AND p.portfolio_id = i.portfolio_id AND p.payment_date <= :a AND NOT EXISTS (SELECT 1 FROM payment_reversals r "
+      "WHERE r.payment_id = p.id AND r.reversal_date <= :ar)), 0) AS BIGINT), "
+      "CASE WHEN i.client_id IS NULL THEN 'n' ELSE 'y' END "
+      "FROM invoices i WHERE i.portfolio_id = :p AND i.status NOT IN ('draft', 'void') AND i.issue_date <= :a2" +
+          where + " ORDER BY i.due_date, i.id",
+      values, into, [&] {
+        std::int64_t balance = into[7].number - into[8].number;
+        if (balance <= 0) return;
+        OpenItem item;
+        item.invoiceId = into[0].number;
+        if (into[9].text == "y") item.clientId = into[1].number;
+        item.invoiceNumber = into[2].text;
+        item.clientName = into[3].text;
+        item.issueDate = into[4].text;
+        item.dueDate = into[5].text;
+        item.currency = into[6].text;
+        item.totalCents = into[7].number;
+        item.paidCents = into[8].number;
+        item.balanceCents = balance;
+        auto due = calendar::parse(item.dueDate);
+        item.daysPastDue = due ? calendar::daysBetween(*due, *asOfDate) : 0;
+        items.push_back(std::move(item));
+      });
   return items;
 }
 

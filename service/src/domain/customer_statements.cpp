@@ -35,14 +35,19 @@ std::vector<Line> movements(soci::session& sql, std::int64_t portfolioId, std::i
   into[3].kind = SqlSlot::Kind::Number;
   selectInto(sql,
              "SELECT issue_date, 'invoice', invoice_number, total_cents FROM invoices WHERE portfolio_id = :p "
-             "AND client_id = :c AND status <> 'draft' AND issue_date >= :f AND issue_date <= :t "
+             "AND client_id = :c AND status NOT IN ('draft', 'void') AND issue_date >= :f AND issue_date <= :t "
              "UNION ALL SELECT p.payment_date, 'payment', i.invoice_number, p.amount_cents FROM invoice_payments p "
              "JOIN invoices i ON i.id = p.invoice_id AND i.portfolio_id = p.portfolio_id WHERE p.portfolio_id = :p2 "
              "AND i.client_id = :c2 AND i.status <> 'draft' AND p.payment_date >= :f2 AND p.payment_date <= :t2 "
+             // A reversed payment stands as paid and then taken back, each on its own date.
+             "UNION ALL SELECT r.reversal_date, 'reversal', i.invoice_number, r.amount_cents FROM payment_reversals r "
+             "JOIN invoices i ON i.id = r.invoice_id AND i.portfolio_id = r.portfolio_id WHERE r.portfolio_id = :p3 "
+             "AND i.client_id = :c3 AND r.reversal_date >= :f3 AND r.reversal_date <= :t3 "
              "ORDER BY 1, 2, 3",
-             {portfolioId, clientId, from, to, portfolioId, clientId, from, to}, into, [&] {
+             {portfolioId, clientId, from, to, portfolioId, clientId, from, to, portfolioId, clientId, from, to}, into,
+             [&] {
                Line line{into[0].text, into[1].text, into[2].text};
-               (line.kind == "invoice" ? line.debitCents : line.creditCents) = into[3].number;
+               (line.kind == "payment" ? line.creditCents : line.debitCents) = into[3].number;
                lines.push_back(std::move(line));
              });
   return lines;

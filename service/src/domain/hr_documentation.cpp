@@ -1,5 +1,7 @@
 #include "domain/hr_documentation.hpp"
 
+#include "domain/employee_terminations.hpp"
+
 #include "core/calendar.hpp"
 
 #include "core/html_escape.hpp"
@@ -270,13 +272,18 @@ Document create(soci::session& sql, Kind kind, std::int64_t portfolioId, const D
   setKindFields(kind, f, values);
   auto id = insertRecord(sql, info(kind).table, std::move(values));
   if (kind == Kind::Termination)
-    recordEmployeeTermination(sql, portfolioId, *f.employeeId, *f.effectiveDate, f.reason.value_or(""));
+    recordEmployeeTermination(sql, portfolioId, *f.employeeId, *f.effectiveDate, f.reason.value_or(""),
+                              f.uifStatusCode.value_or(""));
   return require(sql, kind, portfolioId, id);
 }
 
 void recordEmployeeTermination(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
-                               const std::string& lastDay, const std::string& reason) {
-  (void)reason;  // kept on the termination letter; the employee record holds the end date and status
+                               const std::string& lastDay, const std::string& reason,
+                               const std::string& uifStatusCode) {
+  if (!uifStatusCode.empty() && !employees::findTermination(sql, portfolioId, employeeId)) {
+    employees::terminate(sql, portfolioId, std::nullopt, employeeId, {lastDay, reason, uifStatusCode, ""});
+    return;
+  }
   execute(sql,
           "UPDATE employees SET status = 'terminated', end_date = :d, version = version + 1, updated_at = :u "
           "WHERE id = :id AND portfolio_id = :p",

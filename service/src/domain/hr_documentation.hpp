@@ -57,6 +57,7 @@ struct DocumentFields {
   bool clearTemplate = false;  // template_id sent as null or ""
   std::optional<std::string> title, policyType, bodyHtml, warningType, description, reason, effectiveDate,
       letterBodyHtml;
+  std::optional<std::string> uifStatusCode;  // a termination's, for the employee's termination record
 };
 
 json toJson(const Document& d);
@@ -69,10 +70,13 @@ Document create(soci::session& sql, Kind kind, std::int64_t portfolioId, const D
 // A termination also ends the employment: recordEmployeeTermination, in the same write.
 // An acknowledged document keeps what the employee acknowledged (409).
 Document update(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id, const DocumentFields& fields);
-// The one place a termination letter changes the employee record: their end date (the last
-// day worked) and status "terminated", as payroll reads them.
+// The one place a termination letter changes the employee record. With a UIF status code it
+// writes the employee's termination record (last day, reason, code), which ends and archives the
+// employment as payroll and the returns read it; without one it sets the end date and status
+// "terminated" only, for the record to be completed from the employee's page.
 void recordEmployeeTermination(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
-                               const std::string& lastDay, const std::string& reason);
+                               const std::string& lastDay, const std::string& reason,
+                               const std::string& uifStatusCode = "");
 // Also ends its acknowledgement link.
 void remove(soci::session& sql, Kind kind, std::int64_t portfolioId, std::int64_t id);
 // The caller's portfolios that hold the document.

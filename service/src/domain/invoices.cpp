@@ -5,6 +5,7 @@
 
 #include "core/calendar.hpp"
 #include "domain/audit_events.hpp"
+#include "domain/books_closing.hpp"
 #include "domain/clients.hpp"
 #include "domain/money.hpp"
 #include "domain/numbering.hpp"
@@ -311,6 +312,14 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   return created;
 }
 
+// 409 for an issued invoice dated on or before the books' closing date.
+void refuseInClosedBooks(soci::session& sql, std::int64_t portfolioId, const Invoice& v) {
+  const auto closed = books_closing::current(sql, portfolioId).closedThrough;
+  if (closed && v.issueDate <= *closed)
+    throw ApiError(409, "The books are closed up to " + *closed + ": invoice " + v.invoiceNumber +
+                            " is dated inside them and is corrected only by a credit note.");
+}
+
 Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
                std::optional<std::int64_t> version, const InvoiceFields& f, std::int64_t userId) {
   Invoice before = require(sql, portfolioId, invoiceId);
@@ -337,6 +346,14 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                    (f.clientId && f.clientId != before.clientId) || (f.issueDate && *f.issueDate != before.issueDate) ||
                    (f.dueDate && *f.dueDate != before.dueDate) || status;
     if (changes) throw ApiError(409, "A paid invoice is corrected only by a credit note.");
+  }
+  if (before.status != "draft") {
+    // The books up to the closing date are final: an issued invoice dated in them keeps its
+    // figures, date and client, and is corrected only by a credit note.
+    bool moves = (lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
+                 discountCents != before.discountCents || (f.currency && *f.currency != before.currency) ||
+                 (f.clientId && f.clientId != before.clientId) || (f.issueDate && *f.issueDate != before.issueDate);
+    if (moves) refuseInClosedBooks(sql, portfolioId, before);
   }
   if (status && *status == "draft" && before.status != "draft")
     throw invalidField("status", "An issued invoice cannot return to draft; void it instead.");
@@ -382,6 +399,7 @@ bool remove(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId
     throw ApiError(409, "An invoice with recorded payments cannot be deleted.");
   if (v.status == "void") throw ApiError(409, "This invoice is already void.");
   if (v.status != "draft") {
+    refuseInClosedBooks(sql, portfolioId, v);
     // Issued: it stays, void, and its posting is reversed.
     setStatus(sql, portfolioId, invoiceId, "void", userId);
     return true;

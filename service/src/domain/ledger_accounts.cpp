@@ -129,6 +129,14 @@ Account updateAccount(soci::session& sql, std::int64_t portfolioId, std::int64_t
     throw invalidField("account_type",
                        "This account has postings, so its type cannot change: that would rewrite past statements. "
                        "Create an account of the new type and move the balance with a journal entry.");
+  // An account the documents post to stays active: deactivated, every invoice, payment and
+  // gateway notice that posts there would be refused, the last with nobody there to see why.
+  if (fields.isActive && !*fields.isActive &&
+      selectNumber(sql, "SELECT COUNT(*) FROM posting_accounts WHERE account_id = :a AND portfolio_id = :p",
+                   {accountId, portfolioId}) > 0)
+    throw ApiError(409,
+                   "Documents post to this account (see the posting settings). Choose another account there before "
+                   "deactivating it.");
   if (fields.code) checkCodeFree(sql, portfolioId, *fields.code, accountId);
   checkParent(sql, portfolioId, fields, accountId);
   applyVersionedPatch(sql, row(portfolioId, accountId), changedColumns(fields), *version, "account");

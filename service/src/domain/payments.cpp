@@ -154,6 +154,7 @@ invoices::Invoice reverse(soci::session& sql, std::int64_t portfolioId, std::int
     credits::change(sql, portfolioId, *invoice.clientId, payment->amountCents, "returned",
                     "Returned from reversed payment on invoice " + invoice.invoiceNumber + ": " + input.reason,
                     invoiceId);
+  postings::paymentReversed(sql, portfolioId, input.userId, invoice, paymentId, date, input.reason);
   return invoices::require(sql, portfolioId, invoiceId);
 }
 

@@ -53,6 +53,7 @@ invoices::Invoice applyCredit(soci::session& sql, std::int64_t portfolioId, std:
 struct ReversalInput {
   std::string reason;                       // required
   std::optional<std::string> reversalDate;  // default: today in Johannesburg
+  std::int64_t userId = 0;                  // who reversed it, for the books and the audit trail
 };
 
 // Reverses one payment of the invoice: a reversal row with the reason, the payment marked

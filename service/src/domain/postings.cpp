@@ -165,26 +165,34 @@ const RecordColumns<RunRow>& runColumns() {
 
 PayrollFigures figuresOf(soci::session& sql, std::int64_t portfolioId, std::int64_t runId) {
   PayrollFigures f;
-  std::vector<SqlSlot> into(10);
-  for (auto& s : into) s.kind = SqlSlot::Kind::Number;
-  const char* sum = "CAST(COALESCE(SUM(";
-  std::string list;
-  for (const char* column :
-       {"gross_cents", "paye_cents", "uif_cents", "uif_employer_cents", "sdl_cents", "medical_aid_cents",
-        "pension_cents", "other_deductions_cents", "employer_total_cents", "net_cents"})
-    list += (list.empty() ? "" : ", ") + std::string(sum) + column + "), 0) AS BIGINT)";
-  selectInto(sql, "SELECT " + list + " FROM payslips WHERE portfolio_id = :p AND payroll_run_id = :r",
+  std::vector<SqlSlot> totals(2);
+  for (auto& slot : totals) slot.kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT CAST(COALESCE(SUM(gross_cents), 0) AS BIGINT), CAST(COALESCE(SUM(net_cents), 0) AS BIGINT) FROM "
+             "payslips WHERE portfolio_id = :p AND payroll_run_id = :r",
+             {portfolioId, runId}, totals, [&] {
+               f.gross = totals[0].number;
+               f.net = totals[1].number;
+             });
+  // The payslip lines by type and kind: each kind of deduction has its own payable.
+  std::vector<SqlSlot> into(3);
+  into[2].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT l.type, l.kind, CAST(COALESCE(SUM(l.amount_cents), 0) AS BIGINT) FROM payslip_lines l JOIN "
+             "payslips s ON s.id = l.payslip_id AND s.portfolio_id = l.portfolio_id WHERE s.portfolio_id = :p AND "
+             "s.payroll_run_id = :r GROUP BY l.type, l.kind",
              {portfolioId, runId}, into, [&] {
-               f.gross = into[0].number;
-               f.paye = into[1].number;
-               f.uif = into[2].number;
-               f.uifEmployer = into[3].number;
-               f.sdl = into[4].number;
-               f.medicalAid = into[5].number;
-               f.pension = into[6].number;
-               f.other = into[7].number;
-               f.employerTotal = into[8].number;
-               f.net = into[9].number;
+               const std::string &type = into[0].text, &kind = into[1].text;
+               const std::int64_t cents = into[2].number;
+               if (type == "deduction") {
+                 if (kind == "paye") f.paye += cents;
+                 else if (kind == "uif") f.uif += cents;
+                 else f.deductions[kind] += cents;
+               } else if (type == "employer") {
+                 f.employerTotal += cents;
+                 if (kind == "uif_employer") f.uifEmployer += cents;
+                 else if (kind == "sdl") f.sdl += cents;
+               }
              });
   return f;
 }
@@ -255,7 +263,9 @@ void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t user
 }
 
 void postCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditRow& c) {
-  if (c.type == "applied") return;  // posted by the payment it makes
+  // Applied credit posts with the payment it makes; credit returned by a reversed payment with
+  // that payment's reversal.
+  if (c.type == "applied" || c.type == "returned") return;
   const std::string date = localDateOf(c.createdAt);
   if (!posts(sql, portfolioId, date) || hasPostings(sql, portfolioId, "credit", c.id)) return;
   const std::string source = c.invoiceId ? "gateway_clearing" : "bank_eft";
@@ -337,19 +347,34 @@ std::vector<Amount> invoiceAmounts(const invoices::Invoice& v,
 // 14 822.88 = 21 177.12.
 std::vector<Amount> payrollAmounts(const PayrollFigures& f) {
   const std::int64_t fundContributions = f.employerTotal - f.uifEmployer - f.sdl;
-  return {
+  std::vector<Amount> out = {
       {"salaries_wages", f.gross, "Gross pay"},
       {"employer_uif_sdl", f.uifEmployer + f.sdl, "Employer UIF and SDL"},
       {"employer_contributions", fundContributions, "Employer fund contributions"},
       {"paye_payable", -f.paye, "PAYE"},
       {"uif_payable", -(f.uif + f.uifEmployer), "UIF, employee and employer"},
       {"sdl_payable", -f.sdl, "SDL"},
-      {"pension_payable", -f.pension, "Pension fund deductions"},
-      {"medical_aid_payable", -f.medicalAid, "Medical aid deductions"},
-      {"other_deductions_payable", -f.other, "Other deductions"},
-      {"employer_contributions_payable", -fundContributions, "Employer fund contributions"},
-      {"net_salaries_payable", -f.net, "Net salaries"},
   };
+  // Each kind of deduction is owed to its own payee; a loan repayment reduces the staff loan.
+  static const std::map<std::string, std::pair<const char*, const char*>> payables = {
+      {"pension_fund", {"pension_payable", "Pension fund deductions"}},
+      {"provident_fund", {"provident_payable", "Provident fund deductions"}},
+      {"retirement_annuity", {"retirement_annuity_payable", "Retirement annuity deductions"}},
+      {"medical_aid", {"medical_aid_payable", "Medical aid deductions"}},
+      {"union_fee", {"union_payable", "Union fees"}},
+      {"garnishee", {"garnishee_payable", "Garnishee orders"}},
+      {"loan_repayment", {"staff_loans", "Staff loan repayments"}},
+  };
+  std::int64_t other = 0;
+  for (const auto& [kind, cents] : f.deductions) {
+    auto it = payables.find(kind);
+    if (it == payables.end()) other += cents;
+    else out.push_back({it->second.first, -cents, it->second.second});
+  }
+  out.push_back({"other_deductions_payable", -other, "Other deductions"});
+  out.push_back({"employer_contributions_payable", -fundContributions, "Employer fund contributions"});
+  out.push_back({"net_salaries_payable", -f.net, "Net salaries"});
+  return out;
 }
 
 void invoiceChanged(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
@@ -382,6 +407,29 @@ void paymentRecorded(soci::session& sql, std::int64_t portfolioId, std::int64_t 
                          {"payment_date", p.date},
                          {"payment_method", p.method}}});
   postPayment(sql, portfolioId, userId, invoice, p);
+}
+
+void paymentReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                     const invoices::Invoice& invoice, std::int64_t paymentId, const std::string& date,
+                     const std::string& reason) {
+  audit_events::record(sql, portfolioId, userId,
+                       {"books",
+                        "payment",
+                        std::to_string(paymentId),
+                        "reverse",
+                        nullptr,
+                        {{"invoice_id", invoice.id},
+                         {"invoice_number", invoice.invoiceNumber},
+                         {"reversal_date", date},
+                         {"reason", reason}}});
+  const std::int64_t posted =
+      selectNumber(sql,
+                   "SELECT MIN(id) FROM ledger_transactions WHERE portfolio_id = :p AND source_type = 'payment' AND "
+                   "source_id = :i",
+                   {portfolioId, std::to_string(paymentId)});
+  if (posted == 0) return;  // made before the cut-over: nothing of it is in the books
+  ledger::reverseTransaction(sql, portfolioId, userId, posted, date,
+                             "Reversal of the payment of invoice " + invoice.invoiceNumber + ": " + reason);
 }
 
 void creditChanged(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t entryId) {

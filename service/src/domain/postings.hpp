@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,10 +35,12 @@ struct Amount {
 std::vector<Amount> invoiceAmounts(const invoices::Invoice& invoice,
                                    const std::function<std::string(const invoices::Item&)>& incomeRole = {});
 
-// What each processed payroll run posts, summed over its payslips.
+// What each processed payroll run posts, summed over its payslips: gross and net from the
+// payslips, the rest from their lines by kind.
 struct PayrollFigures {
-  std::int64_t gross = 0, paye = 0, uif = 0, uifEmployer = 0, sdl = 0, medicalAid = 0, pension = 0, other = 0;
-  std::int64_t employerTotal = 0, net = 0;
+  std::int64_t gross = 0, paye = 0, uif = 0, uifEmployer = 0, sdl = 0;
+  std::int64_t employerTotal = 0, net = 0;         // employerTotal: every employer line, UIF and SDL included
+  std::map<std::string, std::int64_t> deductions;  // by deduction kind ("pension_fund", "loan_repayment" …)
 };
 // The one mapping of payslip figures to accounts.
 std::vector<Amount> payrollAmounts(const PayrollFigures& f);
@@ -52,6 +55,12 @@ void invoiceChanged(soci::session& sql, std::int64_t portfolioId, std::int64_t u
 // the gateway's clearing account or client credit, Cr receivable.
 void paymentRecorded(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                      const invoices::Invoice& invoice, std::int64_t paymentId);
+
+// A payment reversed (refunded, bounced, recorded by mistake): the reversal of what it posted,
+// dated on the reversal; appended to the audit trail.
+void paymentReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
+                     const invoices::Invoice& invoice, std::int64_t paymentId, const std::string& date,
+                     const std::string& reason);
 
 // A change of client credit: added by hand Dr bank, by a gateway overpayment Dr gateway
 // clearing, Cr client credit; removed the other way. Applied credit posts with its payment.

@@ -90,18 +90,6 @@ std::vector<invoices::LineInput> linesOf(const std::string& text) {
   return lines;
 }
 
-// The next free "INV-000123" of the business, as a quote's conversion numbers its invoice.
-std::string nextInvoiceNumber(soci::session& sql, std::int64_t portfolioId) {
-  std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p", {portfolioId});
-  for (;; ++n) {
-    std::string digits = std::to_string(n + 1);
-    std::string number = "INV-" + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
-    if (selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
-                     {portfolioId, number}) == 0)
-      return number;
-  }
-}
-
 bool finished(const Schedule& s, const std::string& date) {
   return (s.endDate && date > *s.endDate) || (s.maxCount && s.runCount >= *s.maxCount);
 }
@@ -288,8 +276,7 @@ RunResult runSchedule(soci::session& sql, std::int64_t scheduleId, const std::st
     if (selectNumber(sql, "SELECT COUNT(*) FROM recurring_invoice_runs WHERE schedule_id = :s AND run_date = :d",
                      {s.id, date}) == 0) {
       invoices::InvoiceFields f;
-      f.clientId = s.clientId;
-      f.invoiceNumber = nextInvoiceNumber(sql, s.portfolioId);
+      f.clientId = s.clientId;  // the number: the next of the business's series, taken by create
       f.status = s.delivery == "send" ? "sent" : "draft";
       f.issueDate = date;
       f.dueDate = calendar::daysBefore(date, -static_cast<int>(s.dueDays));

@@ -44,18 +44,6 @@ std::optional<std::int64_t> rateOf(const Billable& b) {
   return b.clientRate;
 }
 
-// Invoice numbers follow the portfolio's "INV-" series, the next one not yet taken.
-std::string nextInvoiceNumber(soci::session& sql, std::int64_t portfolioId) {
-  std::int64_t n = selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p", {portfolioId});
-  for (;; ++n) {
-    std::string digits = std::to_string(n + 1);
-    std::string number = "INV-" + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
-    if (selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
-                     {portfolioId, number}) == 0)
-      return number;
-  }
-}
-
 // Each task's billing rate in cents an hour (its own, its project's, its client's); tasks with
 // none are left out.
 std::map<std::int64_t, std::int64_t> taskRates(soci::session& sql, std::int64_t portfolioId) {
@@ -139,7 +127,7 @@ invoices::Invoice invoiceEntries(soci::session& sql, std::int64_t portfolioId,
 
   invoices::InvoiceFields fields;
   fields.clientId = chosen.front().clientId;
-  fields.invoiceNumber = nextInvoiceNumber(sql, portfolioId);
+
   fields.status = "draft";
   fields.issueDate = calendar::today();
   if (dueDate && !dueDate->empty()) fields.dueDate = *dueDate;

@@ -124,7 +124,11 @@ std::string customerStatementPdf(const Statement& s, const nlohmann::json& portf
       std::vector<std::vector<std::string>> body = {
           {s.startDate, "Balance brought forward", "", "", moneyText(s.openingCents)}};
       for (const auto& l : s.lines)
-        body.push_back({l.date, (l.kind == "invoice" ? "Invoice " : "Payment, invoice ") + l.reference,
+        body.push_back({l.date,
+                        (l.kind == "invoice"    ? "Invoice "
+                         : l.kind == "reversal" ? "Payment reversed, invoice "
+                                                : "Payment, invoice ") +
+                            l.reference,
                         l.debitCents ? moneyText(l.debitCents) : "", l.creditCents ? moneyText(l.creditCents) : "",
                         moneyText(l.balanceCents)});
       t.rows(c, body);

@@ -38,6 +38,8 @@ hrdoc::DocumentFields readFields(FieldReader& f, Kind kind, bool creating) {
     d.reason = f.text("reason", {.maxLength = kMaxPlainText, .multiline = true});
     d.effectiveDate = f.date("effective_date", creating);
     d.letterBodyHtml = f.text("letter_body_html", {.maxLength = kMaxBodyHtml, .multiline = true});
+    d.uifStatusCode = f.text("uif_status_code", {.maxLength = 2});
+    if (d.uifStatusCode && d.uifStatusCode->empty()) d.uifStatusCode.reset();
   }
   return d;
 }

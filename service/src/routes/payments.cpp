@@ -78,6 +78,7 @@ void reversePayment(RequestContext& ctx) {
   auto paymentId = ctx.idParam("payment");
   FieldReader f(ctx);
   payments::ReversalInput input;
+  input.userId = ctx.userId;
   input.reason = f.text("reason", {.maxLength = 1000, .multiline = true}).value_or("");
   input.reversalDate = f.date("reversal_date");
   bool refund = f.boolean("refund").value_or(false);
