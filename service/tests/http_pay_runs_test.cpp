@@ -234,4 +234,25 @@ TEST_F(PayRunsTest, PayslipsIssuedBeforeLinesWereRowsKeepTheirLines) {
   EXPECT_EQ((*line(slip, "employer", "uif_employer"))["amount"], "177.12");
 }
 
+// A passport holder's age rebates come from the date of birth entered with the passport.
+// 2026/27, R 30 000 a month: the secondary rebate of a 71-year-old (born 1 June 1955) lowers
+// the month's PAYE against a 41-year-old's (born 1 January 1985, from the ID number).
+TEST_F(PayRunsTest, APassportHoldersAgeComesFromTheEnteredDateOfBirth) {
+  ServiceProcess s;
+  json reg = registerUser(s, "ages@example.com", "Ages Co");
+  Payroll p{s, accessToken(reg), reg["portfolio"]["id"].dump()};
+  p.employee("Y1", {{"salary", 30000}});
+  p.employee("O1", {{"salary", 30000},
+                    {"id_number", ""},
+                    {"id_type", "passport"},
+                    {"passport_number", "A12345678"},
+                    {"date_of_birth", "1955-06-01"}});
+  json run = p.run("2026-12-01", "2026-12-31", "2026-12-25");
+  ASSERT_EQ(p.process(run).status, 200);
+  auto paye = [&](const std::string& number) {
+    return std::stod((*line(p.payslips(number)[0], "deduction", "paye"))["amount"].get<std::string>());
+  };
+  EXPECT_LT(paye("O1"), paye("Y1"));
+}
+
 }  // namespace vessra::test

@@ -147,6 +147,19 @@ TableChoice tableFor(const std::vector<TaxTable>& tables, const std::string& pay
   return c;
 }
 
+std::optional<int> ageFromBirthDate(const std::string& birthDate, const std::string& payDate) {
+  auto pay = holidays::parse(payDate);
+  auto born = holidays::parse(birthDate);
+  if (!pay || !born || *born > *pay) return std::nullopt;
+  // The last day of the tax year is the end of February after its March start.
+  int endYear = taxYearOf(payDate) + 1;
+  int age = endYear - born->year;
+  if (born->month > 2 ||
+      (born->month == 2 && born->day > (holidays::parse(std::to_string(endYear) + "-02-29") ? 29 : 28)))
+    --age;
+  return age;
+}
+
 std::optional<int> ageFromIdNumber(const std::string& id, const std::string& payDate) {
   auto pay = holidays::parse(payDate);
   if (!pay || id.size() != 13 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -159,16 +172,8 @@ std::optional<int> ageFromIdNumber(const std::string& id, const std::string& pay
   if (born && *born > *pay) {
     year -= 100;
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, mm, dd);
-    born = holidays::parse(buf);
   }
-  if (!born) return std::nullopt;
-  // The last day of the tax year is the end of February after its March start.
-  int endYear = taxYearOf(payDate) + 1;
-  int age = endYear - born->year;
-  if (born->month > 2 ||
-      (born->month == 2 && born->day > (holidays::parse(std::to_string(endYear) + "-02-29") ? 29 : 28)))
-    --age;
-  return age;
+  return ageFromBirthDate(buf, payDate);
 }
 
 std::int64_t taxOnIncome(const TaxTable& t, std::int64_t annualCents) {

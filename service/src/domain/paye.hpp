@@ -50,6 +50,8 @@ int taxYearOf(const std::string& payDate);  // 2025 for 2026-02-28, 2026 for 202
 // The age on the last day of the tax year, from a 13-digit identity number (YYMMDD…); the
 // century is the one that does not put the birth after the pay date. nullopt when unreadable.
 std::optional<int> ageFromIdNumber(const std::string& idNumber, const std::string& payDate);
+// The same from a date of birth ("YYYY-MM-DD"), as entered for a passport holder.
+std::optional<int> ageFromBirthDate(const std::string& birthDate, const std::string& payDate);
 
 struct Employee {
   std::int64_t remunerationCents = 0;  // this period's taxable pay

@@ -13,6 +13,7 @@ const RecordColumns<Staff>& staffColumns() {
                                          {"e.email", &Staff::email},
                                          {"e.salary_type", &Staff::salaryType},
                                          {"e.id_number", &Staff::idNumber},
+                                         {"COALESCE(e.date_of_birth, '')", &Staff::dateOfBirth},
                                          {"e.salary_cents", &Staff::salaryCents},
                                          {"COALESCE(t.medical_aid_members, 0)", &Staff::medicalMembers},
                                          {"e.hourly_rate_cents", &Staff::hourlyRateCents},

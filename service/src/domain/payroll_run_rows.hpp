@@ -16,6 +16,7 @@ namespace vessra::payroll_runs::rows {
 struct Staff {
   std::int64_t id = 0;
   std::string number, firstName, lastName, email, salaryType, idNumber, position, startDate, endDate, workingDays;
+  std::string dateOfBirth;
   std::int64_t salaryCents = 0, medicalMembers = 0, normalHours = 800;
   std::optional<std::int64_t> hourlyRateCents, hoursWorked;
 };

@@ -261,6 +261,7 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, co
     in.employmentEnd = s.endDate;
     in.hoursWorked = s.hoursWorked;
     in.idNumber = s.idNumber;
+    in.dateOfBirth = s.dateOfBirth;
     in.periodStart = run.periodStart;
     in.periodEnd = run.periodEnd;
     in.payDate = run.paymentDate;

@@ -187,7 +187,10 @@ Computed compute(const paye::TaxTable& table, const PayInput& in) {
     }
   }
 
-  int age = paye::ageFromIdNumber(in.idNumber, in.payDate).value_or(0);
+  // The age rebates follow the date of birth: entered (a passport holder), else read from the ID.
+  int age = (in.dateOfBirth.empty() ? paye::ageFromIdNumber(in.idNumber, in.payDate)
+                                    : paye::ageFromBirthDate(in.dateOfBirth, in.payDate))
+                .value_or(0);
   paye::Employee e;
   e.periodsPerYear = c.periodsPerYear;
   e.age = age;

@@ -40,6 +40,7 @@ struct PayInput {
   std::string employmentStart, employmentEnd;  // "" when open
   std::optional<std::int64_t> hoursWorked;     // hourly staff: this run's hours, hundredths
   std::string idNumber, periodStart, periodEnd, payDate;
+  std::string dateOfBirth;  // entered for a passport holder; the ID number's date otherwise
   int medicalMembers = 0;
   // A supplementary run pays other earnings only (overtime, commissions, bonuses), taxed on
   // top of the regular pay's annual equivalent.
