@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "core/api_error.hpp"
 #include "domain/clients.hpp"
@@ -156,16 +157,33 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
                                        "pay_period_end, payment_date, status, created_at, updated_at) VALUES (:p, :n, "
                                        ":s, :e, :d, 'processed', 'x', 'x') RETURNING id",
                                        {p_, "PR-" + std::to_string(n), date, date, date});
-    execute(sql,
-            "INSERT INTO payslips (portfolio_id, payroll_run_id, employee_id, payslip_number, employee_number, "
-            "first_name, last_name, basic_cents, allowances_cents, overtime_cents, overtime_hours_hundredths, "
-            "commissions_cents, gross_cents, paye_cents, uif_cents, medical_aid_cents, pension_cents, "
-            "other_deductions_cents, total_deductions_cents, net_cents, uif_employer_cents, sdl_cents, "
-            "employer_total_cents, medical_credit_cents, tax_year, lines, created_at, updated_at) VALUES (:p, :r, :e, "
-            "'X', 'E1', 'Zanele', 'Mokoena', :g, 0, 0, 0, 0, :g2, :paye, :uif, :med, :pen, :oth, :ded, :net, :uer, "
-            ":sdl, :emp, 0, '2026/27', '[]', 'x', 'x')",
-            {p_, run, employee_, gross, gross, paye, uif, medical, pension, other, deductions, gross - deductions,
-             uifEr, sdl, uifEr + sdl + fund});
+    std::int64_t slip = insertReturning(
+        sql,
+        "INSERT INTO payslips (portfolio_id, payroll_run_id, employee_id, payslip_number, employee_number, "
+        "first_name, last_name, basic_cents, allowances_cents, overtime_cents, overtime_hours_hundredths, "
+        "commissions_cents, gross_cents, paye_cents, uif_cents, medical_aid_cents, pension_cents, "
+        "other_deductions_cents, total_deductions_cents, net_cents, uif_employer_cents, sdl_cents, "
+        "employer_total_cents, medical_credit_cents, tax_year, lines, created_at, updated_at) VALUES (:p, :r, :e, "
+        "'X', 'E1', 'Zanele', 'Mokoena', :g, 0, 0, 0, 0, :g2, :paye, :uif, :med, :pen, :oth, :ded, :net, :uer, "
+        ":sdl, :emp, 0, '2026/27', '[]', 'x', 'x') RETURNING id",
+        {p_, run, employee_, gross, gross, paye, uif, medical, pension, other, deductions, gross - deductions, uifEr,
+         sdl, uifEr + sdl + fund});
+    // Its lines as rows by kind, as processing stores them.
+    int position = 0;
+    for (const auto& [type, kind, amount] :
+         std::vector<std::tuple<std::string, std::string, std::int64_t>>{{"earning", "basic", gross},
+                                                                         {"deduction", "paye", paye},
+                                                                         {"deduction", "uif", uif},
+                                                                         {"deduction", "medical_aid", medical},
+                                                                         {"deduction", "pension_fund", pension},
+                                                                         {"deduction", "other", other},
+                                                                         {"employer", "uif_employer", uifEr},
+                                                                         {"employer", "sdl", sdl},
+                                                                         {"employer", "pension_fund", fund}})
+      execute(sql,
+              "INSERT INTO payslip_lines (portfolio_id, payslip_id, position, type, kind, label, amount_cents, "
+              "created_at, updated_at) VALUES (:p, :s, :n, :t, :k, :l, :a, 'x', 'x')",
+              {p_, slip, std::int64_t{++position}, type, kind, kind, amount});
     postings::payrollRunProcessed(sql, p_, user_, run);
   }
 
