@@ -79,7 +79,8 @@ InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const 
   auto open = invoices::openBalances(sql, portfolioId, today, {std::nullopt, period.start, period.end});
   // Money collected is what was received in the period, by the payment's own date, whatever
   // period its invoice was issued in (reversed payments left out).
-  const std::int64_t received = invoices::receivedBetween(sql, portfolioId, period.start, calendar::daysBefore(period.end, -1));
+  const std::int64_t received =
+      invoices::receivedBetween(sql, portfolioId, period.start, calendar::daysBefore(period.end, -1));
   return {into[0].number, received, open.outstandingCents, open.overdueCents, open.overdueCount};
 }
 

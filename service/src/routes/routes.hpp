@@ -26,25 +26,25 @@ void registerPayItemRoutes(RouteTable& routes);       // deduction, allowance, c
 void registerLeaveRoutes(RouteTable& routes);         // leave types, accrual, balances, requests
 void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commissions
 void registerInvoiceRoutes(RouteTable& routes);
-void registerPaymentRoutes(RouteTable& routes);          // recorded payments, credit, transactions
-void registerGatewayRoutes(RouteTable& routes);          // gateways, sessions, public payment, notifications
-void registerQuoteRoutes(RouteTable& routes);            // quotes, their mail, PDF, conversion, public response
-void registerClientDetailsRoutes(RouteTable& routes);    // client details aggregate, mails sent to a client
-void registerAffiliateRoutes(RouteTable& routes);        // links, clicks, earnings, payouts
-void registerStatementRoutes(RouteTable& routes);        // statements, their PDFs and mail, financial periods
-void registerReportRoutes(RouteTable& routes);           // dashboard overview, portfolio reports, tax report
-void registerSearchRoutes(RouteTable& routes);           // one search across a business's records
-void registerAccountSecurityRoutes(RouteTable& routes);  // two-factor sign-in, password change, sessions
-void registerInvoiceSeriesRoutes(RouteTable& routes);  // numbering of invoices and quotes, default terms
-void registerPaymentRoutes(RouteTable& routes);        // recorded payments, credit, transactions
-void registerGatewayRoutes(RouteTable& routes);        // gateways, sessions, public payment, notifications
-void registerQuoteRoutes(RouteTable& routes);          // quotes, their mail, PDF, conversion, public response
-void registerClientDetailsRoutes(RouteTable& routes);  // client details aggregate, mails sent to a client
-void registerAffiliateRoutes(RouteTable& routes);      // links, clicks, earnings, payouts
-void registerStatementRoutes(RouteTable& routes);      // statements, their PDFs and mail, financial periods
-void registerReportRoutes(RouteTable& routes);         // dashboard overview, portfolio reports, tax report
-void registerSearchRoutes(RouteTable& routes);         // one search across a business's records
-void registerBooksClosingRoutes(RouteTable& routes);   // the books' lock date, closing a year, opening balances
+void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
+void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
+void registerQuoteRoutes(RouteTable& routes);              // quotes, their mail, PDF, conversion, public response
+void registerClientDetailsRoutes(RouteTable& routes);      // client details aggregate, mails sent to a client
+void registerAffiliateRoutes(RouteTable& routes);          // links, clicks, earnings, payouts
+void registerStatementRoutes(RouteTable& routes);          // statements, their PDFs and mail, financial periods
+void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
+void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
+void registerAccountSecurityRoutes(RouteTable& routes);    // two-factor sign-in, password change, sessions
+void registerInvoiceSeriesRoutes(RouteTable& routes);      // numbering of invoices and quotes, default terms
+void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
+void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
+void registerQuoteRoutes(RouteTable& routes);              // quotes, their mail, PDF, conversion, public response
+void registerClientDetailsRoutes(RouteTable& routes);      // client details aggregate, mails sent to a client
+void registerAffiliateRoutes(RouteTable& routes);          // links, clicks, earnings, payouts
+void registerStatementRoutes(RouteTable& routes);          // statements, their PDFs and mail, financial periods
+void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
+void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
+void registerBooksClosingRoutes(RouteTable& routes);       // the books' lock date, closing a year, opening balances
 void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
 void registerQuoteRoutes(RouteTable& routes);              // quotes, their mail, PDF, conversion, public response

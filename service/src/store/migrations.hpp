@@ -23,26 +23,26 @@ std::string adaptSql(const std::string& sql, Backend backend);
 std::vector<std::string> coreSchema();
 std::vector<std::string> salesSchema();  // clients, tax rates, catalogue
 std::vector<std::string> mailDeliverySchema();
-std::vector<std::string> ledgerSchema();           // accounts, transactions, lines, audit
-std::vector<std::string> membersSchema();          // roles, invitations, notifications
-std::vector<std::string> payrollSetupSchema();     // employees, pay items, leave, overtime, commissions
-std::vector<std::string> invoiceSchema();          // invoices, payments, credits, gateways
-std::vector<std::string> payrollRunsSchema();      // payroll runs, payslips, employee tax profiles
-std::vector<std::string> quoteSchema();            // quotes, their lines, mails sent to clients
-std::vector<std::string> affiliatesSchema();       // referral links, referrals, charges, earnings, payouts
-std::vector<std::string> workSchema();             // projects, tasks, task collaborators
-std::vector<std::string> hrDocumentsSchema();      // document templates, employer signatures, contracts
-std::vector<std::string> statementsSchema();       // financial periods
-std::vector<std::string> reportsSchema();          // indexes behind the dashboard and reports
-std::vector<std::string> hrDocumentationSchema();  // policies, warnings, terminations, acknowledgement links
-std::vector<std::string> gatewaySafetySchema();    // expiry of public links, open payment sessions
-std::vector<std::string> gatewayApisSchema();      // checkouts made through a gateway's API
-std::vector<std::string> accessSchema();           // confidential reading keys, hashed contract signing tokens
-std::vector<std::string> recordVersionsSchema();   // the version column of every editable record
-std::vector<std::string> accountSecuritySchema();  // two-factor keys, recovery codes, sign-in challenges, sessions
-std::vector<std::string> payLinesSchema();         // payslip lines as rows, pay frequencies, run kinds, hours
-std::vector<std::string> signingTrailSchema();     // signing events, final signed PDFs, the person kept on a contract
-std::vector<std::string> policyBatchesSchema();    // policies issued to many employees at once
+std::vector<std::string> ledgerSchema();            // accounts, transactions, lines, audit
+std::vector<std::string> membersSchema();           // roles, invitations, notifications
+std::vector<std::string> payrollSetupSchema();      // employees, pay items, leave, overtime, commissions
+std::vector<std::string> invoiceSchema();           // invoices, payments, credits, gateways
+std::vector<std::string> payrollRunsSchema();       // payroll runs, payslips, employee tax profiles
+std::vector<std::string> quoteSchema();             // quotes, their lines, mails sent to clients
+std::vector<std::string> affiliatesSchema();        // referral links, referrals, charges, earnings, payouts
+std::vector<std::string> workSchema();              // projects, tasks, task collaborators
+std::vector<std::string> hrDocumentsSchema();       // document templates, employer signatures, contracts
+std::vector<std::string> statementsSchema();        // financial periods
+std::vector<std::string> reportsSchema();           // indexes behind the dashboard and reports
+std::vector<std::string> hrDocumentationSchema();   // policies, warnings, terminations, acknowledgement links
+std::vector<std::string> gatewaySafetySchema();     // expiry of public links, open payment sessions
+std::vector<std::string> gatewayApisSchema();       // checkouts made through a gateway's API
+std::vector<std::string> accessSchema();            // confidential reading keys, hashed contract signing tokens
+std::vector<std::string> recordVersionsSchema();    // the version column of every editable record
+std::vector<std::string> accountSecuritySchema();   // two-factor keys, recovery codes, sign-in challenges, sessions
+std::vector<std::string> payLinesSchema();          // payslip lines as rows, pay frequencies, run kinds, hours
+std::vector<std::string> signingTrailSchema();      // signing events, final signed PDFs, the person kept on a contract
+std::vector<std::string> policyBatchesSchema();     // policies issued to many employees at once
 std::vector<std::string> ledgerSchema();            // accounts, transactions, lines, audit
 std::vector<std::string> membersSchema();           // roles, invitations, notifications
 std::vector<std::string> payrollSetupSchema();      // employees, pay items, leave, overtime, commissions
@@ -61,10 +61,10 @@ std::vector<std::string> accessSchema();            // confidential reading keys
 std::vector<std::string> recordVersionsSchema();    // the version column of every editable record
 std::vector<std::string> invoiceSeriesSchema();     // numbering of invoices and quotes per business
 std::vector<std::string> paymentReversalsSchema();  // reversals of recorded payments
-std::vector<std::string> booksClosingSchema();     // the books' lock date, reversal links
-std::vector<std::string> timeEntriesSchema();      // time entries, running timers, locked weeks
-std::vector<std::string> billingRatesSchema();     // hourly rates of projects, tasks and clients
-std::vector<std::string> recurringTasksSchema();   // tasks made once per period
+std::vector<std::string> booksClosingSchema();      // the books' lock date, reversal links
+std::vector<std::string> timeEntriesSchema();       // time entries, running timers, locked weeks
+std::vector<std::string> billingRatesSchema();      // hourly rates of projects, tasks and clients
+std::vector<std::string> recurringTasksSchema();    // tasks made once per period
 std::vector<std::string> salesSchedulesSchema();    // recurring invoices and the dates they made
 std::vector<std::string> paymentRemindersSchema();  // reminder steps, opt-outs, reminders sent
 
