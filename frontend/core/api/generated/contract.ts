@@ -2263,7 +2263,7 @@ export interface components {
         StatementLine: {
             date: string;
             /** @enum {string} */
-            kind: "invoice" | "payment";
+            kind: "invoice" | "payment" | "reversal";
             reference: string;
             /** @description Decimal text, two places */
             debit: string;
