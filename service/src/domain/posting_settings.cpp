@@ -265,14 +265,15 @@ json toJson(soci::session& sql, std::int64_t portfolioId, const Settings& s) {
     list.push_back(std::move(row));
   }
   json income = json::array();
-  for (auto [kind, query] :
+  for (auto [kindName, query] :
        {std::pair{"service", "SELECT id, name FROM products WHERE portfolio_id = :p ORDER BY name, id LIMIT 200"},
         std::pair{"service_group",
                   "SELECT id, name FROM product_categories WHERE portfolio_id = :p ORDER BY name, id LIMIT 200"}}) {
+    const std::string kind = kindName;  // a copy: clang 14 cannot capture a structured binding
     std::vector<SqlSlot> into(2);
     into[0].kind = SqlSlot::Kind::Number;
     selectInto(sql, query, {portfolioId}, into, [&] {
-      const std::string role = std::string(kind) + ":" + std::to_string(into[0].number);
+      const std::string role = kind + ":" + std::to_string(into[0].number);
       auto it = s.accounts.find(role);
       income.push_back({{"role", role},
                         {"kind", kind},

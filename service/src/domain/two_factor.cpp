@@ -123,7 +123,7 @@ void disable(soci::session& sql, std::int64_t userId, const std::string& code, s
 }
 
 std::string startChallenge(soci::session& sql, std::int64_t userId) {
-  const std::string token = crypto::randomToken();
+  std::string token = crypto::randomToken();
   // Older challenges of the account end: only the latest sign-in may finish.
   execute(sql, "DELETE FROM sign_in_challenges WHERE user_id = :u OR expires_at < :t", {userId, nowIso()});
   execute(sql,

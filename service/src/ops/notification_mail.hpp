@@ -5,7 +5,7 @@
 
 namespace vessra {
 
-class App;
+struct App;
 
 class NotificationMail {
  public:

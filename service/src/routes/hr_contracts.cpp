@@ -83,9 +83,11 @@ void tellCompleted(RequestContext& ctx, const contracts::Contract& c, const std:
   MailSender sender{c.sentByUserId.value_or(0), c.portfolioId};
   std::vector<MailMessage> mails;
   if (!c.personEmail.empty()) mails.push_back(message);
-  if (employerTo)
+  if (employerTo) {
+    const std::string employer = *employerTo;  // a copy: clang 14 cannot capture a structured binding
     mails.push_back(ctx.app.store->read(
-        [&](soci::session& sql) { return contracts::completedMail(sql, c, *employerTo, true, pdfBytes); }));
+        [&](soci::session& sql) { return contracts::completedMail(sql, c, employer, true, pdfBytes); }));
+  }
   for (const auto& m : mails) {
     try {
       ctx.app.mailer->send(m, sender);

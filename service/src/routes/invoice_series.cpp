@@ -38,8 +38,9 @@ void updateSeries(RequestContext& ctx, numbering::Kind kind) {
 void registerInvoiceSeriesRoutes(RouteTable& routes) {
   const json example = {
       {"prefix", "INV-"}, {"next_number", 1}, {"default_terms", "Payment within 30 days"}, {"version", 1}};
-  for (auto [path, kind] : {std::pair{"/invoice-numbering", numbering::Kind::Invoice},
-                            std::pair{"/quote-numbering", numbering::Kind::Quote}}) {
+  for (auto [path, seriesKind] : {std::pair{"/invoice-numbering", numbering::Kind::Invoice},
+                                  std::pair{"/quote-numbering", numbering::Kind::Quote}}) {
+    const numbering::Kind kind = seriesKind;  // a copy: clang 14 cannot capture a structured binding
     const std::string base = std::string("/portfolios/{portfolio}") + path;
     routes.portfolio("GET", base, "Invoice.view", [kind](RequestContext& ctx) { getSeries(ctx, kind); });
     routes.portfolio(

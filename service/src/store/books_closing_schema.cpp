@@ -19,6 +19,7 @@ std::vector<std::string> booksClosingSchema() {
       "ALTER TABLE ledger_transactions ADD COLUMN reverses_id BIGINT",
       "CREATE INDEX ledger_transactions_reverses ON ledger_transactions (portfolio_id, reverses_id)",
       // The profit and loss finds a range's few closing entries without reading its other transactions.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement, split over two lines
       "CREATE INDEX ledger_transactions_source_date ON ledger_transactions (portfolio_id, source_type, "
       "transaction_date)",
   };

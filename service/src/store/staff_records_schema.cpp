@@ -39,6 +39,7 @@ std::vector<std::string> staffRecordsSchema() {
       "ALTER TABLE leave_types ADD COLUMN accrual_rule VARCHAR(16) NOT NULL DEFAULT 'yearly'",
       "UPDATE leave_types SET accrual_rule = 'annual' WHERE UPPER(code) = 'AL' OR LOWER(name) LIKE 'annual%'",
       "UPDATE leave_types SET accrual_rule = 'sick' WHERE UPPER(code) = 'SL' OR LOWER(name) LIKE 'sick%'",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement, split over two lines
       "UPDATE leave_types SET accrual_rule = 'family' WHERE UPPER(code) IN ('FRL', 'FR') OR "
       "LOWER(name) LIKE 'family%'",
   };
