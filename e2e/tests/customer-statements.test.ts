@@ -71,7 +71,7 @@ test('aged debtors show a client\'s open balances by age, and their statement ca
   }
 
   const pdf = execFileSync('pdftotext', ['-layout', await download(page, 'Statement PDF'), '-'], { encoding: 'utf8' });
-  for (const text of ['Statement', 'Lerato Dube', 'STM-1', 'STM-2', 'Current', '1-30 days', '31-60 days', '120+ days', 'R 1 000.00', 'R 230.00', 'R 1 230.00'])
+  for (const text of ['Statement', 'Lerato Dube', 'STM-1', 'STM-2', 'Current', '1-30 days', '31-60 days', '120+ days', 'R 1 000,00', 'R 230,00', 'R 1 230,00'])
     expect(pdf).toContain(text);
 
   await page.getByRole('button', { name: 'E-mail statement' }).click();

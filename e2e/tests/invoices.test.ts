@@ -189,7 +189,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   expect(text).toContain('Tax Invoice');
   expect(text).toContain(VAT_NUMBER);
   expect(text).toContain(number);
-  expect(text.replace(/[\s,\u00a0\u202f]/g, '')).toMatch(/1657[.,]50/);
+  expect(text.replace(/[\s\u00a0\u202f]/g, '')).toMatch(/1657[.,]50/);
 
   // ---- The client figures come from the invoices ----
   await page.goto('/clients');

@@ -142,7 +142,7 @@ TEST_F(CustomerStatementsTest, StatementsShowOpenItemsOrThePeriodsActivityWithTh
   EXPECT_EQ(pdf.contentType, "application/pdf");
   std::string text = pdfText(s, pdf.raw);
   for (const char* expected : {"Statement", "Owner Co", "Thandi Mokoena", "A4", "Current", "1-30 days", "31-60 days",
-                               "120+ days", "R 1 000.00", "R 150.00", "R 300.00", "R 80.00", "R 1 530.00"})
+                               "120+ days", "R 1 000,00", "R 150,00", "R 300,00", "R 80,00", "R 1 530,00"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
@@ -155,7 +155,7 @@ TEST_F(CustomerStatementsTest, StatementsGoByMailToOneClientOrEveryoneOwing) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_NE(mails[0].find("Statement of account from Owner Co"), std::string::npos);
   std::string attached = attachment(mails[0], "statement_Thandi-Mokoena_2026-06-30.pdf");
-  EXPECT_NE(pdfText(s, attached).find("R 1 530.00"), std::string::npos);
+  EXPECT_NE(pdfText(s, attached).find("R 1 530,00"), std::string::npos);
 
   // A client without an address is refused by name, and nothing is sent.
   auto none = s.post(b.base + "/clients/" + b.noEmail + "/statement/email", json::object(), b.token);

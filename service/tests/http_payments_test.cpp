@@ -418,7 +418,7 @@ TEST_F(PaymentsTest, PdfIsATaxInvoiceAndTheReminderLinksThePaymentPage) {
   std::string text = textOf(pdf.raw);
   for (const char* expected :
        {"Tax Invoice", "4123456789", "INV-2026-001", "Owner Co", "1 Long Street", "Mokoena Holdings", "4987654321",
-        "Bookkeeping, March", "2026-03-01", "R 150.00", "R 1 150.00"})
+        "Bookkeeping, March", "2026-03-01", "R 150,00", "R 1 150,00"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
   std::string plainText = textOf(plainPdf.raw);
   EXPECT_EQ(plainText.find("Tax Invoice"), std::string::npos);

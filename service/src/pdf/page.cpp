@@ -23,8 +23,9 @@ std::string moneyText(std::int64_t cents, const std::string& currency) {
     if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
     grouped += whole[i];
   }
-  return (cents < 0 ? "-" : "") + (currency == "ZAR" ? std::string("R") : currency) + " " + grouped +
-         plain.substr(plain.size() - 3);
+  // The screens' en-ZA form: "R 28 181,44", so a payslip or invoice reads the same everywhere.
+  return (cents < 0 ? "-" : "") + (currency == "ZAR" ? std::string("R") : currency) + " " + grouped + "," +
+         plain.substr(plain.size() - 2);
 }
 
 std::string joinLines(std::initializer_list<std::string> parts) {
