@@ -89,6 +89,7 @@ export function formatDateTime(value: unknown, empty = '—'): string {
         year: 'numeric',
         hour: '2-digit',
         minute: '2-digit',
+        hourCycle: 'h23',
         timeZone: BUSINESS_TIME_ZONE,
       })
     : empty;
@@ -105,16 +106,5 @@ export function formatLongDate(value: unknown, empty = '—'): string {
  * is in: "1 Jan 2027, 00:38 SAST" for 2026-12-31T22:38Z. Signing pages and records show this.
  */
 export function formatSastDateTime(value: unknown, empty = '—'): string {
-  const date = readDate(value);
-  if (!date) return empty;
-  const text = date.toLocaleString(DISPLAY_LOCALE, {
-    timeZone: 'Africa/Johannesburg',
-    day: 'numeric',
-    month: 'short',
-    year: 'numeric',
-    hour: '2-digit',
-    minute: '2-digit',
-    hourCycle: 'h23',
-  });
-  return `${text} SAST`;
+  return readDate(value) ? `${formatDateTime(value)} SAST` : empty;
 }
