@@ -130,3 +130,50 @@ test("documents post to the trial balance from the confirmed cut-over", async ({
     page.getByText(/Payroll liabilities: .*agrees with its documents/),
   ).toBeVisible();
 });
+
+test("a payment gateway clears through the account chosen for it", async ({
+  signedIn,
+  service,
+}) => {
+  const { page, session } = signedIn;
+  const token = session.tokens.access_token;
+  const base = `/portfolios/${session.portfolio.id}`;
+  await service.api.expectOk(
+    "POST",
+    `${base}/payment-gateways`,
+    { gateway_type: "test", gateway_name: "Shop Gateway", is_active: true },
+    token,
+  );
+  await service.api.expectOk(
+    "POST",
+    `${base}/bookkeeping/accounts`,
+    {
+      account_code: "1026",
+      account_name: "Shop Gateway Clearing",
+      account_type: "asset",
+    },
+    token,
+  );
+
+  await page.goto("/bookkeeping/posting-settings");
+  await page.getByRole("button", { name: "Create missing accounts" }).click();
+  await expect(page.getByText(/Created \d+ accounts\./)).toBeVisible();
+  const table = page.getByRole("table", {
+    name: "Clearing account by gateway",
+  });
+  const chooser = table.getByRole("combobox", {
+    name: "Clearing account for Shop Gateway",
+  });
+  await chooser.selectOption({ label: "1026 Shop Gateway Clearing" });
+  const chosen = await chooser.inputValue();
+  await page.getByRole("button", { name: "Confirm cut-over" }).click();
+  await expect(page.getByText("Posting settings saved.")).toBeVisible();
+  await expectNoSeriousA11yViolations(page, "posting settings with a gateway");
+
+  await page.reload();
+  await expect(
+    page.getByRole("combobox", { name: "Clearing account for Shop Gateway" }),
+  ).toHaveValue(chosen);
+  // Its payouts can name it, so they clear that account.
+  await expect(page.getByLabel("Gateway", { exact: true })).toBeVisible();
+});

@@ -385,6 +385,84 @@ TEST_F(PaymentsTest, TestGatewayPaysThroughItsCheckoutPage) {
   EXPECT_EQ(s.get("/public/invoices/details?token=" + x.publicToken).body["data"]["invoice"]["status"], "paid");
 }
 
+// A business with two gateways keeps each one's money apart: a payment through a gateway with
+// its own clearing account lands there, and that gateway's payout clears it (R 1 150,00 paid,
+// R 1 120,00 paid out after R 30,00 fees: clearing back to zero, bank + 1 120,00).
+TEST_F(PaymentsTest, EachGatewayClearsThroughItsOwnAccount) {
+  ServiceProcess s(ServiceProcess::Options{{{"VESSRA_TEST_GATEWAY", "1"}}, {}});
+  Shop x = invoiceFor(s, "clearing@example.com", "G-1");
+  const std::string books = "/portfolios/" + x.portfolio + "/bookkeeping";
+  ASSERT_EQ(s.post(books + "/posting-settings/create-missing", json::object(), x.token).status, 200);
+  auto gw = s.post("/portfolios/" + x.portfolio + "/payment-gateways", {{"gateway_type", "test"}, {"is_active", true}},
+                   x.token);
+  ASSERT_EQ(gw.status, 201) << gw.raw;
+  const std::int64_t gatewayId = gw.body["data"]["gateway"]["id"];
+  auto account =
+      s.post(books + "/accounts",
+             {{"account_code", "1025"}, {"account_name", "Test Gateway Clearing"}, {"account_type", "asset"}}, x.token);
+  ASSERT_EQ(account.status, 201) << account.raw;
+  const std::int64_t clearingId = account.body["data"]["account"]["id"];
+  json settings = s.get(books + "/posting-settings", x.token).body["data"]["settings"];
+  ASSERT_EQ(settings["clearing_by_gateway"].size(), 1u) << settings.dump();
+  EXPECT_EQ(settings["clearing_by_gateway"][0]["role"], "gateway:" + std::to_string(gatewayId));
+  EXPECT_TRUE(settings["clearing_by_gateway"][0]["account_id"].is_null());
+  auto saved = s.send("PUT", books + "/posting-settings",
+                      json{{"cutover_date", "2026-03-01"},
+                           {"version", settings["version"]},
+                           {"accounts", {{"gateway:" + std::to_string(gatewayId), clearingId}}}}
+                          .dump(),
+                      x.token);
+  ASSERT_EQ(saved.status, 200) << saved.raw;
+  EXPECT_EQ(saved.body["data"]["settings"]["clearing_by_gateway"][0]["account_id"], clearingId);
+
+  auto session = s.post("/public/invoices/payment-session?token=" + x.publicToken,
+                        {{"gateway_id", gatewayId}, {"amount", "1150.00"}});
+  ASSERT_EQ(session.status, 200) << session.raw;
+  gateways::FormFields fields;
+  for (auto& [k, v] : session.body["data"]["fields"].items()) fields.emplace_back(k, v.get<std::string>());
+  ASSERT_EQ(s.send("POST", "/public/test-gateway/pay", form(fields), "", "application/x-www-form-urlencoded").status,
+            303);
+
+  auto balances = [&] {
+    std::map<std::string, std::string> out;
+    const json chart = s.get(books + "/accounts?per_page=500", x.token).body["data"]["accounts"];
+    for (const auto& a : chart) out[a["account_name"]] = a["current_balance"];
+    return out;
+  };
+  auto money = balances();
+  EXPECT_EQ(money["Test Gateway Clearing"], "1150.00");
+  EXPECT_EQ(money["Payment Gateway Clearing"], "0.00") << "the shared clearing account is not used";
+
+  std::int64_t bankId = 0;
+  const json chart = s.get(books + "/accounts?per_page=500", x.token).body["data"]["accounts"];
+  for (const auto& a : chart)
+    if (a["account_name"] == "Bank Account") bankId = a["id"];
+  auto payout = s.post(books + "/gateway-payouts",
+                       {{"date", "2026-03-10"},
+                        {"amount", "1150.00"},
+                        {"fees", "30.00"},
+                        {"bank_account_id", bankId},
+                        {"gateway_id", gatewayId}},
+                       x.token);
+  ASSERT_EQ(payout.status, 201) << payout.raw;
+  money = balances();
+  EXPECT_EQ(money["Test Gateway Clearing"], "0.00");
+  EXPECT_EQ(money["Bank Account"], "1120.00");
+  EXPECT_EQ(money["Payment Gateway Fees"], "30.00");
+  // Another business's gateway is not this one's to clear.
+  Shop other = invoiceFor(s, "other@example.com", "O-1");
+  auto theirs = s.post("/portfolios/" + other.portfolio + "/payment-gateways",
+                       {{"gateway_type", "test"}, {"is_active", true}}, other.token);
+  EXPECT_EQ(s.post(books + "/gateway-payouts",
+                   {{"date", "2026-03-10"},
+                    {"amount", "5.00"},
+                    {"bank_account_id", bankId},
+                    {"gateway_id", theirs.body["data"]["gateway"]["id"]}},
+                   x.token)
+                .status,
+            422);
+}
+
 TEST_F(PaymentsTest, PdfIsATaxInvoiceAndTheReminderLinksThePaymentPage) {
   ServiceProcess s;
   Shop x = invoiceFor(s, "owner@example.com", "INV-2026-001");

@@ -7,15 +7,24 @@ import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Inpu
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import type { LedgerAccount } from '../accounts/accountRules';
-import { payoutApi } from './api';
+import { payoutApi, type ClearingByGateway } from './api';
 
-export function GatewayPayoutCard({ banks, onRecorded }: { banks: LedgerAccount[]; onRecorded: () => void }) {
+export function GatewayPayoutCard({
+  banks,
+  gateways,
+  onRecorded,
+}: {
+  banks: LedgerAccount[];
+  gateways: ClearingByGateway[];
+  onRecorded: () => void;
+}) {
   const { requireId } = usePortfolioScope();
   const [date, setDate] = useState('');
   const [amount, setAmount] = useState('');
   const [fees, setFees] = useState('0.00');
   const [bank, setBank] = useState('');
   const [reference, setReference] = useState('');
+  const [gateway, setGateway] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -26,7 +35,14 @@ export function GatewayPayoutCard({ banks, onRecorded }: { banks: LedgerAccount[
     setError(null);
     setNotice(null);
     try {
-      await payoutApi.record(requireId(), { date, amount, fees, bank_account_id: Number(chosen), reference: reference.trim() });
+      await payoutApi.record(requireId(), {
+        date,
+        amount,
+        fees,
+        bank_account_id: Number(chosen),
+        reference: reference.trim(),
+        ...(gateway ? { gateway_id: Number(gateway) } : {}),
+      });
       setNotice('Gateway payout recorded.');
       setAmount('');
       setReference('');
@@ -48,6 +64,19 @@ export function GatewayPayoutCard({ banks, onRecorded }: { banks: LedgerAccount[
         <ErrorBanner message={error ?? undefined} />
         <SuccessBanner message={notice ?? undefined} />
         <div className="flex flex-wrap items-end gap-3">
+          {gateways.length > 0 && (
+            <div className="space-y-1">
+              <Label htmlFor="payout-gateway">Gateway</Label>
+              <Select id="payout-gateway" value={gateway} onChange={(e) => setGateway(e.target.value)}>
+                <option value="">Shared clearing account</option>
+                {gateways.map((g) => (
+                  <option key={g.id} value={g.id}>
+                    {g.name}
+                  </option>
+                ))}
+              </Select>
+            </div>
+          )}
           <div className="space-y-1">
             <Label htmlFor="payout-date">Payout date</Label>
             <Input id="payout-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} />

@@ -11,7 +11,7 @@ import { DataTable } from '@/core/ui/DataTable';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { useAccounts } from '../accounts/useAccounts';
-import { postingsApi, type CatchUpReport, type IncomeByService, type PostingAccount } from './api';
+import { postingsApi, type CatchUpReport, type ClearingByGateway, type IncomeByService, type PostingAccount } from './api';
 import { GatewayPayoutCard } from './GatewayPayoutCard';
 import { OpeningReceivableCard } from './OpeningReceivableCard';
 
@@ -145,6 +145,32 @@ export default function PostingSettingsView() {
     },
   ];
 
+  const clearingColumns = [
+    { header: 'Payment gateway', cell: (row: ClearingByGateway) => row.name },
+    {
+      header: 'Clearing account',
+      cell: (row: ClearingByGateway) => {
+        const chosen = row.role in choices ? choices[row.role] : row.account_id;
+        return (
+          <Select
+            aria-label={`Clearing account for ${row.name}`}
+            value={chosen ?? ''}
+            onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
+          >
+            <option value="">Payment gateway clearing</option>
+            {active
+              .filter((a) => a.account_type === 'asset')
+              .map((a) => (
+                <option key={a.id} value={a.id}>
+                  {a.account_code} {a.account_name}
+                </option>
+              ))}
+          </Select>
+        );
+      },
+    },
+  ];
+
   return (
     <main className="space-y-6 p-6">
       <div>
@@ -212,6 +238,7 @@ export default function PostingSettingsView() {
               <OpeningReceivableCard onAdded={() => invalidate(['control-checks'])} />
               <GatewayPayoutCard
                 banks={active.filter((a) => a.account_type === 'asset')}
+                gateways={settings.clearing_by_gateway}
                 onRecorded={() => invalidate(['control-checks'])}
               />
             </>
@@ -230,6 +257,15 @@ export default function PostingSettingsView() {
               rows={settings.income_by_service}
               rowKey={(row) => row.role}
               empty="No services"
+            />
+          )}
+          {settings.clearing_by_gateway.length > 0 && (
+            <DataTable
+              label="Clearing account by gateway"
+              columns={clearingColumns}
+              rows={settings.clearing_by_gateway}
+              rowKey={(row) => row.role}
+              empty="No gateways"
             />
           )}
         </>

@@ -39,8 +39,18 @@ export interface IncomeByService {
   account_id: number | null;
 }
 
+/** A payment gateway and the clearing account its payments sit in until its payout reaches the bank. */
+export interface ClearingByGateway {
+  role: string;
+  id: number;
+  name: string;
+  gateway_type: string;
+  account_id: number | null;
+}
+
 export interface PostingSettings {
   income_by_service: IncomeByService[];
+  clearing_by_gateway: ClearingByGateway[];
   cutover_date: string | null;
   cutover_confirmed: boolean;
   default_cutover: string;
@@ -136,6 +146,8 @@ export interface GatewayPayoutBody {
   fees: string;
   bank_account_id: number;
   reference: string;
+  /** Clears that gateway's own clearing account; without it the shared one. */
+  gateway_id?: number;
 }
 
 export const payoutApi = {

@@ -95,12 +95,14 @@ const std::vector<Role>& roles() {
 
 std::string serviceRole(std::int64_t serviceId) { return "service:" + std::to_string(serviceId); }
 std::string serviceGroupRole(std::int64_t categoryId) { return "service_group:" + std::to_string(categoryId); }
+std::string gatewayRole(std::int64_t gatewayId) { return "gateway:" + std::to_string(gatewayId); }
 
 namespace {
 
-// The product or category a service role names, if it is this business's.
+// The product, category or gateway a per-record role names, if it is this business's.
 bool ownServiceRole(soci::session& sql, std::int64_t portfolioId, const std::string& role) {
-  for (auto [prefix, table] : {std::pair{"service:", "products"}, std::pair{"service_group:", "product_categories"}}) {
+  for (auto [prefix, table] : {std::pair{"service:", "products"}, std::pair{"service_group:", "product_categories"},
+                               std::pair{"gateway:", "payment_gateways"}}) {
     const std::string p = prefix;
     if (role.rfind(p, 0) != 0) continue;
     const std::string digits = role.substr(p.size());
@@ -112,8 +114,8 @@ bool ownServiceRole(soci::session& sql, std::int64_t portfolioId, const std::str
   return false;
 }
 
-bool isServiceRole(const std::string& role) {
-  return role.rfind("service:", 0) == 0 || role.rfind("service_group:", 0) == 0;
+bool isPerRecordRole(const std::string& role) {
+  return role.rfind("service:", 0) == 0 || role.rfind("service_group:", 0) == 0 || role.rfind("gateway:", 0) == 0;
 }
 
 }  // namespace
@@ -149,7 +151,7 @@ Settings read(soci::session& sql, std::int64_t portfolioId) {
     else s.missing.push_back(role.key);
   }
   for (const auto& [role, account] : picked)
-    if (isServiceRole(role))
+    if (isPerRecordRole(role))
       for (const auto& a : accounts)
         if (a.id == account && a.active) s.accounts[role] = a.id;
   return s;
@@ -282,8 +284,26 @@ json toJson(soci::session& sql, std::int64_t portfolioId, const Settings& s) {
                         {"account_id", it == s.accounts.end() ? json(nullptr) : json(it->second)}});
     });
   }
+  json clearing = json::array();
+  {
+    std::vector<SqlSlot> into(3);
+    into[0].kind = SqlSlot::Kind::Number;
+    selectInto(sql,
+               "SELECT id, gateway_name, gateway_type FROM payment_gateways WHERE portfolio_id = :p ORDER BY "
+               "gateway_name, id LIMIT 200",
+               {portfolioId}, into, [&] {
+                 const std::string role = gatewayRole(into[0].number);
+                 auto it = s.accounts.find(role);
+                 clearing.push_back({{"role", role},
+                                     {"id", into[0].number},
+                                     {"name", into[1].text},
+                                     {"gateway_type", into[2].text},
+                                     {"account_id", it == s.accounts.end() ? json(nullptr) : json(it->second)}});
+               });
+  }
   return {{"settings",
            {{"income_by_service", std::move(income)},
+            {"clearing_by_gateway", std::move(clearing)},
             {"cutover_date", s.cutoverDate.empty() ? json(nullptr) : json(s.cutoverDate)},
             {"cutover_confirmed", !s.cutoverDate.empty()},
             {"default_cutover", defaultCutover(sql, portfolioId)},

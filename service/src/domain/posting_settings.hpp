@@ -32,6 +32,9 @@ const Role* findRole(const std::string& key);
 // where the business sets one; without it a line posts to the sales income role.
 std::string serviceRole(std::int64_t serviceId);
 std::string serviceGroupRole(std::int64_t categoryId);
+// The clearing account of one payment gateway ("gateway:<id>"), where the business sets one; a
+// gateway without it clears through the shared gateway clearing role.
+std::string gatewayRole(std::int64_t gatewayId);
 
 struct Settings {
   std::string cutoverDate;  // "" until the owner confirms one: nothing posts before that
@@ -67,7 +70,8 @@ Settings save(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
 std::vector<std::string> createMissing(soci::session& sql, std::int64_t portfolioId);
 
 // {settings: {cutover_date, cutover_confirmed, default_cutover, version, accounts: [...], missing: [...],
-// income_by_service: [{role, kind, id, name, account_id}]}} (every service and group, up to 200 each)
+// income_by_service: [{role, kind, id, name, account_id}], clearing_by_gateway: [{role, id, name, gateway_type,
+// account_id}]}} (every service, group and gateway, up to 200 each)
 json toJson(soci::session& sql, std::int64_t portfolioId, const Settings& s);
 
 }  // namespace vessra::posting_settings

@@ -105,6 +105,7 @@ bool issued(const invoices::Invoice& v) { return v.status != "draft" && v.status
 struct PaymentRow {
   std::int64_t id = 0, invoiceId = 0, amountCents = 0;
   std::string date, method;
+  std::optional<std::int64_t> transactionId;  // the gateway session of a gateway payment
 };
 
 const RecordColumns<PaymentRow>& paymentColumns() {
@@ -112,8 +113,23 @@ const RecordColumns<PaymentRow>& paymentColumns() {
                                               {"invoice_id", &PaymentRow::invoiceId},
                                               {"amount_cents", &PaymentRow::amountCents},
                                               {"payment_date", &PaymentRow::date},
-                                              {"payment_method", &PaymentRow::method}};
+                                              {"payment_method", &PaymentRow::method},
+                                              {"transaction_id", &PaymentRow::transactionId}};
   return c;
+}
+
+// The clearing role of a gateway: its own account where the business set one, else the shared one.
+std::string gatewayClearingRole(soci::session& sql, std::int64_t portfolioId, std::int64_t gatewayId) {
+  if (gatewayId > 0 &&
+      posting_settings::read(sql, portfolioId).accounts.count(posting_settings::gatewayRole(gatewayId)) > 0)
+    return posting_settings::gatewayRole(gatewayId);
+  return "gateway_clearing";
+}
+
+std::int64_t gatewayOfSession(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
+  return selectNumber(
+      sql, "SELECT COALESCE(MAX(gateway_id), 0) FROM payment_transactions WHERE id = :t AND portfolio_id = :p",
+      {transactionId, portfolioId});
 }
 
 std::string paymentRole(const std::string& method) {
@@ -256,7 +272,10 @@ void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t user
 void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const invoices::Invoice& invoice,
                  const PaymentRow& p) {
   if (!posts(sql, portfolioId, p.date) || hasPostings(sql, portfolioId, "payment", p.id)) return;
-  std::vector<Amount> amounts = {{paymentRole(p.method), p.amountCents, "Payment of invoice " + invoice.invoiceNumber},
+  std::string role = paymentRole(p.method);
+  if (p.method == "gateway" && p.transactionId)
+    role = gatewayClearingRole(sql, portfolioId, gatewayOfSession(sql, portfolioId, *p.transactionId));
+  std::vector<Amount> amounts = {{role, p.amountCents, "Payment of invoice " + invoice.invoiceNumber},
                                  {"receivable", -p.amountCents, "Payment of invoice " + invoice.invoiceNumber}};
   post(sql, portfolioId, userId, p.date, "Payment of invoice " + invoice.invoiceNumber, invoice.invoiceNumber,
        "payment", p.id, linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts))));
@@ -268,7 +287,15 @@ void postCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t userI
   if (c.type == "applied" || c.type == "returned") return;
   const std::string date = localDateOf(c.createdAt);
   if (!posts(sql, portfolioId, date) || hasPostings(sql, portfolioId, "credit", c.id)) return;
-  const std::string source = c.invoiceId ? "gateway_clearing" : "bank_eft";
+  // Credit tied to an invoice is a gateway's overpayment: it sits with that invoice's gateway.
+  const std::string source =
+      c.invoiceId
+          ? gatewayClearingRole(sql, portfolioId,
+                                selectNumber(sql,
+                                             "SELECT COALESCE(MAX(gateway_id), 0) FROM payment_transactions "
+                                             "WHERE invoice_id = :i AND portfolio_id = :p AND status = 'COMPLETE'",
+                                             {*c.invoiceId, portfolioId}))
+          : "bank_eft";
   const std::string what = c.changeCents > 0 ? "Client credit added" : "Client credit refunded";
   std::vector<Amount> amounts = {{source, c.changeCents, c.notes.empty() ? what : c.notes},
                                  {"client_credit", -c.changeCents, what}};
@@ -697,7 +724,11 @@ json recordGatewayPayout(soci::session& sql, std::int64_t portfolioId, std::int6
                    "account_type = 'asset'",
                    {g.bankAccountId, portfolioId}) == 0)
     throw invalidField("bank_account_id", "Choose one of this business's active asset accounts.");
-  auto accounts = posting_settings::require(sql, portfolioId, {"gateway_clearing", "gateway_fees"});
+  if (g.gatewayId && selectNumber(sql, "SELECT COUNT(*) FROM payment_gateways WHERE id = :g AND portfolio_id = :p",
+                                  {*g.gatewayId, portfolioId}) == 0)
+    throw invalidField("gateway_id", "Choose one of this business's payment gateways.");
+  const std::string clearingRole = gatewayClearingRole(sql, portfolioId, g.gatewayId.value_or(0));
+  auto accounts = posting_settings::require(sql, portfolioId, {clearingRole, "gateway_fees"});
   const std::string what = "Gateway payout" + (g.reference.empty() ? "" : " " + g.reference);
   std::vector<ledger::LineInput> lines;
   ledger::LineInput bank, fees, clearing;
@@ -711,7 +742,7 @@ json recordGatewayPayout(soci::session& sql, std::int64_t portfolioId, std::int6
     fees.description = "Gateway fees";
     lines.push_back(fees);
   }
-  clearing.accountId = accounts["gateway_clearing"];
+  clearing.accountId = accounts[clearingRole];
   clearing.creditCents = g.grossCents;
   clearing.description = what;
   lines.push_back(clearing);

@@ -77,11 +77,12 @@ json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t
 json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
 
 // A gateway's payout reaching the bank clears what its payments left in the clearing account:
-// Dr bank the net paid out, Dr gateway fees, Cr gateway clearing the gross. 422 for amounts
+// Dr bank the net paid out, Dr gateway fees, Cr the gateway's clearing the gross. 422 for amounts
 // that are not above zero (fees may be zero) or a bank that is not an active asset account.
 struct GatewayPayout {
   std::string date, reference;
   std::int64_t grossCents = 0, feeCents = 0, bankAccountId = 0;
+  std::optional<std::int64_t> gatewayId;  // clears that gateway's own clearing account, where it has one
 };
 json recordGatewayPayout(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                          const GatewayPayout& payout);

@@ -107,6 +107,7 @@ void recordGatewayPayout(RequestContext& ctx) {
   in.grossCents = money::readDecimal(ctx.body(), f, "amount", kOpeningAmount).value_or(0);
   in.feeCents = money::readDecimal(ctx.body(), f, "fees", kOpeningAmount).value_or(0);
   in.bankAccountId = f.integer("bank_account_id", true).value_or(0);
+  in.gatewayId = f.integer("gateway_id");
   f.check();
   json data = ctx.app.store->write(
       [&](soci::session& sql) { return postings::recordGatewayPayout(sql, ctx.portfolioId, ctx.userId, in); });
