@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/api_error.hpp"
 #include "domain/bank_payments.hpp"
 #include "domain/certificate_file.hpp"
 #include "domain/tax_references.hpp"
@@ -201,6 +202,15 @@ TEST(CertificateFile, TrailerAgreesWithTheRecords) {
       }
     }
     codes += 9999;
+  }
+  // Each certificate's gross taxable income is the sum of its income codes as written.
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    long long income = 0, gross = -1;
+    for (const auto& [code, value] : lines[i]) {
+      if (code >= 3601 && code <= 3810 && code != 3696 && code != 3699) income += std::stoll(value);
+      if (code == 3699) gross = std::stoll(value);
+    }
+    EXPECT_EQ(gross, income) << "certificate " << i;
   }
   const auto& trailer = lines.back();
   ASSERT_EQ(trailer.size(), 3u);

@@ -1,5 +1,7 @@
 #include "domain/certificate_file.hpp"
 
+#include <map>
+
 #include "domain/tax_references.hpp"
 
 namespace vessra::certificate_file {
@@ -13,7 +15,7 @@ std::string compactDate(const std::string& iso) {
 }
 
 std::pair<std::string, std::string> splitName(const std::string& name) {
-  auto space = name.rfind(' ');
+  auto space = name.find(' ');
   if (space == std::string::npos) return {name, ""};
   return {name.substr(0, space), name.substr(space + 1)};
 }
@@ -134,11 +136,20 @@ std::vector<code_records::Record> records(const payroll_employer::Employer& e, c
           .text(3244, p.bankName)
           .text(3245, p.accountHolder);
     }
+    // The totals are the sums of the whole-rand values as written, so the file adds up.
+    std::map<int, std::string> values;
+    std::int64_t taxable = 0, deductions = 0;
     for (const auto& [code, cents] : c.amounts) {
       int n = std::stoi(code);
-      std::string v = valueText(n, cents);
-      if (v != "0" && v != "0.00") r.number(n, v);
+      values[n] = valueText(n, cents);
+      if (n == 3699 || n == 4497 || centsCode(n)) continue;
+      if (n >= 4001 && n <= 4496) deductions += cents / 100;
+      else if (n != 3696) taxable += cents / 100;
     }
+    if (values.count(3699)) values[3699] = std::to_string(taxable);
+    if (values.count(4497)) values[4497] = std::to_string(deductions);
+    for (const auto& [n, v] : values)
+      if (v != "0" && v != "0.00") r.number(n, v);
     if (c.kind != "IRP5") r.number(4150, c.reasonCode);
     out.push_back(r);
   }
