@@ -64,7 +64,7 @@ TEST_F(PayrollReturnsTest, EmployerDetailsAreCheckedPerFieldAndVersioned) {
   EXPECT_EQ(fresh.body["data"]["employer"]["trading_name"], "Karoo Kitchens (Pty) Ltd");
 
   auto bad = b.put("/payroll/settings", {{"paye_reference", "6123456789"},
-                                         {"sdl_reference", "L999999999"},
+                                         {"sdl_reference", "X12"},
                                          {"uif_reference", "U12"},
                                          {"contact_email", "not-mail"},
                                          {"sic_code", "ABC"},
@@ -95,7 +95,7 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
   ASSERT_EQ(b.put("/payroll/settings", kEmployer).status, 200);
   auto sipho = b.employee("E1", "Dlamini", "9001015009086", {{"salary", 30000}, {"tax_number", "0123456782"}});
   auto anna = b.employee("E2", "Botha", "8501015009086", {{"salary", 4000}});
-  EXPECT_EQ(s.patch(b.base + "/employees/E2", {{"tax_number", "0123456789"}, {"version", anna["version"]}}, b.token)
+  EXPECT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(), {{"tax_number", "0123456789"}, {"version", anna["version"]}}, b.token)
                 .status,
             422);  // the check digit is wrong
   auto noBranch = b.put("/employees/E1/payroll-details", {{"payment_method", "eft"}, {"account_number", "123"}});
@@ -110,7 +110,7 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
 
   EXPECT_EQ(s.post(b.base + "/payroll/certificates", {{"year", 2027}, {"period", "monthly"}}, b.token).status, 422);
   auto first = s.post(b.base + "/payroll/certificates", {{"year", 2027}, {"period", "interim"}}, b.token);
-  ASSERT_EQ(first.status, 201) << first.raw;
+  ASSERT_EQ(first.status, 201) << first.raw << s.log();
   const json& certs = first.body["data"]["certificates"];
   ASSERT_EQ(certs.size(), 2u);
   EXPECT_EQ(certs[0]["employee"]["surname"], "Botha");
@@ -128,7 +128,7 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
   EXPECT_EQ(refused.body["errors"]["problems"][0]["employee_id"], anna["id"]);
   EXPECT_NE(refused.raw.find("Staff Botha has no income tax number"), std::string::npos);
 
-  ASSERT_EQ(s.patch(b.base + "/employees/E2", {{"tax_number", "9876543217"}, {"version", anna["version"]}}, b.token)
+  ASSERT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(), {{"tax_number", "9876543217"}, {"version", anna["version"]}}, b.token)
                 .status,
             200);
   auto again = s.post(b.base + "/payroll/certificates", {{"year", 2027}, {"period", "interim"}}, b.token);

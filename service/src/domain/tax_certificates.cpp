@@ -113,8 +113,10 @@ Certificate fromRow(const Row& r) {
   c.supersededAt = r.supersededAt;
   c.createdAt = r.createdAt;
   json content = json::parse(r.content);
-  c.employee = particularsFrom(content.value("employee", json::object()), r.employeeId);
-  for (auto& [code, cents] : content.value("amounts", json::object()).items()) c.amounts[code] = cents.get<std::int64_t>();
+  const json employee = content.value("employee", json::object());
+  c.employee = particularsFrom(employee, r.employeeId);
+  const json amounts = content.value("amounts", json::object());
+  for (const auto& [code, cents] : amounts.items()) c.amounts[code] = cents.get<std::int64_t>();
   return c;
 }
 
