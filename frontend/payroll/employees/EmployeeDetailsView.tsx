@@ -204,10 +204,18 @@ export default function EmployeeDetailsView() {
         portfolioId={portfolioId}
         employee={
           editingDetails
-            ? { id: Number(employee.id), key, name: fullName(employee), taxNumber: employee.tax_number ?? '', version: employee.version }
+            ? {
+                id: Number(employee.id),
+                key,
+                name: fullName(employee),
+                taxNumber: employee.tax_number ?? '',
+                version: employee.version,
+              }
             : null
         }
-        saveTaxNumber={(taxNumber) => employeesApi.update(portfolioId, employee.id, { tax_number: taxNumber, version: employee.version })}
+        saveTaxNumber={(taxNumber) =>
+          employeesApi.update(portfolioId, employee.id, { tax_number: taxNumber, version: employee.version })
+        }
         onClose={() => setEditingDetails(false)}
         onSaved={() => {
           setEditingDetails(false);

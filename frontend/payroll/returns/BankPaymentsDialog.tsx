@@ -47,9 +47,13 @@ export function BankPaymentsDialog({
   run: { id: number; label: string } | null;
   onClose: () => void;
 }) {
-  const loaded = useResource(run === null ? null : () => payrollReturnsApi.bankPayments(portfolioId, run.id), [portfolioId, run?.id], {
-    errorMessage: 'Failed to load the run’s payments',
-  });
+  const loaded = useResource(
+    run === null ? null : () => payrollReturnsApi.bankPayments(portfolioId, run.id),
+    [portfolioId, run?.id],
+    {
+      errorMessage: 'Failed to load the run’s payments',
+    },
+  );
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [problems, setProblems] = useState<string[]>([]);
@@ -81,7 +85,10 @@ export function BankPaymentsDialog({
       <div className="space-y-4">
         <ErrorBanner message={loaded.error} />
         {error ? (
-          <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+          <div
+            role="alert"
+            className="rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+          >
             <p>{error}</p>
             {problems.length > 0 ? (
               <ul className="list-disc pl-5">
@@ -96,7 +103,11 @@ export function BankPaymentsDialog({
           <>
             <section className="space-y-1">
               <h3 className="text-sm font-medium">Paid by EFT ({formatMoney(data.eft_total, 'ZAR')})</h3>
-              {data.eft.length > 0 ? <PaymentList label="Paid by EFT" rows={data.eft} account /> : <p className="text-sm">None</p>}
+              {data.eft.length > 0 ? (
+                <PaymentList label="Paid by EFT" rows={data.eft} account />
+              ) : (
+                <p className="text-sm">None</p>
+              )}
             </section>
             <section className="space-y-1">
               <h3 className="text-sm font-medium">Paid in cash ({formatMoney(data.cash_total, 'ZAR')})</h3>

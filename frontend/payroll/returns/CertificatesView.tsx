@@ -71,7 +71,9 @@ export default function CertificatesView() {
     <div className="space-y-6">
       <div>
         <h1 className="text-2xl font-semibold">Certificates</h1>
-        <p className="text-sm text-muted-foreground">Employees&apos; IRP5 and IT3(a) tax certificates and the file for the revenue service</p>
+        <p className="text-sm text-muted-foreground">
+          Employees&apos; IRP5 and IT3(a) tax certificates and the file for the revenue service
+        </p>
       </div>
       <Card>
         <CardContent className="flex flex-wrap items-end gap-4 pt-6">
@@ -107,7 +109,10 @@ export default function CertificatesView() {
         </CardContent>
       </Card>
       {failure ? (
-        <div role="alert" className="space-y-2 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+        <div
+          role="alert"
+          className="space-y-2 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+        >
           <p className="font-medium">{failure}</p>
           {refusal.length > 0 ? (
             <ul className="list-disc pl-5">
@@ -134,9 +139,7 @@ export default function CertificatesView() {
       ) : null}
       <Card>
         <CardHeader>
-          <CardTitle>
-            Issued certificates{data ? ` (${data.period_start} to ${data.period_end})` : ''}
-          </CardTitle>
+          <CardTitle>Issued certificates{data ? ` (${data.period_start} to ${data.period_end})` : ''}</CardTitle>
         </CardHeader>
         <CardContent>
           <ErrorBanner message={list.error} onRetry={list.reload} />

@@ -36,7 +36,9 @@ export default function UifDeclarationView() {
     <div className="mx-auto max-w-2xl space-y-6">
       <div>
         <h1 className="text-2xl font-semibold">UIF declaration</h1>
-        <p className="text-sm text-muted-foreground">The monthly declaration of the employees paid in a month, for uploading to the UIF</p>
+        <p className="text-sm text-muted-foreground">
+          The monthly declaration of the employees paid in a month, for uploading to the UIF
+        </p>
       </div>
       <Card>
         <CardContent className="space-y-4 pt-6">

@@ -41,7 +41,11 @@ export function refusalProblems(error: unknown): string[] {
     .filter((p) => p !== '');
 }
 
-async function downloadNamed(path: string, fallbackName: string, init?: { method: string; body: string }): Promise<DownloadedFile> {
+async function downloadNamed(
+  path: string,
+  fallbackName: string,
+  init?: { method: string; body: string },
+): Promise<DownloadedFile> {
   const url = http.getBaseUrl() + path;
   const response = await fetch(url, {
     method: init?.method ?? 'GET',
@@ -66,8 +70,13 @@ async function downloadNamed(path: string, fallbackName: string, init?: { method
 
 export const payrollReturnsApi = {
   employer: async (portfolioId: Id): Promise<PayrollEmployer> =>
-    (await replyData('getPayrollSettings', http.request(`${base(portfolioId)}/payroll/settings`), 'Failed to load payroll settings'))
-      .employer,
+    (
+      await replyData(
+        'getPayrollSettings',
+        http.request(`${base(portfolioId)}/payroll/settings`),
+        'Failed to load payroll settings',
+      )
+    ).employer,
   saveEmployer: async (portfolioId: Id, body: Record<string, unknown>): Promise<PayrollEmployer> =>
     (
       await replyData(
@@ -112,7 +121,10 @@ export const payrollReturnsApi = {
       `certificates-${year}-${period}.txt`,
     ),
   certificatePdf: (portfolioId: Id, certificate: TaxCertificate): Promise<DownloadedFile> =>
-    downloadNamed(`${base(portfolioId)}/payroll/certificates/${seg(certificate.id)}/pdf`, `${certificate.certificate_number}.pdf`),
+    downloadNamed(
+      `${base(portfolioId)}/payroll/certificates/${seg(certificate.id)}/pdf`,
+      `${certificate.certificate_number}.pdf`,
+    ),
 
   /** Each file takes the business's next running number. */
   uifDeclaration: (portfolioId: Id, month: string, test: boolean): Promise<DownloadedFile> =>
