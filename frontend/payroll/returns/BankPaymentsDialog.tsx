@@ -126,9 +126,6 @@ export function BankPaymentsDialog({
           <p>Loading…</p>
         ) : null}
         <div className="flex justify-end gap-2">
-          <Button variant="outline" onClick={onClose} disabled={busy}>
-            Close
-          </Button>
           <Button onClick={download} disabled={busy || !data || data.eft.length === 0}>
             {busy ? 'Preparing…' : 'Download bank file'}
           </Button>
