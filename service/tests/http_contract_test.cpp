@@ -282,15 +282,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                                 {"address", {{"street", "1 Long Street"}, {"city", "Cape Town"}}}})
                                               .dump(),
                                           token);
-  replies["saveEmployeePayrollDetails"] =
-      s.send("PUT", base + "/employees/E1/payroll-details",
-             json({{"account_holder", "T Nkosi"},
-                   {"bank_name", "First Bank"},
-                   {"branch_code", "250655"},
-                   {"account_number", "62001234567"},
-                   {"account_type", "current"}})
-                 .dump(),
-             token);
+  replies["saveEmployeePayrollDetails"] = s.send("PUT", base + "/employees/E1/payroll-details",
+                                                 json({{"account_holder", "T Nkosi"},
+                                                       {"bank_name", "First Bank"},
+                                                       {"branch_code", "250655"},
+                                                       {"account_number", "62001234567"},
+                                                       {"account_type", "current"}})
+                                                     .dump(),
+                                                 token);
   replies["getEmployeePayrollDetails"] = s.get(base + "/employees/E1/payroll-details", token);
   auto august = s.post(
       base + "/payroll/runs",

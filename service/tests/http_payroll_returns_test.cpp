@@ -22,25 +22,24 @@ const json kEmployer = {{"trading_name", "Karoo Kitchens"},
                           {"city", "Cape Town"},
                           {"postal_code", "8001"}}}};
 
-const json kBank = {{"payment_method", "eft"},        {"account_holder", "S Dlamini"}, {"bank_name", "First Bank"},
-                    {"branch_code", "250655"},        {"account_number", "62001234567"},
-                    {"account_type", "current"}};
+const json kBank = {{"payment_method", "eft"}, {"account_holder", "S Dlamini"},   {"bank_name", "First Bank"},
+                    {"branch_code", "250655"}, {"account_number", "62001234567"}, {"account_type", "current"}};
 
 struct Business {
   ServiceProcess& s;
   std::string token, base;
   json employee(const std::string& number, const std::string& last, const std::string& idNumber, json extra) {
-    json body = {{"employee_id", number},      {"first_name", "Staff"},       {"last_name", last},
+    json body = {{"employee_id", number},        {"first_name", "Staff"},      {"last_name", last},
                  {"email", number + "@x.co.za"}, {"phone", "+27 82 555 0101"}, {"position", "Cook"},
-                 {"department", "Operations"}, {"start_date", "2025-01-15"},  {"id_number", idNumber}};
+                 {"department", "Operations"},   {"start_date", "2025-01-15"}, {"id_number", idNumber}};
     body.update(extra);
     auto r = s.post(base + "/employees", body, token);
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.body["data"]["employee"];
   }
   void processedRun(const std::string& start, const std::string& end, const std::string& pay) {
-    auto r = s.post(base + "/payroll/runs", {{"pay_period_start", start}, {"pay_period_end", end}, {"payment_date", pay}},
-                    token);
+    auto r = s.post(base + "/payroll/runs",
+                    {{"pay_period_start", start}, {"pay_period_end", end}, {"payment_date", pay}}, token);
     ASSERT_EQ(r.status, 201) << r.raw;
     auto p = s.post(base + "/payroll/runs/" + r.body["data"]["run"]["id"].dump() + "/process", json::object(), token);
     ASSERT_EQ(p.status, 200) << p.raw;
@@ -95,7 +94,8 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
   ASSERT_EQ(b.put("/payroll/settings", kEmployer).status, 200);
   auto sipho = b.employee("E1", "Dlamini", "9001015009086", {{"salary", 30000}, {"tax_number", "0123456782"}});
   auto anna = b.employee("E2", "Botha", "8501015009086", {{"salary", 4000}});
-  EXPECT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(), {{"tax_number", "0123456789"}, {"version", anna["version"]}}, b.token)
+  EXPECT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(),
+                    {{"tax_number", "0123456789"}, {"version", anna["version"]}}, b.token)
                 .status,
             422);  // the check digit is wrong
   auto noBranch = b.put("/employees/E1/payroll-details", {{"payment_method", "eft"}, {"account_number", "123"}});
@@ -128,7 +128,8 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
   EXPECT_EQ(refused.body["errors"]["problems"][0]["employee_id"], anna["id"]);
   EXPECT_NE(refused.raw.find("Staff Botha has no income tax number"), std::string::npos);
 
-  ASSERT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(), {{"tax_number", "9876543217"}, {"version", anna["version"]}}, b.token)
+  ASSERT_EQ(s.patch(b.base + "/employees/" + anna["id"].dump(),
+                    {{"tax_number", "9876543217"}, {"version", anna["version"]}}, b.token)
                 .status,
             200);
   auto again = s.post(b.base + "/payroll/certificates", {{"year", 2027}, {"period", "interim"}}, b.token);
@@ -188,9 +189,9 @@ TEST_F(PayrollReturnsTest, UifDeclarationBankFileAndUi19) {
   EXPECT_NE(csv.raw.find(",Salaries PR-0001,Salary Jun 2026\r\n"), std::string::npos) << csv.raw;
 
   EXPECT_EQ(s.get(b.base + "/employees/E1/ui19", b.token).status, 409);  // still employed
-  auto ended = s.post(b.base + "/employees/" + sipho["id"].dump() + "/terminate",
-                      {{"last_day_worked", "2026-06-30"}, {"reason", "Resigned to study"}, {"uif_status_code", "06"}},
-                      b.token);
+  auto ended =
+      s.post(b.base + "/employees/" + sipho["id"].dump() + "/terminate",
+             {{"last_day_worked", "2026-06-30"}, {"reason", "Resigned to study"}, {"uif_status_code", "06"}}, b.token);
   ASSERT_EQ(ended.status, 200) << ended.raw;
   auto ui19 = s.get(b.base + "/employees/E1/ui19", b.token);
   ASSERT_EQ(ui19.status, 200) << ui19.raw;

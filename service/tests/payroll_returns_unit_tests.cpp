@@ -87,13 +87,12 @@ tax_certificates::Certificate certificate(std::int64_t seq, const std::vector<pa
 }
 
 std::vector<tax_certificates::Certificate> twoCertificates() {
-  return {certificate(1,
-                      {line("earning", "basic", 15000000), line("earning", "overtime", 123456),
-                       line("earning", "travel_allowance", 1200099), line("deduction", "paye", 2103015),
-                       line("deduction", "uif", 106272), line("employer", "uif_employer", 106272),
-                       line("employer", "sdl", 163235), line("deduction", "pension_fund", 900050),
-                       line("deduction", "medical_aid", 600000), line("employer", "medical_aid", 300000),
-                       line("credit", "medical_credit", 436800), line("earning", "reimbursement", 45000)}),
+  return {certificate(1, {line("earning", "basic", 15000000), line("earning", "overtime", 123456),
+                          line("earning", "travel_allowance", 1200099), line("deduction", "paye", 2103015),
+                          line("deduction", "uif", 106272), line("employer", "uif_employer", 106272),
+                          line("employer", "sdl", 163235), line("deduction", "pension_fund", 900050),
+                          line("deduction", "medical_aid", 600000), line("employer", "medical_aid", 300000),
+                          line("credit", "medical_credit", 436800), line("earning", "reimbursement", 45000)}),
           certificate(2, {line("earning", "basic", 3600000), line("deduction", "uif", 36000),
                           line("employer", "uif_employer", 36000)})};
 }
@@ -105,11 +104,11 @@ TEST(TaxReferences, Checks) {
     bool valid;
   };
   const Case cases[] = {
-      {tax_references::payeProblem, "7123456789", true},   {tax_references::payeProblem, "6123456789", false},
-      {tax_references::payeProblem, "712345678", false},   {tax_references::payeProblem, "71234567a9", false},
-      {tax_references::uifProblem, "U123456789", true},    {tax_references::uifProblem, "U12345678", false},
-      {tax_references::uifProblem, "1234567890", false},   {tax_references::incomeTaxProblem, "0123456782", true},
-      {tax_references::incomeTaxProblem, "9876543217", true}, {tax_references::incomeTaxProblem, "0123456789", false},
+      {tax_references::payeProblem, "7123456789", true},       {tax_references::payeProblem, "6123456789", false},
+      {tax_references::payeProblem, "712345678", false},       {tax_references::payeProblem, "71234567a9", false},
+      {tax_references::uifProblem, "U123456789", true},        {tax_references::uifProblem, "U12345678", false},
+      {tax_references::uifProblem, "1234567890", false},       {tax_references::incomeTaxProblem, "0123456782", true},
+      {tax_references::incomeTaxProblem, "9876543217", true},  {tax_references::incomeTaxProblem, "0123456789", false},
       {tax_references::incomeTaxProblem, "4123456780", false}, {tax_references::incomeTaxProblem, "012345678", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.check(c.value).empty(), c.valid) << c.value;
@@ -141,7 +140,8 @@ TEST(TaxCertificates, SourceCodesAndTotalsFromLines) {
   EXPECT_EQ(tax_certificates::kindOf(twoCertificates()[1].amounts),
             std::make_pair(std::string("IT3(a)"), std::string("02")));
   // A reversal in the period nets out what it reverses.
-  EXPECT_TRUE(tax_certificates::amountsOf({line("earning", "basic", 500000), line("earning", "basic", -500000)}).empty());
+  EXPECT_TRUE(
+      tax_certificates::amountsOf({line("earning", "basic", 500000), line("earning", "basic", -500000)}).empty());
 }
 
 TEST(TaxCertificates, NumbersAndPeriods) {
@@ -163,8 +163,8 @@ TEST(CertificateFile, Golden) {
 }
 
 TEST(CertificateFile, TrailerAgreesWithTheRecords) {
-  std::string file = certificate_file::write(certificate_file::records(
-      employer(), tax_certificates::period(2027, "interim"), twoCertificates(), {}));
+  std::string file = certificate_file::write(
+      certificate_file::records(employer(), tax_certificates::period(2027, "interim"), twoCertificates(), {}));
   // Split into lines by CRLF, then into "code,value" pairs, outside quotes.
   std::vector<std::vector<std::pair<int, std::string>>> lines;
   for (std::size_t at = 0; at < file.size();) {
@@ -244,12 +244,12 @@ TEST(CertificateFile, ProblemsNamedPerEmployeeAndEmployer) {
 
 TEST(UifDeclaration, GoldenLatin1) {
   std::vector<uif_declaration::EmployeeMonth> staff(3);
-  staff[0] = {1, "EMP-0001", "Dlamini", "Sipho", "9001015009086", "", "1990-01-01", "2024-02-01", "", "01",
-              2500000, true};  // above the ceiling
-  staff[1] = {2, "EMP-0002", "Müller", "Anna", "", "X1234567", "1985-06-15", "2025-07-01", "2026-06-20", "06",
-              1234567, true};
-  staff[2] = {3, "EMP-0003", "Nkosi", "Lerato", "0203045009081", "", "2002-03-04", "2026-01-10", "", "01", 150000,
-              false};  // under 24 hours a month
+  staff[0] = {1,  "EMP-0001", "Dlamini", "Sipho", "9001015009086", "", "1990-01-01", "2024-02-01",
+              "", "01",       2500000,   true};  // above the ceiling
+  staff[1] = {2,    "EMP-0002", "Müller", "Anna", "", "X1234567", "1985-06-15", "2025-07-01", "2026-06-20",
+              "06", 1234567,    true};
+  staff[2] = {3,  "EMP-0003", "Nkosi", "Lerato", "0203045009081", "", "2002-03-04", "2026-01-10",
+              "", "01",       150000,  false};  // under 24 hours a month
   auto file = uif_declaration::write(uif_declaration::records(employer(), "2026-06", staff, true));
   EXPECT_NE(file.find("\"M\xFCller\""), std::string::npos);  // ü as one ISO-8859-1 byte
   expectGolden("U123456789.001", file);

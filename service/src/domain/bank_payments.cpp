@@ -18,9 +18,15 @@ std::string field(const std::string& v) {
 }
 
 json paymentJson(const Payment& p) {
-  return {{"employee_id", p.employeeId},   {"employee_number", p.employeeNumber}, {"name", p.name},
-          {"account_holder", p.accountHolder}, {"bank_name", p.bankName},         {"branch_code", p.branchCode},
-          {"account_number", p.accountNumber}, {"account_type", p.accountType},   {"amount", money::centsText(p.netCents)},
+  return {{"employee_id", p.employeeId},
+          {"employee_number", p.employeeNumber},
+          {"name", p.name},
+          {"account_holder", p.accountHolder},
+          {"bank_name", p.bankName},
+          {"branch_code", p.branchCode},
+          {"account_number", p.accountNumber},
+          {"account_type", p.accountType},
+          {"amount", money::centsText(p.netCents)},
           {"complete", p.complete}};
 }
 
@@ -80,11 +86,13 @@ std::string csv(const RunPayments& payments) {
   json missing = json::array();
   for (const auto& p : payments.eft)
     if (!p.complete)
-      missing.push_back(p.name + " is paid by EFT but has no complete bank account details: add them to the "
-                                 "employee, or mark the employee as paid in cash.");
+      missing.push_back(p.name +
+                        " is paid by EFT but has no complete bank account details: add them to the "
+                        "employee, or mark the employee as paid in cash.");
   if (!missing.empty())
     throw ApiError(422, "Some employees' bank account details are missing.", {{"problems", missing}});
-  std::string out = "Recipient name,Account number,Branch code,Account type,Amount,Own reference,Recipient reference\r\n";
+  std::string out =
+      "Recipient name,Account number,Branch code,Account type,Amount,Own reference,Recipient reference\r\n";
   const std::string own = ownReference(payments.run), theirs = recipientReference(payments.run);
   for (const auto& p : payments.eft)
     out += field(p.accountHolder) + "," + field(p.accountNumber) + "," + field(p.branchCode) + "," +

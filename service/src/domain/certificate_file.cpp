@@ -58,7 +58,8 @@ std::vector<Problem> problems(const payroll_employer::Employer& e,
       if (!message.empty()) out.push_back({c.employeeId, name, field, message});
     };
     if (p.taxNumber.empty())
-      add("tax_number", name + " has no income tax number: add it to the employee and generate the certificates again.");
+      add("tax_number",
+          name + " has no income tax number: add it to the employee and generate the certificates again.");
     else if (auto problem = tax_references::incomeTaxProblem(p.taxNumber); !problem.empty())
       add("tax_number", name + ": " + problem);
     if (p.idNumber.empty() && p.passportNumber.empty())

@@ -51,10 +51,8 @@ bool allDigits(const std::string& s) {
 
 const std::vector<std::pair<std::string, std::string>>& employmentStatuses() {
   static const std::vector<std::pair<std::string, std::string>> list = {
-      {"01", "Active"},
-      {"09", "Maternity or adoption leave"},
-      {"10", "Illness leave"},
-      {"17", "Reduced working time"},
+      {"01", "Active"},         {"09", "Maternity or adoption leave"},
+      {"10", "Illness leave"},  {"17", "Reduced working time"},
       {"19", "Parental leave"},
   };
   return list;
@@ -77,8 +75,8 @@ Details get(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeI
   return d;
 }
 
-Details save(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
-             std::optional<std::int64_t> version, const DetailsFields& f) {
+Details save(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, std::optional<std::int64_t> version,
+             const DetailsFields& f) {
   employees::require(sql, portfolioId, employeeId);
   Details before = get(sql, portfolioId, employeeId);
   const std::string method = f.paymentMethod.value_or(before.paymentMethod);
@@ -92,13 +90,11 @@ Details save(soci::session& sql, std::int64_t portfolioId, std::int64_t employee
     need(f.bankName, before.bankName, "bank_name", "Enter the bank.");
     need(f.accountType, before.accountType, "account_type", "Choose the account type.");
     const std::string branch = f.branchCode.value_or(before.branchCode);
-    if (branch.size() != 6 || !allDigits(branch))
-      errors["branch_code"] = json::array({"A branch code is 6 digits."});
+    if (branch.size() != 6 || !allDigits(branch)) errors["branch_code"] = json::array({"A branch code is 6 digits."});
     const std::string account = f.accountNumber.value_or(before.accountNumber);
     if (account.size() < 6 || account.size() > 16 || !allDigits(account))
       errors["account_number"] = json::array({"An account number is 6 to 16 digits."});
-    if (!errors.empty())
-      throw ApiError(422, "An employee paid by EFT needs the bank account's details.", errors);
+    if (!errors.empty()) throw ApiError(422, "An employee paid by EFT needs the bank account's details.", errors);
   }
   Columns c;
   c.setIf("address_unit", f.unit).setIf("address_street_number", f.streetNumber).setIf("address_street", f.street);

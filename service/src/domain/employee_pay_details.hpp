@@ -40,8 +40,8 @@ const std::vector<std::pair<std::string, std::string>>& employmentStatuses();
 Details get(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId);
 // Paid by EFT needs the account holder, bank, a six-digit branch code and the account number
 // (422 per field); the first save names no version, later ones the version loaded (409).
-Details save(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId,
-             std::optional<std::int64_t> version, const DetailsFields& fields);
+Details save(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId, std::optional<std::int64_t> version,
+             const DetailsFields& fields);
 
 nlohmann::json toJson(const Details& d);
 

@@ -30,12 +30,10 @@ struct AddressRow {
   std::string unit, streetNumber, street, suburb, city, postalCode;
 };
 const RecordColumns<AddressRow>& addressColumns() {
-  static const RecordColumns<AddressRow> c = {{"address_unit", &AddressRow::unit},
-                                              {"address_street_number", &AddressRow::streetNumber},
-                                              {"address_street", &AddressRow::street},
-                                              {"address_suburb", &AddressRow::suburb},
-                                              {"address_city", &AddressRow::city},
-                                              {"address_postal_code", &AddressRow::postalCode}};
+  static const RecordColumns<AddressRow> c = {
+      {"address_unit", &AddressRow::unit},     {"address_street_number", &AddressRow::streetNumber},
+      {"address_street", &AddressRow::street}, {"address_suburb", &AddressRow::suburb},
+      {"address_city", &AddressRow::city},     {"address_postal_code", &AddressRow::postalCode}};
   return c;
 }
 
@@ -61,15 +59,15 @@ Employer save(soci::session& sql, std::int64_t portfolioId, std::optional<std::i
               const EmployerFields& f) {
   Employer before = get(sql, portfolioId);
   Columns c;
-  c.setIf("trading_name", f.tradingName).setIf("paye_reference", f.payeReference).setIf("uif_reference", f.uifReference);
+  c.setIf("trading_name", f.tradingName)
+      .setIf("paye_reference", f.payeReference)
+      .setIf("uif_reference", f.uifReference);
   c.setIf("sic_code", f.sicCode).setIf("contact_name", f.contactName).setIf("contact_phone", f.contactPhone);
   c.setIf("contact_email", f.contactEmail).setIf("address_unit", f.unit).setIf("address_street_number", f.streetNumber);
   c.setIf("address_street", f.street).setIf("address_suburb", f.suburb).setIf("address_city", f.city);
   c.setIf("address_postal_code", f.postalCode);
-  if (f.sdlReference && !f.sdlReference->empty())
-    c.set("sdl_reference", *f.sdlReference);
-  else if (f.payeReference)
-    c.set("sdl_reference", tax_references::sdlFromPaye(*f.payeReference));
+  if (f.sdlReference && !f.sdlReference->empty()) c.set("sdl_reference", *f.sdlReference);
+  else if (f.payeReference) c.set("sdl_reference", tax_references::sdlFromPaye(*f.payeReference));
   if (before.version == 0) {
     if (version && *version != 0) throw staleVersion("employer details");
     if (!f.tradingName) c.set("trading_name", before.tradingName);

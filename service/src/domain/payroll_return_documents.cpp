@@ -64,8 +64,8 @@ pdf::Document certificate(const payroll_employer::Employer& e, const tax_certifi
           row("Date of birth", p.dateOfBirth) + row("Income tax number", p.taxNumber) +
           row("Employee number", p.employeeNumber) + row("Address", payroll_employer::addressLine(p.address)) +
           row("Period of employment", p.periodStart + " to " + p.periodEnd) +
-          row("Pay periods in the year / worked", std::to_string(p.periodsInYear) + " / " +
-                                                      std::to_string(p.periodsWorked)) +
+          row("Pay periods in the year / worked",
+              std::to_string(p.periodsInYear) + " / " + std::to_string(p.periodsWorked)) +
           "</table>";
   html += "<h2>Income, deductions and tax</h2><table><tr><th>Code</th><th>Description</th><th>Amount</th></tr>";
   for (const auto& [code, cents] : c.amounts)
@@ -90,10 +90,8 @@ Ui19 ui19(soci::session& sql, std::int64_t portfolioId, std::int64_t employeeId)
   Ui19 f;
   f.employer = payroll_employer::get(sql, portfolioId);
   f.employeeName = e.firstName + " " + e.lastName;
-  if (e.idType == "passport")
-    f.passportNumber = e.passportNumber;
-  else
-    f.idNumber = e.idNumber;
+  if (e.idType == "passport") f.passportNumber = e.passportNumber;
+  else f.idNumber = e.idNumber;
   f.startDate = e.startDate;
   f.lastDay = t->lastDayWorked;
   f.reason = t->reason;

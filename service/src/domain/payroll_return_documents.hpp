@@ -19,7 +19,7 @@ pdf::Document certificate(const payroll_employer::Employer& employer, const tax_
 struct Ui19 {
   payroll_employer::Employer employer;
   std::string employeeName, idNumber, passportNumber, startDate, lastDay, reason, statusCode, statusLabel;
-  std::string hoursPerMonth;                                // "173.33"
+  std::string hoursPerMonth;                                 // "173.33"
   std::vector<std::pair<std::string, std::int64_t>> months;  // "2026-06", gross cents; oldest first
 };
 

@@ -84,7 +84,7 @@ Particulars particularsFrom(const json& j, std::int64_t employeeId) {
   p.taxNumber = s("tax_number");
   if (j.contains("address") && j["address"].is_object()) {
     const json& a = j["address"];
-    p.address = {a.value("unit", ""), a.value("street_number", ""), a.value("street", ""),
+    p.address = {a.value("unit", ""),   a.value("street_number", ""), a.value("street", ""),
                  a.value("suburb", ""), a.value("city", ""),          a.value("postal_code", "")};
   }
   p.periodStart = s("period_start");
@@ -135,18 +135,15 @@ std::string initialsOf(const std::string& names) {
   return out;
 }
 
-Particulars particularsOf(soci::session& sql, std::int64_t portfolioId, const employees::Employee& e,
-                          const Period& p) {
+Particulars particularsOf(soci::session& sql, std::int64_t portfolioId, const employees::Employee& e, const Period& p) {
   Particulars out;
   out.employeeId = e.id;
   out.employeeNumber = e.employeeNumber;
   out.surname = e.lastName;
   out.firstNames = e.firstName;
   out.initials = initialsOf(e.firstName);
-  if (e.idType == "passport")
-    out.passportNumber = e.passportNumber;
-  else
-    out.idNumber = e.idNumber;
+  if (e.idType == "passport") out.passportNumber = e.passportNumber;
+  else out.idNumber = e.idNumber;
   out.dateOfBirth = employees::dateOfBirth(e).value_or("");
   out.taxNumber = e.taxNumber;
   auto d = employee_pay_details::get(sql, portfolioId, e.id);
@@ -243,12 +240,12 @@ std::string certificateNumber(const std::string& paye, const Period& p, std::int
   return head + unique;
 }
 
-std::vector<Certificate> generate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                                  const Period& p) {
+std::vector<Certificate> generate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const Period& p) {
   auto employer = payroll_employer::get(sql, portfolioId);
   if (auto problem = tax_references::payeProblem(employer.payeReference); !problem.empty())
-    throw ApiError(422, "Enter the employer's PAYE reference in Payroll settings first: it leads every certificate "
-                        "number.",
+    throw ApiError(422,
+                   "Enter the employer's PAYE reference in Payroll settings first: it leads every certificate "
+                   "number.",
                    {{"paye_reference", json::array({problem})}});
   // Every line of the payslips paid in the period, by employee.
   std::map<std::int64_t, std::vector<payslips::Line>> byEmployee;
@@ -276,8 +273,8 @@ std::vector<Certificate> generate(soci::session& sql, std::int64_t portfolioId, 
           "UPDATE tax_certificates SET superseded_at = :t, updated_at = :t2 WHERE portfolio_id = :p "
           "AND tax_year = :y AND period = :k AND superseded_at IS NULL",
           {now, now, portfolioId, p.year, p.kind});
-  std::int64_t sequence =
-      selectNumber(sql, "SELECT COALESCE(MAX(sequence), 0) FROM tax_certificates WHERE portfolio_id = :p", {portfolioId});
+  std::int64_t sequence = selectNumber(
+      sql, "SELECT COALESCE(MAX(sequence), 0) FROM tax_certificates WHERE portfolio_id = :p", {portfolioId});
   for (const auto& [employeeId, lines] : byEmployee) {
     auto amounts = amountsOf(lines);
     if (amounts.empty()) continue;  // everything paid was reversed

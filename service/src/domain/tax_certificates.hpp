@@ -27,7 +27,7 @@ struct Period {
   std::string kind;  // "interim" or "annual"
   std::string start() const;
   std::string end() const;
-  std::string code() const;                // "08" or "02"
+  std::string code() const;                 // "08" or "02"
   std::string reconciliationMonth() const;  // CCYYMM
 };
 // 422 for a year outside 2000-2100 or a kind not one of the two.
@@ -65,8 +65,7 @@ std::string certificateNumber(const std::string& payeReference, const Period& p,
 // Supersedes the period's certificates and issues new ones, in the caller's transaction.
 // 422 when the employer's PAYE reference is not valid (it leads every certificate number)
 // and when nothing was paid in the period.
-std::vector<Certificate> generate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
-                                  const Period& p);
+std::vector<Certificate> generate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const Period& p);
 // The period's current certificates, by employee surname.
 std::vector<Certificate> current(soci::session& sql, std::int64_t portfolioId, const Period& p);
 Certificate require(soci::session& sql, std::int64_t portfolioId, std::int64_t certificateId);

@@ -38,8 +38,7 @@ std::string monthEnd(const std::string& month) {
 std::int64_t contributionCents(std::int64_t remuneration) { return (remuneration + 50) / 100; }
 
 std::vector<EmployeeMonth> employeesOf(soci::session& sql, std::int64_t portfolioId, const std::string& month) {
-  if (month.size() != 7 || !calendar::parse(month + "-01"))
-    throw invalidField("month", "Choose the month as YYYY-MM.");
+  if (month.size() != 7 || !calendar::parse(month + "-01")) throw invalidField("month", "Choose the month as YYYY-MM.");
   const std::string start = month + "-01", end = monthEnd(month);
   std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> paid;  // employee -> gross, UIF deducted
   std::vector<SqlSlot> into(3);
@@ -62,10 +61,8 @@ std::vector<EmployeeMonth> employeesOf(soci::session& sql, std::int64_t portfoli
     m.employeeNumber = e.employeeNumber;
     m.surname = e.lastName;
     m.firstNames = e.firstName;
-    if (e.idType == "passport")
-      m.passportNumber = e.passportNumber;
-    else
-      m.idNumber = e.idNumber;
+    if (e.idType == "passport") m.passportNumber = e.passportNumber;
+    else m.idNumber = e.idNumber;
     m.dateOfBirth = employees::dateOfBirth(e).value_or("");
     m.startDate = e.startDate;
     m.grossCents = sums.first;
@@ -170,10 +167,10 @@ std::string nextFileName(soci::session& sql, std::int64_t portfolioId, std::int6
   if (auto problem = tax_references::uifProblem(e.uifReference); !problem.empty())
     throw ApiError(422, "Enter the employer's UIF reference in Payroll settings first.",
                    {{"uif_reference", nlohmann::json::array({problem})}});
-  std::int64_t n = selectNumber(
-                       sql, "SELECT COALESCE(MAX(running_number), 0) FROM uif_declaration_files WHERE portfolio_id = :p",
-                       {portfolioId}) +
-                   1;
+  std::int64_t n =
+      selectNumber(sql, "SELECT COALESCE(MAX(running_number), 0) FROM uif_declaration_files WHERE portfolio_id = :p",
+                   {portfolioId}) +
+      1;
   std::string number = std::to_string(n % 1000);
   number.insert(0, 3 - number.size(), '0');
   std::string name = e.uifReference + "." + number;

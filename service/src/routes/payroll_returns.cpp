@@ -89,8 +89,7 @@ payroll_employer::EmployerFields readEmployer(RequestContext& ctx, FieldReader& 
       else if (c != ' ' && c != '+' && c != '-') digits = "x";
     if (digits.size() < 9 || digits.size() > 15 || !digitsOnly(digits))
       f.fail("contact_phone", "Enter a phone number of 9 to 15 digits.");
-    else
-      e.contactPhone = digits;
+    else e.contactPhone = digits;
   }
   return e;
 }
@@ -117,8 +116,7 @@ void saveEmployeeDetails(RequestContext& ctx) {
       if (!a.contains(key)) return;
       if (!a[key].is_string() || a[key].get<std::string>().size() > max)
         f.fail(std::string("address.") + key, "Enter at most " + std::to_string(max) + " characters.");
-      else
-        into = a[key].get<std::string>();
+      else into = a[key].get<std::string>();
     };
     part("unit", 60, d.unit);
     part("street_number", 10, d.streetNumber);
@@ -141,8 +139,7 @@ void saveEmployeeDetails(RequestContext& ctx) {
     for (const auto& [code, label] : employee_pay_details::employmentStatuses()) known = known || status == code;
     if (!known)
       f.fail("employment_status", "Choose 01 active, 09 maternity, 10 illness, 17 reduced time or 19 parental leave.");
-    else
-      d.employmentStatus = status;
+    else d.employmentStatus = status;
   }
   f.check();
   auto version = bodyVersion(ctx);
@@ -199,7 +196,8 @@ void generateCertificates(RequestContext& ctx) {
 void certificateFile(RequestContext& ctx) {
   auto p = queryPeriod(ctx);
   auto [employer, list] = ctx.app.store->read([&](soci::session& sql) {
-    return std::make_pair(payroll_employer::get(sql, ctx.portfolioId), tax_certificates::current(sql, ctx.portfolioId, p));
+    return std::make_pair(payroll_employer::get(sql, ctx.portfolioId),
+                          tax_certificates::current(sql, ctx.portfolioId, p));
   });
   auto problems = certificate_file::problems(employer, list);
   if (!problems.empty())
@@ -214,7 +212,8 @@ void certificateFile(RequestContext& ctx) {
 void certificatePdf(RequestContext& ctx) {
   auto id = ctx.idParam("certificate");
   auto [employer, c] = ctx.app.store->read([&](soci::session& sql) {
-    return std::make_pair(payroll_employer::get(sql, ctx.portfolioId), tax_certificates::require(sql, ctx.portfolioId, id));
+    return std::make_pair(payroll_employer::get(sql, ctx.portfolioId),
+                          tax_certificates::require(sql, ctx.portfolioId, id));
   });
   sendFile(ctx, tax_certificates::pdfFileName(c),
            pdf::documentPdf(payroll_return_documents::certificate(employer, c), ctx.app.config.dataDir),
@@ -244,8 +243,8 @@ void ui19Pdf(RequestContext& ctx) {
     return payroll_return_documents::ui19(sql, ctx.portfolioId, e.id);
   });
   std::string name = "UI-19-" + form.employeeName + ".pdf";
-  std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c) && c != '.' && c != '-'; },
-                  '-');
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c) && c != '.' && c != '-'; }, '-');
   sendFile(ctx, name, pdf::documentPdf(payroll_return_documents::ui19Document(form), ctx.app.config.dataDir),
            "application/pdf");
 }
