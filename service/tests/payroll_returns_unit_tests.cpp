@@ -9,6 +9,7 @@
 #include "core/api_error.hpp"
 #include "domain/bank_payments.hpp"
 #include "domain/certificate_file.hpp"
+#include "domain/role_templates.hpp"
 #include "domain/tax_references.hpp"
 #include "domain/uif_declaration.hpp"
 
@@ -279,6 +280,21 @@ TEST(BankPayments, GoldenCsv) {
   expectGolden("salaries-PR-0007.csv", bank_payments::csv(p));
   p.eft[1].complete = false;
   EXPECT_THROW(bank_payments::csv(p), ApiError);
+}
+
+}  // namespace
+}  // namespace vessra
+
+namespace vessra {
+namespace {
+
+TEST(PayrollReturns, PayrollAdministratorHoldsTheReturnsKeys) {
+  const std::vector<std::string> keys = {
+      "PayrollSettings.view", "PayrollSettings.update", "Certificate.read", "Certificate.create", "Certificate.export",
+      "Uif.export",           "Payroll.export",         "Invoice.view"};
+  auto held = role_templates::keysOf("payroll_administrator", keys);
+  EXPECT_EQ(held, std::vector<std::string>(keys.begin(), keys.end() - 1));
+  EXPECT_TRUE(role_templates::keysOf("sales", {"Certificate.read", "Uif.export"}).empty());
 }
 
 }  // namespace
