@@ -75,8 +75,11 @@ export function EmployeePayrollDetailsDialog({
     setErrors({});
     setError(null);
     try {
-      if (form.tax_number.replace(/\s/g, '') !== employee.taxNumber) await saveTaxNumber(form.tax_number.replace(/\s/g, ''));
-      await payrollReturnsApi.saveEmployeeDetails(portfolioId, employee.key, detailsBody(form));
+      // The details first: their new version is kept, so a retry after a refused tax number saves cleanly.
+      const saved = await payrollReturnsApi.saveEmployeeDetails(portfolioId, employee.key, detailsBody(form));
+      setForm((f) => (f ? { ...f, version: saved.version } : f));
+      const taxNumber = form.tax_number.replace(/\s/g, '');
+      if (taxNumber !== employee.taxNumber) await saveTaxNumber(taxNumber);
       onSaved();
     } catch (failure) {
       setErrors(fieldErrors(failure));
