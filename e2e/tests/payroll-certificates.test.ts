@@ -105,6 +105,7 @@ test('employer details, certificates and their file, UIF declaration, bank file 
   await dialog.getByLabel('Paid by').selectOption('cash');
   await dialog.getByRole('button', { name: 'Save details' }).click();
   await expect(dialog).toBeHidden();
+  await expect(page.getByText('Paid in cash')).toBeVisible();
 
   // Certificates for March to August 2026: Anna has no tax number, so the file is refused naming her.
   await page.goto('/payroll/certificates');

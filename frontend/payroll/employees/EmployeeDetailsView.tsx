@@ -17,6 +17,7 @@ import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
 import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
 import { payrollReturnsApi } from '../returns/api';
 import { EmployeePayrollDetailsDialog } from '../returns/EmployeePayrollDetailsDialog';
+import { EmployeePayrollSummary } from '../returns/EmployeePayrollSummary';
 import { employeesApi, type Termination } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import { EmployeePayslipsTab } from './EmployeePayslipsTab';
@@ -120,6 +121,7 @@ export default function EmployeeDetailsView() {
   const [tab, setTab] = useState('Overview');
   const [terminating, setTerminating] = useState(false);
   const [editingDetails, setEditingDetails] = useState(false);
+  const [detailsSaved, setDetailsSaved] = useState(0);
   const [ui19Busy, setUi19Busy] = useState(false);
   const [ui19Error, setUi19Error] = useState<string | null>(null);
   const record = useResource(portfolioId === undefined ? null : () => employeesApi.details(portfolioId, employeeId), [
@@ -219,6 +221,7 @@ export default function EmployeeDetailsView() {
         onClose={() => setEditingDetails(false)}
         onSaved={() => {
           setEditingDetails(false);
+          setDetailsSaved((n) => n + 1);
           record.reload();
         }}
       />
@@ -265,6 +268,12 @@ export default function EmployeeDetailsView() {
           <Tabs.Content value="Overview" className="space-y-4">
             {termination ? <TerminationCard termination={termination} /> : null}
             <Overview employee={employee} />
+            <EmployeePayrollSummary
+              portfolioId={portfolioId}
+              employeeKey={key}
+              taxNumber={employee.tax_number ?? ''}
+              reloadKey={employee.version * 1000 + detailsSaved}
+            />
           </Tabs.Content>
           <Tabs.Content value="Payslips">
             <EmployeePayslipsTab portfolioId={portfolioId} employeeKey={leaveKey(employee)} />
