@@ -15,6 +15,8 @@ const VIEWS = [
   '/bookkeeping/audit-trail',
   '/payroll/employees',
   '/payroll/runs',
+  '/payroll/certificates',
+  '/payroll/settings',
   '/projects',
   '/tasks',
   '/hr/contracts',

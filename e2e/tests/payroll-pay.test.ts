@@ -36,7 +36,7 @@ test('pay an employee with medical aid, a pension fund, overtime and commission,
     'Start Date': '2024-01-15',
     'Monthly Salary': '30000',
     'Employee ID (optional)': 'LD-1',
-    'Tax Number': '0123456789',
+    'Tax Number': '0123456782',
     'ID Number': '8501015800088',
   };
   for (const [label, value] of Object.entries(fields)) await page.getByLabel(label, { exact: true }).fill(value);

@@ -115,7 +115,7 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await edit.getByLabel('Position/Job Title *').fill('Senior Bookkeeper');
   await edit.getByRole('button', { name: 'Next' }).click();
   await edit.getByRole('button', { name: 'Next' }).click();
-  await edit.getByLabel('Tax Number').fill('0123456789');
+  await edit.getByLabel('Tax Number').fill('0123456782');
   await edit.getByRole('button', { name: 'Update Employee' }).click();
   await expect(edit).toBeHidden();
   await page.reload();
@@ -224,7 +224,7 @@ test('set up an employee with pay items, leave, overtime and commissions', async
   await page.getByRole('tab', { name: 'Commissions' }).click();
   await expect(page.getByRole('row', { name: /December sales/ })).toContainText('approved');
   await page.getByRole('tab', { name: 'Records' }).click();
-  await expect(page.getByText('0123456789').first()).toBeVisible();
+  await expect(page.getByText('0123456782').first()).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'employee details, records');
 
   // The same view in the dark theme (the frame keeps the theme under "clickup-theme").

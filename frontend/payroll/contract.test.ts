@@ -6,6 +6,7 @@ import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
 import { employeesApi } from './employees/api';
 import { payslipsApi } from './payslips/api';
+import { payrollReturnsApi } from './returns/api';
 import { payrollRunsApi } from './runs/api';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -55,6 +56,48 @@ describe('payroll readers over the service replies', () => {
         const data = sampleData('listEmployeePayslips');
         return { items: data.payslips, total: data.total, pagination: data.pagination };
       },
+    ],
+    [
+      'getPayrollSettings',
+      'GET /portfolios/7/payroll/settings',
+      () => payrollReturnsApi.employer(7),
+      () => sampleData('getPayrollSettings').employer,
+    ],
+    [
+      'savePayrollSettings',
+      'PUT /portfolios/7/payroll/settings',
+      () => payrollReturnsApi.saveEmployer(7, {}),
+      () => sampleData('savePayrollSettings').employer,
+    ],
+    [
+      'getEmployeePayrollDetails',
+      'GET /portfolios/7/employees/E1/payroll-details',
+      () => payrollReturnsApi.employeeDetails(7, 'E1'),
+      () => sampleData('getEmployeePayrollDetails').details,
+    ],
+    [
+      'saveEmployeePayrollDetails',
+      'PUT /portfolios/7/employees/E1/payroll-details',
+      () => payrollReturnsApi.saveEmployeeDetails(7, 'E1', {}),
+      () => sampleData('saveEmployeePayrollDetails').details,
+    ],
+    [
+      'listTaxCertificates',
+      'GET /portfolios/7/payroll/certificates?year=2026&period=interim',
+      () => payrollReturnsApi.certificates(7, 2026, 'interim'),
+      () => sampleData('listTaxCertificates'),
+    ],
+    [
+      'generateTaxCertificates',
+      'POST /portfolios/7/payroll/certificates',
+      () => payrollReturnsApi.generateCertificates(7, 2026, 'interim'),
+      () => sampleData('generateTaxCertificates'),
+    ],
+    [
+      'getPayrollRunBankPayments',
+      'GET /portfolios/7/payroll/runs/2/bank-payments',
+      () => payrollReturnsApi.bankPayments(7, 2),
+      () => sampleData('getPayrollRunBankPayments').payments,
     ],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);

@@ -273,6 +273,33 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       "PUT", hoursPath, json({{"employee_id", hourly.body["data"]["employee"]["id"]}, {"hours", 150.5}}).dump(), token);
   replies["getPayrollRunHours"] = s.get(hoursPath, token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
+  replies["getPayrollSettings"] = s.get(base + "/payroll/settings", token);
+  replies["savePayrollSettings"] = s.send("PUT", base + "/payroll/settings",
+                                          json({{"trading_name", "Contract Co"},
+                                                {"paye_reference", "7123456789"},
+                                                {"uif_reference", "U123456789"},
+                                                {"contact_name", "Pat Payroll"},
+                                                {"address", {{"street", "1 Long Street"}, {"city", "Cape Town"}}}})
+                                              .dump(),
+                                          token);
+  replies["saveEmployeePayrollDetails"] = s.send("PUT", base + "/employees/E1/payroll-details",
+                                                 json({{"account_holder", "T Nkosi"},
+                                                       {"bank_name", "First Bank"},
+                                                       {"branch_code", "250655"},
+                                                       {"account_number", "62001234567"},
+                                                       {"account_type", "current"}})
+                                                     .dump(),
+                                                 token);
+  replies["getEmployeePayrollDetails"] = s.get(base + "/employees/E1/payroll-details", token);
+  auto august = s.post(
+      base + "/payroll/runs",
+      {{"pay_period_start", "2025-08-01"}, {"pay_period_end", "2025-08-31"}, {"payment_date", "2025-08-25"}}, token);
+  std::string augustRun = august.body["data"]["run"]["id"].dump();
+  ASSERT_EQ(s.post(base + "/payroll/runs/" + augustRun + "/process", json::object(), token).status, 200);
+  replies["getPayrollRunBankPayments"] = s.get(base + "/payroll/runs/" + augustRun + "/bank-payments", token);
+  replies["generateTaxCertificates"] =
+      s.post(base + "/payroll/certificates", {{"year", 2026}, {"period", "interim"}}, token);
+  replies["listTaxCertificates"] = s.get(base + "/payroll/certificates?year=2026&period=interim", token);
 
   const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();
   replies["createLeaveType"] = s.post("/leave/types" + inPortfolio, {{"name", "Annual Leave"}, {"code", "AL"}}, token);

@@ -104,12 +104,12 @@ TEST_F(PayrollSetupTest, EmployeesKeepTheirPayBasisAndNumbers) {
   EXPECT_EQ(hourly.body["data"]["employee"]["hourly_rate"], 125.5);
   // An edit that does not touch the basis keeps it; identity fields stay editable.
   auto edit = s.patch(
-      path, {{"position", "Senior Clerk"}, {"tax_number", "0123456789"}, {"address", "2 Long St"}, {"version", 2}},
+      path, {{"position", "Senior Clerk"}, {"tax_number", "0123456782"}, {"address", "2 Long St"}, {"version", 2}},
       a.token);
   ASSERT_EQ(edit.status, 200) << edit.raw;
   EXPECT_EQ(edit.body["data"]["employee"]["salary_type"], "hourly");
   EXPECT_EQ(edit.body["data"]["employee"]["hourly_rate"], 125.5);
-  EXPECT_EQ(edit.body["data"]["employee"]["tax_number"], "0123456789");
+  EXPECT_EQ(edit.body["data"]["employee"]["tax_number"], "0123456782");
   auto terminated = s.patch(path, {{"status", "terminated"}, {"version", 3}}, a.token);
   EXPECT_EQ(terminated.status, 422);  // needs an end date
   EXPECT_TRUE(terminated.body["errors"].contains("end_date")) << terminated.raw;

@@ -72,6 +72,9 @@ const DeductionTypesView = lazy(() => import('@/payroll/setup/DeductionTypesView
 const AllowanceTypesView = lazy(() => import('@/payroll/setup/AllowanceTypesView'));
 const LeaveTypesView = lazy(() => import('@/payroll/leave/LeaveTypesView'));
 const EmployerContributionTypesView = lazy(() => import('@/payroll/setup/EmployerContributionTypesView'));
+const PayrollSettingsView = lazy(() => import('@/payroll/returns/PayrollSettingsView'));
+const CertificatesView = lazy(() => import('@/payroll/returns/CertificatesView'));
+const UifDeclarationView = lazy(() => import('@/payroll/returns/UifDeclarationView'));
 // HR documents
 const DocumentTemplatesView = lazy(() => import('@/hr/templates/DocumentTemplatesView'));
 const HrDocumentationView = lazy(() => import('@/hr/documentation/HrDocumentationView'));
@@ -186,6 +189,9 @@ export const ROUTES: AppRoute[] = [
   signedIn('/payroll/allowances/types', AllowanceTypesView),
   signedIn('/payroll/leave/types', LeaveTypesView),
   signedIn('/payroll/employer-contributions', EmployerContributionTypesView),
+  signedIn('/payroll/settings', PayrollSettingsView),
+  signedIn('/payroll/certificates', CertificatesView),
+  signedIn('/payroll/uif-declaration', UifDeclarationView),
   signedIn('/affiliates', AffiliateView),
   signedIn('/admin', AdminDashboardView),
   open('/login', LoginView),

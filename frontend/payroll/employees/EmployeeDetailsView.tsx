@@ -1,4 +1,6 @@
 import { useState } from 'react';
+import { errorMessage } from '@/core/api';
+import { saveFile } from '@/core/lib/files';
 import { Link, useNavigate, useParams } from 'react-router';
 import { Tabs } from 'radix-ui';
 import { ArrowLeft } from 'lucide-react';
@@ -13,6 +15,9 @@ import { OvertimeTab } from '../entries/OvertimeTab';
 import { EmployeeLeavePanel } from '../leave/EmployeeLeavePanel';
 import { EmployeeContributionsTab } from '../setup/EmployeeContributionsTab';
 import { EmployeeItemsTab } from '../setup/EmployeeItemsTab';
+import { payrollReturnsApi } from '../returns/api';
+import { EmployeePayrollDetailsDialog } from '../returns/EmployeePayrollDetailsDialog';
+import { EmployeePayrollSummary } from '../returns/EmployeePayrollSummary';
 import { employeesApi, type Termination } from './api';
 import { EmployeeAvatar } from './EmployeeAvatar';
 import { EmployeePayslipsTab } from './EmployeePayslipsTab';
@@ -115,6 +120,10 @@ export default function EmployeeDetailsView() {
   const portfolioId = currentPortfolio?.id;
   const [tab, setTab] = useState('Overview');
   const [terminating, setTerminating] = useState(false);
+  const [editingDetails, setEditingDetails] = useState(false);
+  const [detailsSaved, setDetailsSaved] = useState(0);
+  const [ui19Busy, setUi19Busy] = useState(false);
+  const [ui19Error, setUi19Error] = useState<string | null>(null);
   const record = useResource(portfolioId === undefined ? null : () => employeesApi.details(portfolioId, employeeId), [
     portfolioId,
     employeeId,
@@ -159,6 +168,29 @@ export default function EmployeeDetailsView() {
           / <span className="text-foreground">Employee Details</span>
         </nav>
         <div className="flex gap-2">
+          <Button variant="outline" onClick={() => setEditingDetails(true)}>
+            Tax and bank details
+          </Button>
+          {termination ? (
+            <Button
+              variant="outline"
+              disabled={ui19Busy}
+              onClick={async () => {
+                setUi19Busy(true);
+                setUi19Error(null);
+                try {
+                  const file = await payrollReturnsApi.ui19(portfolioId, key);
+                  saveFile(file.name, file.blob);
+                } catch (failure) {
+                  setUi19Error(errorMessage(failure, 'Failed to download the UI-19'));
+                } finally {
+                  setUi19Busy(false);
+                }
+              }}
+            >
+              {ui19Busy ? 'Preparing…' : 'Download UI-19'}
+            </Button>
+          ) : null}
           {!employee.archived ? (
             <Button variant="outline" onClick={() => setTerminating(true)}>
               Terminate
@@ -169,6 +201,30 @@ export default function EmployeeDetailsView() {
           </Button>
         </div>
       </div>
+      <ErrorBanner message={ui19Error} />
+      <EmployeePayrollDetailsDialog
+        portfolioId={portfolioId}
+        employee={
+          editingDetails
+            ? {
+                id: Number(employee.id),
+                key,
+                name: fullName(employee),
+                taxNumber: employee.tax_number ?? '',
+                version: employee.version,
+              }
+            : null
+        }
+        saveTaxNumber={(taxNumber) =>
+          employeesApi.update(portfolioId, employee.id, { tax_number: taxNumber, version: employee.version })
+        }
+        onClose={() => setEditingDetails(false)}
+        onSaved={() => {
+          setEditingDetails(false);
+          setDetailsSaved((n) => n + 1);
+          record.reload();
+        }}
+      />
       <TerminateEmployeeDialog
         portfolioId={portfolioId}
         employee={terminating ? employee : null}
@@ -212,6 +268,12 @@ export default function EmployeeDetailsView() {
           <Tabs.Content value="Overview" className="space-y-4">
             {termination ? <TerminationCard termination={termination} /> : null}
             <Overview employee={employee} />
+            <EmployeePayrollSummary
+              portfolioId={portfolioId}
+              employeeKey={key}
+              taxNumber={employee.tax_number ?? ''}
+              reloadKey={employee.version * 1000 + detailsSaved}
+            />
           </Tabs.Content>
           <Tabs.Content value="Payslips">
             <EmployeePayslipsTab portfolioId={portfolioId} employeeKey={leaveKey(employee)} />

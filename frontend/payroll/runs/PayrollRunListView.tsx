@@ -14,6 +14,7 @@ import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner } from '@/core/ui/Feedback';
 import { payrollRunsApi } from './api';
 import { RunHoursDialog } from './RunHoursDialog';
+import { BankPaymentsDialog } from '../returns/BankPaymentsDialog';
 import { RunPaymentDialog } from './RunPaymentDialog';
 import { canProcess, canReverse, runKind, runLabel, statusTone, type PayrollRun } from './runRules';
 
@@ -37,6 +38,7 @@ export default function PayrollRunListView() {
   const [hoursOf, setHoursOf] = useState<PayrollRun | null>(null);
   const [reason, setReason] = useState('');
   const [paying, setPaying] = useState<PayrollRun | null>(null);
+  const [payingStaff, setPayingStaff] = useState<PayrollRun | null>(null);
 
   const list = useResource(portfolioId === undefined ? null : () => payrollRunsApi.list(portfolioId), [portfolioId], {
     errorMessage: 'Failed to fetch payroll runs',
@@ -149,18 +151,28 @@ export default function PayrollRunListView() {
                       </Button>
                     </div>
                   ) : canReverse(run) ? (
-                    <Button
-                      size="sm"
-                      variant="outline"
-                      aria-label={`Reverse run ${runLabel(run)}`}
-                      onClick={() => {
-                        reversal.reset();
-                        setReason('');
-                        setReversing(run);
-                      }}
-                    >
-                      Reverse
-                    </Button>
+                    <div className="flex gap-1">
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        aria-label={`Pay staff of run ${runLabel(run)}`}
+                        onClick={() => setPayingStaff(run)}
+                      >
+                        Pay staff
+                      </Button>
+                      <Button
+                        size="sm"
+                        variant="outline"
+                        aria-label={`Reverse run ${runLabel(run)}`}
+                        onClick={() => {
+                          reversal.reset();
+                          setReason('');
+                          setReversing(run);
+                        }}
+                      >
+                        Reverse
+                      </Button>
+                    </div>
                   ) : run.status.toLowerCase() === 'processed' ? (
                     <Button size="sm" variant="outline" onClick={() => setPaying(run)}>
                       Record payment
@@ -204,6 +216,13 @@ export default function PayrollRunListView() {
           <Textarea id="reverse-reason" value={reason} onChange={(event) => setReason(event.target.value)} />
         </Field>
       </FormDialog>
+      {portfolioId !== undefined ? (
+        <BankPaymentsDialog
+          portfolioId={portfolioId}
+          run={payingStaff ? { id: payingStaff.id, label: runLabel(payingStaff) } : null}
+          onClose={() => setPayingStaff(null)}
+        />
+      ) : null}
       <RunPaymentDialog
         run={paying}
         onClose={() => setPaying(null)}

@@ -8,6 +8,7 @@
 #include "domain/identity_numbers.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
+#include "domain/tax_references.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
 
@@ -168,6 +169,15 @@ void applyIdentity(soci::session& sql, std::int64_t portfolioId, Columns& c, con
   c.set("id_number", number).set("passport_number", std::string()).set("date_of_birth", birth);
 }
 
+// Spaces are how the number is often written; the returns need its ten digits.
+void checkTaxNumber(EmployeeFields& f) {
+  if (!f.taxNumber) return;
+  f.taxNumber->erase(std::remove(f.taxNumber->begin(), f.taxNumber->end(), ' '), f.taxNumber->end());
+  if (f.taxNumber->empty()) return;
+  if (auto problem = tax_references::incomeTaxProblem(*f.taxNumber); !problem.empty())
+    throw invalidField("tax_number", problem);
+}
+
 void checkWorkWeek(const EmployeeFields& f) {
   if (f.workDaysPerWeek && (*f.workDaysPerWeek < 1 || *f.workDaysPerWeek > 7))
     throw invalidField("work_days_per_week", "Enter the days worked a week, from 1 to 7.");
@@ -278,6 +288,7 @@ Employee create(soci::session& sql, std::int64_t portfolioId, const EmployeeFiel
   if (!f.employeeNumber || f.employeeNumber->empty()) f.employeeNumber = nextNumber(sql, portfolioId);
   requireNumberFree(sql, portfolioId, *f.employeeNumber, 0);
   checkWorkWeek(f);
+  checkTaxNumber(f);
   Columns values = changedColumns(f);
   applyPayBasis(values, f, nullptr);
   applyIdentity(sql, portfolioId, values, f, nullptr);
@@ -303,9 +314,11 @@ Employee update(soci::session& sql, std::int64_t portfolioId, std::int64_t emplo
   }
   requireEndDateWhenTerminated(fields, &before);
   checkWorkWeek(fields);
-  Columns changes = changedColumns(fields);
-  applyPayBasis(changes, fields, &before);
-  applyIdentity(sql, portfolioId, changes, fields, &before);
+  EmployeeFields checked = fields;
+  checkTaxNumber(checked);
+  Columns changes = changedColumns(checked);
+  applyPayBasis(changes, checked, &before);
+  applyIdentity(sql, portfolioId, changes, checked, &before);
   applyVersionedPatch(sql, row(portfolioId, employeeId), changes, *version, "employee");
   return require(sql, portfolioId, employeeId);
 }

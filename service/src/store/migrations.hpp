@@ -67,6 +67,8 @@ std::vector<std::string> billingRatesSchema();      // hourly rates of projects,
 std::vector<std::string> recurringTasksSchema();    // tasks made once per period
 std::vector<std::string> salesSchedulesSchema();    // recurring invoices and the dates they made
 std::vector<std::string> paymentRemindersSchema();  // reminder steps, opt-outs, reminders sent
+// Employer registration details, employees' addresses and bank accounts, tax certificates, UIF files.
+std::vector<std::string> payrollReturnsSchema();
 
 // Ledger lines dated and indexed for the statements; the triggers keeping their dates in step.
 std::vector<std::string> statementIndexesSchema();

@@ -980,6 +980,70 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/payroll/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPayrollSettings"];
+        put: operations["savePayrollSettings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/employees/{employee}/payroll-details": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getEmployeePayrollDetails"];
+        put: operations["saveEmployeePayrollDetails"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/certificates": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTaxCertificates"];
+        put?: never;
+        post: operations["generateTaxCertificates"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/runs/{run}/bank-payments": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPayrollRunBankPayments"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2499,6 +2563,153 @@ export interface components {
             data: {
                 business: string;
                 quote: components["schemas"]["PublicQuote"];
+            };
+        };
+        PostalAddress: {
+            unit: string;
+            street_number: string;
+            street: string;
+            suburb: string;
+            city: string;
+            postal_code: string;
+        };
+        PayrollEmployer: {
+            trading_name: string;
+            paye_reference: string;
+            sdl_reference: string;
+            uif_reference: string;
+            sic_code: string;
+            contact_name: string;
+            contact_phone: string;
+            contact_email: string;
+            address: components["schemas"]["PostalAddress"];
+            /** @description 0 until the details are first saved */
+            version: number;
+            updated_at: string | null;
+        };
+        PayrollEmployerReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                employer: components["schemas"]["PayrollEmployer"];
+            };
+        };
+        EmployeePayrollDetails: {
+            employee_id: number;
+            address: components["schemas"]["PostalAddress"];
+            /** @enum {string} */
+            payment_method: "eft" | "cash";
+            account_holder: string;
+            bank_name: string;
+            branch_code: string;
+            account_number: string;
+            account_type: string;
+            /** @description UIF status code of someone employed: 01, 09, 10, 17 or 19 */
+            employment_status: string;
+            /** @description 0 until first saved */
+            version: number;
+        };
+        EmployeePayrollDetailsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                details: components["schemas"]["EmployeePayrollDetails"];
+            };
+        };
+        CertificateParticulars: {
+            employee_number: string;
+            surname: string;
+            first_names: string;
+            initials: string;
+            id_number: string;
+            passport_number: string;
+            date_of_birth: string;
+            tax_number: string;
+            period_start: string;
+            period_end: string;
+            payment_method: string;
+            account_type: string;
+            account_number: string;
+            branch_code: string;
+            bank_name: string;
+            account_holder: string;
+            address: components["schemas"]["PostalAddress"];
+            periods_in_year: number;
+            periods_worked: number;
+        };
+        TaxCertificate: {
+            id: number;
+            employee_id: number;
+            year: number;
+            /** @enum {string} */
+            period: "interim" | "annual";
+            certificate_number: string;
+            /** @enum {string} */
+            kind: "IRP5" | "IT3(a)";
+            reason_code: string | null;
+            employee: components["schemas"]["CertificateParticulars"];
+            employee_name: string;
+            /** @description Source code to amount */
+            amounts: {
+                [key: string]: string;
+            };
+            superseded: boolean;
+            created_at: string;
+        };
+        CertificateProblem: {
+            employee_id: number | null;
+            who: string;
+            field: string;
+            message: string;
+        };
+        TaxCertificatesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                year: number;
+                period: string;
+                period_start: string;
+                period_end: string;
+                certificates: components["schemas"]["TaxCertificate"][];
+                problems: components["schemas"]["CertificateProblem"][];
+            };
+        };
+        BankPayment: {
+            employee_id: number;
+            employee_number: string;
+            name: string;
+            account_holder: string;
+            bank_name: string;
+            branch_code: string;
+            account_number: string;
+            account_type: string;
+            /** @description Decimal text, two places */
+            amount: string;
+            complete: boolean;
+        };
+        RunBankPayments: {
+            run_id: number;
+            run_number: string;
+            own_reference: string;
+            recipient_reference: string;
+            eft: components["schemas"]["BankPayment"][];
+            cash: components["schemas"]["BankPayment"][];
+            /** @description Decimal text, two places */
+            total_net: string;
+            /** @description Decimal text, two places */
+            eft_total: string;
+            /** @description Decimal text, two places */
+            cash_total: string;
+        };
+        RunBankPaymentsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                payments: components["schemas"]["RunBankPayments"];
             };
         };
     };
@@ -4404,6 +4615,166 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PublicQuoteReply"];
+                };
+            };
+        };
+    };
+    getPayrollSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollEmployerReply"];
+                };
+            };
+        };
+    };
+    savePayrollSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PayrollEmployerReply"];
+                };
+            };
+        };
+    };
+    getEmployeePayrollDetails: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployeePayrollDetailsReply"];
+                };
+            };
+        };
+    };
+    saveEmployeePayrollDetails: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                employee: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployeePayrollDetailsReply"];
+                };
+            };
+        };
+    };
+    listTaxCertificates: {
+        parameters: {
+            query?: {
+                year?: string;
+                period?: string;
+            };
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaxCertificatesReply"];
+                };
+            };
+        };
+    };
+    generateTaxCertificates: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaxCertificatesReply"];
+                };
+            };
+        };
+    };
+    getPayrollRunBankPayments: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                run: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RunBankPaymentsReply"];
                 };
             };
         };
