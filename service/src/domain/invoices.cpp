@@ -43,6 +43,7 @@ const RecordColumns<Invoice>& columns() {
                                            {"discount_cents", &Invoice::discountCents},
                                            {"total_cents", &Invoice::totalCents},
                                            {"paid_cents", &Invoice::paidCents},
+                                           {"credited_cents", &Invoice::creditedCents},
                                            {"currency", &Invoice::currency},
                                            {"terms", &Invoice::terms},
                                            {"notes", &Invoice::notes},
@@ -239,7 +240,8 @@ json toJson(const Invoice& v, const std::string& today) {
           {"tax_amount", money::centsText(v.taxCents)},
           {"discount_amount", money::centsText(v.discountCents)},
           {"total_amount", money::centsText(v.totalCents)},
-          {"amount_paid", money::centsText(v.paidCents)},
+          {"amount_paid", money::centsText(v.paidCents - v.creditedCents)},
+          {"credited_amount", money::centsText(v.creditedCents)},
           {"balance_due", money::centsText(v.balanceCents())},
           {"currency", v.currency},
           {"terms", v.terms},
@@ -308,8 +310,29 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   std::int64_t id = insertRecord(sql, "invoices", std::move(values));
   writeLines(sql, portfolioId, id, lines, totals);
   Invoice created = require(sql, portfolioId, id);
+  if (created.status != "draft") requireFullTaxInvoice(sql, portfolioId, created);
   postings::invoiceChanged(sql, portfolioId, userId, std::nullopt, created);
   return created;
+}
+
+void requireFullTaxInvoice(soci::session& sql, std::int64_t portfolioId, const Invoice& v) {
+  constexpr std::int64_t kFullTaxInvoiceAboveCents = 500'000;
+  if (v.totalCents <= kFullTaxInvoiceAboveCents) return;
+  bool vendor = v.clientId && selectNumber(sql,
+                                           "SELECT COUNT(*) FROM clients WHERE id = :c AND portfolio_id = :p AND "
+                                           "vat_vendor = 1",
+                                           {*v.clientId, portfolioId}) > 0;
+  std::vector<std::string> missing;
+  if (v.clientName.empty() && v.clientCompany.empty()) missing.emplace_back("name");
+  if (v.clientAddress.empty()) missing.emplace_back("address");
+  if (vendor && v.clientTaxNumber.empty()) missing.emplace_back("VAT number");
+  if (missing.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  const std::string text = "A tax invoice over R5 000 must show the client's " + list +
+                           ": add them to the client before the invoice is sent.";
+  throw ApiError(422, text, {{"client_id", json::array({text})}});
 }
 
 // 409 for an issued invoice dated on or before the books' closing date.
@@ -347,6 +370,13 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                    (f.dueDate && *f.dueDate != before.dueDate) || status;
     if (changes) throw ApiError(409, "A paid invoice is corrected only by a credit note.");
   }
+  if (before.status != "draft" && ((lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
+                                    discountCents != before.discountCents ||
+                                    (f.clientId && f.clientId != before.clientId)) &&
+      selectNumber(sql, "SELECT COUNT(*) FROM credit_notes WHERE invoice_id = :i AND portfolio_id = :p AND status = "
+                   "'issued'", {invoiceId, portfolioId}) > 0)
+    throw ApiError(409, "Invoice " + before.invoiceNumber +
+                            " has credit notes against its lines: it is corrected only by a further credit note.");
   if (before.status != "draft") {
     // The books up to the closing date are final: an issued invoice dated in them keeps its
     // figures, date and client, and is corrected only by a credit note.
@@ -379,6 +409,9 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
     if (lines) writeLines(sql, portfolioId, invoiceId, current, totals);
   }
   if (f.clientId && f.clientId != before.clientId) copyClient(sql, portfolioId, *f.clientId, changes);
+  // Issuing a draft prints the client as it is now, so details added since are on the invoice.
+  else if (before.status == "draft" && status && *status != "draft" && before.clientId)
+    copyClient(sql, portfolioId, *before.clientId, changes);
   std::string issue = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
   std::string due = f.dueDate && !f.dueDate->empty() ? *f.dueDate : before.dueDate;
   if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
@@ -387,6 +420,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   changes.setIf("terms", f.terms).setIf("notes", f.notes).setIf("status", status);
   applyVersionedPatch(sql, row(portfolioId, invoiceId), changes, *version, "invoice");
   Invoice after = require(sql, portfolioId, invoiceId);
+  if (before.status == "draft" && after.status != "draft") requireFullTaxInvoice(sql, portfolioId, after);
   postings::invoiceChanged(sql, portfolioId, userId, before, after);
   return after;
 }

@@ -73,7 +73,7 @@ InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const 
                             const std::string& today) {
   auto into = slots({N, N});
   selectInto(sql,
-             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT)" +
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents - credited_cents), 0) AS BIGINT)" +
                  std::string(kInPeriod) + " AND status NOT IN ('draft', 'void')",
              {portfolioId, period.start, period.end}, into, [] {});
   auto open = invoices::openBalances(sql, portfolioId, today, {std::nullopt, period.start, period.end});
