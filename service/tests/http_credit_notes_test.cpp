@@ -51,8 +51,10 @@ struct Shop {
   }
   // The one entry a credit note posted.
   json entryOf(const std::string& number) {
-    for (const auto& t : s.get(books() + "/transactions?per_page=100", token).body["data"]["transactions"])
+    const json all = s.get(books() + "/transactions?per_page=100", token).body["data"]["transactions"];
+    for (const auto& t : all)
       if (t["source_type"] == "credit_note" && t["reference_number"] == number) return t;
+    ADD_FAILURE() << "no entry of " << number << " in " << all.dump();
     return nullptr;
   }
   void expectChecksBalanced(const std::string& when) {

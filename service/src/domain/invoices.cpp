@@ -318,13 +318,20 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
 void requireFullTaxInvoice(soci::session& sql, std::int64_t portfolioId, const Invoice& v) {
   constexpr std::int64_t kFullTaxInvoiceAboveCents = 500'000;
   if (v.totalCents <= kFullTaxInvoiceAboveCents) return;
-  bool vendor = v.clientId && selectNumber(sql,
-                                           "SELECT COUNT(*) FROM clients WHERE id = :c AND portfolio_id = :p AND "
-                                           "vat_vendor = 1",
-                                           {*v.clientId, portfolioId}) > 0;
+  // The client's own street or town: a country alone (the default) is no address.
+  bool vendor = false, located = !v.clientAddress.empty() && !v.clientId;
+  if (v.clientId) {
+    std::vector<SqlSlot> into(3);
+    into[0].kind = SqlSlot::Kind::Number;
+    selectInto(sql, "SELECT vat_vendor, address, city FROM clients WHERE id = :c AND portfolio_id = :p",
+               {*v.clientId, portfolioId}, into, [&] {
+                 vendor = into[0].number != 0;
+                 located = !into[1].text.empty() || !into[2].text.empty();
+               });
+  }
   std::vector<std::string> missing;
   if (v.clientName.empty() && v.clientCompany.empty()) missing.emplace_back("name");
-  if (v.clientAddress.empty()) missing.emplace_back("address");
+  if (!located || v.clientAddress.empty()) missing.emplace_back("address");
   if (vendor && v.clientTaxNumber.empty()) missing.emplace_back("VAT number");
   if (missing.empty()) return;
   std::string list;
