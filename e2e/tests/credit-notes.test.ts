@@ -52,7 +52,7 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
   await expectNoSeriousA11yViolations(page, 'credit note dialog');
 
   // Without a reason nothing is issued.
-  await dialog.getByLabel('Credit by').first().selectOption('quantity');
+  await dialog.getByLabel('Credit Design by').selectOption('quantity');
   await dialog.getByLabel('Quantity for Design').fill('1');
   await dialog.getByRole('button', { name: 'Issue credit note' }).click();
   await expect(dialog.getByText('Say why the invoice is credited.')).toBeVisible();
@@ -71,7 +71,7 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
   await expect(row).toContainText(rand('575.00'));
   await expectNoSeriousA11yViolations(page, 'credit notes list');
 
-  await row.getByRole('button', { name: 'CN-0001' }).click();
+  await row.getByRole('button', { name: 'CN-0001', exact: true }).click();
   await expect(page.getByRole('heading', { level: 1 })).toContainText('Credit Note CN-0001');
   await expect(page.getByText('One design day not delivered')).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'credit note details');

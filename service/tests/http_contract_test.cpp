@@ -198,15 +198,15 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                        token)
                     .body["data"]["invoice"];
   const std::string credited = base + "/invoices/" + issued["id"].dump() + "/credit-notes";
-  replies["issueCreditNote"] =
-      s.post(credited,
-             {{"reason", "Returned"},
-              {"credit_date", "2026-01-08"},
-              {"lines", {{{"invoice_item_id", issued["items"][1]["id"]}, {"quantity", 1}}}}},
-             token);
+  replies["issueCreditNote"] = s.post(credited,
+                                      {{"reason", "Returned"},
+                                       {"credit_date", "2026-01-08"},
+                                       {"lines", {{{"invoice_item_id", issued["items"][1]["id"]}, {"quantity", 1}}}}},
+                                      token);
   replies["invoiceCreditNotes"] = s.get(credited, token);
   replies["listCreditNotes"] = s.get(base + "/credit-notes", token);
-  const std::string note = base + "/credit-notes/" + replies["issueCreditNote"].body["data"]["credit_note"]["id"].dump();
+  const std::string note =
+      base + "/credit-notes/" + replies["issueCreditNote"].body["data"]["credit_note"]["id"].dump();
   replies["getCreditNote"] = s.get(note, token);
   replies["voidCreditNote"] = s.post(
       note + "/void",

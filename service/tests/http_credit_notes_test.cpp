@@ -157,8 +157,8 @@ TEST_F(CreditNotesTest, PartThenTheRestOfAnInvoiceIsCreditedWithBalancedEntries)
   auto account = s.get(x.base() + "/clients/" + after["client_id"].dump() + "/account", x.token);
   EXPECT_EQ(account.body["data"]["balance"], "0.00") << account.raw;
   // A draft is edited, not credited.
-  auto draft = x.invoice(after["client_id"], {{{"description", "Draft work"}, {"quantity", 1}, {"unit_price", "10"}}},
-                         "draft");
+  auto draft =
+      x.invoice(after["client_id"], {{{"description", "Draft work"}, {"quantity", 1}, {"unit_price", "10"}}}, "draft");
   EXPECT_EQ(x.credit(draft.body["data"]["invoice"]["id"], {{"whole", true}}).status, 409);
 }
 
@@ -193,9 +193,9 @@ TEST_F(CreditNotesTest, CreditBeyondTheBalanceBecomesClientCreditOrARefund) {
     x.expectChecksBalanced(excessTo);
 
     // A void puts everything back; a refund that has left the bank is not undone this way.
-    auto voided = s.post(x.base() + "/credit-notes/" + cn["id"].dump() + "/void",
-                         {{"reason", "Issued in error"}, {"void_date", "2026-03-12"}, {"version", cn["version"]}},
-                         x.token);
+    auto voided =
+        s.post(x.base() + "/credit-notes/" + cn["id"].dump() + "/void",
+               {{"reason", "Issued in error"}, {"void_date", "2026-03-12"}, {"version", cn["version"]}}, x.token);
     if (excessTo == "refund") {
       EXPECT_EQ(voided.status, 409) << voided.raw;
       continue;
@@ -216,11 +216,12 @@ TEST_F(CreditNotesTest, PaidOrCreditedInvoicesAreCorrectedOnlyByCreditNotes) {
   json changed = {{{"description", "Design"}, {"quantity", 2}, {"unit_price", "100"}}};
 
   json paid = x.invoice(clientId, lines).body["data"]["invoice"];
-  s.post(x.base() + "/invoices/" + paid["id"].dump() + "/record-payment", {{"amount", "115"}, {"payment_method", "eft"}},
-         x.token);
+  s.post(x.base() + "/invoices/" + paid["id"].dump() + "/record-payment",
+         {{"amount", "115"}, {"payment_method", "eft"}}, x.token);
   json credited = x.invoice(clientId, lines).body["data"]["invoice"];
-  ASSERT_EQ(x.credit(credited["id"], {{"lines", {{{"invoice_item_id", itemId(credited, 0)}, {"amount", "10"}}}}}).status,
-            201);
+  ASSERT_EQ(
+      x.credit(credited["id"], {{"lines", {{{"invoice_item_id", itemId(credited, 0)}, {"amount", "10"}}}}}).status,
+      201);
   for (const json& v : {paid, credited}) {
     json current = x.getInvoice(v["id"]);
     auto edit = s.patch(x.base() + "/invoices/" + v["id"].dump(), {{"items", changed}, {"version", current["version"]}},
@@ -249,7 +250,7 @@ TEST_F(CreditNotesTest, ATaxInvoiceOverFiveThousandNamesItsRecipientBeforeItIsSe
     int status;
     const char* missing;
   } cases[] = {
-      {bare, "4347.82", 200, ""},  // 4 999.99 with VAT: an abridged invoice will do
+      {bare, "4347.82", 200, ""},         // 4 999.99 with VAT: an abridged invoice will do
       {bare, "4347.84", 422, "address"},  // 5 000.02
       {vendor, "5000", 422, "VAT number"},
       {complete, "5000", 200, ""},
@@ -257,8 +258,8 @@ TEST_F(CreditNotesTest, ATaxInvoiceOverFiveThousandNamesItsRecipientBeforeItIsSe
   for (const auto& c : cases) {
     json v = x.invoice(c.clientId, {{{"description", "Fit-out"}, {"quantity", 1}, {"unit_price", c.price}}}, "draft")
                  .body["data"]["invoice"];
-    auto sent = s.patch(x.base() + "/invoices/" + v["id"].dump(), {{"status", "sent"}, {"version", v["version"]}},
-                        x.token);
+    auto sent =
+        s.patch(x.base() + "/invoices/" + v["id"].dump(), {{"status", "sent"}, {"version", v["version"]}}, x.token);
     EXPECT_EQ(sent.status, c.status) << c.price << sent.raw;
     EXPECT_EQ(x.getInvoice(v["id"])["status"], c.status == 200 ? "sent" : "draft");
     if (c.status == 422) {
@@ -304,9 +305,9 @@ TEST_F(CreditNotesTest, PrintedCreditNotesAndInvoices) {
   json big = x.invoice(clientId, items).body["data"]["invoice"];
   ASSERT_EQ(big["total_amount"], "12345678.90");
   text = pdfText(s, s.get(x.base() + "/invoices/" + big["id"].dump() + "/pdf", x.token).raw);
-  for (const std::string& expected : {std::string("Tax Invoice"), std::string("R 12 345 678,90"),
-                                     std::string("Page 1 of 2"), std::string("Page 2 of 2"),
-                                     std::string("62000000001")})
+  for (const std::string& expected :
+       {std::string("Tax Invoice"), std::string("R 12 345 678,90"), std::string("Page 1 of 2"),
+        std::string("Page 2 of 2"), std::string("62000000001")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
   const std::string number = big["invoice_number"];
   std::size_t pages = 0;
@@ -322,9 +323,9 @@ TEST_F(CreditNotesTest, PrintedCreditNotesAndInvoices) {
   text = pdfText(s, pdf.raw);
   for (const std::string& expected :
        {std::string("Credit Note"), cn["credit_number"].get<std::string>(), small["invoice_number"].get<std::string>(),
-        std::string("2026-03-02"), std::string("2026-03-10"), std::string("Repairs not done"), std::string("4111111111"),
-        std::string("4987654321"), std::string("1 Long Street"), std::string("R 15,00"), std::string("R 115,00"),
-        std::string("Page 1 of 1")})
+        std::string("2026-03-02"), std::string("2026-03-10"), std::string("Repairs not done"),
+        std::string("4111111111"), std::string("4987654321"), std::string("1 Long Street"), std::string("R 15,00"),
+        std::string("R 115,00"), std::string("Page 1 of 1")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 
   // The invoice mail carries the banking details and the PDF.

@@ -107,7 +107,7 @@ export default function CreditNoteDialog({
                     remaining: {line.quantity} · {formatMoney(line.net_amount, currency)} excl. VAT
                   </span>
                 </div>
-                <Field label="Credit by" htmlFor={`${idBase}-mode`}>
+                <Field label={`Credit ${line.description} by`} htmlFor={`${idBase}-mode`}>
                   <Select
                     id={`${idBase}-mode`}
                     value={choice.mode}

@@ -155,9 +155,8 @@ std::vector<Line> creditLines(const invoices::Invoice& v, const std::vector<Cred
       const std::int64_t open = c->item->quantityMilli - c->creditedQuantity;
       if (quantity <= 0) throw invalidField(lineField(i, "quantity"), "The quantity must be more than zero.");
       if (quantity > open)
-        throw invalidField(lineField(i, "quantity"),
-                           "At most " + money::formatScaled(open, invoices::kQuantityScale) +
-                               " of this line remains uncredited.");
+        throw invalidField(lineField(i, "quantity"), "At most " + money::formatScaled(open, invoices::kQuantityScale) +
+                                                         " of this line remains uncredited.");
       // The quantity's share of the line's net; the last of the quantity takes what is left.
       net = quantity == open ? c->remainingNet()
                              : divideHalfUp(static_cast<Wide>(c->netCents) * quantity, c->item->quantityMilli);
@@ -240,9 +239,9 @@ json toJson(const CreditNote& n) {
 }
 
 CreditNote require(soci::session& sql, std::int64_t portfolioId, std::int64_t creditNoteId) {
-  std::vector<CreditNote> one = {
-      requireRow(columns().one(sql, " FROM credit_notes WHERE id = :id AND portfolio_id = :p", {creditNoteId, portfolioId}),
-                 "Credit note not found")};
+  std::vector<CreditNote> one = {requireRow(
+      columns().one(sql, " FROM credit_notes WHERE id = :id AND portfolio_id = :p", {creditNoteId, portfolioId}),
+      "Credit note not found")};
   loadLines(sql, portfolioId, one);
   return one.front();
 }
@@ -265,11 +264,11 @@ json creditable(soci::session& sql, std::int64_t portfolioId, std::int64_t invoi
   invoices::Invoice v = invoices::require(sql, portfolioId, invoiceId);
   json lines = json::array();
   for (const auto& c : creditableLines(sql, portfolioId, v))
-    lines.push_back({{"invoice_item_id", c.item->id},
-                     {"description", c.item->description},
-                     {"quantity", money::scaledNumber(c.item->quantityMilli - c.creditedQuantity,
-                                                      invoices::kQuantityScale)},
-                     {"net_amount", money::centsText(c.remainingNet())}});
+    lines.push_back(
+        {{"invoice_item_id", c.item->id},
+         {"description", c.item->description},
+         {"quantity", money::scaledNumber(c.item->quantityMilli - c.creditedQuantity, invoices::kQuantityScale)},
+         {"net_amount", money::centsText(c.remainingNet())}});
   return {{"lines", lines}, {"balance_due", money::centsText(v.balanceCents())}};
 }
 
@@ -364,7 +363,9 @@ CreditNote issue(soci::session& sql, std::int64_t portfolioId, std::int64_t invo
                        {"books", "credit_note", std::to_string(id), "create", nullptr, toJson(note)});
   postings::creditNoteIssued(sql, portfolioId, input.userId,
                              {id, number, v.invoiceNumber, date, net, vat, applied, excess,
-                              excessTo == "credit" ? "client_credit" : excessTo == "refund" ? bankRole(refundMethod) : ""});
+                              excessTo == "credit"   ? "client_credit"
+                              : excessTo == "refund" ? bankRole(refundMethod)
+                                                     : ""});
   return note;
 }
 

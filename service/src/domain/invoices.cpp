@@ -377,11 +377,13 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                    (f.dueDate && *f.dueDate != before.dueDate) || status;
     if (changes) throw ApiError(409, "A paid invoice is corrected only by a credit note.");
   }
-  if (before.status != "draft" && ((lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
-                                    discountCents != before.discountCents ||
-                                    (f.clientId && f.clientId != before.clientId)) &&
-      selectNumber(sql, "SELECT COUNT(*) FROM credit_notes WHERE invoice_id = :i AND portfolio_id = :p AND status = "
-                   "'issued'", {invoiceId, portfolioId}) > 0)
+  if (before.status != "draft" &&
+      ((lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
+       discountCents != before.discountCents || (f.clientId && f.clientId != before.clientId)) &&
+      selectNumber(sql,
+                   "SELECT COUNT(*) FROM credit_notes WHERE invoice_id = :i AND portfolio_id = :p AND status = "
+                   "'issued'",
+                   {invoiceId, portfolioId}) > 0)
     throw ApiError(409, "Invoice " + before.invoiceNumber +
                             " has credit notes against its lines: it is corrected only by a further credit note.");
   if (before.status != "draft") {
@@ -566,9 +568,10 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   std::int64_t count = 0, revenue = 0;
   std::int64_t monthPaid[12] = {}, monthUnpaid[12] = {};
   selectInto(sql,
-             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN "
-             "status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT) FROM invoices WHERE portfolio_id = :p "
-             "AND status <> 'void' GROUP BY issue_date",
+             // What credit notes took off an invoice was never billed: it is neither paid nor unpaid.
+             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents - credited_cents), 0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN total_cents - credited_cents ELSE 0 END), 0) AS BIGINT) "
+             "FROM invoices WHERE portfolio_id = :p AND status <> 'void' GROUP BY issue_date",
              {portfolioId}, into, [&] {
                std::int64_t total = into[2].number, paid = into[3].number;
                count += into[1].number;

@@ -30,11 +30,11 @@ int render(std::string& out, const credit_notes::CreditNote& n, const nlohmann::
   double logoHeight = 0;
   if (auto file = logoFile(portfolio, dataDir)) logoHeight = page.logo(*file, 160, 60);
   double titleHeight = page.write("Credit Note", kMargin, kMargin, kContentWidth, 24, true, PANGO_ALIGN_RIGHT);
-  double metaHeight = page.write(
-      joinLines({"Credit note number: " + n.creditNumber, "Date: " + n.creditDate,
-                 "Original tax invoice: " + n.invoiceNumber, "Invoice date: " + n.invoiceDate,
-                 n.status == "void" ? "VOID" + (n.voidDate ? " since " + *n.voidDate : std::string()) : ""}),
-      kMargin, kMargin + titleHeight + 6, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
+  double metaHeight =
+      page.write(joinLines({"Credit note number: " + n.creditNumber, "Date: " + n.creditDate,
+                            "Original tax invoice: " + n.invoiceNumber, "Invoice date: " + n.invoiceDate,
+                            n.status == "void" ? "VOID" + (n.voidDate ? " since " + *n.voidDate : std::string()) : ""}),
+                 kMargin, kMargin + titleHeight + 6, kContentWidth, 9, false, PANGO_ALIGN_RIGHT);
   double y = kMargin + std::max(logoHeight, titleHeight + 6 + metaHeight) + 18;
 
   std::string supplierText =
@@ -44,9 +44,8 @@ int render(std::string& out, const credit_notes::CreditNote& n, const nlohmann::
                  jsonText(portfolio, "address_postal_code"), jsonText(portfolio, "address_country"),
                  vat.empty() ? "" : "VAT number: " + vat});
   std::string recipient = n.clientCompany.empty() ? n.clientName : n.clientCompany;
-  std::string recipientText =
-      joinLines({n.clientCompany.empty() ? "" : n.clientName, n.clientAddress,
-                 n.clientTaxNumber.empty() ? "" : "VAT number: " + n.clientTaxNumber});
+  std::string recipientText = joinLines({n.clientCompany.empty() ? "" : n.clientName, n.clientAddress,
+                                         n.clientTaxNumber.empty() ? "" : "VAT number: " + n.clientTaxNumber});
   const double half = kContentWidth / 2 - 10;
   page.write("From", kMargin, y, half, 8, true);
   page.write("Credited To", kMargin + kContentWidth / 2, y, half, 8, true);

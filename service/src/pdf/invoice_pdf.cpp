@@ -40,7 +40,9 @@ int renderDocument(std::string& out, const invoices::Invoice& v, const nlohmann:
   double logoHeight = 0;
   if (auto file = logoFile(portfolio, dataDir)) logoHeight = page.logo(*file, 160, 60);
 
-  std::string title = draft ? "DRAFT" : heading.title.empty() ? (taxInvoice ? "Tax Invoice" : "Invoice") : heading.title;
+  std::string title = draft                   ? "DRAFT"
+                      : heading.title.empty() ? (taxInvoice ? "Tax Invoice" : "Invoice")
+                                              : heading.title;
   double titleHeight = page.write(title, kMargin, kMargin, kContentWidth, 22, true, PANGO_ALIGN_RIGHT);
   double metaHeight =
       page.write(joinLines({heading.numberLabel + ": " + v.invoiceNumber, heading.dateLabel + ": " + v.issueDate,

@@ -23,8 +23,8 @@ std::optional<std::int64_t> decimal(FieldReader& f, const json& line, const std:
   auto text = money::decimalText(line[key]);
   auto value = text ? money::parseScaled(*text, scale) : std::nullopt;
   if (!value || *value < 0 || *value > 100'000'000'000'000) {
-    f.fail(at + "." + key, "The " + key + " must be a number of at least 0 with at most " + std::to_string(scale) +
-                               " decimals.");
+    f.fail(at + "." + key,
+           "The " + key + " must be a number of at least 0 with at most " + std::to_string(scale) + " decimals.");
     return std::nullopt;
   }
   return value;
@@ -102,8 +102,8 @@ void listCreditNotes(RequestContext& ctx) {
 
 void getCreditNote(RequestContext& ctx) {
   auto id = ctx.idParam("creditNote");
-  json note = ctx.app.store->read(
-      [&](soci::session& sql) { return toJson(credit_notes::require(sql, ctx.portfolioId, id)); });
+  json note =
+      ctx.app.store->read([&](soci::session& sql) { return toJson(credit_notes::require(sql, ctx.portfolioId, id)); });
   ctx.ok({{"credit_note", note}}, "Credit note retrieved");
 }
 

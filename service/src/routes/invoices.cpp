@@ -1,8 +1,8 @@
 // Invoices: list (pages, search, status), billing summary, create, get, update, delete.
 #include "domain/invoices.hpp"
 #include "app.hpp"
-#include "domain/credit_notes.hpp"
 #include "core/calendar.hpp"
+#include "domain/credit_notes.hpp"
 #include "domain/invoice_mail.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
@@ -141,9 +141,9 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   auto message = ctx.app.store->read([&](soci::session& sql) {
     auto invoice = invoices::require(sql, ctx.portfolioId, id);
     auto m = invoice_mail::compose(sql, invoice, kind, ctx.app.publicUrl());
-    m.attachments.push_back({pdfName(invoice), "application/pdf",
-                             pdf::invoicePdf(invoice, portfolios::brief(sql, ctx.portfolioId, ""),
-                                             ctx.app.config.dataDir)});
+    m.attachments.push_back(
+        {pdfName(invoice), "application/pdf",
+         pdf::invoicePdf(invoice, portfolios::brief(sql, ctx.portfolioId, ""), ctx.app.config.dataDir)});
     return m;
   });
   // The outbox records the message first: when it refuses, the invoice stays as it was.

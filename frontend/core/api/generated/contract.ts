@@ -2333,7 +2333,7 @@ export interface components {
         StatementLine: {
             date: string;
             /** @enum {string} */
-            kind: "invoice" | "payment" | "reversal";
+            kind: "invoice" | "payment" | "reversal" | "credit_note" | "credit_note_void";
             reference: string;
             /** @description Decimal text, two places */
             debit: string;
