@@ -328,7 +328,10 @@ TEST_F(CreditNotesTest, PrintedCreditNotesAndInvoices) {
         std::string("R 115,00"), std::string("Page 1 of 1")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 
-  // The invoice mail carries the banking details and the PDF.
+  // The public page shows them too; the invoice mail carries them and the PDF.
+  auto page = s.get("/public/invoices/details?token=" + big["public_token"].get<std::string>());
+  EXPECT_EQ(page.body["data"]["portfolio"]["payment_instructions"], "FNB Cheque account 62000000001, branch 250655")
+      << page.raw;
   ASSERT_EQ(s.post(x.base() + "/invoices/" + big["id"].dump() + "/resend", json::object(), x.token).status, 200);
   std::string mail;
   for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
