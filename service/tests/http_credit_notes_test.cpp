@@ -118,6 +118,17 @@ TEST_F(CreditNotesTest, PartThenTheRestOfAnInvoiceIsCreditedWithBalancedEntries)
   EXPECT_TRUE(entry["is_balanced"].get<bool>());
   EXPECT_EQ(entry["total_debits"], "575.00");
   EXPECT_EQ(entry["transaction_date"], "2026-03-10");
+  std::map<std::string, std::pair<std::string, std::string>> sides;  // account: debit, credit
+  for (const auto& l : entry["lines"]) sides[l["account_name"]] = {l["debit_amount"], l["credit_amount"]};
+  EXPECT_EQ(sides["Sales Revenue"], std::make_pair(std::string("500.00"), std::string("0.00")));
+  EXPECT_EQ(sides["VAT Output"], std::make_pair(std::string("75.00"), std::string("0.00")));
+  EXPECT_EQ(sides["Accounts Receivable"], std::make_pair(std::string("0.00"), std::string("575.00")));
+  // Aged on the day before the credit note the client still owed all of it; after, 805.00.
+  for (const auto& [asOf, owed] :
+       {std::pair<std::string, std::string>{"2026-03-09", "1380.00"}, {"2026-03-31", "805.00"}}) {
+    auto aged = s.get(x.base() + "/report/aged-debtors?as_of=" + asOf, x.token);
+    EXPECT_EQ(aged.body["data"]["report"]["totals"]["total"], owed) << asOf << aged.raw;
+  }
 
   // Nothing beyond what remains uncredited of a line, nothing of another invoice's line.
   struct Refused {
