@@ -66,13 +66,13 @@ int render(std::string& out, const credit_notes::CreditNote& n, const nlohmann::
                vatX = kMargin + kContentWidth * 0.64, vatW = kContentWidth * 0.13,
                totalX = kMargin + kContentWidth * 0.78, moneyW = kContentWidth * 0.22;
   auto header = [&] {
-    page.write("Description", kMargin, y, descW, 9, true);
+    double h = page.write("Description", kMargin, y, descW, 9, true);
     page.write("Qty", qtyX, y, qtyW, 9, true, PANGO_ALIGN_RIGHT);
     page.write("Excl. VAT", netX, y, netW, 9, true, PANGO_ALIGN_RIGHT);
-    page.write("VAT %", rateX, y, rateW, 9, true, PANGO_ALIGN_RIGHT);
+    page.write("Rate", rateX, y, rateW, 9, true, PANGO_ALIGN_RIGHT);
     page.write("VAT", vatX, y, vatW, 9, true, PANGO_ALIGN_RIGHT);
     page.write("Total", totalX, y, moneyW, 9, true, PANGO_ALIGN_RIGHT);
-    y += 16;
+    y += h + 6;
     page.rule(y - 3, 0.3);
   };
   header();
@@ -87,7 +87,7 @@ int render(std::string& out, const credit_notes::CreditNote& n, const nlohmann::
     page.write(l.quantityMilli > 0 ? trimmed(money::formatScaled(l.quantityMilli, invoices::kQuantityScale)) : "–",
                qtyX, y, qtyW, 9, false, PANGO_ALIGN_RIGHT);
     page.write(moneyText(l.netCents, currency), netX, y, netW, 9, false, PANGO_ALIGN_RIGHT);
-    page.write(trimmed(money::formatScaled(l.vatRateBp, 2)), rateX, y, rateW, 9, false, PANGO_ALIGN_RIGHT);
+    page.write(trimmed(money::formatScaled(l.vatRateBp, 2)) + "%", rateX, y, rateW, 9, false, PANGO_ALIGN_RIGHT);
     page.write(moneyText(l.vatCents, currency), vatX, y, vatW, 9, false, PANGO_ALIGN_RIGHT);
     page.write(moneyText(l.netCents + l.vatCents, currency), totalX, y, moneyW, 9, false, PANGO_ALIGN_RIGHT);
     y += h + 6;
