@@ -80,6 +80,7 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'clients', path: '/clients', ready: heading('Clients'), dialogs: [fromButton('Add Client')] },
   { name: 'tax rates', path: '/billing/tax', ready: heading('Tax Rates'), dialogs: [fromButton('New rate', 'Create Tax Rate')] },
   { name: 'payment reminders', path: '/billing/reminders', ready: heading('Payment Reminders') },
+  { name: 'credit notes', path: '/billing/credit-notes', ready: heading('Credit Notes') },
   {
     name: 'recurring invoices',
     path: '/billing/recurring',

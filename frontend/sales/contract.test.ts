@@ -7,6 +7,7 @@ import { serveSample } from '@/core/testing/serveSamples';
 import { clientsApi } from './clients/api';
 import { EMPTY_CLIENT_FORM } from './clients/clientRules';
 import { clientDetailsApi } from './clients/detailsApi';
+import { creditNotesApi } from './creditNotes/api';
 import { invoicesApi } from './invoices/api';
 import { quotesApi } from './quotes/api';
 
@@ -26,6 +27,39 @@ describe('sales readers over the service replies', () => {
       },
     ],
     ['getInvoice', 'GET /portfolios/7/invoices/1', () => invoicesApi.get(7, 1), invoice],
+    [
+      'listCreditNotes',
+      'GET /portfolios/7/credit-notes?page=1&per_page=20',
+      () => creditNotesApi.list(7),
+      () => {
+        const data = sampleData('listCreditNotes');
+        return { items: data.credit_notes, total: data.total, pagination: data.pagination };
+      },
+    ],
+    [
+      'getCreditNote',
+      'GET /portfolios/7/credit-notes/2',
+      () => creditNotesApi.get(7, 2),
+      () => sampleData('getCreditNote').credit_note,
+    ],
+    [
+      'invoiceCreditNotes',
+      'GET /portfolios/7/invoices/1/credit-notes',
+      () => creditNotesApi.forInvoice(7, 1),
+      () => sampleData('invoiceCreditNotes'),
+    ],
+    [
+      'issueCreditNote',
+      'POST /portfolios/7/invoices/1/credit-notes',
+      () => creditNotesApi.issue(7, 1, { reason: 'Returned', whole: true }),
+      () => sampleData('issueCreditNote').credit_note,
+    ],
+    [
+      'voidCreditNote',
+      'POST /portfolios/7/credit-notes/2/void',
+      () => creditNotesApi.void(7, 2, { reason: 'In error', version: 1 }),
+      () => sampleData('voidCreditNote').credit_note,
+    ],
     ['createInvoice', 'POST /portfolios/7/invoices', () => invoicesApi.create(7, {}), () => sampleData('createInvoice').invoice],
     [
       'updateInvoice',

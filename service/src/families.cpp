@@ -89,6 +89,7 @@ const std::vector<Family>& families() {
         {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
+      {"credit notes", {registerCreditNoteRoutes}, {{"0032_credit_notes", creditNotesSchema()}}, {}},
       // Employer registration, employees' bank accounts, tax certificates, UIF and bank files.
       {"payroll returns", {registerPayrollReturnRoutes}, {{"0034_payroll_returns", payrollReturnsSchema()}}, {}},
   };

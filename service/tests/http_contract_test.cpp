@@ -188,6 +188,30 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["clientAccount"] = s.get(base + "/clients/" + client + "/account", token);
   replies["invoiceSummary"] = s.get(base + "/invoices/summary", token);
 
+  json issued = s.post(base + "/invoices",
+                       {{"client_id", std::stoll(client)},
+                        {"status", "sent"},
+                        {"issue_date", "2026-01-05"},
+                        {"due_date", "2099-01-12"},
+                        {"tax_rate", 15},
+                        {"items", lines}},
+                       token)
+                    .body["data"]["invoice"];
+  const std::string credited = base + "/invoices/" + issued["id"].dump() + "/credit-notes";
+  replies["issueCreditNote"] = s.post(credited,
+                                      {{"reason", "Returned"},
+                                       {"credit_date", "2026-01-08"},
+                                       {"lines", {{{"invoice_item_id", issued["items"][1]["id"]}, {"quantity", 1}}}}},
+                                      token);
+  replies["invoiceCreditNotes"] = s.get(credited, token);
+  replies["listCreditNotes"] = s.get(base + "/credit-notes", token);
+  const std::string note =
+      base + "/credit-notes/" + replies["issueCreditNote"].body["data"]["credit_note"]["id"].dump();
+  replies["getCreditNote"] = s.get(note, token);
+  replies["voidCreditNote"] = s.post(
+      note + "/void",
+      {{"reason", "In error"}, {"version", replies["issueCreditNote"].body["data"]["credit_note"]["version"]}}, token);
+
   replies["createQuote"] = s.post(base + "/quotes",
                                   {{"client_id", std::stoll(client)},
                                    {"issue_date", "2026-03-01"},

@@ -44,6 +44,7 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
       for (const char* name : {"Thandi", "Sipho"}) {
         clients::ClientFields f;
         f.firstName = name;
+        f.address = "1 Long Street";  // a full tax invoice (over R5 000) names the recipient's address
         clients_.push_back(clients::create(sql, p_, f).id);
       }
       employee_ =

@@ -20,6 +20,10 @@ const SOURCES: Record<string, (row: Row) => TransactionSource> = {
   }),
   payment: (row) => ({ label: named('Payment', row), path: '/billing' }),
   credit: (row) => ({ label: named('Client credit', row), path: '/clients' }),
+  credit_note: (row) => ({
+    label: row.reference_number ? `Credit note ${row.reference_number}` : 'Credit note',
+    path: row.source_id ? `/billing/credit-notes/${idOf(row)}` : null,
+  }),
   payroll_run: (row) => ({ label: named('Payroll run', row), path: '/payroll/runs' }),
   payroll_payment: (row) => ({ label: named('Payroll payment', row), path: '/payroll/runs' }),
   opening_balance: () => ({ label: 'Opening balances', path: null }),

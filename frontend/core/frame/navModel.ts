@@ -82,6 +82,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Overview', '/billing'),
         link('Recurring', '/billing/recurring'),
         link('Reminders', '/billing/reminders'),
+        link('Credit Notes', '/billing/credit-notes', { alsoOn: starts('/billing/credit-notes/') }),
         link('Tax Rates', '/billing/tax'),
         link('Quotations', '/quotes'),
       ],

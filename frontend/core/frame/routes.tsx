@@ -25,6 +25,8 @@ const QuoteListView = lazy(() => import('@/sales/quotes/QuoteListView'));
 const QuoteCreateView = lazy(() => import('@/sales/quotes/QuoteCreateView'));
 const QuoteEditView = lazy(() => import('@/sales/quotes/QuoteEditView'));
 const InvoiceDetailsView = lazy(() => import('@/sales/invoices/InvoiceDetailsView'));
+const CreditNoteListView = lazy(() => import('@/sales/creditNotes/CreditNoteListView'));
+const CreditNoteDetailsView = lazy(() => import('@/sales/creditNotes/CreditNoteDetailsView'));
 const InvoicePaymentView = lazy(() => import('@/sales/payments/InvoicePaymentView'));
 const PublicInvoicePaymentView = lazy(() => import('@/sales/payments/PublicInvoicePaymentView'));
 const PaymentCompleteView = lazy(() => import('@/sales/payments/PaymentCompleteView'));
@@ -129,6 +131,8 @@ export const ROUTES: AppRoute[] = [
   signedIn('/billing/tax', TaxRatesView),
   signedIn('/billing/recurring', RecurringInvoicesView),
   signedIn('/billing/reminders', ReminderSettingsView),
+  signedIn('/billing/credit-notes', CreditNoteListView),
+  signedIn('/billing/credit-notes/:creditNoteId', CreditNoteDetailsView),
   signedIn('/create-invoice', InvoiceCreateView),
   signedIn('/quotes', QuoteListView),
   signedIn('/create-quote', QuoteCreateView),

@@ -35,6 +35,13 @@ async function fillCreateSteps() {
   await user.type(screen.getByLabelText('Email Address'), 'ann@example.test');
   await user.click(screen.getByRole('button', { name: 'Next Step' }));
   await user.type(screen.getByLabelText('Company Name'), 'Lee Holdings');
+  // A VAT number is ten digits starting with 4: anything else keeps the dialog on this step.
+  await user.type(screen.getByLabelText('VAT Number'), '5123456789');
+  await user.click(screen.getByLabelText('VAT vendor'));
+  await user.click(screen.getByRole('button', { name: 'Next Step' }));
+  expect(screen.getByText('A VAT number has 10 digits and starts with 4.')).toBeTruthy();
+  await user.clear(screen.getByLabelText('VAT Number'));
+  await user.type(screen.getByLabelText('VAT Number'), '4123456789');
   await user.click(screen.getByRole('button', { name: 'Next Step' }));
   await user.type(screen.getByLabelText('Street Address'), '1 Long St');
   await user.type(screen.getByLabelText('City'), 'Cape Town');
@@ -67,6 +74,8 @@ describe('ClientCreateDialog', () => {
       country: 'South Africa',
       payment_terms: 30,
       notes: '',
+      tax_number: '4123456789',
+      vat_vendor: true,
       is_active: true,
     });
     expect(onAdd).toHaveBeenCalledWith(stored);

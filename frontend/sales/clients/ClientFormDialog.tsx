@@ -12,6 +12,7 @@ import {
   PAYMENT_TERMS_OPTIONS,
   clientFormFrom,
   isClientStepComplete,
+  vatNumberProblem,
   type Client,
   type ClientForm,
 } from './clientRules';
@@ -27,7 +28,7 @@ const STEPS: Record<number, [string, string]> = {
 const STEP_NAMES = ['Personal', 'Company', 'Address', 'Terms'];
 const STEP_FIELDS: Array<Array<keyof ClientForm>> = [
   ['first_name', 'last_name', 'email', 'phone'],
-  ['company'],
+  ['company', 'tax_number', 'vat_vendor'],
   ['address', 'city', 'state', 'zip_code', 'country'],
   ['payment_terms', 'notes'],
 ];
@@ -103,7 +104,7 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
   };
 
   const text = (
-    field: Exclude<keyof ClientForm, 'payment_terms' | 'is_active'>,
+    field: Exclude<keyof ClientForm, 'payment_terms' | 'is_active' | 'vat_vendor'>,
     label: string,
     extra: Record<string, unknown> = {},
   ) => (
@@ -138,7 +139,34 @@ export function ClientFormDialog(props: ClientFormDialogProps) {
             {text('phone', 'Phone Number', { type: 'tel' })}
           </div>
         ) : null}
-        {step === 2 ? text('company', 'Company Name', { required: true }) : null}
+        {step === 2 ? (
+          <div className="space-y-4">
+            {text('company', 'Company Name', { required: true })}
+            <Field
+              label="VAT Number"
+              htmlFor={`${id}-tax_number`}
+              error={fields.tax_number || (form.tax_number.trim() || form.vat_vendor ? (vatNumberProblem(form) ?? '') : '')}
+            >
+              <Input
+                id={`${id}-tax_number`}
+                inputMode="numeric"
+                placeholder="4123456789"
+                value={form.tax_number}
+                onChange={(event) => set('tax_number', event.target.value)}
+              />
+            </Field>
+            <label className="flex items-center gap-2 text-sm font-medium" htmlFor={`${id}-vat-vendor`}>
+              <input
+                id={`${id}-vat-vendor`}
+                type="checkbox"
+                checked={form.vat_vendor}
+                onChange={(event) => set('vat_vendor', event.target.checked)}
+              />
+              VAT vendor
+            </label>
+            <p className="text-xs text-muted-foreground">A VAT vendor's tax invoices over R5 000 show its VAT number.</p>
+          </div>
+        ) : null}
         {step === 3 ? (
           <div className="grid gap-4 sm:grid-cols-2">
             <div className="sm:col-span-2">{text('address', 'Street Address', { required: true })}</div>

@@ -91,7 +91,8 @@ export default function ClientSummaryTab({
         </Box>
         <Box title="Billing">
           <Row label="Payment Terms" value={c.payment_terms as string} />
-          <Row label="Tax Number" value={c.tax_number as string} />
+          <Row label="VAT Number" value={c.tax_number as string} />
+          <Row label="VAT Vendor" value={c.vat_vendor ? 'Yes' : 'No'} />
           <Row label="Created" value={c.created_at ? showDate(c.created_at, true) : '-'} />
           <Row label="Updated" value={c.updated_at ? showDate(c.updated_at, true) : '-'} />
         </Box>

@@ -19,6 +19,10 @@ export interface ClientBody {
   country: string;
   payment_terms: number;
   notes: string;
+  /** The client's VAT number: ten digits, the first a 4; empty when it has none. */
+  tax_number: string;
+  /** Registered for VAT: its tax invoices over R5 000 must carry its VAT number. */
+  vat_vendor: boolean;
   /** Inactive clients are archived: kept with their history, left out of the active list. */
   is_active: boolean;
 }

@@ -7,6 +7,7 @@ import {
   isClientStepComplete,
   topClientRows,
   EMPTY_CLIENT_FORM,
+  vatNumberProblem,
   type Client,
 } from './clientRules';
 import { sampleData } from '@/core/testing/contractSamples';
@@ -101,5 +102,19 @@ describe('client dialog form', () => {
     expect(isClientStepComplete({ ...form, email: 'a@b.co' }, 1)).toBe(true);
     expect(isClientStepComplete(form, 3)).toBe(false);
     expect(isClientStepComplete(form, 4)).toBe(true);
+  });
+});
+
+describe('vatNumberProblem', () => {
+  it.each([
+    ['', false, null],
+    ['', true, 'needs its VAT number'],
+    ['4123456789', true, null],
+    ['5123456789', false, 'starts with 4'],
+    ['412345678', false, '10 digits'],
+  ])('%s (vendor %s)', (tax_number, vat_vendor, problem) => {
+    const found = vatNumberProblem({ tax_number, vat_vendor });
+    if (problem === null) expect(found).toBeNull();
+    else expect(found).toContain(problem);
   });
 });

@@ -139,6 +139,8 @@ export const EMPTY_CLIENT_FORM: ClientForm = {
   country: DEFAULT_COUNTRY,
   payment_terms: 30,
   notes: '',
+  tax_number: '',
+  vat_vendor: false,
   is_active: true,
 };
 
@@ -157,6 +159,8 @@ export function clientFormFrom(client: Client): ClientForm {
     country: client.country || DEFAULT_COUNTRY,
     payment_terms: client.payment_terms > 0 ? client.payment_terms : 30,
     notes: client.notes,
+    tax_number: client.tax_number,
+    vat_vendor: client.vat_vendor,
     is_active: client.is_active,
   };
 }
@@ -168,6 +172,14 @@ const REQUIRED_BY_STEP: Record<number, Array<keyof ClientForm>> = {
   4: [],
 };
 
+/** What is wrong with the VAT number as typed (ten digits, the first a 4), or null. */
+export function vatNumberProblem(form: Pick<ClientForm, 'tax_number' | 'vat_vendor'>): string | null {
+  const vat = form.tax_number.trim();
+  if (vat === '') return form.vat_vendor ? 'A VAT vendor needs its VAT number.' : null;
+  return /^4\d{9}$/.test(vat) ? null : 'A VAT number has 10 digits and starts with 4.';
+}
+
 export function isClientStepComplete(form: ClientForm, step: number): boolean {
+  if (step === 2 && vatNumberProblem(form)) return false;
   return (REQUIRED_BY_STEP[step] ?? []).every((field) => String(form[field]).trim() !== '');
 }

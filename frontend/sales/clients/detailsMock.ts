@@ -20,6 +20,7 @@ export const MOCK_DETAILS: ClientDetails = {
     zip_code: '',
     notes: '',
     tax_number: '',
+    vat_vendor: false,
     created_at: '2026-01-05T08:00:00Z',
     updated_at: '2026-01-05T08:00:00Z',
     version: 1,

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
-import { ArrowLeft, Download, Pencil, Send, Link2 } from 'lucide-react';
+import { ArrowLeft, Download, Pencil, Send, Link2, ReceiptText } from 'lucide-react';
 import { fieldErrors, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
@@ -17,6 +17,8 @@ import PaymentsCard from './PaymentsCard';
 import InvoiceRemindersCard from '@/sales/reminders/InvoiceRemindersCard';
 import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import TransactionsCard from './TransactionsCard';
+import CreditNoteDialog from '@/sales/creditNotes/CreditNoteDialog';
+import InvoiceCreditNotesCard from '@/sales/creditNotes/InvoiceCreditNotesCard';
 
 export default function InvoiceDetailsView() {
   const navigate = useNavigate();
@@ -37,6 +39,7 @@ export default function InvoiceDetailsView() {
   const [refused, setRefused] = useState<Record<string, string>>({});
   // Saved elsewhere since this copy was loaded: the form keeps what the user typed.
   const [stale, setStale] = useState(false);
+  const [crediting, setCrediting] = useState(false);
 
   useEffect(() => {
     if (invoice) setForm(editFormFrom(invoice));
@@ -94,6 +97,7 @@ export default function InvoiceDetailsView() {
 
   const currency = invoice.currency || portfolioCurrency(currentPortfolio);
   const draft = String(invoice.stored_status ?? invoice.status).toLowerCase() === 'draft';
+  const voided = String(invoice.stored_status ?? invoice.status).toLowerCase() === 'void';
   return (
     <div className="space-y-6">
       <div className="flex flex-wrap items-center justify-between gap-4">
@@ -149,6 +153,14 @@ export default function InvoiceDetailsView() {
                 <Send className="h-4 w-4" aria-hidden="true" />{' '}
                 {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
               </Button>
+              <Button
+                variant="outline"
+                disabled={draft || voided}
+                title={draft ? 'A draft is edited, not credited' : undefined}
+                onClick={() => setCrediting(true)}
+              >
+                <ReceiptText className="h-4 w-4" aria-hidden="true" /> Credit note
+              </Button>
               <Button onClick={() => setEditing(true)}>
                 <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
               </Button>
@@ -191,11 +203,24 @@ export default function InvoiceDetailsView() {
           ) : (
             <InvoiceReadCards invoice={invoice} currency={currency} />
           )}
+          <InvoiceCreditNotesCard notes={invoice.credit_notes ?? []} currency={currency} />
           <TransactionsCard portfolioId={portfolioId} invoiceId={invoiceId} currency={currency} />
           <InvoiceRemindersCard portfolioId={portfolioId} invoiceId={invoiceId} />
         </div>
         <PaymentsCard portfolioId={portfolioId} invoice={invoice} currency={currency} onChanged={loaded.reload} />
       </div>
+      <CreditNoteDialog
+        portfolioId={portfolioId}
+        invoiceId={invoiceId}
+        currency={currency}
+        open={crediting}
+        onClose={() => setCrediting(false)}
+        onIssued={(note) => {
+          setCrediting(false);
+          setSent(`Credit note ${note.credit_number} issued`);
+          loaded.reload();
+        }}
+      />
     </div>
   );
 }

@@ -104,6 +104,12 @@ export default function PaymentsCard({
         <dl className="grid grid-cols-2 gap-2 text-sm">
           <dt className="text-muted-foreground">Amount Paid</dt>
           <dd data-testid="amount-paid">{formatMoney(invoice.amount_paid, currency)}</dd>
+          {Number(invoice.credited_amount) > 0 ? (
+            <>
+              <dt className="text-muted-foreground">Credit Notes</dt>
+              <dd data-testid="credited-amount">{formatMoney(invoice.credited_amount, currency)}</dd>
+            </>
+          ) : null}
           <dt className="text-muted-foreground">Balance Due</dt>
           <dd data-testid="balance-due" className="font-semibold">
             {formatMoney(invoice.balance_due, currency)}

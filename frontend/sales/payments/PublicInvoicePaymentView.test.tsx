@@ -22,7 +22,7 @@ const { default: PublicInvoicePaymentView } = await import('./PublicInvoicePayme
 const reply = (status: string, gateways: unknown[]) => ({
   success: true,
   data: {
-    portfolio: { name: 'Acme', trading_name: 'Acme Trading' },
+    portfolio: { name: 'Acme', trading_name: 'Acme Trading', payment_instructions: 'FNB 62000000001, branch 250655' },
     invoice: { invoice_number: 'INV-7', status, total_amount: '1500.00', balance_due: '1000.00', currency: 'ZAR', items: [] },
     gateways,
   },
@@ -52,6 +52,8 @@ describe('PublicInvoicePaymentView', () => {
     open();
     expect(await screen.findByDisplayValue('1000.00')).toBeTruthy();
     expect(document.title).toBe('Invoice Payment Request - Acme Trading');
+    // The banking details, for a payer who pays by EFT.
+    expect(screen.getByText('FNB 62000000001, branch 250655')).toBeTruthy();
     await userEvent.setup().click(screen.getByRole('button', { name: 'Pay Now' }));
     await waitFor(() =>
       expect(handOver).toHaveBeenCalledWith({ kind: 'form', action: '/checkout', method: 'POST', fields: { amount: '1000.00' } }),

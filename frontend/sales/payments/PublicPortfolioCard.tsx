@@ -51,6 +51,12 @@ export default function PublicPortfolioCard({
               <p key={line}>{line}</p>
             ))}
         </div>
+        {portfolio.payment_instructions ? (
+          <div className="sm:col-span-3">
+            <p className="font-medium">Payment instructions</p>
+            <p className="whitespace-pre-line">{text(portfolio.payment_instructions)}</p>
+          </div>
+        ) : null}
       </CardContent>
     </Card>
   );

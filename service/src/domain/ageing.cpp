@@ -51,14 +51,14 @@ std::vector<OpenItem> openItems(soci::session& sql, std::int64_t portfolioId, co
   std::vector<SqlSlot> into(10);
   for (auto i : {0, 1, 7, 8}) into[static_cast<std::size_t>(i)].kind = SqlSlot::Kind::Number;
   for (auto i : {2, 3, 4, 5, 6, 9}) into[static_cast<std::size_t>(i)].kind = SqlSlot::Kind::Text;
-  SqlValues values = {asOf, asOf, portfolioId, asOf};
+  SqlValues values = {asOf, asOf, asOf, asOf, portfolioId, asOf};
   std::string where;
   if (clientId) {
     where = " AND i.client_id = :c";
     values.emplace_back(*clientId);
   }
-  // Payments dated after the day asked about were still owed on it; a payment reversed by then
-  // was never received. A void invoice is owed by nobody.
+  // Payments and credit notes dated after the day asked about were still owed on it; a payment
+  // reversed (or a credit note voided) by then was never received. A void invoice is owed by nobody.
   selectInto(
       sql,
       "SELECT i.id, COALESCE(i.client_id, 0), i.invoice_number, "
@@ -66,7 +66,9 @@ std::vector<OpenItem> openItems(soci::session& sql, std::int64_t portfolioId, co
       "i.due_date, i.currency, i.total_cents, "
       "CAST(COALESCE((SELECT SUM(p.amount_cents) FROM invoice_payments p WHERE p.invoice_id = i.id "
       "AND p.portfolio_id = i.portfolio_id AND p.payment_date <= :a AND NOT EXISTS (SELECT 1 FROM payment_reversals r "
-      "WHERE r.payment_id = p.id AND r.reversal_date <= :ar)), 0) AS BIGINT), "
+      "WHERE r.payment_id = p.id AND r.reversal_date <= :ar)), 0) + COALESCE((SELECT SUM(n.applied_cents) FROM "
+      "credit_notes n WHERE n.invoice_id = i.id AND n.portfolio_id = i.portfolio_id AND n.credit_date <= :an AND "
+      "(n.void_date IS NULL OR n.void_date > :av)), 0) AS BIGINT), "
       "CASE WHEN i.client_id IS NULL THEN 'n' ELSE 'y' END "
       "FROM invoices i WHERE i.portfolio_id = :p AND i.status NOT IN ('draft', 'void') AND i.issue_date <= :a2" +
           where + " ORDER BY i.due_date, i.id",

@@ -84,6 +84,21 @@ json entries(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
                               rev[3].number, credit ? 0 : rev[3].number, rev[0].number, 4});
              });
 
+  // A credit note lowers what is owed by what it took off the invoice; the rest is the client's
+  // credit (a row of its own below) or was refunded. Its void puts the same back.
+  auto cn = slots({N, T, T, T, N, T, T, T});
+  selectInto(sql,
+             "SELECT id, credit_number, credit_date, invoice_number, applied_cents, reason, created_at, "
+             "COALESCE(void_date, '') FROM credit_notes WHERE portfolio_id = :p AND client_id = :c",
+             scope, cn, [&] {
+               all.push_back({cn[2].text, "credit_note", cn[1].text,
+                              "Credit note on invoice " + cn[3].text + ": " + cn[5].text, cn[6].text, cn[4].number,
+                              -cn[4].number, cn[0].number, 2});
+               if (!cn[7].text.empty())
+                 all.push_back({cn[7].text, "credit_note_void", cn[1].text, "Credit note voided", cn[6].text,
+                                cn[4].number, cn[4].number, cn[0].number, 4});
+             });
+
   // Credit added or removed by hand lowers or raises what the client owes on balance.
   auto cr = slots({N, N, T, T, T});
   selectInto(sql,
@@ -95,6 +110,8 @@ json entries(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId
                std::string description = cr[1].number >= 0 ? "Credit added" : "Credit removed";
                if (type == "applied") description = "Credit applied to an invoice";
                if (type == "returned") description = "Credit returned";
+               if (type == "credit_note") description = "Credit from a credit note";
+               if (type == "credit_note_void") description = "Credit withdrawn with a voided credit note";
                if (!cr[3].text.empty()) description += ": " + cr[3].text;
                // Credit rows carry a stamp only: dated by its day in Johannesburg.
                all.push_back({localDate(cr[4].text), "credit", "", description, cr[4].text,

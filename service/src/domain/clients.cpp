@@ -31,6 +31,7 @@ const RecordColumns<Client>& columns() {
                                           {"notes", &Client::notes},
                                           {"tax_number", &Client::taxNumber},
                                           {"is_active", &Client::isActive},
+                                          {"vat_vendor", &Client::vatVendor},
                                           {"created_at", &Client::createdAt},
                                           {"updated_at", &Client::updatedAt},
                                           {"version", &Client::version}};
@@ -43,6 +44,7 @@ Columns changedColumns(const ClientFields& f) {
   c.setIf("company", f.company).setIf("address", f.address).setIf("city", f.city).setIf("state", f.state);
   c.setIf("zip_code", f.zipCode).setIf("country", f.country).setIf("payment_terms", f.paymentTerms);
   c.setIf("notes", f.notes).setIf("tax_number", f.taxNumber).setIf("is_active", f.isActive);
+  c.setIf("vat_vendor", f.vatVendor);
   return c;
 }
 
@@ -78,6 +80,7 @@ json toJson(const Client& c) {
             {"notes", c.notes},
             {"tax_number", c.taxNumber},
             {"is_active", wire::flag(c.isActive, wire::Flag::Boolean)},
+            {"vat_vendor", c.vatVendor},
             {"created_at", c.createdAt},
             {"updated_at", c.updatedAt},
             {"version", c.version}};
@@ -194,7 +197,8 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
   std::vector<SqlSlot> into(8);
   for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
   selectInto(sql,
-             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), " +
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents - credited_cents), 0) "
+             "AS BIGINT), " +
                  balance + "1 = 1" + then + ", " + balance + "due_date >= :t0" + then + ", " + balance +
                  "due_date < :t1 AND due_date >= :a30" + then + ", " + balance +
                  "due_date < :b30 AND due_date >= :a60" + then + ", " + balance +
@@ -215,7 +219,8 @@ json overview(soci::session& sql, std::int64_t portfolioId) {
   std::vector<json> rows;
   selectInto(sql,
              "SELECT client_id, MAX(CASE WHEN client_company <> '' THEN client_company ELSE client_name END), "
-             "CAST(SUM(total_cents) AS BIGINT), CAST(SUM(paid_cents) AS BIGINT), CAST(SUM(CASE WHEN status NOT IN "
+             "CAST(SUM(total_cents) AS BIGINT), CAST(SUM(paid_cents - credited_cents) AS BIGINT), CAST(SUM(CASE WHEN "
+             "status NOT IN "
              "('paid', 'void') "
              "THEN total_cents - paid_cents ELSE 0 END) AS BIGINT) FROM invoices WHERE portfolio_id = :p AND status "
              "<> 'draft' AND client_id IS NOT NULL GROUP BY client_id",

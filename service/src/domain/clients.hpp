@@ -22,8 +22,9 @@ struct Client {
   std::int64_t portfolioId = 0;
   std::string firstName, lastName, email, phone, company, address, city, state, zipCode, country;
   std::int64_t paymentTerms = 30;
-  std::string notes, taxNumber;
+  std::string notes, taxNumber;  // taxNumber: the client's VAT number
   bool isActive = true;
+  bool vatVendor = false;  // registered for VAT: its tax invoices over R5 000 must carry its VAT number
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
 };
@@ -33,7 +34,7 @@ struct ClientFields {
   std::optional<std::string> firstName, lastName, email, phone, company, address, city, state, zipCode, country;
   std::optional<std::int64_t> paymentTerms;
   std::optional<std::string> notes, taxNumber;
-  std::optional<bool> isActive;
+  std::optional<bool> isActive, vatVendor;
 };
 
 // The address as documents print it: street, city, "province postal code", country, one a

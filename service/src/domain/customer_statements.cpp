@@ -25,8 +25,8 @@ std::string clientAddress(const clients::Client& c) {
   return out;
 }
 
-// Invoices (never drafts) and payments of the client dated in [from, to], in date order; an
-// invoice comes before a payment of the same day.
+// Invoices (never drafts), payments and credit notes of the client dated in [from, to], in date
+// order; an invoice comes before a payment of the same day.
 std::vector<Line> movements(soci::session& sql, std::int64_t portfolioId, std::int64_t clientId,
                             const std::string& from, const std::string& to) {
   std::vector<Line> lines;
@@ -43,11 +43,18 @@ std::vector<Line> movements(soci::session& sql, std::int64_t portfolioId, std::i
              "UNION ALL SELECT r.reversal_date, 'reversal', i.invoice_number, r.amount_cents FROM payment_reversals r "
              "JOIN invoices i ON i.id = r.invoice_id AND i.portfolio_id = r.portfolio_id WHERE r.portfolio_id = :p3 "
              "AND i.client_id = :c3 AND r.reversal_date >= :f3 AND r.reversal_date <= :t3 "
+             // A credit note lowers the invoice by what it took off its balance; a void puts it back.
+             "UNION ALL SELECT credit_date, 'credit_note', credit_number, applied_cents FROM credit_notes WHERE "
+             "portfolio_id = :p4 AND client_id = :c4 AND applied_cents > 0 AND credit_date >= :f4 AND credit_date <= "
+             ":t4 UNION ALL SELECT void_date, 'credit_note_void', credit_number, applied_cents FROM credit_notes WHERE "
+             "portfolio_id = :p5 AND client_id = :c5 AND applied_cents > 0 AND void_date >= :f5 AND void_date <= :t5 "
              "ORDER BY 1, 2, 3",
-             {portfolioId, clientId, from, to, portfolioId, clientId, from, to, portfolioId, clientId, from, to}, into,
-             [&] {
+             {portfolioId, clientId, from, to, portfolioId, clientId, from, to, portfolioId, clientId, from, to,
+              portfolioId, clientId, from, to, portfolioId, clientId, from, to},
+             into, [&] {
                Line line{into[0].text, into[1].text, into[2].text};
-               (line.kind == "payment" ? line.creditCents : line.debitCents) = into[3].number;
+               (line.kind == "payment" || line.kind == "credit_note" ? line.creditCents : line.debitCents) =
+                   into[3].number;
                lines.push_back(std::move(line));
              });
   return lines;

@@ -21,7 +21,7 @@ enum class Mode { OpenItem, Activity };
 std::optional<Mode> modeOf(const std::string& text);
 
 struct Line {
-  std::string date, kind, reference;  // kind: "invoice" or "payment"
+  std::string date, kind, reference;  // kind: invoice, payment, reversal, credit_note or credit_note_void
   std::int64_t debitCents = 0, creditCents = 0, balanceCents = 0;
 };
 

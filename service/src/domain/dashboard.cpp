@@ -29,7 +29,7 @@ json invoiceFigures(soci::session& sql, std::int64_t portfolioId, const std::str
   selectInto(
       sql,
       "SELECT COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), "
-      "CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT), "
+      "CAST(COALESCE(SUM(paid_cents - credited_cents), 0) AS BIGINT), "
       "CAST(COALESCE(SUM(CASE WHEN status NOT IN ('paid', 'void') THEN total_cents - paid_cents ELSE 0 END), 0) AS "
       "BIGINT), "
       "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN 1 ELSE 0 END), 0) AS BIGINT), "

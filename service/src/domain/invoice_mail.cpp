@@ -20,6 +20,9 @@ MailMessage compose(soci::session& sql, const invoices::Invoice& v, Kind kind, c
   std::string figures = "Invoice " + v.invoiceNumber + " of " + v.issueDate + "\nTotal: " + v.currency + " " +
                         money::centsText(v.totalCents) + "\nBalance due: " + v.currency + " " +
                         money::centsText(v.balanceCents()) + "\nDue date: " + v.dueDate + "\n\n";
+  // The business's payment instructions are its banking details: the client pays by them.
+  const std::string instructions = p.value("description", "");
+  if (!instructions.empty()) figures += "Payment instructions:\n" + instructions + "\n\n";
   if (kind == Kind::Reminder)
     return {v.clientEmail, mailSubject("Reminder: invoice ", v.invoiceNumber + " from " + business),
             greeting + "This is a friendly reminder that the following invoice from " + business +

@@ -43,6 +43,7 @@ const RecordColumns<Invoice>& columns() {
                                            {"discount_cents", &Invoice::discountCents},
                                            {"total_cents", &Invoice::totalCents},
                                            {"paid_cents", &Invoice::paidCents},
+                                           {"credited_cents", &Invoice::creditedCents},
                                            {"currency", &Invoice::currency},
                                            {"terms", &Invoice::terms},
                                            {"notes", &Invoice::notes},
@@ -239,7 +240,8 @@ json toJson(const Invoice& v, const std::string& today) {
           {"tax_amount", money::centsText(v.taxCents)},
           {"discount_amount", money::centsText(v.discountCents)},
           {"total_amount", money::centsText(v.totalCents)},
-          {"amount_paid", money::centsText(v.paidCents)},
+          {"amount_paid", money::centsText(v.paidCents - v.creditedCents)},
+          {"credited_amount", money::centsText(v.creditedCents)},
           {"balance_due", money::centsText(v.balanceCents())},
           {"currency", v.currency},
           {"terms", v.terms},
@@ -308,8 +310,36 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   std::int64_t id = insertRecord(sql, "invoices", std::move(values));
   writeLines(sql, portfolioId, id, lines, totals);
   Invoice created = require(sql, portfolioId, id);
+  if (created.status != "draft") requireFullTaxInvoice(sql, portfolioId, created);
   postings::invoiceChanged(sql, portfolioId, userId, std::nullopt, created);
   return created;
+}
+
+void requireFullTaxInvoice(soci::session& sql, std::int64_t portfolioId, const Invoice& v) {
+  constexpr std::int64_t kFullTaxInvoiceAboveCents = 500'000;
+  if (v.totalCents <= kFullTaxInvoiceAboveCents) return;
+  // The client's own street or town: a country alone (the default) is no address.
+  bool vendor = false, located = !v.clientAddress.empty() && !v.clientId;
+  if (v.clientId) {
+    std::vector<SqlSlot> into(3);
+    into[0].kind = SqlSlot::Kind::Number;
+    selectInto(sql, "SELECT vat_vendor, address, city FROM clients WHERE id = :c AND portfolio_id = :p",
+               {*v.clientId, portfolioId}, into, [&] {
+                 vendor = into[0].number != 0;
+                 located = !into[1].text.empty() || !into[2].text.empty();
+               });
+  }
+  std::vector<std::string> missing;
+  if (v.clientName.empty() && v.clientCompany.empty()) missing.emplace_back("name");
+  if (!located || v.clientAddress.empty()) missing.emplace_back("address");
+  if (vendor && v.clientTaxNumber.empty()) missing.emplace_back("VAT number");
+  if (missing.empty()) return;
+  std::string list;
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  const std::string text = "A tax invoice over R5 000 must show the client's " + list +
+                           ": add them to the client before the invoice is sent.";
+  throw ApiError(422, text, {{"client_id", json::array({text})}});
 }
 
 // 409 for an issued invoice dated on or before the books' closing date.
@@ -347,6 +377,15 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
                    (f.dueDate && *f.dueDate != before.dueDate) || status;
     if (changes) throw ApiError(409, "A paid invoice is corrected only by a credit note.");
   }
+  if (before.status != "draft" &&
+      ((lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
+       discountCents != before.discountCents || (f.clientId && f.clientId != before.clientId)) &&
+      selectNumber(sql,
+                   "SELECT COUNT(*) FROM credit_notes WHERE invoice_id = :i AND portfolio_id = :p AND status = "
+                   "'issued'",
+                   {invoiceId, portfolioId}) > 0)
+    throw ApiError(409, "Invoice " + before.invoiceNumber +
+                            " has credit notes against its lines: it is corrected only by a further credit note.");
   if (before.status != "draft") {
     // The books up to the closing date are final: an issued invoice dated in them keeps its
     // figures, date and client, and is corrected only by a credit note.
@@ -379,6 +418,9 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
     if (lines) writeLines(sql, portfolioId, invoiceId, current, totals);
   }
   if (f.clientId && f.clientId != before.clientId) copyClient(sql, portfolioId, *f.clientId, changes);
+  // Issuing a draft prints the client as it is now, so details added since are on the invoice.
+  else if (before.status == "draft" && status && *status != "draft" && before.clientId)
+    copyClient(sql, portfolioId, *before.clientId, changes);
   std::string issue = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
   std::string due = f.dueDate && !f.dueDate->empty() ? *f.dueDate : before.dueDate;
   if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
@@ -387,6 +429,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   changes.setIf("terms", f.terms).setIf("notes", f.notes).setIf("status", status);
   applyVersionedPatch(sql, row(portfolioId, invoiceId), changes, *version, "invoice");
   Invoice after = require(sql, portfolioId, invoiceId);
+  if (before.status == "draft" && after.status != "draft") requireFullTaxInvoice(sql, portfolioId, after);
   postings::invoiceChanged(sql, portfolioId, userId, before, after);
   return after;
 }
@@ -525,9 +568,10 @@ json summary(soci::session& sql, std::int64_t portfolioId) {
   std::int64_t count = 0, revenue = 0;
   std::int64_t monthPaid[12] = {}, monthUnpaid[12] = {};
   selectInto(sql,
-             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(CASE WHEN "
-             "status = 'paid' THEN total_cents ELSE 0 END), 0) AS BIGINT) FROM invoices WHERE portfolio_id = :p "
-             "AND status <> 'void' GROUP BY issue_date",
+             // What credit notes took off an invoice was never billed: it is neither paid nor unpaid.
+             "SELECT issue_date, COUNT(*), CAST(COALESCE(SUM(total_cents - credited_cents), 0) AS BIGINT), "
+             "CAST(COALESCE(SUM(CASE WHEN status = 'paid' THEN total_cents - credited_cents ELSE 0 END), 0) AS BIGINT) "
+             "FROM invoices WHERE portfolio_id = :p AND status <> 'void' GROUP BY issue_date",
              {portfolioId}, into, [&] {
                std::int64_t total = into[2].number, paid = into[3].number;
                count += into[1].number;

@@ -40,6 +40,7 @@ struct Invoice {
   std::string issueDate, dueDate;
   std::optional<std::string> paidAt;
   std::int64_t subtotalCents = 0, taxRateBp = 0, taxCents = 0, discountCents = 0, totalCents = 0, paidCents = 0;
+  std::int64_t creditedCents = 0;  // the part of paidCents that credit notes took off the balance
   std::string currency, terms, notes, publicToken;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
@@ -92,6 +93,10 @@ std::string dueByTerms(const std::string& issueDate, std::int64_t paymentTermsDa
 // without terms it carries the business's invoice terms.
 // `userId` is who acted, for the postings and the audit trail (0: the service itself).
 Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields& fields, std::int64_t userId = 0);
+// A tax invoice over R5 000 (VAT included) names its recipient and the recipient's address,
+// and the recipient's VAT number when the client is a VAT vendor: 422 saying what is missing.
+void requireFullTaxInvoice(soci::session& sql, std::int64_t portfolioId, const Invoice& invoice);
+
 // A new invoice is a draft, sent or pending (422 on `status` otherwise).
 // A paid invoice keeps everything but notes and terms (409: it is corrected by a credit note);
 // an issued one never returns to draft (409); the number never changes (422).

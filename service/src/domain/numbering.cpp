@@ -13,11 +13,13 @@ struct KindInfo {
   const char* table;
   const char* column;
   const char* prefix;
+  std::int64_t digits;
 };
 
 KindInfo info(Kind kind) {
-  return kind == Kind::Invoice ? KindInfo{"invoice", "invoices", "invoice_number", "INV-"}
-                               : KindInfo{"quote", "quotes", "quote_number", "QUO-"};
+  if (kind == Kind::CreditNote) return {"credit_note", "credit_notes", "credit_number", "CN-", 4};
+  return kind == Kind::Invoice ? KindInfo{"invoice", "invoices", "invoice_number", "INV-", 6}
+                               : KindInfo{"quote", "quotes", "quote_number", "QUO-", 6};
 }
 
 std::string format(const Series& s, std::int64_t n) {
@@ -48,7 +50,7 @@ void ensureRow(soci::session& sql, std::int64_t portfolioId, Kind kind) {
 
 Series read(soci::session& sql, std::int64_t portfolioId, Kind kind) {
   KindInfo k = info(kind);
-  Series s{k.prefix, 1, 6, "", 1};
+  Series s{k.prefix, 1, k.digits, "", 1};
   std::vector<SqlSlot> into(5);
   into[0].kind = SqlSlot::Kind::Text;
   into[1].kind = into[2].kind = into[4].kind = SqlSlot::Kind::Number;

@@ -13,7 +13,7 @@ namespace vessra::numbering {
 
 using nlohmann::json;
 
-enum class Kind { Invoice, Quote };
+enum class Kind { Invoice, Quote, CreditNote };
 
 struct Series {
   std::string prefix;
@@ -23,7 +23,8 @@ struct Series {
   std::int64_t version = 1;
 };
 
-// The stored series, or the default one ("INV-" / "QUO-", from 1) when none was stored yet.
+// The stored series, or the default one ("INV-000001" / "QUO-000001" / "CN-0001") when none was
+// stored yet.
 Series read(soci::session& sql, std::int64_t portfolioId, Kind kind);
 
 // The number the next document would get: the series' next number, skipping any already in

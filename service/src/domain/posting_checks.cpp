@@ -125,6 +125,12 @@ json controlChecks(soci::session& sql, std::int64_t portfolioId) {
                   "t.source_id",
                   "pay.invoice_id"))
       posted[k] += v;
+    for (const auto& [k, v] :
+         postedBy(sql, portfolioId, receivable, "credit_note",
+                  "JOIN credit_notes cn ON cn.portfolio_id = t.portfolio_id AND CAST(cn.id AS VARCHAR(100)) = "
+                  "t.source_id",
+                  "cn.invoice_id"))
+      posted[k] += v;
     checks.push_back(
         check("receivable", "Accounts receivable", "invoice", balanceOf(sql, portfolioId, receivable), expected, posted,
               names(sql, "SELECT id, invoice_number FROM invoices WHERE portfolio_id = :p", portfolioId), 1));
@@ -148,6 +154,12 @@ json controlChecks(soci::session& sql, std::int64_t portfolioId) {
                   "JOIN invoice_payments pay ON pay.portfolio_id = t.portfolio_id AND CAST(pay.id AS VARCHAR(100)) = "
                   "t.source_id JOIN invoices i ON i.id = pay.invoice_id",
                   "i.client_id"))
+      posted[k] += v;
+    for (const auto& [k, v] :
+         postedBy(sql, portfolioId, credit, "credit_note",
+                  "JOIN credit_notes cn ON cn.portfolio_id = t.portfolio_id AND CAST(cn.id AS VARCHAR(100)) = "
+                  "t.source_id",
+                  "cn.client_id"))
       posted[k] += v;
     checks.push_back(check("client_credit", "Client credit", "client", balanceOf(sql, portfolioId, credit), expected,
                            posted,

@@ -283,8 +283,8 @@ void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t user
 
 void postCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditRow& c) {
   // Applied credit posts with the payment it makes; credit returned by a reversed payment with
-  // that payment's reversal.
-  if (c.type == "applied" || c.type == "returned") return;
+  // that payment's reversal; credit from a credit note with the credit note (and its void).
+  if (c.type == "applied" || c.type == "returned" || c.type == "credit_note" || c.type == "credit_note_void") return;
   const std::string date = localDateOf(c.createdAt);
   if (!posts(sql, portfolioId, date) || hasPostings(sql, portfolioId, "credit", c.id)) return;
   // Credit tied to an invoice is a gateway's overpayment: it sits with that invoice's gateway.
@@ -472,6 +472,25 @@ void creditChanged(soci::session& sql, std::int64_t portfolioId, std::int64_t us
        nullptr,
        {{"client_id", c.clientId}, {"amount", money::centsText(c.changeCents)}, {"type", c.type}, {"notes", c.notes}}});
   postCredit(sql, portfolioId, userId, c);
+}
+
+void creditNoteIssued(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditNoteEntry& e) {
+  if (!posts(sql, portfolioId, e.date) || hasPostings(sql, portfolioId, "credit_note", e.id)) return;
+  const std::string what = "Credit note " + e.number + " on invoice " + e.invoiceNumber;
+  std::vector<Amount> amounts = {{"sales_income", e.netCents, what},
+                                 {"vat_output", e.vatCents, "VAT on credit note " + e.number},
+                                 {"receivable", -e.appliedCents, what}};
+  if (e.excessCents != 0) amounts.push_back({e.excessRole, -e.excessCents, what});
+  post(sql, portfolioId, userId, e.date, what, e.number, "credit_note", e.id,
+       linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts))));
+}
+
+void creditNoteVoided(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t id,
+                      const std::string& number, const std::string& date) {
+  const AccountNet posted = postedNet(sql, portfolioId, "credit_note", id);
+  if (posted.empty()) return;  // dated before the cut-over: nothing of it is in the books
+  const std::string why = "Void of credit note " + number;
+  post(sql, portfolioId, userId, date, why, number, "credit_note", id, reversalOf(posted, why));
 }
 
 void payrollRunProcessed(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t runId) {

@@ -66,6 +66,20 @@ void paymentReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t 
 // clearing, Cr client credit; removed the other way. Applied credit posts with its payment.
 void creditChanged(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t entryId);
 
+// A credit note's entry, dated the credit note: Dr sales income the net, Dr VAT output its VAT,
+// Cr receivable what came off the invoice's balance, Cr `excessRole` (client credit or the bank
+// refunded from) the rest.
+struct CreditNoteEntry {
+  std::int64_t id = 0;
+  std::string number, invoiceNumber, date;
+  std::int64_t netCents = 0, vatCents = 0, appliedCents = 0, excessCents = 0;
+  std::string excessRole;
+};
+void creditNoteIssued(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditNoteEntry& entry);
+// The reversal of what the credit note posted, dated `date`.
+void creditNoteVoided(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t id,
+                      const std::string& number, const std::string& date);
+
 // A processed run's entry, dated its payment date.
 void payrollRunProcessed(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t runId);
 

@@ -31,13 +31,13 @@ std::vector<SqlSlot> slots(std::initializer_list<SqlSlot::Kind> kinds) {
 
 std::string monthEnd(int year, int month) {
   int y = month == 12 ? year + 1 : year, m = month == 12 ? 1 : month + 1;
-  char first[16];
+  char first[32];
   std::snprintf(first, sizeof first, "%04d-%02d-01", y, m);
   return calendar::daysBefore(first, 1);
 }
 
 std::string monthStart(int year, int month) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-01", year, month);
   return buf;
 }
@@ -73,7 +73,8 @@ InvoiceTotals invoiceTotals(soci::session& sql, std::int64_t portfolioId, const 
                             const std::string& today) {
   auto into = slots({N, N});
   selectInto(sql,
-             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents), 0) AS BIGINT)" +
+             "SELECT CAST(COALESCE(SUM(total_cents), 0) AS BIGINT), CAST(COALESCE(SUM(paid_cents - credited_cents), 0) "
+             "AS BIGINT)" +
                  std::string(kInPeriod) + " AND status NOT IN ('draft', 'void')",
              {portfolioId, period.start, period.end}, into, [] {});
   auto open = invoices::openBalances(sql, portfolioId, today, {std::nullopt, period.start, period.end});

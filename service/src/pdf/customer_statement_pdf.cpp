@@ -125,9 +125,11 @@ std::string customerStatementPdf(const Statement& s, const nlohmann::json& portf
           {s.startDate, "Balance brought forward", "", "", moneyText(s.openingCents)}};
       for (const auto& l : s.lines)
         body.push_back({l.date,
-                        (l.kind == "invoice"    ? "Invoice "
-                         : l.kind == "reversal" ? "Payment reversed, invoice "
-                                                : "Payment, invoice ") +
+                        (l.kind == "invoice"            ? "Invoice "
+                         : l.kind == "reversal"         ? "Payment reversed, invoice "
+                         : l.kind == "credit_note"      ? "Credit note "
+                         : l.kind == "credit_note_void" ? "Credit note voided "
+                                                        : "Payment, invoice ") +
                             l.reference,
                         l.debitCents ? moneyText(l.debitCents) : "", l.creditCents ? moneyText(l.creditCents) : "",
                         moneyText(l.balanceCents)});

@@ -118,9 +118,30 @@ double Page::logo(const std::filesystem::path& file, double maxWidth, double max
   return drawn;
 }
 
-void Page::next() { cairo_show_page(cr_); }
+void Page::footer(const std::string& text, int totalPages) {
+  footer_ = text;
+  total_ = totalPages;
+  footed_ = true;
+}
+
+void Page::drawFooter() {
+  if (!footed_) return;
+  const double y = kPageHeight - 40;
+  cairo_set_source_rgb(cr_, 0.35, 0.35, 0.35);
+  write(footer_, kMargin, y, kContentWidth / 2, 7.5);
+  std::string n = "Page " + std::to_string(page_) + (total_ > 0 ? " of " + std::to_string(total_) : "");
+  write(n, kMargin + kContentWidth / 2, y, kContentWidth / 2, 7.5, false, PANGO_ALIGN_RIGHT);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+}
+
+void Page::next() {
+  drawFooter();
+  cairo_show_page(cr_);
+  ++page_;
+}
 
 void Page::finish() {
+  drawFooter();
   cairo_show_page(cr_);
   cairo_surface_finish(surface_);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("PDF rendering failed");

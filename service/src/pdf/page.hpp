@@ -46,8 +46,16 @@ class Page {
   void next();
   // Ends the last page and the document; throws when cairo reports a failure.
   void finish();
+  // From now on every page ends with `text` (the document's number) and "Page n of total"
+  // ("Page n" while the total is not known, 0).
+  void footer(const std::string& text, int totalPages);
+  int pages() const { return page_; }
 
  private:
+  void drawFooter();
+  std::string footer_;
+  int total_ = 0, page_ = 1;
+  bool footed_ = false;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   PangoLayout* layout_ = nullptr;

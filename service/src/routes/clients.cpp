@@ -35,7 +35,12 @@ clients::ClientFields readFields(FieldReader& f) {
     f.fail("payment_terms", "The payment terms must be between 0 and 365 days.");
   c.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
   c.taxNumber = f.text("tax_number", {.maxLength = 100});
+  // A South African VAT number: ten digits, the first a 4 (no check digit is published).
+  static const std::regex vatPattern(R"(4[0-9]{9})");
+  if (c.taxNumber && !c.taxNumber->empty() && !std::regex_match(*c.taxNumber, vatPattern))
+    f.fail("tax_number", "A VAT number has 10 digits and starts with 4.");
   c.isActive = f.boolean("is_active");
+  c.vatVendor = f.boolean("vat_vendor");
   return c;
 }
 

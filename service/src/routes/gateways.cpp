@@ -188,6 +188,8 @@ json publicPortfolio(const json& p) {
                         "phone_number", "website_url", "address_street", "address_city", "address_province",
                         "address_postal_code", "address_country", "currency"})
     out[k] = p.contains(k) ? p[k] : json(nullptr);
+  // The business's payment instructions: the banking details a payer uses for an EFT.
+  out["payment_instructions"] = p.contains("description") ? p["description"] : json(nullptr);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include "domain/invoices.hpp"
 #include "app.hpp"
 #include "core/calendar.hpp"
+#include "domain/credit_notes.hpp"
 #include "domain/invoice_mail.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
@@ -76,6 +77,8 @@ void getInvoice(RequestContext& ctx) {
     json j = toJson(invoices::require(sql, ctx.portfolioId, id), calendar::today());
     j["payments"] = json::array();
     for (const auto& p : payments::forInvoice(sql, ctx.portfolioId, id)) j["payments"].push_back(toJson(p));
+    j["credit_notes"] = json::array();
+    for (const auto& n : credit_notes::forInvoice(sql, ctx.portfolioId, id)) j["credit_notes"].push_back(toJson(n));
     return j;
   });
   ctx.ok({{"invoice", invoice}}, "Invoice retrieved");
@@ -99,13 +102,17 @@ void deleteInvoice(RequestContext& ctx) {
   ctx.ok(nullptr, voided ? "Invoice voided" : "Invoice deleted successfully");
 }
 
-void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {
-  std::string bytes = pdf::invoicePdf(invoice, portfolio, ctx.app.config.dataDir);
+std::string pdfName(const invoices::Invoice& invoice) {
   std::string name;
   for (char c : invoice.invoiceNumber)
     name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  return name + ".pdf";
+}
+
+void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {
+  std::string bytes = pdf::invoicePdf(invoice, portfolio, ctx.app.config.dataDir);
   ctx.res.status = 200;
-  ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".pdf\"");
+  ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + pdfName(invoice) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
   ctx.res.set_content(bytes, "application/pdf");
 }
@@ -132,7 +139,12 @@ void publicInvoicePdf(RequestContext& ctx) {
 void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
   auto id = ctx.idParam("invoice");
   auto message = ctx.app.store->read([&](soci::session& sql) {
-    return invoice_mail::compose(sql, invoices::require(sql, ctx.portfolioId, id), kind, ctx.app.publicUrl());
+    auto invoice = invoices::require(sql, ctx.portfolioId, id);
+    auto m = invoice_mail::compose(sql, invoice, kind, ctx.app.publicUrl());
+    m.attachments.push_back(
+        {pdfName(invoice), "application/pdf",
+         pdf::invoicePdf(invoice, portfolios::brief(sql, ctx.portfolioId, ""), ctx.app.config.dataDir)});
+    return m;
   });
   // The outbox records the message first: when it refuses, the invoice stays as it was.
   ctx.app.mailer->send(message, MailSender{ctx.userId, ctx.portfolioId});

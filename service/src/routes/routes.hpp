@@ -26,6 +26,7 @@ void registerPayItemRoutes(RouteTable& routes);       // deduction, allowance, c
 void registerLeaveRoutes(RouteTable& routes);         // leave types, accrual, balances, requests
 void registerPayrollEntryRoutes(RouteTable& routes);  // overtime and commissions
 void registerInvoiceRoutes(RouteTable& routes);
+void registerCreditNoteRoutes(RouteTable& routes);         // credit notes against issued invoices
 void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
 void registerQuoteRoutes(RouteTable& routes);              // quotes, their mail, PDF, conversion, public response

@@ -80,5 +80,7 @@ std::vector<std::string> staffRecordsSchema();
 void keepPayslipsOfRemovedEmployees(soci::session& sql);
 // Posting settings, payroll run payments, catch-up log and the audit trail of financial records.
 std::vector<std::string> postingsSchema();
+// Credit notes and their lines, the invoice's credited amount, the client's VAT vendor mark.
+std::vector<std::string> creditNotesSchema();
 
 }  // namespace vessra

@@ -1044,6 +1044,70 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/credit-notes": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listCreditNotes"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/credit-notes/{creditNote}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getCreditNote"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/credit-notes/{creditNote}/void": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["voidCreditNote"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/invoices/{invoice}/credit-notes": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["invoiceCreditNotes"];
+        put?: never;
+        post: operations["issueCreditNote"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1074,6 +1138,8 @@ export interface components {
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
             zip_code: string;
+            /** @description Registered for VAT: its tax invoices over R5 000 carry its VAT number (tax_number). */
+            vat_vendor: boolean;
         };
         ClientCreditsReply: {
             success: boolean;
@@ -1276,6 +1342,10 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
+            /** @description Decimal text, two places: what credit notes took off the balance (part of neither amount_paid nor balance_due). */
+            credited_amount: string;
+            /** @description Only on the reply of one invoice. */
+            credit_notes?: components["schemas"]["CreditNote"][];
         };
         InvoiceItem: {
             description: string;
@@ -2327,7 +2397,7 @@ export interface components {
         StatementLine: {
             date: string;
             /** @enum {string} */
-            kind: "invoice" | "payment" | "reversal";
+            kind: "invoice" | "payment" | "reversal" | "credit_note" | "credit_note_void";
             reference: string;
             /** @description Decimal text, two places */
             debit: string;
@@ -2710,6 +2780,94 @@ export interface components {
             errors: null;
             data: {
                 payments: components["schemas"]["RunBankPayments"];
+            };
+        };
+        CreditNoteLine: {
+            id: number;
+            invoice_item_id: number | null;
+            description: string;
+            /** @description 0 when an amount was credited */
+            quantity: number;
+            /** @description Decimal text, four places. */
+            unit_price: string;
+            /** @description Decimal text, two places (rand and cents). */
+            net_amount: string;
+            vat_rate: number;
+            /** @description Decimal text, two places (rand and cents). */
+            vat_amount: string;
+            vat_code: string;
+            /** @description Decimal text, two places (rand and cents). */
+            total_amount: string;
+        };
+        CreditNote: {
+            id: number;
+            invoice_id: number;
+            client_id: number | null;
+            credit_number: string;
+            credit_date: string;
+            reason: string;
+            invoice_number: string;
+            invoice_date: string;
+            client_name: string;
+            client_company: string;
+            client_address: string;
+            client_tax_number: string;
+            currency: string;
+            /** @description Decimal text, two places (rand and cents). */
+            net_amount: string;
+            /** @description Decimal text, two places (rand and cents). */
+            vat_amount: string;
+            /** @description Decimal text, two places (rand and cents). */
+            total_amount: string;
+            /** @description Decimal text, two places (rand and cents). */
+            applied_amount: string;
+            /** @description Decimal text, two places (rand and cents). */
+            excess_amount: string;
+            /** @description "", credit or refund */
+            excess_to: string;
+            refund_method: string;
+            /** @description issued or void */
+            status: string;
+            void_date: string | null;
+            void_reason: string;
+            lines: components["schemas"]["CreditNoteLine"][];
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        CreditNoteReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                credit_note: components["schemas"]["CreditNote"];
+            };
+        };
+        CreditNoteListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                credit_notes: components["schemas"]["CreditNote"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        InvoiceCreditNotesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                lines: {
+                    invoice_item_id: number;
+                    description: string;
+                    quantity: number;
+                    /** @description Decimal text, two places (rand and cents). */
+                    net_amount: string;
+                }[];
+                /** @description Decimal text, two places (rand and cents). */
+                balance_due: string;
+                credit_notes: components["schemas"]["CreditNote"][];
             };
         };
     };
@@ -4775,6 +4933,120 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["RunBankPaymentsReply"];
+                };
+            };
+        };
+    };
+    listCreditNotes: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CreditNoteListReply"];
+                };
+            };
+        };
+    };
+    getCreditNote: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                creditNote: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CreditNoteReply"];
+                };
+            };
+        };
+    };
+    voidCreditNote: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                creditNote: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CreditNoteReply"];
+                };
+            };
+        };
+    };
+    invoiceCreditNotes: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["InvoiceCreditNotesReply"];
+                };
+            };
+        };
+    };
+    issueCreditNote: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                invoice: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["CreditNoteReply"];
                 };
             };
         };
