@@ -89,6 +89,8 @@ const std::vector<Family>& families() {
         {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
+      {"bank accounts",
+       {registerBankAccountRoutes, registerBankImportRoutes}, {{"0035_bank_import", bankImportSchema()}}, {}},
   };
   return list;
 }

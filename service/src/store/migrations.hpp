@@ -78,5 +78,7 @@ std::vector<std::string> staffRecordsSchema();
 void keepPayslipsOfRemovedEmployees(soci::session& sql);
 // Posting settings, payroll run payments, catch-up log and the audit trail of financial records.
 std::vector<std::string> postingsSchema();
+// Bank accounts, their statement lines, staged statement imports.
+std::vector<std::string> bankImportSchema();
 
 }  // namespace vessra
