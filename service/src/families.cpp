@@ -91,6 +91,11 @@ const std::vector<Family>& families() {
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
       {"bank accounts",
        {registerBankAccountRoutes, registerBankImportRoutes}, {{"0035_bank_import", bankImportSchema()}}, {}},
+      // Bank rules, statement lines matched to documents, reconciliations of a bank account.
+      {"bank reconciliation",
+       {registerBankRuleRoutes, registerBankReconciliationRoutes},
+       {{"0036_bank_reconciliation", bankReconciliationSchema()}},
+       {}},
   };
   return list;
 }

@@ -105,6 +105,7 @@ bool issued(const invoices::Invoice& v) { return v.status != "draft" && v.status
 struct PaymentRow {
   std::int64_t id = 0, invoiceId = 0, amountCents = 0;
   std::string date, method;
+  std::optional<std::int64_t> bankAccountId;
 };
 
 const RecordColumns<PaymentRow>& paymentColumns() {
@@ -112,7 +113,8 @@ const RecordColumns<PaymentRow>& paymentColumns() {
                                               {"invoice_id", &PaymentRow::invoiceId},
                                               {"amount_cents", &PaymentRow::amountCents},
                                               {"payment_date", &PaymentRow::date},
-                                              {"payment_method", &PaymentRow::method}};
+                                              {"payment_method", &PaymentRow::method},
+                                              {"bank_account_id", &PaymentRow::bankAccountId}};
   return c;
 }
 
@@ -258,8 +260,17 @@ void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t user
   if (!posts(sql, portfolioId, p.date) || hasPostings(sql, portfolioId, "payment", p.id)) return;
   std::vector<Amount> amounts = {{paymentRole(p.method), p.amountCents, "Payment of invoice " + invoice.invoiceNumber},
                                  {"receivable", -p.amountCents, "Payment of invoice " + invoice.invoiceNumber}};
+  if (p.bankAccountId) amounts.erase(amounts.begin());  // the bank the money reached is known
+  auto lines = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
+  if (p.bankAccountId) {
+    ledger::LineInput bank;
+    bank.accountId = *p.bankAccountId;
+    bank.debitCents = p.amountCents;
+    bank.description = "Payment of invoice " + invoice.invoiceNumber;
+    lines.insert(lines.begin(), bank);
+  }
   post(sql, portfolioId, userId, p.date, "Payment of invoice " + invoice.invoiceNumber, invoice.invoiceNumber,
-       "payment", p.id, linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts))));
+       "payment", p.id, lines);
 }
 
 void postCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditRow& c) {

@@ -64,4 +64,8 @@ void registerShareLinkRoutes(RouteTable& routes);          // "Copy link" of quo
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
 
+// Bank rules and their proposals; matching statement lines to documents; reconciliations.
+void registerBankRuleRoutes(RouteTable& routes);
+void registerBankReconciliationRoutes(RouteTable& routes);
+
 }  // namespace vessra

@@ -80,5 +80,7 @@ void keepPayslipsOfRemovedEmployees(soci::session& sql);
 std::vector<std::string> postingsSchema();
 // Bank accounts, their statement lines, staged statement imports.
 std::vector<std::string> bankImportSchema();
+// Bank rules, matches of statement lines to documents, bank reconciliations.
+std::vector<std::string> bankReconciliationSchema();
 
 }  // namespace vessra
