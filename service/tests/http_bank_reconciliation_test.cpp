@@ -178,6 +178,56 @@ TEST_F(BankReconciliationTest, OneLineSettlesTwoInvoicesAndAmountsMustAddUp) {
   EXPECT_EQ(b.balances()["Accounts Receivable"], "0.00");
 }
 
+TEST_F(BankReconciliationTest, MoneyOutPaysAProcessedRunsNetPay) {
+  ServiceProcess s;
+  Books b = open(s, "payrun@example.com");
+  json bank = b.bankAccount();
+  auto e = s.post(b.base() + "/employees",
+                  {{"employee_id", "A1"},
+                   {"first_name", "Sipho"},
+                   {"last_name", "Dlamini"},
+                   {"email", "a1@example.co.za"},
+                   {"phone", "+27 82 555 0101"},
+                   {"position", "Clerk"},
+                   {"department", "Finance"},
+                   {"start_date", "2024-01-15"},
+                   {"salary", 20000},
+                   {"id_number", "8501015800088"},
+                   {"status", "active"}},
+                  b.token);
+  ASSERT_EQ(e.status, 201) << e.raw;
+  auto run = s.post(
+      b.base() + "/payroll/runs",
+      {{"pay_period_start", "2026-06-01"}, {"pay_period_end", "2026-06-30"}, {"payment_date", "2026-06-25"}}, b.token);
+  ASSERT_EQ(run.status, 201) << run.raw;
+  const std::string runPath = b.base() + "/payroll/runs/" + run.body["data"]["run"]["id"].dump();
+  ASSERT_EQ(s.post(runPath + "/process", json::object(), b.token).status, 200);
+  const std::string net = b.balances()["Net Salaries Payable"].substr(1);  // the liability, as a size
+  auto ids = b.lines(bank, {{{"line_date", "2026-06-25"}, {"amount", "-" + net}, {"description", "Salaries June"}}});
+
+  auto offered = s.get(b.base() + "/bank-lines/" + std::to_string(ids[0]) + "/candidates", b.token);
+  ASSERT_EQ(offered.status, 200) << offered.raw;
+  ASSERT_EQ(offered.body["data"]["candidates"].size(), 1U) << "money out is offered runs, not invoices";
+  const json c = offered.body["data"]["candidates"][0];
+  EXPECT_EQ(c["document_type"], "payroll_run");
+  EXPECT_EQ(c["open_amount"], net);
+
+  json wrong = {{{"document_type", "payroll_run"}, {"document_id", c["document_id"]}, {"amount", "100.00"}}};
+  EXPECT_EQ(b.match(ids[0], wrong).status, 422) << "a run is paid its whole net pay";
+  auto paid = b.match(ids[0], {{{"document_type", "payroll_run"}, {"document_id", c["document_id"]}, {"amount", net}}});
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  auto money = b.balances();
+  EXPECT_EQ(money["Net Salaries Payable"], "0.00");
+  EXPECT_EQ(money[bank["ledger_account_name"].get<std::string>()], "-" + net);
+  auto recorded = s.get(runPath + "/payment", b.token);
+  EXPECT_EQ(recorded.body["data"]["payment"]["payment_date"], "2026-06-25") << recorded.raw;
+  auto later = b.lines(bank, {{{"line_date", "2026-06-26"}, {"amount", "-" + net}, {"description", "Salaries again"}}});
+  EXPECT_TRUE(s.get(b.base() + "/bank-lines/" + std::to_string(later[0]) + "/candidates", b.token)
+                  .body["data"]["candidates"]
+                  .empty())
+      << "a paid run is offered no more";
+}
+
 TEST_F(BankReconciliationTest, RulesProposeAndPostOnlyWhenConfirmed) {
   ServiceProcess s;
   Books b = open(s, "rules@example.com");
