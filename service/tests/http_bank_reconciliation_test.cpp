@@ -301,6 +301,19 @@ TEST_F(BankReconciliationTest, RulesProposeAndPostOnlyWhenConfirmed) {
   EXPECT_EQ(now["Electricity"], "3333.00");
   EXPECT_EQ(now[bankName], "-10085.51");
 
+  // A rule saved from a stale copy is refused.
+  json stale = feeRule.body["data"]["rule"];
+  json renamed = {{"name", "Fees"},
+                  {"description_match", "contains"},
+                  {"description_text", "fee"},
+                  {"direction", "out"},
+                  {"action", "allocate"},
+                  {"account_id", fees},
+                  {"version", stale["version"]}};
+  const std::string feePath = rules + "/" + stale["id"].dump();
+  EXPECT_EQ(s.send("PUT", feePath, renamed.dump(), b.token).status, 200);
+  EXPECT_EQ(s.send("PUT", feePath, renamed.dump(), b.token).status, 409);
+
   // Moving the split rule up puts it first.
   auto moved =
       s.post(rules + "/" + splitRule.body["data"]["rule"]["id"].dump() + "/move", {{"direction", "up"}}, b.token);
@@ -344,6 +357,9 @@ TEST_F(BankReconciliationTest, FinishesOnlyAtNoDifferenceAndThenLocksItsLines) {
   };
   view = tick(json::array({view["lines"][0]["id"]}));
   EXPECT_EQ(view["summary"]["difference"], "150.00");
+  EXPECT_EQ(s.post(rec + "/finish", {{"version", started.body["data"]["reconciliation"]["version"]}}, b.token).status,
+            409)
+      << "a save from a stale copy";
   auto refused = s.post(rec + "/finish", {{"version", view["reconciliation"]["version"]}}, b.token);
   EXPECT_EQ(refused.status, 422) << refused.raw;
   EXPECT_NE(refused.raw.find("150.00"), std::string::npos) << "names the difference";
