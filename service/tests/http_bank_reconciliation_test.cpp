@@ -226,6 +226,23 @@ TEST_F(BankReconciliationTest, MoneyOutPaysAProcessedRunsNetPay) {
                   .body["data"]["candidates"]
                   .empty())
       << "a paid run is offered no more";
+
+  // Undoing the match reverses the run's payment: the run is unpaid and offered again.
+  auto undone =
+      s.post(b.base() + "/bank-lines/" + std::to_string(ids[0]) + "/unmatch", {{"reason", "Wrong line"}}, b.token);
+  ASSERT_EQ(undone.status, 200) << undone.raw;
+  money = b.balances();
+  EXPECT_EQ(money["Net Salaries Payable"], "-" + net);
+  EXPECT_EQ(money[bank["ledger_account_name"].get<std::string>()], "0.00");
+  EXPECT_TRUE(s.get(runPath + "/payment", b.token).body["data"]["payment"].is_null());
+  EXPECT_EQ(s.get(b.base() + "/bank-lines/" + std::to_string(later[0]) + "/candidates", b.token)
+                .body["data"]["candidates"]
+                .size(),
+            1U);
+  EXPECT_EQ(b.match(later[0], {{{"document_type", "payroll_run"}, {"document_id", c["document_id"]}, {"amount", net}}})
+                .status,
+            200)
+      << "paid again from the other line";
 }
 
 TEST_F(BankReconciliationTest, RulesProposeAndPostOnlyWhenConfirmed) {

@@ -38,7 +38,8 @@ std::vector<Candidate> unpaidRuns(soci::session& sql, std::int64_t portfolioId) 
              "CAST(COALESCE((SELECT SUM(s.net_cents) FROM payslips s WHERE s.portfolio_id = r.portfolio_id AND "
              "s.payroll_run_id = r.id), 0) AS BIGINT) FROM payroll_runs r WHERE r.portfolio_id = :p AND r.status = "
              "'processed' AND r.run_type <> 'reversal' AND NOT EXISTS (SELECT 1 FROM payroll_run_payments x WHERE "
-             "x.portfolio_id = r.portfolio_id AND x.payroll_run_id = r.id) ORDER BY r.payment_date, r.id",
+             "x.portfolio_id = r.portfolio_id AND x.payroll_run_id = r.id AND x.reversed_at IS NULL) ORDER BY "
+             "r.payment_date, r.id",
              {portfolioId}, into, [&] {
                if (into[4].number <= 0) return;
                Candidate c;
@@ -214,14 +215,17 @@ bank_lines::Line unmatch(soci::session& sql, std::int64_t portfolioId, std::int6
                rows.push_back({into[0].number, into[1].number, into[2].number, into[3].text});
              });
   const std::string today = calendar::today();
+  const std::string why = reason.empty() ? "Bank match undone" : reason;
   for (const auto& r : rows) {
-    if (r.documentType != "invoice")
-      throw ApiError(409, "A payroll run's payment cannot be undone from the bank line.");
-    payments::ReversalInput in;
-    in.reason = reason.empty() ? "Bank match undone" : reason;
-    in.reversalDate = std::max(today, line.lineDate);
-    in.userId = userId;
-    payments::reverse(sql, portfolioId, r.documentId, r.paymentId, in);
+    if (r.documentType == "payroll_run") {
+      postings::reverseRunPayment(sql, portfolioId, userId, r.paymentId, std::max(today, line.lineDate), why);
+    } else {
+      payments::ReversalInput in;
+      in.reason = why;
+      in.reversalDate = std::max(today, line.lineDate);
+      in.userId = userId;
+      payments::reverse(sql, portfolioId, r.documentId, r.paymentId, in);
+    }
     execute(sql, "UPDATE bank_line_matches SET undone_at = :t, updated_at = :u WHERE id = :id AND portfolio_id = :p",
             {nowIso(), nowIso(), r.id, portfolioId});
   }

@@ -54,8 +54,8 @@ struct Settlement {
 bank_lines::Line match(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t lineId,
                        const std::vector<Settlement>& settlements);
 
-// Reverses every payment of the line's match and returns the line to 'unmatched'. 409 for a
-// line that is not matched, or for a run's payment (which has no reversal of its own).
+// Reverses every payment of the line's match (an invoice's, or a run's net pay) and returns the
+// line to 'unmatched'. 409 for a line that is not matched.
 bank_lines::Line unmatch(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t lineId,
                          const std::string& reason);
 

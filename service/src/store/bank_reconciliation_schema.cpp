@@ -76,6 +76,11 @@ std::vector<std::string> bankReconciliationSchema() {
       "CREATE INDEX ledger_lines_reconciliation ON ledger_lines (reconciliation_id)",
       // The bank ledger account a payment reached, when it came from a statement line.
       "ALTER TABLE invoice_payments ADD COLUMN bank_account_id BIGINT",
+      // A run's payment can be reversed (a bank match undone); only one unreversed payment per run.
+      "ALTER TABLE payroll_run_payments ADD COLUMN reversed_at TEXT",
+      "DROP INDEX payroll_run_payments_run",
+      "CREATE UNIQUE INDEX payroll_run_payments_open ON payroll_run_payments (portfolio_id, payroll_run_id) WHERE "
+      "reversed_at IS NULL",
   };
 }
 
