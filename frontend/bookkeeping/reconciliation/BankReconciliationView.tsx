@@ -86,8 +86,8 @@ export default function BankReconciliationView() {
           <CardHeader>
             <CardTitle>Start a reconciliation</CardTitle>
             <CardDescription>
-              {account.last_reconciled_date
-                ? `Last reconciled up to ${formatDate(account.last_reconciled_date)}.`
+              {latestFinished
+                ? `Last reconciled up to ${formatDate(latestFinished.statement_date)}.`
                 : 'This account has not been reconciled yet.'}
             </CardDescription>
           </CardHeader>
