@@ -79,8 +79,8 @@ std::vector<std::string> bankReconciliationSchema() {
       // A run's payment can be reversed (a bank match undone); only one unreversed payment per run.
       "ALTER TABLE payroll_run_payments ADD COLUMN reversed_at TEXT",
       "DROP INDEX payroll_run_payments_run",
-      "CREATE UNIQUE INDEX payroll_run_payments_open ON payroll_run_payments (portfolio_id, payroll_run_id) WHERE "
-      "reversed_at IS NULL",
+      R"(CREATE UNIQUE INDEX payroll_run_payments_open ON payroll_run_payments (portfolio_id, payroll_run_id)
+        WHERE reversed_at IS NULL)",
   };
 }
 
