@@ -109,6 +109,14 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'opening balances', path: '/bookkeeping/opening-balances', ready: heading('Opening Balances') },
   { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
   {
+    name: 'bank rules',
+    path: '/bookkeeping/banking/rules',
+    ready: (page) => page.getByText('No bank rules yet.'),
+    dialogs: [fromButton('New rule', 'New bank rule')],
+  },
+  { name: 'bank matching', path: '/bookkeeping/banking/matching', ready: heading('Bank Matching') },
+  { name: 'bank reconciliation', path: '/bookkeeping/banking/reconcile', ready: heading('Bank Reconciliation') },
+  {
     name: 'balance sheet',
     path: '/bookkeeping/balance-sheet',
     ready: (page) => page.getByText('Assets must equal Liabilities + Equity'),

@@ -92,6 +92,13 @@ const std::vector<Family>& families() {
       {"credit notes", {registerCreditNoteRoutes}, {{"0032_credit_notes", creditNotesSchema()}}, {}},
       // Employer registration, employees' bank accounts, tax certificates, UIF and bank files.
       {"payroll returns", {registerPayrollReturnRoutes}, {{"0034_payroll_returns", payrollReturnsSchema()}}, {}},
+      {"bank accounts",
+       {registerBankAccountRoutes, registerBankImportRoutes}, {{"0035_bank_import", bankImportSchema()}}, {}},
+      // Bank rules, statement lines matched to documents, reconciliations of a bank account.
+      {"bank reconciliation",
+       {registerBankRuleRoutes, registerBankReconciliationRoutes},
+       {{"0036_bank_reconciliation", bankReconciliationSchema()}},
+       {}},
   };
   return list;
 }

@@ -445,6 +445,84 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["shareQuoteLink"] = s.post(base + "/quotes/" + quote + "/share-link", json::object(), token);
   replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);
 
+  // Banking: a rule, its proposal and confirmation, a match to an open invoice, a reconciliation.
+  auto bankAccount = s.post(base + "/bank-accounts", {{"name", "Contract bank"}, {"kind", "current"}}, token);
+  const std::string bankPath = base + "/bank-accounts/" + bankAccount.body["data"]["bank_account"]["id"].dump();
+  const std::string feesAccount = ledgerAccount("6900", "expense");
+  auto bankLines = s.post(bankPath + "/lines",
+                          {{"lines",
+                            {{{"line_date", "2026-05-02"}, {"amount", "-25.00"}, {"description", "Service fee"}},
+                             {{"line_date", "2026-05-03"}, {"amount", "-30.00"}, {"description", "Cash fee"}},
+                             {{"line_date", "2026-05-04"}, {"amount", "115.00"}, {"description", "Deposit"}}}}},
+                          token);
+  const json lineIds = {bankLines.body["data"]["lines"][0]["id"], bankLines.body["data"]["lines"][1]["id"],
+                        bankLines.body["data"]["lines"][2]["id"]};
+  replies["createBankRule"] = s.post(base + "/bank-rules",
+                                     {{"name", "Fees"},
+                                      {"description_match", "contains"},
+                                      {"description_text", "fee"},
+                                      {"action", "allocate"},
+                                      {"account_id", std::stoll(feesAccount)},
+                                      {"vat_code", "E"}},
+                                     token);
+  const std::string rulePath = base + "/bank-rules/" + replies["createBankRule"].body["data"]["rule"]["id"].dump();
+  s.post(base + "/bank-rules",
+         {{"name", "Client"}, {"direction", "in"}, {"action", "client"}, {"client_id", std::stoll(client)}}, token);
+  replies["updateBankRule"] =
+      s.send("PUT", rulePath,
+             json{{"name", "Bank fees"},
+                  {"description_match", "contains"},
+                  {"description_text", "fee"},
+                  {"action", "split"},
+                  {"split_mode", "percent"},
+                  {"splits",
+                   {{{"account_id", std::stoll(feesAccount)}, {"percent", "60"}},
+                    {{"account_id", std::stoll(feesAccount)}, {"percent", "40"}, {"vat_code", "S"}}}},
+                  {"version", replies["createBankRule"].body["data"]["rule"]["version"]}}
+                 .dump(),
+             token);
+  replies["moveBankRule"] = s.post(rulePath + "/move", {{"direction", "down"}}, token);
+  replies["listBankRules"] = s.get(base + "/bank-rules", token);
+  replies["bankRuleProposals"] = s.get(bankPath + "/rule-proposals", token);
+  replies["applyBankRule"] = s.post(base + "/bank-lines/" + lineIds[0].dump() + "/apply-rule",
+                                    {{"rule_id", replies["createBankRule"].body["data"]["rule"]["id"]}}, token);
+  replies["applyBankRules"] = s.post(bankPath + "/apply-rules", {{"line_ids", {lineIds[1], lineIds[2]}}}, token);
+  auto openInvoice = s.post(base + "/invoices",
+                            {{"client_id", std::stoll(client)},
+                             {"status", "sent"},
+                             {"issue_date", "2026-05-01"},
+                             {"tax_rate", 15},
+                             {"items", {{{"description", "Matched"}, {"quantity", 1}, {"unit_price", "100.00"}}}}},
+                            token);
+  const std::string depositPath = base + "/bank-lines/" + lineIds[2].dump();
+  replies["bankLineCandidates"] = s.get(depositPath + "/candidates", token);
+  replies["matchBankLine"] = s.post(depositPath + "/match",
+                                    {{"settlements",
+                                      {{{"document_type", "invoice"},
+                                        {"document_id", openInvoice.body["data"]["invoice"]["id"]},
+                                        {"amount", "115.00"}}}}},
+                                    token);
+  replies["unmatchBankLine"] = s.post(depositPath + "/unmatch", {{"reason", "Contract"}}, token);
+  replies["startBankReconciliation"] =
+      s.post(bankPath + "/reconciliations", {{"statement_date", "2026-05-31"}, {"closing_balance", "-55.00"}}, token);
+  const std::string recPath =
+      base + "/bank-reconciliations/" + replies["startBankReconciliation"].body["data"]["reconciliation"]["id"].dump();
+  json recLines = json::array();
+  for (const auto& l : replies["startBankReconciliation"].body["data"]["lines"]) recLines.push_back(l["id"]);
+  replies["tickBankReconciliation"] =
+      s.post(recPath + "/ticks",
+             {{"line_ids", recLines},
+              {"ticked", true},
+              {"version", replies["startBankReconciliation"].body["data"]["reconciliation"]["version"]}},
+             token);
+  replies["getBankReconciliation"] = s.get(recPath, token);
+  replies["finishBankReconciliation"] =
+      s.post(recPath + "/finish",
+             {{"version", replies["getBankReconciliation"].body["data"]["reconciliation"]["version"]}}, token);
+  replies["listBankReconciliations"] = s.get(bankPath + "/reconciliations", token);
+  replies["unreconciledItems"] = s.get(bankPath + "/unreconciled?as_at=2026-06-30", token);
+  replies["undoBankReconciliation"] = s.post(recPath + "/undo", json::object(), token);
+
   const std::string sharedQuote = replies["shareQuoteLink"].body["data"]["url"];
   replies["publicQuote"] = s.get("/public/quotes/details?token=" + sharedQuote.substr(sharedQuote.find("token=") + 6));
 

@@ -369,11 +369,15 @@ TEST_F(MembersTest, RoleTemplatesHoldWhatTheirJobNeeds) {
     std::vector<std::string> holds, lacks;
   };
   for (const Case& c : std::vector<Case>{
-           {"accountant", {"Bookkeeping.create", "Report.view", "Invoice.view"}, {"Invoice.create", "Employee.read"}},
+           {"accountant",
+            {"Bookkeeping.create", "Report.view", "Invoice.view", "BankRule.apply", "BankReconciliation.match"},
+            {"Invoice.create", "Employee.read"}},
            {"payroll_administrator",
             {"Employee.read", "Payroll.process", "Leave.approve"},
             {"Invoice.view", "Bookkeeping.view"}},
-           {"sales", {"Invoice.create", "Quote.send", "Client.update"}, {"Bookkeeping.view", "Payroll.read"}},
+           {"sales",
+            {"Invoice.create", "Quote.send", "Client.update"},
+            {"Bookkeeping.view", "Payroll.read", "BankReconciliation.view"}},
        }) {
     auto made = s.post(b.base + "/roles/from-template", {{"template", c.templateKey}}, b.token);
     ASSERT_EQ(made.status, 201) << made.raw;

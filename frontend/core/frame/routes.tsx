@@ -53,6 +53,9 @@ const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceShee
 const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
+const BankRulesView = lazy(() => import('@/bookkeeping/reconciliation/BankRulesView'));
+const BankMatchingView = lazy(() => import('@/bookkeeping/reconciliation/BankMatchingView'));
+const BankReconciliationView = lazy(() => import('@/bookkeeping/reconciliation/BankReconciliationView'));
 const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
@@ -159,6 +162,9 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/posting-settings', PostingSettingsView),
   signedIn('/bookkeeping/audit-trail', AuditTrailView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
+  signedIn('/bookkeeping/banking/rules', BankRulesView),
+  signedIn('/bookkeeping/banking/matching', BankMatchingView),
+  signedIn('/bookkeeping/banking/reconcile', BankReconciliationView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),
   signedIn('/reports/invoices', InvoicesReportView),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "domain/bank_reconciliations.hpp"
 #include "domain/books_closing.hpp"
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
@@ -251,6 +252,7 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
   Transaction before = requireTransaction(sql, portfolioId, transactionId);
   checkVersion(before.version, version, "transaction");
   refuseSourcePosting(before, "changed");
+  bank_reconciliations::checkUnlocked(sql, portfolioId, transactionId);
   books_closing::checkOpen(sql, portfolioId, before.date);
   if (before.reversedById)
     throw ApiError(422, "This transaction has been reversed and cannot be changed; post a new entry instead.");
@@ -286,6 +288,7 @@ Transaction convertTransaction(soci::session& sql, std::int64_t portfolioId, std
 void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t transactionId) {
   Transaction before = requireTransaction(sql, portfolioId, transactionId);
   refuseSourcePosting(before, "deleted");
+  bank_reconciliations::checkUnlocked(sql, portfolioId, transactionId);
   books_closing::checkOpen(sql, portfolioId, before.date);
   if (before.reversedById)
     throw ApiError(422, "This transaction has been reversed; the two entries stay as the record of it.");
@@ -297,6 +300,7 @@ Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std
                                std::int64_t transactionId, const std::string& date,
                                const std::optional<std::string>& description) {
   Transaction original = requireTransaction(sql, portfolioId, transactionId);
+  bank_reconciliations::checkUnlocked(sql, portfolioId, transactionId);
   if (original.sourceType == "reversal")
     throw ApiError(422, "A reversing entry cannot itself be reversed; post the original entry again instead.");
   if (original.status != "allocated" || original.lines.empty())

@@ -99,7 +99,8 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
                                             .set("payment_date", date)
                                             .set("payment_method", input.method)
                                             .set("notes", input.notes)
-                                            .setIf("transaction_id", transactionId));
+                                            .setIf("transaction_id", transactionId)
+                                            .setIf("bank_account_id", input.bankAccountId));
   invoices::Invoice after = invoices::require(sql, portfolioId, invoiceId);
   postings::invoiceChanged(sql, portfolioId, input.userId, before, after);
   postings::paymentRecorded(sql, portfolioId, input.userId, after, paymentId);

@@ -37,6 +37,9 @@ struct PaymentInput {
   std::string method;                      // eft, cash, credit_card; internally also credit, gateway
   std::string notes;
   std::int64_t userId = 0;  // who recorded it, for the posting and the audit trail (0: the service)
+  // The ledger account the money reached, when known (a matched bank statement line); else the
+  // posting settings' account for the method.
+  std::optional<std::int64_t> bankAccountId = std::nullopt;
 };
 
 // 422 for an amount not above zero or above the balance due, 409 on a void invoice; the

@@ -184,14 +184,16 @@ json controlChecks(soci::session& sql, std::int64_t portfolioId) {
                          "s.portfolio_id = :p AND r.status = 'processed' GROUP BY s.payroll_run_id",
                          {portfolioId});
     for (const auto& [k, v] :
-         sums(sql, "SELECT payroll_run_id, amount_cents FROM payroll_run_payments WHERE portfolio_id = :p",
+         sums(sql,
+              "SELECT payroll_run_id, amount_cents FROM payroll_run_payments WHERE portfolio_id = :p AND "
+              "reversed_at IS NULL",
               {portfolioId}))
       expected[k] -= v;
     Sums posted = postedBy(sql, portfolioId, payroll, "payroll_run", "", "CAST(t.source_id AS BIGINT)");
     for (const auto& [k, v] :
          postedBy(sql, portfolioId, payroll, "payroll_payment",
                   "JOIN payroll_run_payments rp ON rp.portfolio_id = t.portfolio_id AND CAST(rp.id AS VARCHAR(100)) "
-                  "= t.source_id",
+                  "= t.source_id AND rp.reversed_at IS NULL",
                   "rp.payroll_run_id"))
       posted[k] += v;
     checks.push_back(

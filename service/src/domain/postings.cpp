@@ -106,6 +106,7 @@ struct PaymentRow {
   std::int64_t id = 0, invoiceId = 0, amountCents = 0;
   std::string date, method;
   std::optional<std::int64_t> transactionId;  // the gateway session of a gateway payment
+  std::optional<std::int64_t> bankAccountId;  // the bank ledger account a matched statement line reached
 };
 
 const RecordColumns<PaymentRow>& paymentColumns() {
@@ -114,7 +115,8 @@ const RecordColumns<PaymentRow>& paymentColumns() {
                                               {"amount_cents", &PaymentRow::amountCents},
                                               {"payment_date", &PaymentRow::date},
                                               {"payment_method", &PaymentRow::method},
-                                              {"transaction_id", &PaymentRow::transactionId}};
+                                              {"transaction_id", &PaymentRow::transactionId},
+                                              {"bank_account_id", &PaymentRow::bankAccountId}};
   return c;
 }
 
@@ -277,8 +279,17 @@ void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t user
     role = gatewayClearingRole(sql, portfolioId, gatewayOfSession(sql, portfolioId, *p.transactionId));
   std::vector<Amount> amounts = {{role, p.amountCents, "Payment of invoice " + invoice.invoiceNumber},
                                  {"receivable", -p.amountCents, "Payment of invoice " + invoice.invoiceNumber}};
+  if (p.bankAccountId) amounts.erase(amounts.begin());  // the bank the money reached is known
+  auto lines = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
+  if (p.bankAccountId) {
+    ledger::LineInput bank;
+    bank.accountId = *p.bankAccountId;
+    bank.debitCents = p.amountCents;
+    bank.description = "Payment of invoice " + invoice.invoiceNumber;
+    lines.insert(lines.begin(), bank);
+  }
   post(sql, portfolioId, userId, p.date, "Payment of invoice " + invoice.invoiceNumber, invoice.invoiceNumber,
-       "payment", p.id, linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts))));
+       "payment", p.id, lines);
 }
 
 void postCredit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const CreditRow& c) {
@@ -518,7 +529,8 @@ json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId
   selectInto(
       sql,
       "SELECT r.id, r.payment_date, r.bank_account_id, r.amount_cents, a.account_name FROM payroll_run_payments r"
-      " JOIN ledger_accounts a ON a.id = r.bank_account_id WHERE r.portfolio_id = :p AND r.payroll_run_id = :r",
+      " JOIN ledger_accounts a ON a.id = r.bank_account_id WHERE r.portfolio_id = :p AND r.payroll_run_id = :r"
+      " AND r.reversed_at IS NULL",
       {portfolioId, runId}, into, [&] {
         out = {{"id", into[0].number},
                {"payroll_run_id", runId},
@@ -528,6 +540,32 @@ json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId
                {"bank_account_name", into[4].text}};
       });
   return {{"payment", out}};
+}
+
+void reverseRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t paymentId,
+                       const std::string& date, const std::string& reason) {
+  const std::int64_t runId =
+      selectNumber(sql, "SELECT payroll_run_id FROM payroll_run_payments WHERE id = :id AND portfolio_id = :p",
+                   {paymentId, portfolioId});
+  if (execute(sql,
+              "UPDATE payroll_run_payments SET reversed_at = :t, updated_at = :u WHERE id = :id AND portfolio_id = :p "
+              "AND reversed_at IS NULL",
+              {nowIso(), nowIso(), paymentId, portfolioId}) == 0)
+    throw ApiError(409, "This payroll run payment has already been reversed.");
+  audit_events::record(sql, portfolioId, userId,
+                       {"books",
+                        "payroll_run",
+                        std::to_string(runId),
+                        "unpay",
+                        nullptr,
+                        {{"payment_id", paymentId}, {"reversal_date", date}, {"reason", reason}}});
+  const std::int64_t posted =
+      selectNumber(sql,
+                   "SELECT MIN(id) FROM ledger_transactions WHERE portfolio_id = :p AND source_type = "
+                   "'payroll_payment' AND source_id = :i",
+                   {portfolioId, std::to_string(paymentId)});
+  if (posted != 0)
+    ledger::reverseTransaction(sql, portfolioId, userId, posted, date, "Reversal of a payroll run payment: " + reason);
 }
 
 json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t runId,
@@ -660,7 +698,7 @@ json catchUp(soci::session& sql, std::int64_t portfolioId, std::int64_t userId) 
   std::vector<Paid> paid;
   selectInto(sql,
              "SELECT id, payroll_run_id, payment_date, bank_account_id, amount_cents FROM payroll_run_payments WHERE "
-             "portfolio_id = :p AND payment_date >= :c ORDER BY id",
+             "portfolio_id = :p AND payment_date >= :c AND reversed_at IS NULL ORDER BY id",
              {portfolioId, cutover}, into, [&] {
                paid.push_back({into[0].number, into[1].number, into[2].text, into[3].number, into[4].number});
              });

@@ -89,6 +89,11 @@ json recordRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t
                       const std::string& date, std::int64_t bankAccountId);
 // {payment} of a run, null when unpaid.
 json runPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
+// Reverses the recorded payment `paymentId` of a run (a bank match undone): the payment is marked
+// (never deleted), its entry reversed dated `date`, and the run is unpaid again. 409 when it is
+// not the run's current payment.
+void reverseRunPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t paymentId,
+                       const std::string& date, const std::string& reason);
 
 // A gateway's payout reaching the bank clears what its payments left in the clearing account:
 // Dr bank the net paid out, Dr gateway fees, Cr the gateway's clearing the gross. 422 for amounts

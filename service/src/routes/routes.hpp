@@ -15,7 +15,10 @@ void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
 void registerLedgerAccountRoutes(RouteTable& routes);      // chart of accounts, balances
-void registerLedgerTransactionRoutes(RouteTable& routes);  // transactions, journal lines, audit
+void registerLedgerTransactionRoutes(RouteTable& routes);
+void registerBankAccountRoutes(RouteTable& routes);  // bank accounts, their statement lines
+void registerBankImportRoutes(RouteTable& routes);   // staged statement imports
+  // transactions, journal lines, audit
 void registerPostingRoutes(RouteTable& routes);            // posting settings, catch-up, control checks, audit trail
 void registerMemberRoutes(RouteTable& routes);
 void registerInvitationRoutes(RouteTable& routes);
@@ -62,5 +65,9 @@ void registerShareLinkRoutes(RouteTable& routes);          // "Copy link" of quo
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
+
+// Bank rules and their proposals; matching statement lines to documents; reconciliations.
+void registerBankRuleRoutes(RouteTable& routes);
+void registerBankReconciliationRoutes(RouteTable& routes);
 
 }  // namespace vessra

@@ -82,5 +82,9 @@ void keepPayslipsOfRemovedEmployees(soci::session& sql);
 std::vector<std::string> postingsSchema();
 // Credit notes and their lines, the invoice's credited amount, the client's VAT vendor mark.
 std::vector<std::string> creditNotesSchema();
+// Bank accounts, their statement lines, staged statement imports.
+std::vector<std::string> bankImportSchema();
+// Bank rules, matches of statement lines to documents, bank reconciliations.
+std::vector<std::string> bankReconciliationSchema();
 
 }  // namespace vessra

@@ -1108,6 +1108,246 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/bank-rules": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listBankRules"];
+        put?: never;
+        post: operations["createBankRule"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-rules/{rule}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put: operations["updateBankRule"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-rules/{rule}/move": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["moveBankRule"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}/rule-proposals": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["bankRuleProposals"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}/apply-rules": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["applyBankRules"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-lines/{line}/apply-rule": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["applyBankRule"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-lines/{line}/candidates": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["bankLineCandidates"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-lines/{line}/match": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["matchBankLine"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-lines/{line}/unmatch": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["unmatchBankLine"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}/reconciliations": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listBankReconciliations"];
+        put?: never;
+        post: operations["startBankReconciliation"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}/unreconciled": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["unreconciledItems"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-reconciliations/{reconciliation}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getBankReconciliation"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-reconciliations/{reconciliation}/ticks": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["tickBankReconciliation"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-reconciliations/{reconciliation}/finish": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["finishBankReconciliation"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-reconciliations/{reconciliation}/undo": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["undoBankReconciliation"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2868,6 +3108,249 @@ export interface components {
                 /** @description Decimal text, two places (rand and cents). */
                 balance_due: string;
                 credit_notes: components["schemas"]["CreditNote"][];
+            };
+        };
+        BankRuleSplit: {
+            account_id: number;
+            /** @description Fixed amount (split_mode amount); the last split takes the rest */
+            amount: string;
+            /** @description Share in percent (split_mode percent) */
+            percent: string;
+            vat_code: string;
+        };
+        BankRule: {
+            id: number;
+            name: string;
+            position: number;
+            is_active: boolean;
+            /** @enum {string} */
+            description_match: "" | "contains" | "starts_with";
+            description_text: string;
+            /** @description Contained in the line's reference */
+            reference_text: string;
+            /** @description Lowest size of the line, decimal text */
+            min_amount: string | null;
+            /** @description Highest size of the line */
+            max_amount: string | null;
+            /** @enum {string} */
+            direction: "any" | "in" | "out";
+            /** @enum {string} */
+            action: "allocate" | "split" | "client";
+            account_id: number | null;
+            /** @description Stored with the rule; no VAT effect yet */
+            vat_code: string;
+            /** @enum {string} */
+            split_mode: "" | "amount" | "percent";
+            splits: components["schemas"]["BankRuleSplit"][];
+            client_id: number | null;
+            version: number;
+            created_at: string;
+            updated_at: string;
+        };
+        BankRuleReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                rule: components["schemas"]["BankRule"];
+            };
+        };
+        BankRuleListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                rules: components["schemas"]["BankRule"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        ReconStatementLine: {
+            id: number;
+            portfolio_id: number;
+            bank_account_id: number;
+            import_batch_id: number | null;
+            line_date: string;
+            /** @description Signed: + money in, - money out */
+            amount: string;
+            description: string;
+            reference: string;
+            balance: string | null;
+            /** @enum {string} */
+            status: "unmatched" | "allocated" | "matched" | "excluded";
+            ledger_transaction_id: number | null;
+            created_at: string;
+            updated_at: string;
+        };
+        MatchCandidate: {
+            /** @enum {string} */
+            document_type: "invoice" | "payroll_run";
+            document_id: number;
+            number: string;
+            name: string;
+            date: string;
+            /** @description Decimal text, two places */
+            open_amount: string;
+            client_id: number | null;
+            /** @description 0 to 100: amount, date nearness, reference, client name */
+            score: number;
+        };
+        BankRuleShare: {
+            account_id: number;
+            account_code: string;
+            account_name: string;
+            /** @description Decimal text, two places */
+            amount: string;
+            vat_code: string;
+        };
+        BankRuleProposal: {
+            line: components["schemas"]["ReconStatementLine"];
+            rule: {
+                id: number;
+                name: string;
+                action: string;
+            } | null;
+            shares: components["schemas"]["BankRuleShare"][];
+            client: {
+                id: number;
+                name: string;
+            } | null;
+            invoices: components["schemas"]["MatchCandidate"][];
+        };
+        BankRuleProposalsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                proposals: components["schemas"]["BankRuleProposal"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        BankRulesAppliedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                applied: components["schemas"]["ReconStatementLine"][];
+                skipped: number[];
+            };
+        };
+        BankLineMatch: {
+            document_type: string;
+            document_id: number;
+            payment_id: number;
+            /** @description Decimal text, two places */
+            amount: string;
+            number: string;
+        };
+        BankLineReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                line: components["schemas"]["ReconStatementLine"];
+                matches: components["schemas"]["BankLineMatch"][];
+            };
+        };
+        BankLineAllocatedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                line: components["schemas"]["ReconStatementLine"];
+            };
+        };
+        BankLineCandidatesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                line: components["schemas"]["ReconStatementLine"];
+                matches: components["schemas"]["BankLineMatch"][];
+                candidates: components["schemas"]["MatchCandidate"][];
+            };
+        };
+        BankReconciliation: {
+            id: number;
+            bank_account_id: number;
+            statement_date: string;
+            /** @description Decimal text, two places */
+            closing_balance: string;
+            /** @description What earlier finished reconciliations ticked */
+            opening_balance: string;
+            /** @enum {string} */
+            status: "open" | "finished" | "undone" | "cancelled";
+            finished_at: string | null;
+            undone_at: string | null;
+            version: number;
+            created_at: string;
+            updated_at: string;
+        };
+        ReconciliationLine: {
+            id: number;
+            transaction_id: number;
+            date: string;
+            description: string;
+            reference: string;
+            /** @description Debit less credit on the bank's ledger account */
+            amount: string;
+            ticked: boolean;
+        };
+        BankReconciliationReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                reconciliation: components["schemas"]["BankReconciliation"];
+                lines: components["schemas"]["ReconciliationLine"][];
+                summary: {
+                    /** @description Decimal text, two places */
+                    opening: string;
+                    /** @description Decimal text, two places */
+                    ticked: string;
+                    /** @description Decimal text, two places */
+                    closing: string;
+                    /** @description opening + ticked - closing; Finish only at 0.00 */
+                    difference: string;
+                };
+            };
+        };
+        BankReconciliationListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                reconciliations: components["schemas"]["BankReconciliation"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        UnreconciledItemsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                as_at: string;
+                bank_account_id: number;
+                lines: {
+                    id: number;
+                    transaction_id: number;
+                    date: string;
+                    description: string;
+                    reference: string;
+                    /** @description Decimal text, two places */
+                    amount: string;
+                }[];
+                totals: {
+                    /** @description Decimal text, two places */
+                    receipts: string;
+                    /** @description Decimal text, two places */
+                    payments: string;
+                    /** @description Decimal text, two places */
+                    net: string;
+                    count: number;
+                };
             };
         };
     };
@@ -5047,6 +5530,395 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["CreditNoteReply"];
+                };
+            };
+        };
+    };
+    listBankRules: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRuleListReply"];
+                };
+            };
+        };
+    };
+    createBankRule: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRuleReply"];
+                };
+            };
+        };
+    };
+    updateBankRule: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                rule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRuleReply"];
+                };
+            };
+        };
+    };
+    moveBankRule: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                rule: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRuleListReply"];
+                };
+            };
+        };
+    };
+    bankRuleProposals: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRuleProposalsReply"];
+                };
+            };
+        };
+    };
+    applyBankRules: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankRulesAppliedReply"];
+                };
+            };
+        };
+    };
+    applyBankRule: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                line: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankLineAllocatedReply"];
+                };
+            };
+        };
+    };
+    bankLineCandidates: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                line: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankLineCandidatesReply"];
+                };
+            };
+        };
+    };
+    matchBankLine: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                line: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankLineReply"];
+                };
+            };
+        };
+    };
+    unmatchBankLine: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                line: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankLineReply"];
+                };
+            };
+        };
+    };
+    listBankReconciliations: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationListReply"];
+                };
+            };
+        };
+    };
+    startBankReconciliation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationReply"];
+                };
+            };
+        };
+    };
+    unreconciledItems: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["UnreconciledItemsReply"];
+                };
+            };
+        };
+    };
+    getBankReconciliation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                reconciliation: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationReply"];
+                };
+            };
+        };
+    };
+    tickBankReconciliation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                reconciliation: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationReply"];
+                };
+            };
+        };
+    };
+    finishBankReconciliation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                reconciliation: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationReply"];
+                };
+            };
+        };
+    };
+    undoBankReconciliation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                reconciliation: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankReconciliationReply"];
                 };
             };
         };
