@@ -89,6 +89,8 @@ const std::vector<Family>& families() {
         {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
+      // The employment tax incentive per payslip and the monthly returns with their payments.
+      {"tax returns", {registerTaxReturnRoutes}, {{"0033_eti_emp201", etiEmp201Schema()}}, {}},
   };
   return list;
 }

@@ -60,6 +60,10 @@ Run reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, st
     c.sdl = -p.sdl;
     c.employerTotal = -p.employerTotal;
     c.medicalCredit = -p.medicalCredit;
+    c.eti = -p.eti;
+    c.etiHours = -p.etiHours;
+    c.etiMonth = static_cast<int>(p.etiMonth);
+    c.etiNote = p.etiNote;
     c.workedDays = static_cast<int>(p.workedDays);
     c.normalDays = static_cast<int>(p.normalDays);
     c.lines = p.rows;

@@ -24,6 +24,7 @@ struct Run {
   std::int64_t id = 0, portfolioId = 0;
   std::string runNumber, periodStart, periodEnd, paymentDate, status;
   std::int64_t totalGross = 0, totalDeductions = 0, totalNet = 0, totalEmployer = 0, payslipCount = 0;
+  std::int64_t totalEti = 0;  // the incentive of its payslips, as processed
   std::string taxYear, taxNotice, notes;
   std::string payFrequency = "monthly", runType = "regular", reversalReason, taxTable;
   std::optional<std::int64_t> reversesRunId, reversedByRunId;
