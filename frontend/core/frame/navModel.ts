@@ -141,6 +141,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Payroll Runs', '/payroll/runs'),
         link('Create Run', '/payroll/runs/create'),
         link('Process Payslips', '/payroll/payslips/pending', { alsoOn: (p) => p === '/payroll/payslips/drafts' }),
+        link('Tax Returns', '/payroll/returns', { alsoOn: (p) => p.startsWith('/payroll/returns/') }),
       ],
     },
   ],
