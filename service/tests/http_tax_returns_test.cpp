@@ -42,8 +42,10 @@ struct Returns {
     EXPECT_EQ(r.status, 201) << r.raw;
     return r.body["data"]["employee"];
   }
-  void salary(const std::string& number, int rand) {
-    auto r = s.send("PATCH", base() + "/employees/" + number, json({{"salary", rand}}).dump(), token);
+  void salary(const json& employee, int rand) {
+    std::string path = base() + "/employees/" + employee["id"].dump();
+    auto version = s.get(path, token).body["data"]["employee"]["version"];
+    auto r = s.send("PATCH", path, json({{"salary", rand}, {"version", version}}).dump(), token);
     ASSERT_EQ(r.status, 200) << r.raw;
   }
   // A monthly run of the month "2026-03", paid on the 25th; hours for hourly staff by record id.
@@ -62,7 +64,8 @@ struct Returns {
     return processed.body["data"]["run"];
   }
   json payslip(const std::string& number, const std::string& month) {
-    for (const auto& p : s.get(base() + "/employees/" + number + "/payslips", token).body["data"]["payslips"])
+    const json list = s.get(base() + "/employees/" + number + "/payslips", token).body["data"]["payslips"];
+    for (const auto& p : list)
       if (p["payment_date"].get<std::string>().substr(0, 7) == month && num(p["gross_salary"]) > 0) return p;
     ADD_FAILURE() << "no payslip of " << number << " in " << month;
     return json::object();
@@ -162,7 +165,7 @@ TEST_F(TaxReturnsTest, UnusedEtiCarriesWithinTheHalfYearOnly) {
   ServiceProcess s;
   Returns p = open(s, "carry@example.com");
   p.employee("Y1", "020610", {{"salary", 6000}});
-  p.employee("O1", "850101", {{"salary", 30000}, {"start_date", "2026-04-01"}});
+  auto older = p.employee("O1", "850101", {{"salary", 30000}, {"start_date", "2026-04-01"}});
   p.processMonth("2026-03");
   auto march = p.detail("2026-03")["figures"];
   EXPECT_EQ(march["paye"], "0.00");
@@ -174,10 +177,10 @@ TEST_F(TaxReturnsTest, UnusedEtiCarriesWithinTheHalfYearOnly) {
   EXPECT_EQ(april["eti_available"], "2250.00");
   EXPECT_EQ(april["eti_used"], "2250.00");
 
-  p.salary("O1", 0);  // nothing to pay him in August
+  p.salary(older, 0);  // nothing to pay him in August
   p.processMonth("2026-08");
   EXPECT_EQ(p.detail("2026-08")["figures"]["eti_carried_forward"], "1125.00");
-  p.salary("O1", 30000);
+  p.salary(older, 30000);
   p.processMonth("2026-09");
   auto september = p.detail("2026-09")["figures"];
   EXPECT_EQ(september["eti_brought_forward"], "0.00");
@@ -242,8 +245,10 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
 
   // The control check of the payroll liabilities balances with the returns' entries.
   auto checks = s.get(p.base() + "/bookkeeping/control-checks", p.token).body["data"]["checks"];
-  for (const auto& c : checks)
-    if (c["key"] == "payroll") EXPECT_TRUE(c["balanced"].get<bool>()) << c.dump();
+  for (const auto& c : checks) {
+    if (c["key"] != "payroll") continue;
+    EXPECT_TRUE(c["balanced"].get<bool>()) << c.dump();
+  }
   // Reversing March's run: the declaration stands; the differences say what changed.
   auto reversed = s.post(p.base() + "/payroll/runs/" + run["id"].dump() + "/reverse", {{"reason", "Wrong month"}},
                          p.token);
@@ -253,7 +258,8 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
   EXPECT_EQ(after["current"]["paye"], "0.00");
   std::vector<std::string> figures;
   for (const auto& d : after["differences"]) figures.push_back(d["figure"]);
-  EXPECT_EQ(figures, (std::vector<std::string>{"paye", "sdl", "uif", "eti_month"}));
+  // No SDL: a payroll this small is under the levy's threshold.
+  EXPECT_EQ(figures, (std::vector<std::string>{"paye", "uif", "eti_month"}));
 
   // Interim reconciliation: March declared but its payroll since reversed; April not declared.
   auto rec = s.get(p.base() + "/payroll/emp501?period=interim&tax_year=2026", p.token);
