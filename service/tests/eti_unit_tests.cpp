@@ -62,17 +62,21 @@ TEST(EtiQualifying, WhoIsClaimedFor) {
       // R4 000 for 160 hours is R25 an hour, under R28.79; R4 606.40 is exactly the rate.
       {"below minimum wage", [](eti::Input& in) { in.remunerationCents = 400000; }, 0},
       {"at the minimum wage", [](eti::Input& in) { in.remunerationCents = 460640; }, 150000},
-      {"no minimum wage yet, R2 500 floor", [](eti::Input& in) {
+      {"no minimum wage yet, R2 500 floor",
+       [](eti::Input& in) {
          in.minimumWageCentsPerHour.reset();
          in.remunerationCents = 249999;
-       }, 0},
+       },
+       0},
       {"too old: 30 on the pay date", [](eti::Input& in) { in.dateOfBirth = "1996-03-25"; }, 0},
       {"29 the day before turning 30", [](eti::Input& in) { in.dateOfBirth = "1996-03-26"; }, 150000},
       {"17", [](eti::Input& in) { in.dateOfBirth = "2008-03-26"; }, 0},
-      {"older, in a special economic zone", [](eti::Input& in) {
+      {"older, in a special economic zone",
+       [](eti::Input& in) {
          in.dateOfBirth = "1980-01-01";
          in.specialZone = true;
-       }, 150000},
+       },
+       150000},
       {"connected person", [](eti::Input& in) { in.connectedPerson = true; }, 0},
       {"domestic worker", [](eti::Input& in) { in.domesticWorker = true; }, 0},
       {"employed before October 2013", [](eti::Input& in) { in.employmentStart = "2013-09-30"; }, 0},

@@ -273,6 +273,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       "PUT", hoursPath, json({{"employee_id", hourly.body["data"]["employee"]["id"]}, {"hours", 150.5}}).dump(), token);
   replies["getPayrollRunHours"] = s.get(hoursPath, token);
   replies["listEmployeePayslips"] = s.get(base + "/employees/E1/payslips", token);
+  s.post(base + "/payroll/runs/" + july.body["data"]["run"]["id"].dump() + "/process", json::object(), token);
+  replies["finaliseEmp201Return"] = s.post(base + "/payroll/emp201/2025-07/finalise", json::object(), token);
+  replies["recordEmp201Payment"] =
+      s.post(base + "/payroll/emp201/2025-07/payments",
+             {{"payment_date", "2025-08-05"}, {"amount", "100.00"}, {"reference", "R1"}}, token);
+  replies["getEmp201Return"] = s.get(base + "/payroll/emp201/2025-07", token);
+  replies["listEmp201Returns"] = s.get(base + "/payroll/emp201", token);
+  replies["getEmp501Reconciliation"] = s.get(base + "/payroll/emp501?period=interim&tax_year=2025", token);
 
   const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();
   replies["createLeaveType"] = s.post("/leave/types" + inPortfolio, {{"name", "Annual Leave"}, {"code", "AL"}}, token);

@@ -34,9 +34,11 @@ struct Returns {
     return digits + std::to_string((10 - sum % 10) % 10);
   }
   json employee(const std::string& number, const std::string& born, json extra) {
-    json body = {{"employee_id", number},         {"first_name", "Staff"},   {"last_name", number},
-                 {"email", number + "@example.co.za"}, {"phone", "+27 82 555 0101"}, {"position", "Clerk"},
-                 {"department", "Finance"},       {"start_date", "2025-09-01"}, {"id_number", idNumber(born)}};
+    json body = {{"employee_id", number},      {"first_name", "Staff"},
+                 {"last_name", number},        {"email", number + "@example.co.za"},
+                 {"phone", "+27 82 555 0101"}, {"position", "Clerk"},
+                 {"department", "Finance"},    {"start_date", "2025-09-01"},
+                 {"id_number", idNumber(born)}};
     body.update(extra);
     auto r = s.post(base() + "/employees", body, token);
     EXPECT_EQ(r.status, 201) << r.raw;
@@ -51,10 +53,10 @@ struct Returns {
   // A monthly run of the month "2026-03", paid on the 25th; hours for hourly staff by record id.
   json processMonth(const std::string& month, const std::map<std::int64_t, int>& hours = {}) {
     std::string last = month == "2026-02" ? "28" : (month == "2026-04" || month == "2026-09") ? "30" : "31";
-    auto r = s.post(base() + "/payroll/runs",
-                    {{"pay_period_start", month + "-01"}, {"pay_period_end", month + "-" + last},
-                     {"payment_date", month + "-25"}},
-                    token);
+    auto r = s.post(
+        base() + "/payroll/runs",
+        {{"pay_period_start", month + "-01"}, {"pay_period_end", month + "-" + last}, {"payment_date", month + "-25"}},
+        token);
     EXPECT_EQ(r.status, 201) << r.raw;
     std::string run = base() + "/payroll/runs/" + r.body["data"]["run"]["id"].dump();
     for (const auto& [id, h] : hours)
@@ -200,9 +202,9 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
   auto run = p.processMonth("2026-03");
   p.processMonth("2026-04");
 
-  EXPECT_EQ(s.post(p.emp201("2026-03") + "/payments", {{"payment_date", "2026-04-05"}, {"amount", "1.00"}}, p.token)
-                .status,
-            409)
+  EXPECT_EQ(
+      s.post(p.emp201("2026-03") + "/payments", {{"payment_date", "2026-04-05"}, {"amount", "1.00"}}, p.token).status,
+      409)
       << "not finalised yet";
   auto finalised = s.post(p.emp201("2026-03") + "/finalise", json::object(), p.token);
   ASSERT_EQ(finalised.status, 200) << finalised.raw;
@@ -231,9 +233,9 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
                    {{"payment_date", "2026-04-05"}, {"amount", num(f["payable"]) + 0.01}}, p.token)
                 .status,
             422);
-  auto paid = s.post(p.emp201("2026-03") + "/payments",
-                     {{"payment_date", "2026-04-05"}, {"amount", f["payable"]}, {"reference", "7123456789LC202603"}},
-                     p.token);
+  auto paid =
+      s.post(p.emp201("2026-03") + "/payments",
+             {{"payment_date", "2026-04-05"}, {"amount", f["payable"]}, {"reference", "7123456789LC202603"}}, p.token);
   ASSERT_EQ(paid.status, 201) << paid.raw;
   EXPECT_EQ(paid.body["data"]["return"]["status"], "paid");
   EXPECT_EQ(paid.body["data"]["return"]["outstanding"], "0.00");
@@ -250,8 +252,8 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
     EXPECT_TRUE(c["balanced"].get<bool>()) << c.dump();
   }
   // Reversing March's run: the declaration stands; the differences say what changed.
-  auto reversed = s.post(p.base() + "/payroll/runs/" + run["id"].dump() + "/reverse", {{"reason", "Wrong month"}},
-                         p.token);
+  auto reversed =
+      s.post(p.base() + "/payroll/runs/" + run["id"].dump() + "/reverse", {{"reason", "Wrong month"}}, p.token);
   ASSERT_EQ(reversed.status, 201) << reversed.raw;
   auto after = p.detail("2026-03");
   EXPECT_EQ(after["figures"], declared["figures"]);
@@ -268,12 +270,12 @@ TEST_F(TaxReturnsTest, FinaliseReversePayAndReconcile) {
   EXPECT_FALSE(r["agrees"].get<bool>());
   EXPECT_EQ(r["months"].size(), 6u);
   std::set<std::string> where;
-  for (const auto& d : r["differences"]) where.insert(d["period"].get<std::string>() + " " + d["figure"].get<std::string>());
+  for (const auto& d : r["differences"])
+    where.insert(d["period"].get<std::string>() + " " + d["figure"].get<std::string>());
   EXPECT_TRUE(where.count("2026-03 paye")) << r["differences"].dump();
   EXPECT_TRUE(where.count("2026-04 declaration")) << r["differences"].dump();
   EXPECT_FALSE(where.count("2026-03 payment")) << "paid in full";
   EXPECT_EQ(s.get(p.base() + "/payroll/emp501?period=quarter&tax_year=2026", p.token).status, 422);
-
 }
 
 }  // namespace vessra::test

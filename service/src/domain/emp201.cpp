@@ -165,8 +165,7 @@ void applyEti(Figures& f) {
 }
 
 std::string requirePeriod(const std::string& text, const std::string& field) {
-  if (text.size() != 7 || !calendar::parse(text + "-01"))
-    throw invalidField(field, "Give the month as YYYY-MM.");
+  if (text.size() != 7 || !calendar::parse(text + "-01")) throw invalidField(field, "Give the month as YYYY-MM.");
   return text;
 }
 

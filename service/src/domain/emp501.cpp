@@ -123,8 +123,8 @@ json toJson(const Reconciliation& r) {
             {"start", ms.front()},
             {"end", ms.back()},
             // Interim by 31 October; annual by 31 May after the tax year.
-            {"due_date", interim ? std::to_string(r.period.taxYear) + "-10-31"
-                                 : std::to_string(r.period.taxYear + 1) + "-05-31"},
+            {"due_date",
+             interim ? std::to_string(r.period.taxYear) + "-10-31" : std::to_string(r.period.taxYear + 1) + "-05-31"},
             {"months", monthsJson},
             {"totals",
              {{"declared_paye", rand(total.declaredPaye)},

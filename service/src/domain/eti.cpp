@@ -55,8 +55,7 @@ Result compute(const Input& in) {
   };
   if (in.connectedPerson) return no("Connected person");
   if (in.domesticWorker) return no("Domestic worker");
-  if (in.employmentStart.empty() || in.employmentStart < kEarliestStart)
-    return no("Employed before 1 October 2013");
+  if (in.employmentStart.empty() || in.employmentStart < kEarliestStart) return no("Employed before 1 October 2013");
   if (!in.specialZone) {
     auto age = ageOn(in.dateOfBirth, in.payDate);
     if (!age) return no("Date of birth unknown");

@@ -243,7 +243,8 @@ void addEti(payslips::Computed& c, const Staff& s, const Run& run, std::optional
   in.payDate = run.paymentDate;
   in.employmentStart = s.startDate;
   in.dateOfBirth = s.dateOfBirth;
-  if (in.dateOfBirth.empty()) in.dateOfBirth = identity_numbers::read(s.idNumber, run.paymentDate).dateOfBirth.value_or("");
+  if (in.dateOfBirth.empty())
+    in.dateOfBirth = identity_numbers::read(s.idNumber, run.paymentDate).dateOfBirth.value_or("");
   in.specialZone = s.etiSpecialZone != 0;
   in.connectedPerson = s.connectedPerson != 0;
   in.domesticWorker = s.domesticWorker != 0;

@@ -55,8 +55,7 @@ void registerTaxReturnRoutes(RouteTable& routes) {
   });
   routes.portfolio("GET", base + "/{period}", "Emp201.read", [](RequestContext& ctx) {
     const auto period = periodParam(ctx);
-    auto reply =
-        ctx.app.store->read([&](soci::session& sql) { return emp201::detail(sql, ctx.portfolioId, period); });
+    auto reply = ctx.app.store->read([&](soci::session& sql) { return emp201::detail(sql, ctx.portfolioId, period); });
     ctx.ok(reply, "Return retrieved");
   });
   routes.portfolio("POST", base + "/{period}/finalise", "Emp201.finalise", [](RequestContext& ctx) {
@@ -76,15 +75,13 @@ void registerTaxReturnRoutes(RouteTable& routes) {
   });
   routes.portfolio("GET", base + "/{period}/csv", "Emp201.read", [](RequestContext& ctx) {
     const auto period = periodParam(ctx);
-    auto detail =
-        ctx.app.store->read([&](soci::session& sql) { return emp201::detail(sql, ctx.portfolioId, period); });
+    auto detail = ctx.app.store->read([&](soci::session& sql) { return emp201::detail(sql, ctx.portfolioId, period); });
     download(ctx, emp201::csv(detail), "text/csv; charset=utf-8", "emp201-" + period + ".csv");
   });
   routes.portfolio("GET", "/portfolios/{portfolio}/payroll/emp501", "Emp501.read", [](RequestContext& ctx) {
     const auto period = emp501::parsePeriod(ctx.query("period"), ctx.query("tax_year"));
-    auto reply = ctx.app.store->read([&](soci::session& sql) {
-      return emp501::toJson(emp501::reconciliation(sql, ctx.portfolioId, period));
-    });
+    auto reply = ctx.app.store->read(
+        [&](soci::session& sql) { return emp501::toJson(emp501::reconciliation(sql, ctx.portfolioId, period)); });
     ctx.ok(reply, "Reconciliation retrieved");
   });
 }
