@@ -64,8 +64,7 @@ void registerTaxReturnRoutes(RouteTable& routes) {
         [&](soci::session& sql) { return emp201::finalise(sql, ctx.portfolioId, ctx.userId, period); });
     ctx.ok(reply, "Return finalised");
   });
-  routes.portfolio("POST", base + "/{period}/payments", "Emp201.pay", recordPayment,
-                   {{"payment_date", "2026-04-07"}, {"amount", "1000.00"}, {"reference", "7000000000LC202603"}});
+  routes.portfolio("POST", base + "/{period}/payments", "Emp201.pay", recordPayment);
   routes.portfolio("GET", base + "/{period}/pdf", "Emp201.read", [](RequestContext& ctx) {
     const auto period = periodParam(ctx);
     auto [detail, portfolio] = ctx.app.store->read([&](soci::session& sql) {
