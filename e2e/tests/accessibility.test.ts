@@ -151,6 +151,8 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   },
   { name: 'payroll runs', path: '/payroll/runs', ready: (page) => page.getByText('No payroll runs yet') },
   { name: 'new payroll run', path: '/payroll/runs/create', ready: heading('Create Payroll Run') },
+  { name: 'tax returns', path: '/payroll/returns', ready: (page) => page.getByText(/No processed payroll yet/) },
+  { name: 'reconciliation', path: '/payroll/returns/reconciliation', ready: heading('EMP501 reconciliation') },
   { name: 'payslips', path: '/payroll/payslips', ready: (page) => page.getByText('Select an employee above to fetch payslips.') },
   { name: 'pending payslips', path: '/payroll/payslips/pending', ready: (page) => page.getByText('No pending payslips found') },
   { name: 'employee payslips', path: '/payroll/employee/NOBODY/payslips', ready: (page) => page.getByText('Employee / Payslips') },
