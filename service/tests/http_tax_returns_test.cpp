@@ -113,6 +113,7 @@ Returns open(ServiceProcess& s, const std::string& email) {
 // Born 10 June 2002 (23), started 1 September 2025: March 2026 is the 7th qualifying month.
 // R6 000 at 160 hours: 1 500 − ¾ × 500 = R1 125. The hourly part-timer works 80 hours at
 // R37.50 = R3 000: grossed up R6 000 → R1 125 × ½ = R562.50. Born 1985 at R30 000: none.
+// Month total 1 125 + 562.50 + 562.50 = R2 250, all of it used against the older one's PAYE.
 TEST_F(TaxReturnsTest, EtiOnPayslipsAndTheReturnOfTheMonth) {
   ServiceProcess s;
   Returns p = open(s, "eti@example.com");
@@ -120,8 +121,11 @@ TEST_F(TaxReturnsTest, EtiOnPayslipsAndTheReturnOfTheMonth) {
   auto part = p.employee("P1", "030115", {{"salary_type", "hourly"}, {"hourly_rate", "37.50"}});
   p.employee("O1", "850101", {{"salary", 30000}});
   p.employee("C1", "020610", {{"salary", 6000}, {"connected_person", true}});
-  auto run = p.processMonth("2026-03", {{part["id"].get<std::int64_t>(), 80}});
-  EXPECT_EQ(run["total_eti"], "1687.50");
+  // A salaried part-timer: R3 000 for the 80 hours entered on the run, the same R562.50.
+  auto salaried = p.employee("S1", "030115", {{"salary", 3000}});
+  auto run =
+      p.processMonth("2026-03", {{part["id"].get<std::int64_t>(), 80}, {salaried["id"].get<std::int64_t>(), 80}});
+  EXPECT_EQ(run["total_eti"], "2250.00");
 
   auto young = p.payslip("Y1", "2026-03");
   EXPECT_EQ(young["eti"], "1125.00");
@@ -132,25 +136,27 @@ TEST_F(TaxReturnsTest, EtiOnPayslipsAndTheReturnOfTheMonth) {
   EXPECT_EQ(old["eti"], "0.00");
   EXPECT_NE(old["eti_note"].get<std::string>().find("not 18 to 29"), std::string::npos) << old["eti_note"];
   EXPECT_EQ(p.payslip("C1", "2026-03")["eti_note"], "Connected person");
+  EXPECT_EQ(p.payslip("S1", "2026-03")["eti"], "562.50");
+  EXPECT_EQ(p.payslip("S1", "2026-03")["basic_salary"], "3000.00") << "the hours do not change a salary";
 
   // PAYE payable is the month's payslips' PAYE less the incentive used.
   double paye = 0, sdl = 0, uif = 0;
-  for (const auto* n : {"Y1", "P1", "O1", "C1"}) {
+  for (const auto* n : {"Y1", "P1", "O1", "C1", "S1"}) {
     auto slip = p.payslip(n, "2026-03");
     paye += num(slip["tax_deduction"]);
     sdl += num(slip["sdl"]);
     uif += num(slip["uif_deduction"]) + num(slip["uif_employer"]);
   }
-  ASSERT_GT(paye, 1687.50);
+  ASSERT_GT(paye, 2250.00);
   auto march = p.detail("2026-03");
   EXPECT_EQ(march["status"], "open");
   const auto& f = march["figures"];
   EXPECT_NEAR(num(f["paye"]), paye, 0.001);
-  EXPECT_EQ(f["eti_available"], "1687.50");
-  EXPECT_EQ(f["eti_used"], "1687.50");
-  EXPECT_NEAR(num(f["paye_less_eti"]), paye - 1687.50, 0.001);
-  EXPECT_NEAR(num(f["payable"]), paye - 1687.50 + sdl + uif, 0.001);
-  EXPECT_EQ(f["payslip_count"], 4);
+  EXPECT_EQ(f["eti_available"], "2250.00");
+  EXPECT_EQ(f["eti_used"], "2250.00");
+  EXPECT_NEAR(num(f["paye_less_eti"]), paye - 2250.00, 0.001);
+  EXPECT_NEAR(num(f["payable"]), paye - 2250.00 + sdl + uif, 0.001);
+  EXPECT_EQ(f["payslip_count"], 5);
 
   auto list = s.get(p.emp201(), p.token);
   ASSERT_EQ(list.status, 200) << list.raw;

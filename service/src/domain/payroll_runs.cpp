@@ -250,6 +250,7 @@ void addEti(payslips::Computed& c, const Staff& s, const Run& run, std::optional
   in.domesticWorker = s.domesticWorker != 0;
   in.remunerationCents = c.gross;
   if (s.salaryType == "hourly") in.hoursHundredths = c.hoursWorked;
+  else if (s.hoursWorked) in.hoursHundredths = *s.hoursWorked;  // a salaried part-timer's hours of the run
   else if (run.payFrequency != "monthly") {
     std::string from = std::max(run.periodStart, s.startDate);
     std::string to = s.endDate.empty() ? run.periodEnd : std::min(run.periodEnd, s.endDate);

@@ -61,10 +61,12 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, co
 Run reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t userId,
             const std::string& reason);
 
-// Hours worked this run by an hourly employee (hundredths); 409 unless the run is a draft.
+// Hours worked this run (hundredths): an hourly employee is paid them; a salaried employee's
+// count towards the employment tax incentive only. 409 unless the run is a draft.
 json setHours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t employeeId,
               std::int64_t hoursHundredths);
-// {hours: [{employee_id, employee_number, name, hours, normal_hours}]} of the run's hourly staff.
+// {hours: [{employee_id, employee_number, name, hours, normal_hours, salary_type}]} of the run's
+// staff, hourly staff first; a monthly salary's normal hours are 160.
 json hours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
 
 // The shipped tables and any added under DATA/tax-tables, read once.

@@ -1875,8 +1875,13 @@ export interface components {
             name: string;
             /** @description Hours entered for the run, decimal text; null: the normal hours are paid. */
             hours: string | null;
-            /** @description Normal hours on the working days that are not public holidays, decimal text. */
+            /** @description Normal hours on the working days that are not public holidays, decimal text; 160 for a monthly salary. */
             normal_hours: string;
+            /**
+             * @description Hourly staff are paid the hours; a salaried employee's hours count towards the employment tax incentive only.
+             * @enum {string}
+             */
+            salary_type: "monthly" | "hourly";
         };
         PayrollRunHoursReply: {
             success: boolean;
