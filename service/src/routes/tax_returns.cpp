@@ -15,7 +15,7 @@ namespace {
 
 std::string periodParam(RequestContext& ctx) {
   auto it = ctx.params.find("period");
-  const std::string text = it == ctx.params.end() ? "" : it->second;
+  std::string text = it == ctx.params.end() ? "" : it->second;
   if (text.size() != 7 || !calendar::parse(text + "-01")) throw ApiError(404, "Return not found");
   return text;
 }

@@ -26,6 +26,7 @@ std::vector<std::string> etiEmp201Schema() {
         created_at TEXT NOT NULL,
         updated_at TEXT NOT NULL))",
       "CREATE UNIQUE INDEX minimum_wages_date ON minimum_wages (effective_from)",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement, split over two lines
       "INSERT INTO minimum_wages (effective_from, cents_per_hour, created_at, updated_at) VALUES "
       "('2025-03-01', 2879, '2025-03-01T00:00:00Z', '2025-03-01T00:00:00Z')",
       // One per calendar month ("2026-03") once finalised: the figures as declared. A later
