@@ -309,6 +309,13 @@ json finalise(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
 
 json recordPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& period,
                    const PaymentInput& in) {
+  // The return's row is claimed first: a second payment at the same moment waits here and then
+  // reads this one's, so the two never pay more than is owed.
+  if (execute(
+          sql,
+          "UPDATE emp201_returns SET version = version + 1, updated_at = :t WHERE portfolio_id = :p AND period = :m",
+          {nowIso(), portfolioId, period}) == 0)
+    throw ApiError(409, "Finalise the return for " + period + " before recording its payment.");
   auto r = find(sql, portfolioId, period);
   if (!r) throw ApiError(409, "Finalise the return for " + period + " before recording its payment.");
   if (in.amountCents <= 0) throw invalidField("amount", "Enter the amount paid, more than 0.");
@@ -335,8 +342,6 @@ json recordPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t us
                              .set("amount_cents", in.amountCents)
                              .set("reference", in.reference)
                              .set("created_by", userId));
-  execute(sql, "UPDATE emp201_returns SET version = version + 1, updated_at = :t WHERE id = :id AND portfolio_id = :p",
-          {nowIso(), r->id, portfolioId});
   audit_events::record(sql, portfolioId, userId,
                        {"books",
                         "emp201",
