@@ -23,7 +23,10 @@ std::string emp201Pdf(const nlohmann::json& detail, const nlohmann::json& portfo
   y += page.write(business, kMargin, y, kContentWidth, 11, true) + 2;
   std::string status = r.value("status", "open");
   y += page.write("Period " + r["period"].get<std::string>() + "   Due " + r["due_date"].get<std::string>() +
-                      "   Status: " + (status == "open" ? "Not finalised (draft)" : status),
+                      "   Status: " +
+                      (status == "open"   ? "Not finalised (draft)"
+                       : status == "paid" ? "Paid"
+                                          : "Finalised"),
                   kMargin, y, kContentWidth, 9) +
        12;
   page.rule(y);
