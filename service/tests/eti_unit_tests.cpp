@@ -6,6 +6,7 @@
 
 #include "domain/emp201.hpp"
 #include "domain/eti.hpp"
+#include "domain/role_templates.hpp"
 
 namespace vessra {
 namespace {
@@ -136,6 +137,14 @@ TEST(Emp201Figures, HalfYears) {
   for (const auto& c : cases) EXPECT_EQ(emp201::halfYearStart(c.period), c.start) << c.period;
   EXPECT_EQ(emp201::nextPeriod("2026-12"), "2027-01");
   EXPECT_EQ(emp201::lastDay("2028-02"), "2028-02-29");
+}
+
+// The returns' keys fall to the payroll administrator by their names, and to nobody in sales.
+TEST(TaxReturnKeys, HeldByThePayrollAdministrator) {
+  const std::vector<std::string> keys = {"Emp201.finalise", "Emp201.pay", "Emp201.read", "Emp501.read", "Invoice.read"};
+  EXPECT_EQ(role_templates::keysOf("payroll_administrator", keys),
+            (std::vector<std::string>{"Emp201.finalise", "Emp201.pay", "Emp201.read", "Emp501.read"}));
+  EXPECT_EQ(role_templates::keysOf("sales", keys), (std::vector<std::string>{"Invoice.read"}));
 }
 
 }  // namespace
