@@ -163,6 +163,8 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'payroll settings', path: '/payroll/settings', ready: (page) => page.getByRole('button', { name: 'Save settings' }) },
   { name: 'certificates', path: '/payroll/certificates', ready: (page) => page.getByText('No certificates for this period yet') },
   { name: 'UIF declaration', path: '/payroll/uif-declaration', ready: heading('UIF declaration') },
+  { name: 'tax returns', path: '/payroll/returns', ready: (page) => page.getByText(/No processed payroll yet/) },
+  { name: 'reconciliation', path: '/payroll/returns/reconciliation', ready: heading('EMP501 reconciliation') },
   { name: 'payslips', path: '/payroll/payslips', ready: (page) => page.getByText('Select an employee above to fetch payslips.') },
   { name: 'pending payslips', path: '/payroll/payslips/pending', ready: (page) => page.getByText('No pending payslips found') },
   { name: 'employee payslips', path: '/payroll/employee/NOBODY/payslips', ready: (page) => page.getByText('Employee / Payslips') },

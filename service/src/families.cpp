@@ -90,10 +90,14 @@ const std::vector<Family>& families() {
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
       {"credit notes", {registerCreditNoteRoutes}, {{"0032_credit_notes", creditNotesSchema()}}, {}},
+      // The employment tax incentive per payslip and the monthly returns with their payments.
+      {"tax returns", {registerTaxReturnRoutes}, {{"0033_eti_emp201", etiEmp201Schema()}}, {}},
       // Employer registration, employees' bank accounts, tax certificates, UIF and bank files.
       {"payroll returns", {registerPayrollReturnRoutes}, {{"0034_payroll_returns", payrollReturnsSchema()}}, {}},
       {"bank accounts",
-       {registerBankAccountRoutes, registerBankImportRoutes}, {{"0035_bank_import", bankImportSchema()}}, {}},
+       {registerBankAccountRoutes, registerBankImportRoutes},
+       {{"0035_bank_import", bankImportSchema()}},
+       {}},
       // Bank rules, statement lines matched to documents, reconciliations of a bank account.
       {"bank reconciliation",
        {registerBankRuleRoutes, registerBankReconciliationRoutes},

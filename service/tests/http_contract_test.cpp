@@ -324,6 +324,14 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["generateTaxCertificates"] =
       s.post(base + "/payroll/certificates", {{"year", 2026}, {"period", "interim"}}, token);
   replies["listTaxCertificates"] = s.get(base + "/payroll/certificates?year=2026&period=interim", token);
+  s.post(base + "/payroll/runs/" + july.body["data"]["run"]["id"].dump() + "/process", json::object(), token);
+  replies["finaliseEmp201Return"] = s.post(base + "/payroll/emp201/2025-07/finalise", json::object(), token);
+  replies["recordEmp201Payment"] =
+      s.post(base + "/payroll/emp201/2025-07/payments",
+             {{"payment_date", "2025-08-05"}, {"amount", "100.00"}, {"reference", "R1"}}, token);
+  replies["getEmp201Return"] = s.get(base + "/payroll/emp201/2025-07", token);
+  replies["listEmp201Returns"] = s.get(base + "/payroll/emp201", token);
+  replies["getEmp501Reconciliation"] = s.get(base + "/payroll/emp501?period=interim&tax_year=2025", token);
 
   const std::string inPortfolio = "?portfolio_id=" + owner["portfolio"]["id"].dump();
   replies["createLeaveType"] = s.post("/leave/types" + inPortfolio, {{"name", "Annual Leave"}, {"code", "AL"}}, token);

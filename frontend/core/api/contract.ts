@@ -20,6 +20,10 @@ export type PayslipLine = Schemas['PayslipLine'];
 export type Pagination = Schemas['Pagination'];
 export type SigningEvent = Schemas['SigningEvent'];
 export type PolicyBatch = Schemas['PolicyBatch'];
+export type Emp201Return = Schemas['Emp201'];
+export type Emp201Summary = Schemas['Emp201Summary'];
+export type Emp201Figures = Schemas['Emp201Figures'];
+export type Emp501Reconciliation = Schemas['Emp501Reconciliation'];
 
 export type OperationId = keyof operations;
 

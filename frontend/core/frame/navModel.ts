@@ -146,6 +146,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Create Run', '/payroll/runs/create'),
         link('Process Payslips', '/payroll/payslips/pending', { alsoOn: (p) => p === '/payroll/payslips/drafts' }),
         heading('Returns'),
+        link('Tax Returns', '/payroll/returns', { alsoOn: (p) => p.startsWith('/payroll/returns/') }),
         link('Certificates', '/payroll/certificates'),
         link('UIF Declaration', '/payroll/uif-declaration'),
         link('Payroll Settings', '/payroll/settings'),

@@ -71,6 +71,9 @@ const PayslipView = lazy(() => import('@/payroll/payslips/PayslipView'));
 const PayslipDetailsView = lazy(() => import('@/payroll/payslips/PayslipDetailsView'));
 const PayrollRunListView = lazy(() => import('@/payroll/runs/PayrollRunListView'));
 const PayrollRunCreateView = lazy(() => import('@/payroll/runs/PayrollRunCreateView'));
+const TaxReturnsView = lazy(() => import('@/payroll/taxReturns/TaxReturnsView'));
+const Emp201DetailView = lazy(() => import('@/payroll/taxReturns/Emp201DetailView'));
+const Emp501View = lazy(() => import('@/payroll/taxReturns/Emp501View'));
 const PayslipListView = lazy(() => import('@/payroll/payslips/PayslipListView'));
 const PayslipProcessingView = lazy(() => import('@/payroll/payslips/PayslipProcessingView'));
 const DeductionTypesView = lazy(() => import('@/payroll/setup/DeductionTypesView'));
@@ -181,6 +184,9 @@ export const ROUTES: AppRoute[] = [
   signedIn('/payroll/payslip/details/:employeeId/:payslipId', PayslipDetailsView),
   signedIn('/payroll/runs', PayrollRunListView),
   signedIn('/payroll/runs/create', PayrollRunCreateView),
+  signedIn('/payroll/returns', TaxReturnsView),
+  signedIn('/payroll/returns/reconciliation', Emp501View),
+  signedIn('/payroll/returns/:period', Emp201DetailView),
   signedIn('/notifications', NotificationsView),
   signedIn('/payroll/payslips', PayslipListView),
   signedIn('/payroll/payslips/drafts', PayslipProcessingView),

@@ -3,6 +3,12 @@ import { Field, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { PAY_FREQUENCIES, toggleDay, WEEKDAYS, type PayForm, type PayFrequency } from './payFields';
 
+const ETI_FLAGS: ['eti_special_zone' | 'connected_person' | 'domestic_worker', string][] = [
+  ['eti_special_zone', 'Works in a special economic zone'],
+  ['connected_person', 'Connected person'],
+  ['domestic_worker', 'Domestic worker'],
+];
+
 export function EmployeePaySection({
   form,
   onChange,
@@ -72,6 +78,17 @@ export function EmployeePaySection({
           />
         </Field>
       ) : null}
+      <div className="sm:col-span-2" role="group" aria-label="Employment tax incentive">
+        <p className="mb-1 text-sm font-medium">Employment tax incentive</p>
+        <div className="flex flex-wrap gap-4">
+          {ETI_FLAGS.map(([key, label]) => (
+            <label key={key} className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={form[key]} onChange={(event) => set(key, event.target.checked)} />
+              {label}
+            </label>
+          ))}
+        </div>
+      </div>
     </fieldset>
   );
 }

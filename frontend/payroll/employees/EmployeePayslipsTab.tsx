@@ -46,6 +46,7 @@ export function EmployeePayslipsTab({ portfolioId, employeeKey }: { portfolioId:
             { header: 'Period', sortValue: (row) => row.period_start, cell: (row) => period(row.period_start, row.period_end) },
             { header: 'Gross', sortValue: (row) => row.gross_salary, cell: (row) => formatMoney(row.gross_salary) },
             { header: 'Net', sortValue: (row) => row.net_salary, cell: (row) => formatMoney(row.net_salary) },
+            { header: 'ETI', sortValue: (row) => row.eti, cell: (row) => formatMoney(row.eti) },
             { header: 'Status', sortValue: (row) => row.status, cell: (row) => <Badge>{row.status}</Badge> },
           ]}
         />

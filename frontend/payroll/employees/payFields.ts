@@ -11,6 +11,10 @@ export interface PayForm {
   normal_hours: string;
   on_medical_aid: boolean;
   dependants: string;
+  /** The employment tax incentive: any age in a special economic zone; never a connected person or domestic worker. */
+  eti_special_zone: boolean;
+  connected_person: boolean;
+  domestic_worker: boolean;
 }
 
 export const PAY_FREQUENCIES: [PayFrequency, string][] = [
@@ -40,6 +44,9 @@ export function payFormFrom(employee: Json | null, medicalMembers: number): PayF
     normal_hours: text(e.normal_hours) || '8.00',
     on_medical_aid: medicalMembers > 0,
     dependants: medicalMembers > 1 ? String(medicalMembers - 1) : '0',
+    eti_special_zone: e.eti_special_zone === true,
+    connected_person: e.connected_person === true,
+    domestic_worker: e.domestic_worker === true,
   };
 }
 
@@ -68,5 +75,12 @@ export function payFormProblem(form: PayForm): string | null {
 }
 
 export function payBody(form: PayForm): Record<string, unknown> {
-  return { pay_frequency: form.pay_frequency, working_days: form.working_days, normal_hours: form.normal_hours };
+  return {
+    pay_frequency: form.pay_frequency,
+    working_days: form.working_days,
+    normal_hours: form.normal_hours,
+    eti_special_zone: form.eti_special_zone,
+    connected_person: form.connected_person,
+    domestic_worker: form.domestic_worker,
+  };
 }

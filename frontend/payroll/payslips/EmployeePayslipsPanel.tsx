@@ -50,17 +50,17 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
       <CardContent className="space-y-3 overflow-x-auto">
         <ErrorBanner message={list.error ?? actions.downloadError} />
         <table className="w-full text-sm">
-          <TableHead columns={['Run #', 'Payment Date', 'Net Pay', 'Status', 'Actions']} />
+          <TableHead columns={['Run #', 'Payment Date', 'Net Pay', 'ETI', 'Status', 'Actions']} />
           <tbody>
             {list.loading ? (
               <tr>
-                <td colSpan={5} className="px-4 py-4">
+                <td colSpan={6} className="px-4 py-4">
                   Loading…
                 </td>
               </tr>
             ) : rows.length === 0 ? (
               <tr>
-                <td colSpan={5} className="px-4 py-4 text-center text-muted-foreground">
+                <td colSpan={6} className="px-4 py-4 text-center text-muted-foreground">
                   No payslips found
                 </td>
               </tr>
@@ -70,6 +70,7 @@ export function EmployeePayslipsPanel({ employeeKey }: { employeeKey: string }) 
                   <td className="px-4 py-3">{runOf(row) || '—'}</td>
                   <td className="px-4 py-3">{formatDate(dateOf(row), dateOf(row) || '—')}</td>
                   <td className="px-4 py-3">{formatMoney(row.net_salary, 'ZAR')}</td>
+                  <td className="px-4 py-3">{formatMoney(row.eti ?? 0, 'ZAR')}</td>
                   <td className="px-4 py-3">{row.status ? <Badge>{String(row.status)}</Badge> : '—'}</td>
                   <td className="px-4 py-3">
                     <PayslipRowActions

@@ -125,6 +125,7 @@ export default function PayrollRunListView() {
               },
               { header: 'Gross', cell: (run) => money(run.total_gross), sortValue: (run) => run.total_gross },
               { header: 'Deductions', cell: (run) => money(run.total_deductions), sortValue: (run) => run.total_deductions },
+              { header: 'ETI', cell: (run) => money(run.total_eti), sortValue: (run) => run.total_eti },
               { header: 'Created By', cell: (run) => run.created_by_name || CREATOR_FALLBACK },
               { header: 'Notes', cell: (run) => run.notes || '—' },
               {

@@ -1,5 +1,6 @@
-// Hours worked this run by each hourly employee; blank pays their normal hours (public holidays
-// on a normal working day are paid on top).
+// Hours worked this run by each employee; blank is their normal hours. Hourly staff are paid the
+// hours (public holidays on a normal working day on top); a salaried part-timer's hours count
+// towards the employment tax incentive only.
 import { useEffect, useState } from 'react';
 import { errorMessage } from '@/core/api';
 import { Field, Input } from '@/core/ui';
@@ -64,7 +65,7 @@ export function RunHoursDialog({
     <FormDialog
       open={run !== null}
       title={run ? `Hours worked – run #${runLabel(run)}` : 'Hours worked'}
-      description="Leave blank to pay the normal hours. Public holidays on a normal working day are paid on top."
+      description="Leave blank for the normal hours. Hourly staff are paid these hours, with public holidays on a normal working day on top; a salaried employee's hours count only towards the employment tax incentive."
       busy={busy}
       error={error}
       submitLabel={busy ? 'Saving…' : 'Save hours'}
@@ -73,10 +74,14 @@ export function RunHoursDialog({
     >
       {rows === null ? <p className="text-sm text-muted-foreground">Loading…</p> : null}
       {rows !== null && rows.length === 0 ? (
-        <p className="text-sm text-muted-foreground">No hourly employees are paid by this run.</p>
+        <p className="text-sm text-muted-foreground">No employees are paid by this run.</p>
       ) : null}
       {rows?.map((row) => (
-        <Field key={row.employee_id} label={`${row.name} (${row.employee_number})`} htmlFor={`hours-${row.employee_id}`}>
+        <Field
+          key={row.employee_id}
+          label={`${row.name} (${row.employee_number})${row.salary_type === 'hourly' ? '' : ' – salaried'}`}
+          htmlFor={`hours-${row.employee_id}`}
+        >
           <Input
             id={`hours-${row.employee_id}`}
             type="number"

@@ -11,6 +11,8 @@ export interface RunHours {
   /** Decimal text; null when the normal hours are paid. */
   hours: string | null;
   normal_hours: string;
+  /** "hourly" staff are paid the hours; a salaried employee's count towards the incentive only. */
+  salary_type: string;
 }
 const runsPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/payroll/runs`;
 

@@ -52,7 +52,10 @@ const RecordColumns<Employee>& columns() {
                                              &Employee::payslipCount},
                                             {"pay_frequency", &Employee::payFrequency},
                                             {"working_days", &Employee::workingDays},
-                                            {"normal_hours_hundredths", &Employee::normalHoursHundredths}};
+                                            {"normal_hours_hundredths", &Employee::normalHoursHundredths},
+                                            {"eti_special_zone", &Employee::etiSpecialZone},
+                                            {"connected_person", &Employee::connectedPerson},
+                                            {"domestic_worker", &Employee::domesticWorker}};
   return c;
 }
 
@@ -65,6 +68,8 @@ Columns changedColumns(const EmployeeFields& f) {
   c.setIf("paye_number", f.payeNumber).setIf("notes", f.notes);  // the identity: applyIdentity
   c.setIf("emergency_contact_name", f.emergencyContactName).setIf("emergency_contact_phone", f.emergencyContactPhone);
   c.setIf("work_days_per_week", f.workDaysPerWeek);
+  c.setIf("eti_special_zone", f.etiSpecialZone).setIf("connected_person", f.connectedPerson);
+  c.setIf("domestic_worker", f.domesticWorker);
   return c;
 }
 
@@ -224,6 +229,9 @@ json toJson(const Employee& e) {
   j["archived"] = !e.archivedAt.empty();
   j["archived_at"] = e.archivedAt.empty() ? json(nullptr) : json(e.archivedAt);
   j["payslip_count"] = e.payslipCount;
+  j["eti_special_zone"] = e.etiSpecialZone != 0;
+  j["connected_person"] = e.connectedPerson != 0;
+  j["domestic_worker"] = e.domesticWorker != 0;
   return wire::withAliases(
       std::move(j), {{"employee_number", "employee_id"}, {"hire_date", "start_date"}, {"base_salary", "salary"}});
 }

@@ -37,6 +37,9 @@ struct Employee {
   // Saturday, "12345" Monday to Friday) and hours of a working day (hundredths).
   std::string payFrequency = "monthly", workingDays = "12345";
   std::int64_t normalHoursHundredths = 800;
+  // For the employment tax incentive: employed in a special economic zone (any age qualifies),
+  // a connected person or a domestic worker (neither qualifies). 0 or 1.
+  std::int64_t etiSpecialZone = 0, connectedPerson = 0, domesticWorker = 0;
 };
 
 struct EmployeeFields {
@@ -52,6 +55,7 @@ struct EmployeeFields {
   std::optional<std::int64_t> workDaysPerWeek;
   std::optional<std::string> payFrequency, workingDays;
   std::optional<std::int64_t> normalHoursHundredths;
+  std::optional<std::int64_t> etiSpecialZone, connectedPerson, domesticWorker;
 };
 
 json toJson(const Employee& e);

@@ -60,7 +60,8 @@ json toJson(const Transaction& t);
 // only through what made them, never edited or deleted as ledger transactions.
 inline const std::vector<std::string> kSourceTypes = {
     "invoice",         "payment",        "credit",   "payroll_run",    "payroll_payment", "opening_receivable",
-    "opening_balance", "year_end_close", "reversal", "gateway_payout", "credit_note",     "bank_line"};
+    "opening_balance", "year_end_close", "reversal", "gateway_payout", "credit_note",     "bank_line",
+    "emp201",          "emp201_payment"};
 // Source types a person or an import may give a transaction they enter.
 inline constexpr const char* kEnteredSourceTypes[] = {"manual", "import"};
 bool isSourcePosting(const std::string& sourceType);

@@ -60,6 +60,10 @@ Run reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, st
     c.sdl = -p.sdl;
     c.employerTotal = -p.employerTotal;
     c.medicalCredit = -p.medicalCredit;
+    c.eti = -p.eti;
+    c.etiHours = -p.etiHours;
+    c.etiMonth = static_cast<int>(p.etiMonth);
+    c.etiNote = p.etiNote;
     c.workedDays = static_cast<int>(p.workedDays);
     c.normalDays = static_cast<int>(p.normalDays);
     c.lines = p.rows;
@@ -101,9 +105,11 @@ json setHours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, 
               std::int64_t hoursHundredths) {
   Run run = require(sql, portfolioId, runId);
   if (run.status != "draft") throw ApiError(409, "Hours can be entered only on a draft run.");
-  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE id = :e AND portfolio_id = :p AND salary_type = 'hourly'",
-                   {employeeId, portfolioId}) == 0)
-    throw invalidField("employee_id", "Hours are entered for hourly employees of this business.");
+  // Hourly staff are paid these hours; for salaried staff they count towards the employment
+  // tax incentive only.
+  if (selectNumber(sql, "SELECT COUNT(*) FROM employees WHERE id = :e AND portfolio_id = :p AND pay_frequency = :f",
+                   {employeeId, portfolioId, run.payFrequency}) == 0)
+    throw invalidField("employee_id", "Hours are entered for employees this run pays.");
   if (execute(sql,
               "UPDATE payroll_run_hours SET hours_hundredths = :h, updated_at = :t"
               " WHERE payroll_run_id = :r AND employee_id = :e AND portfolio_id = :p",
@@ -122,21 +128,24 @@ json hours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId) {
   auto staff = staffColumns().all(
       sql,
       std::string(rows::kStaffOfRun) +
-          " AND e.salary_type = 'hourly'"
           " AND (e.start_date = '' OR e.start_date <= :end) AND (e.end_date = '' OR e.end_date >= :start)"
-          " ORDER BY e.employee_id",
+          " ORDER BY CASE WHEN e.salary_type = 'hourly' THEN 0 ELSE 1 END, e.employee_id",
       {runId, portfolioId, run.payFrequency, run.periodEnd, run.periodStart});
   json list = json::array();
   for (const auto& s : staff) {
     // The default: normal hours on the working days within employment that are not holidays.
     std::string from = std::max(run.periodStart, s.startDate);
     std::string to = s.endDate.empty() ? run.periodEnd : std::min(run.periodEnd, s.endDate);
-    std::int64_t normalHours = payslips::normalHours(from, to, s.workingDays, s.normalHours);
+    // A monthly salary counts as 160 hours for the incentive.
+    std::int64_t normalHours = s.salaryType != "hourly" && run.payFrequency == "monthly"
+                                   ? 16000
+                                   : payslips::normalHours(from, to, s.workingDays, s.normalHours);
     list.push_back({{"employee_id", s.id},
                     {"employee_number", s.number},
                     {"name", s.firstName + " " + s.lastName},
                     {"hours", s.hoursWorked ? json(money::centsText(*s.hoursWorked)) : json(nullptr)},
-                    {"normal_hours", money::centsText(normalHours)}});
+                    {"normal_hours", money::centsText(normalHours)},
+                    {"salary_type", s.salaryType}});
   }
   return {{"hours", list}};
 }

@@ -22,7 +22,10 @@ const RecordColumns<Staff>& staffColumns() {
                                          {"e.end_date", &Staff::endDate},
                                          {"e.working_days", &Staff::workingDays},
                                          {"e.normal_hours_hundredths", &Staff::normalHours},
-                                         {"h.hours_hundredths", &Staff::hoursWorked}};
+                                         {"h.hours_hundredths", &Staff::hoursWorked},
+                                         {"e.eti_special_zone", &Staff::etiSpecialZone},
+                                         {"e.connected_person", &Staff::connectedPerson},
+                                         {"e.domestic_worker", &Staff::domesticWorker}};
   return c;
 }
 
@@ -59,6 +62,10 @@ void insertPayslip(soci::session& sql, std::int64_t portfolioId, std::int64_t ru
                              .set("sdl_cents", c.sdl)
                              .set("employer_total_cents", c.employerTotal)
                              .set("medical_credit_cents", c.medicalCredit)
+                             .set("eti_cents", c.eti)
+                             .set("eti_hours_hundredths", c.etiHours)
+                             .set("eti_month", static_cast<std::int64_t>(c.etiMonth))
+                             .set("eti_note", c.etiNote)
                              .set("worked_days", static_cast<std::int64_t>(c.workedDays))
                              .set("normal_days", static_cast<std::int64_t>(c.normalDays))
                              .set("tax_year", taxYear)

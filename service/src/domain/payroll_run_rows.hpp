@@ -18,6 +18,7 @@ struct Staff {
   std::string number, firstName, lastName, email, salaryType, idNumber, position, startDate, endDate, workingDays;
   std::string dateOfBirth;
   std::int64_t salaryCents = 0, medicalMembers = 0, normalHours = 800;
+  std::int64_t etiSpecialZone = 0, connectedPerson = 0, domesticWorker = 0;
   std::optional<std::int64_t> hourlyRateCents, hoursWorked;
 };
 

@@ -1,9 +1,12 @@
 #include "domain/payroll_runs.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "domain/eti.hpp"
 #include "domain/holidays.hpp"
+#include "domain/identity_numbers.hpp"
 #include "domain/money.hpp"
 #include "domain/pay_bounds.hpp"
 #include "domain/payroll_run_rows.hpp"
@@ -47,7 +50,10 @@ const RecordColumns<Run>& columns() {
                                        {"reversal_reason", &Run::reversalReason},
                                        {"tax_table", &Run::taxTable},
                                        {"reverses_run_id", &Run::reversesRunId},
-                                       {"reversed_by_run_id", &Run::reversedByRunId}};
+                                       {"reversed_by_run_id", &Run::reversedByRunId},
+                                       {"(SELECT CAST(COALESCE(SUM(s.eti_cents), 0) AS BIGINT) FROM payslips s"
+                                        " WHERE s.payroll_run_id = payroll_runs.id)",
+                                        &Run::totalEti}};
   return c;
 }
 
@@ -134,6 +140,7 @@ json toJson(const Run& r) {
           {"total_net", rand(r.totalNet)},
           {"total_employer_contributions", rand(r.totalEmployer)},
           {"payslip_count", r.payslipCount},
+          {"total_eti", rand(r.totalEti)},
           {"tax_year", r.taxYear},
           {"tax_notice", r.taxNotice},
           {"notes", r.notes},
@@ -213,6 +220,48 @@ std::vector<std::string> alreadyPaid(soci::session& sql, const Run& run) {
              {run.portfolioId, run.id, run.periodEnd, run.periodStart, run.payFrequency}, into,
              [&] { numbers.push_back(into[0].text); });
   return numbers;
+}
+
+// The national minimum wage an hour on `date`; none before the first rate kept.
+std::optional<std::int64_t> minimumWageOn(soci::session& sql, const std::string& date) {
+  std::optional<std::int64_t> rate;
+  std::vector<SqlSlot> into(1);
+  into[0].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT cents_per_hour FROM minimum_wages WHERE effective_from <= :d ORDER BY effective_from DESC LIMIT 1",
+             {date}, into, [&] { rate = into[0].number; });
+  return rate;
+}
+
+// The incentive of one payslip of a regular run (a supplementary run's extra pay is not
+// claimed for). Hours: an hourly employee's hours of the run; 160 for a monthly salary; the
+// normal hours of the period for a weekly or fortnightly one, so four weekly payslips claim
+// about what one monthly payslip would.
+void addEti(payslips::Computed& c, const Staff& s, const Run& run, std::optional<std::int64_t> minimumWage) {
+  if (run.runType != "regular") return;
+  eti::Input in;
+  in.payDate = run.paymentDate;
+  in.employmentStart = s.startDate;
+  in.dateOfBirth = s.dateOfBirth;
+  if (in.dateOfBirth.empty())
+    in.dateOfBirth = identity_numbers::read(s.idNumber, run.paymentDate).dateOfBirth.value_or("");
+  in.specialZone = s.etiSpecialZone != 0;
+  in.connectedPerson = s.connectedPerson != 0;
+  in.domesticWorker = s.domesticWorker != 0;
+  in.remunerationCents = c.gross;
+  if (s.salaryType == "hourly") in.hoursHundredths = c.hoursWorked;
+  else if (s.hoursWorked) in.hoursHundredths = *s.hoursWorked;  // a salaried part-timer's hours of the run
+  else if (run.payFrequency != "monthly") {
+    std::string from = std::max(run.periodStart, s.startDate);
+    std::string to = s.endDate.empty() ? run.periodEnd : std::min(run.periodEnd, s.endDate);
+    in.hoursHundredths = payslips::normalHours(from, to, s.workingDays, s.normalHours);
+  }
+  in.minimumWageCentsPerHour = minimumWage;
+  auto result = eti::compute(in);
+  c.eti = result.cents;
+  c.etiHours = in.hoursHundredths;
+  c.etiMonth = result.month;
+  c.etiNote = result.note;
 }
 
 }  // namespace
@@ -310,8 +359,10 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, co
   // The year's payroll is expected from this run's.
   std::int64_t annualPayroll = pay_bounds::times(runGross, payslips::periodsPerYear(run.payFrequency));
   std::int64_t totalDeductions = 0, totalNet = 0, totalEmployer = 0;
+  const auto minimumWage = minimumWageOn(sql, run.paymentDate);
   for (auto& [s, c] : computed) {
     payslips::addSdl(c, table, annualPayroll);
+    addEti(c, *s, run, minimumWage);
     totalDeductions += c.totalDeductions;
     totalNet += c.net;
     totalEmployer += c.employerTotal;

@@ -24,6 +24,7 @@ struct Run {
   std::int64_t id = 0, portfolioId = 0;
   std::string runNumber, periodStart, periodEnd, paymentDate, status;
   std::int64_t totalGross = 0, totalDeductions = 0, totalNet = 0, totalEmployer = 0, payslipCount = 0;
+  std::int64_t totalEti = 0;  // the incentive of its payslips, as processed
   std::string taxYear, taxNotice, notes;
   std::string payFrequency = "monthly", runType = "regular", reversalReason, taxTable;
   std::optional<std::int64_t> reversesRunId, reversedByRunId;
@@ -60,10 +61,12 @@ Run process(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, co
 Run reverse(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t userId,
             const std::string& reason);
 
-// Hours worked this run by an hourly employee (hundredths); 409 unless the run is a draft.
+// Hours worked this run (hundredths): an hourly employee is paid them; a salaried employee's
+// count towards the employment tax incentive only. 409 unless the run is a draft.
 json setHours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId, std::int64_t employeeId,
               std::int64_t hoursHundredths);
-// {hours: [{employee_id, employee_number, name, hours, normal_hours}]} of the run's hourly staff.
+// {hours: [{employee_id, employee_number, name, hours, normal_hours, salary_type}]} of the run's
+// staff, hourly staff first; a monthly salary's normal hours are 160.
 json hours(soci::session& sql, std::int64_t portfolioId, std::int64_t runId);
 
 // The shipped tables and any added under DATA/tax-tables, read once.

@@ -24,6 +24,8 @@ struct Payslip {
   std::int64_t basic = 0, allowances = 0, overtime = 0, overtimeHours = 0, commissions = 0, gross = 0;
   std::int64_t paye = 0, uif = 0, medicalAid = 0, pension = 0, other = 0, totalDeductions = 0, net = 0;
   std::int64_t uifEmployer = 0, sdl = 0, employerTotal = 0, medicalCredit = 0;
+  std::int64_t eti = 0, etiHours = 0, etiMonth = 0;
+  std::string etiNote;
   std::string taxYear, taxNotice, lines, status;
   std::string occupation, reason;
   std::int64_t workedDays = 0, normalDays = 0;

@@ -66,6 +66,11 @@ struct Computed {
   std::int64_t taxable = 0;
   std::int64_t paye = 0, uif = 0, medicalAid = 0, pension = 0, other = 0, totalDeductions = 0, net = 0;
   std::int64_t medicalCredit = 0, uifEmployer = 0, sdl = 0, employerTotal = 0;
+  // The employment tax incentive of this payslip: it reduces the PAYE paid over on the monthly
+  // return, never the employee's pay.
+  std::int64_t eti = 0, etiHours = 0;
+  int etiMonth = 0;
+  std::string etiNote;
   int periodsPerYear = 12;
   int workedDays = 0, normalDays = 0;  // normal working days within employment, and in the period
   std::vector<Line> lines;

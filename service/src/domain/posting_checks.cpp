@@ -196,9 +196,28 @@ json controlChecks(soci::session& sql, std::int64_t portfolioId) {
                   "= t.source_id AND rp.reversed_at IS NULL",
                   "rp.payroll_run_id"))
       posted[k] += v;
-    checks.push_back(
-        check("payroll", "Payroll liabilities", "payroll_run", balanceOf(sql, portfolioId, payroll), expected, posted,
-              names(sql, "SELECT id, run_number FROM payroll_runs WHERE portfolio_id = :p", portfolioId), -1));
+    // The monthly returns settle PAYE, UIF and SDL for many runs at once: each return is its
+    // own document, keyed by its negated id, owing back the incentive used and what was paid.
+    for (const auto& [k, v] :
+         sums(sql, "SELECT -id, -eti_used_cents FROM emp201_returns WHERE portfolio_id = :p", {portfolioId}))
+      expected[k] += v;
+    for (const auto& [k, v] :
+         sums(sql, "SELECT -return_id, -amount_cents FROM emp201_payments WHERE portfolio_id = :p", {portfolioId}))
+      expected[k] += v;
+    for (const auto& [k, v] : postedBy(sql, portfolioId, payroll, "emp201", "", "-CAST(t.source_id AS BIGINT)"))
+      posted[k] += v;
+    for (const auto& [k, v] :
+         postedBy(sql, portfolioId, payroll, "emp201_payment",
+                  "JOIN emp201_payments ep ON ep.portfolio_id = t.portfolio_id AND CAST(ep.id AS VARCHAR(100)) "
+                  "= t.source_id",
+                  "-ep.return_id"))
+      posted[k] += v;
+    auto numbers = names(sql, "SELECT id, run_number FROM payroll_runs WHERE portfolio_id = :p", portfolioId);
+    for (const auto& [k, v] :
+         names(sql, "SELECT -id, 'EMP201 ' || period FROM emp201_returns WHERE portfolio_id = :p", portfolioId))
+      numbers[k] = v;
+    checks.push_back(check("payroll", "Payroll liabilities", "payroll_run", balanceOf(sql, portfolioId, payroll),
+                           expected, posted, numbers, -1));
   }
   return {{"checks", std::move(checks)}};
 }

@@ -99,6 +99,14 @@ employees::EmployeeFields readFields(RequestContext& ctx, FieldReader& f) {
   if (f.isNull("date_of_birth")) e.dateOfBirth = "";
   e.workDaysPerWeek = f.integer("work_days_per_week");
   if (e.workingDays) e.workDaysPerWeek.reset();  // the pattern says how many days, and wins
+  auto flag = [&](const char* key) -> std::optional<std::int64_t> {
+    auto b = f.boolean(key);
+    if (!b) return std::nullopt;
+    return *b ? 1 : 0;
+  };
+  e.etiSpecialZone = flag("eti_special_zone");
+  e.connectedPerson = flag("connected_person");
+  e.domesticWorker = flag("domestic_worker");
   return e;
 }
 

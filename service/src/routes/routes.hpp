@@ -40,6 +40,7 @@ void registerReportRoutes(RouteTable& routes);             // dashboard overview
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
 void registerPayrollReturnRoutes(RouteTable& routes);      // employer details, certificates, UIF, bank files
 void registerAccountSecurityRoutes(RouteTable& routes);    // two-factor sign-in, password change, sessions
+void registerTaxReturnRoutes(RouteTable& routes);          // monthly employer returns and their reconciliation
 void registerInvoiceSeriesRoutes(RouteTable& routes);      // numbering of invoices and quotes, default terms
 void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications

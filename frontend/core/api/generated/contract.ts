@@ -1348,6 +1348,86 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/payroll/emp201": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listEmp201Returns"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/emp201/{period}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getEmp201Return"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/emp201/{period}/finalise": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["finaliseEmp201Return"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/emp201/{period}/payments": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["recordEmp201Payment"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/payroll/emp501": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getEmp501Reconciliation"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -1501,6 +1581,12 @@ export interface components {
             working_days: string;
             /** @description Normal hours of a working day, decimal text ("8.00"). */
             normal_hours: string;
+            /** @description Employed in a special economic zone: qualifies for the employment tax incentive at any age. */
+            eti_special_zone: boolean;
+            /** @description A connected person of the employer: never qualifies for the incentive. */
+            connected_person: boolean;
+            /** @description A domestic worker: never qualifies for the incentive. */
+            domestic_worker: boolean;
         };
         EmployeeListReply: {
             success: boolean;
@@ -1710,6 +1796,8 @@ export interface components {
             reversal_reason: string;
             reverses_run_id: number | null;
             reversed_by_run_id: number | null;
+            /** @description Employment tax incentive of the run's payslips, decimal text. */
+            total_eti: string;
         };
         PayrollRunListReply: {
             success: boolean;
@@ -1835,6 +1923,14 @@ export interface components {
             reason: string;
             reverses_payslip_id: number | null;
             lines: components["schemas"]["PayslipRow"][];
+            /** @description Employment tax incentive of this payslip, decimal text; reduces the PAYE paid over, not the employee's pay. */
+            eti: string;
+            /** @description Hours the incentive was worked from, decimal text. */
+            eti_hours: string;
+            /** @description Qualifying month 1 to 24 counted from the employment start; 0 when none. */
+            eti_month: number;
+            /** @description Why no incentive is claimed; empty when one is. */
+            eti_note: string;
         };
         /** @description A stored payslip line as processing wrote it. */
         PayslipLine: {
@@ -2153,8 +2249,13 @@ export interface components {
             name: string;
             /** @description Hours entered for the run, decimal text; null: the normal hours are paid. */
             hours: string | null;
-            /** @description Normal hours on the working days that are not public holidays, decimal text. */
+            /** @description Normal hours on the working days that are not public holidays, decimal text; 160 for a monthly salary. */
             normal_hours: string;
+            /**
+             * @description Hourly staff are paid the hours; a salaried employee's hours count towards the employment tax incentive only.
+             * @enum {string}
+             */
+            salary_type: "monthly" | "hourly";
         };
         PayrollRunHoursReply: {
             success: boolean;
@@ -3351,6 +3452,178 @@ export interface components {
                     net: string;
                     count: number;
                 };
+            };
+        };
+        Emp201Figures: {
+            /** @description Decimal text, two places */
+            paye: string;
+            /** @description Decimal text, two places */
+            sdl: string;
+            /** @description Decimal text, two places */
+            uif_employee: string;
+            /** @description Decimal text, two places */
+            uif_employer: string;
+            /** @description Decimal text, two places */
+            uif: string;
+            /** @description Decimal text, two places */
+            eti_month: string;
+            /** @description Decimal text, two places */
+            eti_brought_forward: string;
+            /** @description Decimal text, two places */
+            eti_available: string;
+            /** @description Decimal text, two places */
+            eti_used: string;
+            /** @description Decimal text, two places */
+            eti_carried_forward: string;
+            /** @description Decimal text, two places */
+            paye_less_eti: string;
+            /** @description Decimal text, two places */
+            payable: string;
+            payslip_count: number;
+        };
+        Emp201Summary: {
+            /** @description YYYY-MM */
+            period: string;
+            /** @enum {string} */
+            status: "open" | "finalised" | "paid";
+            due_date: string;
+            /** @description Decimal text, two places */
+            paye: string;
+            /** @description Decimal text, two places */
+            eti_used: string;
+            /** @description Decimal text, two places */
+            payable: string;
+            /** @description Decimal text, two places */
+            paid: string;
+            /** @description The month's payroll changed after the return was finalised. */
+            differs: boolean;
+        };
+        Emp201Difference: {
+            figure: string;
+            label: string;
+            /** @description Decimal text, two places */
+            declared: string;
+            /** @description Decimal text, two places */
+            current: string;
+            /** @description Decimal text, two places */
+            difference: string;
+        };
+        Emp201Payment: {
+            id: number;
+            payment_date: string;
+            /** @description Decimal text, two places */
+            amount: string;
+            reference: string;
+            created_at: string;
+        };
+        Emp201: {
+            id: number | null;
+            period: string;
+            /** @enum {string} */
+            status: "open" | "finalised" | "paid";
+            due_date: string;
+            half_year_start: string;
+            figures: components["schemas"]["Emp201Figures"];
+            current: components["schemas"]["Emp201Figures"];
+            differences: components["schemas"]["Emp201Difference"][];
+            payments: components["schemas"]["Emp201Payment"][];
+            /** @description Decimal text, two places */
+            paid: string;
+            /** @description Decimal text, two places */
+            outstanding: string;
+            finalised_at: string | null;
+            version: number;
+        };
+        Emp201ListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                returns: components["schemas"]["Emp201Summary"][];
+            };
+        };
+        Emp201Reply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                return: components["schemas"]["Emp201"];
+            };
+        };
+        Emp501Month: {
+            period: string;
+            declared: boolean;
+            /** @description Decimal text, two places */
+            declared_paye: string;
+            /** @description Decimal text, two places */
+            declared_sdl: string;
+            /** @description Decimal text, two places */
+            declared_uif: string;
+            /** @description Decimal text, two places */
+            declared_eti: string;
+            /** @description Decimal text, two places */
+            declared_payable: string;
+            /** @description Decimal text, two places */
+            paid: string;
+            /** @description Decimal text, two places */
+            payslip_paye: string;
+            /** @description Decimal text, two places */
+            payslip_sdl: string;
+            /** @description Decimal text, two places */
+            payslip_uif: string;
+            /** @description Decimal text, two places */
+            payslip_eti: string;
+            payslip_count: number;
+        };
+        Emp501Difference: {
+            period: string;
+            /** @enum {string} */
+            figure: "declaration" | "paye" | "sdl" | "uif" | "eti" | "payment";
+            /** @description Decimal text, two places */
+            expected: string;
+            /** @description Decimal text, two places */
+            actual: string;
+            message: string;
+        };
+        Emp501Reconciliation: {
+            /** @enum {string} */
+            kind: "interim" | "annual";
+            tax_year: number;
+            start: string;
+            end: string;
+            due_date: string;
+            months: components["schemas"]["Emp501Month"][];
+            totals: {
+                /** @description Decimal text, two places */
+                declared_paye: string;
+                /** @description Decimal text, two places */
+                declared_sdl: string;
+                /** @description Decimal text, two places */
+                declared_uif: string;
+                /** @description Decimal text, two places */
+                declared_eti: string;
+                /** @description Decimal text, two places */
+                declared_payable: string;
+                /** @description Decimal text, two places */
+                paid: string;
+                /** @description Decimal text, two places */
+                payslip_paye: string;
+                /** @description Decimal text, two places */
+                payslip_sdl: string;
+                /** @description Decimal text, two places */
+                payslip_uif: string;
+                /** @description Decimal text, two places */
+                payslip_eti: string;
+            };
+            differences: components["schemas"]["Emp501Difference"][];
+            agrees: boolean;
+        };
+        Emp501Reply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                reconciliation: components["schemas"]["Emp501Reconciliation"];
             };
         };
     };
@@ -5919,6 +6192,122 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["BankReconciliationReply"];
+                };
+            };
+        };
+    };
+    listEmp201Returns: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Emp201ListReply"];
+                };
+            };
+        };
+    };
+    getEmp201Return: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Emp201Reply"];
+                };
+            };
+        };
+    };
+    finaliseEmp201Return: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Emp201Reply"];
+                };
+            };
+        };
+    };
+    recordEmp201Payment: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Emp201Reply"];
+                };
+            };
+        };
+    };
+    getEmp501Reconciliation: {
+        parameters: {
+            query: {
+                period: "interim" | "annual";
+                tax_year: string;
+            };
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["Emp501Reply"];
                 };
             };
         };

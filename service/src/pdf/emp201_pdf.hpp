@@ -1,0 +1,12 @@
+#pragma once
+// The monthly employer return as a printable A4 form: the business, the month, and its
+// PAYE, SDL, UIF and incentive figures with the amount payable and the payments recorded.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace vessra::pdf {
+
+// `detail` as emp201::detail gives it; `portfolio` as portfolios::brief gives it.
+std::string emp201Pdf(const nlohmann::json& detail, const nlohmann::json& portfolio);
+
+}  // namespace vessra::pdf
