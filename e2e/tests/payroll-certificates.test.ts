@@ -57,6 +57,16 @@ test('employer details, certificates and their file, UIF declaration, bank file 
     token,
   )) as { data: { run: { id: number } } };
   await service.api.expectOk('POST', `${base}/payroll/runs/${run.data.run.id}/process`, {}, token);
+  // June's return declared and paid, so the period's reconciliation agrees with the payslips.
+  const declared = (await service.api.expectOk('POST', `${base}/payroll/emp201/2026-06/finalise`, {}, token)) as {
+    data: { return: { figures: { payable: string } } };
+  };
+  await service.api.expectOk(
+    'POST',
+    `${base}/payroll/emp201/2026-06/payments`,
+    { payment_date: '2026-07-07', amount: declared.data.return.figures.payable },
+    token,
+  );
 
   // The employer's details, each field checked by the service.
   await page.goto('/payroll/settings');

@@ -122,6 +122,19 @@ TEST_F(PayrollReturnsTest, CertificatesRefuseTheFileUntilEveryProblemIsFixed) {
   EXPECT_EQ(certs[1]["certificate_number"].get<std::string>().size(), 30u);
   const std::string oldNumber = certs[1]["certificate_number"];
 
+  // The file waits for the period's returns: months with payslips but no finalised return are named.
+  auto unreconciled = s.get(b.base + "/payroll/certificates/file?year=2027&period=interim", b.token);
+  ASSERT_EQ(unreconciled.status, 422) << unreconciled.raw;
+  EXPECT_NE(unreconciled.raw.find("No return finalised for 2026-06"), std::string::npos) << unreconciled.raw;
+  for (const std::string month : {"2026-06", "2026-07"}) {
+    auto finalised = s.post(b.base + "/payroll/emp201/" + month + "/finalise", json::object(), b.token);
+    ASSERT_EQ(finalised.status, 200) << finalised.raw;
+    auto paid = s.post(
+        b.base + "/payroll/emp201/" + month + "/payments",
+        {{"payment_date", month + "-28"}, {"amount", finalised.body["data"]["return"]["figures"]["payable"]}}, b.token);
+    ASSERT_EQ(paid.status, 201) << paid.raw;
+  }
+
   auto refused = s.get(b.base + "/payroll/certificates/file?year=2027&period=interim", b.token);
   ASSERT_EQ(refused.status, 422) << refused.raw;
   ASSERT_EQ(refused.body["errors"]["problems"].size(), 1u) << refused.raw;

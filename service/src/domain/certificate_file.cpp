@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "domain/emp501.hpp"
 #include "domain/tax_references.hpp"
 
 namespace vessra::certificate_file {
@@ -182,6 +183,17 @@ std::string write(const std::vector<code_records::Record>& records) {
 
 std::string fileName(const payroll_employer::Employer& e, const tax_certificates::Period& period) {
   return e.payeReference + "_" + period.reconciliationMonth() + "_certificates.txt";
+}
+
+std::vector<Problem> problems(soci::session& sql, std::int64_t portfolioId, const payroll_employer::Employer& employer,
+                              const tax_certificates::Period& period,
+                              const std::vector<tax_certificates::Certificate>& certificates) {
+  auto found = problems(employer, certificates);
+  // The certificates' year is the one the tax year ends in; the reconciliation's the one it starts in.
+  const emp501::Period reconciled{period.kind, static_cast<int>(period.year - 1)};
+  for (const auto& d : emp501::reconciliation(sql, portfolioId, reconciled).differences)
+    found.push_back({0, employer.tradingName, "reconciliation", d.message});
+  return found;
 }
 
 }  // namespace vessra::certificate_file

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/soci.hpp"
+
 #include "domain/code_records.hpp"
 #include "domain/payroll_employer.hpp"
 #include "domain/tax_certificates.hpp"
@@ -21,6 +23,11 @@ struct Problem {
 };
 
 std::vector<Problem> problems(const payroll_employer::Employer& employer,
+                              const std::vector<tax_certificates::Certificate>& certificates);
+// Every problem above, and one per difference of the period's reconciliation (returns declared,
+// their payments and the payslips): the file is only made once they agree.
+std::vector<Problem> problems(soci::session& sql, std::int64_t portfolioId, const payroll_employer::Employer& employer,
+                              const tax_certificates::Period& period,
                               const std::vector<tax_certificates::Certificate>& certificates);
 
 struct Options {

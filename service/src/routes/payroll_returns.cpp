@@ -177,7 +177,7 @@ json certificatesReply(soci::session& sql, std::int64_t portfolioId, const tax_c
           {"period_start", p.start()},
           {"period_end", p.end()},
           {"certificates", items},
-          {"problems", problemsJson(certificate_file::problems(employer, list))}};
+          {"problems", problemsJson(certificate_file::problems(sql, portfolioId, employer, p, list))}};
 }
 
 void generateCertificates(RequestContext& ctx) {
@@ -195,11 +195,15 @@ void generateCertificates(RequestContext& ctx) {
 
 void certificateFile(RequestContext& ctx) {
   auto p = queryPeriod(ctx);
-  auto [employer, list] = ctx.app.store->read([&](soci::session& sql) {
-    return std::make_pair(payroll_employer::get(sql, ctx.portfolioId),
-                          tax_certificates::current(sql, ctx.portfolioId, p));
+  payroll_employer::Employer employer;
+  std::vector<tax_certificates::Certificate> list;
+  std::vector<certificate_file::Problem> problems;
+  ctx.app.store->read([&](soci::session& sql) {
+    employer = payroll_employer::get(sql, ctx.portfolioId);
+    list = tax_certificates::current(sql, ctx.portfolioId, p);
+    problems = certificate_file::problems(sql, ctx.portfolioId, employer, p, list);
+    return 0;
   });
-  auto problems = certificate_file::problems(employer, list);
   if (!problems.empty())
     throw ApiError(422, "The certificate file cannot be made until these are put right.",
                    {{"problems", problemsJson(problems)}});
