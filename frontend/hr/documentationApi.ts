@@ -2,45 +2,17 @@
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
 import { replyData, type PolicyBatch } from '@/core/api/contract';
+import type { components } from '@/core/api/generated/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
 
 type Id = string | number;
+type Schemas = components['schemas'];
 
-/** Who a document is issued to, as every record of this module carries it. */
-interface IssuedTo {
-  id: number | string;
-  employee_id?: number | string | null;
-  employee_number?: string | null;
-  first_name?: string | null;
-  last_name?: string | null;
-  employee_email?: string | null;
-  status?: string | null;
-  sent_at?: string | null;
-  acknowledged_at?: string | null;
-  created_at?: string;
-  updated_at?: string;
-}
-
-export interface PolicyDocument extends IssuedTo {
-  template_id?: number | string | null;
-  policy_type?: string | null;
-  title?: string;
-  body_html?: string;
-}
-
-export interface Warning extends IssuedTo {
-  warning_type?: string | null;
-  title?: string;
-  description?: string | null;
-}
-
-export interface Termination extends IssuedTo {
-  title?: string;
-  reason?: string | null;
-  effective_date?: string | null;
-  letter_body_html?: string | null;
-}
+/** The records exactly as the service sends them. */
+export type PolicyDocument = Schemas['PolicyDocument'];
+export type Warning = Schemas['Warning'];
+export type Termination = Schemas['Termination'];
 
 export type DocumentKind = 'policy' | 'warning' | 'termination';
 
@@ -57,7 +29,6 @@ function documentApi(kind: DocumentKind) {
   const collection = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/${path}`;
   const record = (portfolioId: Id, id: Id) => `${collection(portfolioId)}/${seg(id)}`;
   return {
-    list: (portfolioId: Id) => http.request(collection(portfolioId)),
     create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', collection(portfolioId), body),
     update: (portfolioId: Id, id: Id, body: Record<string, unknown>) => http.sendJson('PATCH', record(portfolioId, id), body),
     remove: (portfolioId: Id, id: Id) => http.request(record(portfolioId, id), { method: 'DELETE' }),
@@ -87,6 +58,24 @@ function documentApi(kind: DocumentKind) {
   };
 }
 
+/** Each kind's list, typed; a refusal throws with the service's message. */
+export const documentLists = {
+  policy: async (portfolioId: Id): Promise<PolicyDocument[]> =>
+    (await replyData('listPolicies', http.request(`/portfolios/${seg(portfolioId)}/policies`), 'Failed to load policies'))
+      .policies,
+  warning: async (portfolioId: Id): Promise<Warning[]> =>
+    (await replyData('listWarnings', http.request(`/portfolios/${seg(portfolioId)}/warnings`), 'Failed to load warnings'))
+      .warnings,
+  termination: async (portfolioId: Id): Promise<Termination[]> =>
+    (
+      await replyData(
+        'listTerminations',
+        http.request(`/portfolios/${seg(portfolioId)}/terminations`),
+        'Failed to load terminations',
+      )
+    ).terminations,
+};
+
 export const policiesApi = documentApi('policy');
 export const warningsApi = documentApi('warning');
 export const terminationsApi = documentApi('termination');
@@ -95,14 +84,6 @@ export const documentApis: Record<DocumentKind, ReturnType<typeof documentApi>> 
   warning: warningsApi,
   termination: terminationsApi,
 };
-
-/** A list reply: `message` when it is an object, else `data`; its named list, else `items`, else itself. */
-export function readDocuments<T>(reply: unknown, kind: DocumentKind): T[] {
-  if (!isObject(reply)) return [];
-  const holder = isObject(reply.message) ? reply.message : reply.data;
-  if (Array.isArray(holder)) return holder as T[];
-  return pickArray<T>(holder, COLLECTION[kind].list, 'items');
-}
 
 /** What the employee sees on the public page. */
 export interface AcknowledgementDocument {

@@ -12,7 +12,7 @@ const toast = vi.fn();
 vi.mock('../api', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../api')>()),
   draftingApi: { generate: (...args: unknown[]) => generate(...args) },
-  templatesApi: { list: async () => ({ success: true, data: { templates: [] } }) },
+  templatesApi: { list: async () => [] },
 }));
 vi.mock('../documentationApi', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../documentationApi')>()),

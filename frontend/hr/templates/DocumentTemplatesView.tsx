@@ -7,15 +7,7 @@ import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, EditDeleteButtons, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import {
-  readSignatures,
-  readTemplates,
-  signaturesApi,
-  templatesApi,
-  type DocumentTemplate,
-  type EmployerSignature,
-  type TemplateKind,
-} from '../api';
+import { signaturesApi, templatesApi, type DocumentTemplate, type EmployerSignature, type TemplateKind } from '../api';
 import { employerSignatureImageUrl } from '../shared/links';
 import EmployerSignaturesDialog from './EmployerSignaturesDialog';
 import TemplateEditorDialog from './TemplateEditorDialog';
@@ -67,18 +59,13 @@ export default function DocumentTemplatesView() {
   const [deleting, setDeleting] = useState<{ kind: TemplateKind; template: DocumentTemplate } | null>(null);
   const [deletingSignature, setDeletingSignature] = useState<EmployerSignature | null>(null);
 
-  const policies = useResource(
-    portfolioId === undefined ? null : async () => readTemplates(await templatesApi.list(portfolioId, 'policy')),
-    [portfolioId],
-  );
-  const contracts = useResource(
-    portfolioId === undefined ? null : async () => readTemplates(await templatesApi.list(portfolioId, 'contract')),
-    [portfolioId],
-  );
-  const signatures = useResource(
-    portfolioId === undefined ? null : async () => readSignatures(await signaturesApi.list(portfolioId).catch(() => ({}))),
-    [portfolioId],
-  );
+  const policies = useResource(portfolioId === undefined ? null : () => templatesApi.list(portfolioId, 'policy'), [portfolioId]);
+  const contracts = useResource(portfolioId === undefined ? null : () => templatesApi.list(portfolioId, 'contract'), [
+    portfolioId,
+  ]);
+  const signatures = useResource(portfolioId === undefined ? null : () => signaturesApi.list(portfolioId).catch(() => []), [
+    portfolioId,
+  ]);
   useEffect(() => {
     if (policies.error) toast({ title: 'Failed to load policy templates', description: policies.error, variant: 'destructive' });
   }, [policies.error]);

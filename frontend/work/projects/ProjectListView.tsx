@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
-import { errorMessage, rejectRefusal } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -38,11 +38,7 @@ export default function ProjectListView() {
   const figures = projectFigures(projects);
   const shown = projects.filter((p) => projectStatus(p) === tab);
 
-  const remove = useMutation(
-    async (project: Project) =>
-      rejectRefusal(await workApi.deleteProjectById(portfolioId!, project.id), 'Failed to delete project'),
-    [portfolioId],
-  );
+  const remove = useMutation((project: Project) => workApi.deleteProjectById(portfolioId!, project.id), [portfolioId]);
   const closeRemove = () => {
     setRemoving(null);
     setConfirmText('');
