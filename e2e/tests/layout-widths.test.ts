@@ -147,11 +147,10 @@ test('a long text in a list is cut short with its whole value in the title, and 
   await seed(service.api, session.portfolio.id, session.tokens.access_token);
   await page.setViewportSize({ width: 1024, height: 800 });
   await page.goto('/timesheets');
-  const note = page.locator('main td[data-kind="text"] span[title]').filter({ hasText: LONG });
+  const note = page.locator(`main td[data-kind="text"] span[title="${LONG}"]`);
   await expect(note.first()).toBeVisible();
   const clipped = await note.first().evaluate((span) => span.scrollWidth > span.clientWidth);
   expect(clipped).toBe(true);
-  await expect(note.first()).toHaveAttribute('title', LONG);
   const pageExcess = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   expect(pageExcess).toBeLessThanOrEqual(0);
 });
