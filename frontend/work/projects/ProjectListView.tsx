@@ -1,3 +1,4 @@
+import { formatDate } from '@/core/lib/dates';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
@@ -16,7 +17,6 @@ import {
   isProjectOverdue,
   projectFigures,
   projectStatus,
-  shortDate,
   statusBadge,
   type Project,
 } from './projectRules';
@@ -210,8 +210,8 @@ function ProjectCard({
           </div>
         ) : null}
         <div className="flex justify-between text-sm">
-          <span>Start Date: {shortDate(p.start_date)}</span>
-          <span className={overdue ? 'font-medium text-destructive' : ''}>Deadline: {shortDate(p.deadline)}</span>
+          <span>Start Date: {formatDate(p.start_date, 'Not set')}</span>
+          <span className={overdue ? 'font-medium text-destructive' : ''}>Deadline: {formatDate(p.deadline, 'Not set')}</span>
         </div>
       </CardContent>
     </Card>
