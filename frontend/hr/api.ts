@@ -1,5 +1,5 @@
 // HR documents: templates, employer signatures, drafting, contracts and the public signing page.
-import { http, requireSuccess, seg, withQuery, type RequestOptions } from '@/core/api';
+import { http, seg, withQuery, type RequestOptions } from '@/core/api';
 import { replyData, replyOutcome, type Client, type Employee, type SigningEvent } from '@/core/api/contract';
 import type { components } from '@/core/api/generated/contract';
 import { isObject } from '@/core/lib/reply';
@@ -87,7 +87,12 @@ export const signaturesApi = {
       'Failed to delete signature',
       'Signature deleted',
     ),
-  setDefault: (portfolioId: Id, id: Id) => http.sendJson('POST', `${signaturesPath(portfolioId)}/${seg(id)}/default`, {}),
+  setDefault: (portfolioId: Id, id: Id) =>
+    replyOutcome(
+      http.sendJson('POST', `${signaturesPath(portfolioId)}/${seg(id)}/default`, {}),
+      'Failed to set the default signature',
+      'Default signature set',
+    ),
 };
 
 /** Sending, reminding and minting a link all reply with the contract and its fresh link. */
@@ -150,33 +155,36 @@ export const contractsApi = {
         inline: inline ? 1 : null,
       }),
     ),
-  emailPdf: async (portfolioId: Id, id: Id, unsigned: boolean) =>
-    requireSuccess(
-      await http.sendJson(
+  emailPdf: (portfolioId: Id, id: Id, unsigned: boolean) =>
+    replyOutcome(
+      http.sendJson(
         'POST',
         withQuery(`/contracts/${seg(id)}/email-pdf`, { portfolio_id: portfolioId, unsigned: unsigned ? 1 : null }),
         {},
       ),
       'Email failed',
+      'PDF sent',
     ),
 };
 
 export const publicContractApi = {
   read: (token: string): Promise<PublicContract> =>
     replyData('publicContract', http.request(withQuery('/contracts/sign', { token }), ANONYMOUS), 'Contract not found'),
-  sign: async (token: string, body: { contract_id: unknown; name: string; signature_data_url: string }) =>
-    requireSuccess(
-      await http.request(withQuery('/contracts/sign', { token }), { ...ANONYMOUS, method: 'POST', body: JSON.stringify(body) }),
+  sign: (token: string, body: { contract_id: unknown; name: string; signature_data_url: string }) =>
+    replyOutcome(
+      http.request(withQuery('/contracts/sign', { token }), { ...ANONYMOUS, method: 'POST', body: JSON.stringify(body) }),
       'Sign failed',
+      'Contract signed',
     ),
-  decline: async (token: string, body: { contract_id: unknown; reason: string }) =>
-    requireSuccess(
-      await http.request(withQuery('/contracts/sign/decline', { token }), {
+  decline: (token: string, body: { contract_id: unknown; reason: string }) =>
+    replyOutcome(
+      http.request(withQuery('/contracts/sign/decline', { token }), {
         ...ANONYMOUS,
         method: 'POST',
         body: JSON.stringify(body),
       }),
       'Decline failed',
+      'Contract declined',
     ),
 };
 

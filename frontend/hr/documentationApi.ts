@@ -1,7 +1,7 @@
 // HR documents issued to one employee: policies (and other documents), warnings and terminations,
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
-import { replyData, type PolicyBatch } from '@/core/api/contract';
+import { replyData, replyOutcome, type PolicyBatch } from '@/core/api/contract';
 import type { components } from '@/core/api/generated/contract';
 import { isObject, pickArray } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
@@ -29,11 +29,15 @@ function documentApi(kind: DocumentKind) {
   const collection = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/${path}`;
   const record = (portfolioId: Id, id: Id) => `${collection(portfolioId)}/${seg(id)}`;
   return {
-    create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', collection(portfolioId), body),
-    update: (portfolioId: Id, id: Id, body: Record<string, unknown>) => http.sendJson('PATCH', record(portfolioId, id), body),
-    remove: (portfolioId: Id, id: Id) => http.request(record(portfolioId, id), { method: 'DELETE' }),
-    send: async (portfolioId: Id, id: Id) =>
-      requireSuccess(await http.sendJson('POST', `${record(portfolioId, id)}/send`, {}), 'Send failed'),
+    // The lists are read again after each write: the replies' confirmations are all the views need.
+    create: (portfolioId: Id, body: Record<string, unknown>) =>
+      replyOutcome(http.sendJson('POST', collection(portfolioId), body), 'Save failed', 'Saved'),
+    update: (portfolioId: Id, id: Id, body: Record<string, unknown>) =>
+      replyOutcome(http.sendJson('PATCH', record(portfolioId, id), body), 'Save failed', 'Saved'),
+    remove: (portfolioId: Id, id: Id) =>
+      replyOutcome(http.request(record(portfolioId, id), { method: 'DELETE' }), 'Delete failed', 'Deleted'),
+    send: (portfolioId: Id, id: Id) =>
+      replyOutcome(http.sendJson('POST', `${record(portfolioId, id)}/send`, {}), 'Send failed', 'Acknowledgement link sent'),
     pdf: async (portfolioId: Id, id: Id, inline = false): Promise<Blob> => {
       try {
         return await http.download(
@@ -50,10 +54,11 @@ function documentApi(kind: DocumentKind) {
         throw error;
       }
     },
-    emailPdf: async (portfolioId: Id, id: Id) =>
-      requireSuccess(
-        await http.sendJson('POST', withQuery(`/${path}/${seg(id)}/email-pdf`, { portfolio_id: portfolioId }), {}),
+    emailPdf: (portfolioId: Id, id: Id) =>
+      replyOutcome(
+        http.sendJson('POST', withQuery(`/${path}/${seg(id)}/email-pdf`, { portfolio_id: portfolioId }), {}),
         'Email failed',
+        'PDF sent',
       ),
   };
 }
