@@ -189,7 +189,15 @@ export const publicContractApi = {
 };
 
 export const draftingApi = {
-  generate: (body: GenerateDocumentRequest) => http.sendJson('POST', '/ai/generate-document', body),
+  /** The drafted text and how many tokens drafting used. */
+  generate: async (body: GenerateDocumentRequest): Promise<{ content: string; tokens: string }> => {
+    const drafted = await replyData(
+      'generateDocument',
+      http.sendJson('POST', '/ai/generate-document', body),
+      'Generation failed',
+    );
+    return { content: drafted.content, tokens: String(drafted.usage.total_tokens) };
+  },
 };
 
 export const peopleApi = {
@@ -200,13 +208,6 @@ export const peopleApi = {
     (await replyData('listClients', http.request(`/portfolios/${seg(portfolioId)}/clients`), 'Failed to load clients')).clients,
   portfolio: (portfolioId: Id) => http.request(`/portfolios/${seg(portfolioId)}`),
 };
-
-export function readGenerated(reply: unknown): { content: string; tokens: string } {
-  const holder = isObject(reply) && isObject(reply.data) ? reply.data : reply;
-  const content = isObject(holder) && typeof holder.content === 'string' ? holder.content : '';
-  const usage = isObject(holder) && isObject(holder.usage) ? holder.usage.total_tokens : undefined;
-  return { content, tokens: usage === undefined || usage === null ? 'N/A' : String(usage) };
-}
 
 /** The send reply over the contract it was sent for: the contract now carries its link. */
 export function withIssuedLink(contract: Contract, sent: IssuedContract): Contract {

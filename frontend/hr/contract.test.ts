@@ -5,9 +5,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OperationId } from '@/core/api/contract';
 import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
-import { contractsApi, peopleApi, publicContractApi, signaturesApi, templatesApi, withIssuedLink } from './api';
+import { contractsApi, draftingApi, peopleApi, publicContractApi, signaturesApi, templatesApi, withIssuedLink } from './api';
 import { contractKind, contractPersonLabel } from './contracts/contractRules';
-import { documentLists } from './documentationApi';
+import { documentLists, policyBatchesApi } from './documentationApi';
 import { issuedToLabel, shownStatus } from './documentation/documentRules';
 
 afterEach(() => vi.unstubAllGlobals());
@@ -66,6 +66,35 @@ describe('HR readers over the service replies', () => {
       () => documentLists.termination(7),
       () => sampleData('listTerminations').terminations,
     ],
+    [
+      'issuePolicyBatch',
+      'POST /portfolios/7/policies/batches',
+      () =>
+        policyBatchesApi.issue(7, {
+          title: 'Leave Policy',
+          body_html: '<p>Leave</p>',
+          policy_type: 'HR',
+          all: true,
+          employee_ids: [],
+          send: false,
+        }),
+      () => sampleData('issuePolicyBatch'),
+    ],
+    [
+      'getPolicyBatch',
+      'GET /portfolios/7/policies/batches/3',
+      () => policyBatchesApi.report(7, 3),
+      () => sampleData('getPolicyBatch'),
+    ],
+    [
+      'generateDocument',
+      'POST /ai/generate-document',
+      () => draftingApi.generate({ document_type: 'employment_contract', additional_details: {} }),
+      () => ({
+        content: sampleData('generateDocument').content,
+        tokens: String(sampleData('generateDocument').usage.total_tokens),
+      }),
+    ],
     ['listEmployees', 'GET /portfolios/7/employees', () => peopleApi.employees(7), () => sampleData('listEmployees').employees],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);
@@ -90,6 +119,12 @@ describe('HR readers over the service replies', () => {
     expect(shownStatus(warning)).toBe(warning.status);
     const [termination] = sampleData('listTerminations').terminations;
     expect(termination.effective_date).toBe('2025-06-30');
+  });
+
+  it('an issued batch lists the documents it made, each carrying the batch', () => {
+    const issued = sampleData('issuePolicyBatch');
+    expect(issued.documents.length).toBe(issued.batch.total);
+    for (const document of issued.documents) expect(document.batch_id).toBe(issued.batch.id);
   });
 
   it('the signing page reads the recorded contract as not yet signed', () => {

@@ -1,9 +1,9 @@
 // HR documents issued to one employee: policies (and other documents), warnings and terminations,
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
-import { replyData, replyOutcome, type PolicyBatch } from '@/core/api/contract';
+import { replyData, replyOutcome, type PolicyBatch, type ReplyData } from '@/core/api/contract';
 import type { components } from '@/core/api/generated/contract';
-import { isObject, pickArray } from '@/core/lib/reply';
+import { isObject } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
 
 type Id = string | number;
@@ -117,22 +117,10 @@ export const acknowledgementApi = {
 
 export type { PolicyBatch } from '@/core/api/contract';
 
-export interface PolicyBatchReport {
-  batch: PolicyBatch;
-  documents: PolicyDocument[];
-  /** Documents whose link could not be mailed, with why. */
-  not_sent?: { document_id: number; problem: string }[];
-}
+/** A batch with its documents; the reply to issuing also says whose link could not be mailed. */
+export type PolicyBatchReport = ReplyData<'getPolicyBatch'> & Partial<Pick<ReplyData<'issuePolicyBatch'>, 'not_sent'>>;
 
 const batchesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/policies/batches`;
-const reportOf = (reply: unknown): PolicyBatchReport => {
-  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
-  return {
-    batch: (isObject(data.batch) ? data.batch : {}) as unknown as PolicyBatch,
-    documents: pickArray<PolicyDocument>(data, 'documents'),
-    not_sent: pickArray<{ document_id: number; problem: string }>(data, 'not_sent'),
-  };
-};
 
 export const policyBatchesApi = {
   list: async (portfolioId: Id): Promise<PolicyBatch[]> =>
@@ -149,7 +137,7 @@ export const policyBatchesApi = {
       send: boolean;
     },
   ): Promise<PolicyBatchReport> =>
-    reportOf(requireSuccess(await http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed')),
+    replyData('issuePolicyBatch', http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed'),
   report: async (portfolioId: Id, id: Id): Promise<PolicyBatchReport> =>
-    reportOf(await http.request(`${batchesPath(portfolioId)}/${seg(id)}`)),
+    replyData('getPolicyBatch', http.request(`${batchesPath(portfolioId)}/${seg(id)}`), 'Failed to load the issued policy'),
 };

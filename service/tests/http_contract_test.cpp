@@ -316,8 +316,15 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["publicContract"] =
       s.get("/contracts/sign?token=" + replies["sendContract"].body["data"]["sign_token"].get<std::string>());
   replies["contractSigningTrail"] = s.get(base + "/contracts/" + contractId + "/trail", token);
-  s.post(base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["issuePolicyBatch"] = s.post(
+      base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["getPolicyBatch"] =
+      s.get(base + "/policies/batches/" + replies["issuePolicyBatch"].body["data"]["batch"]["id"].dump(), token);
   replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
+  replies["generateDocument"] = s.post(
+      "/ai/generate-document",
+      {{"document_type", "employment_contract"}, {"person_type", "employee"}, {"additional_details", json::object()}},
+      token);
   replies["listPolicies"] = s.get(base + "/policies", token);
   replies["createWarning"] = s.post(base + "/warnings",
                                     {{"employee_id", std::stoll(employee)},

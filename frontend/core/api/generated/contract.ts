@@ -429,7 +429,7 @@ export interface paths {
         };
         get: operations["listPolicyBatches"];
         put?: never;
-        post?: never;
+        post: operations["issuePolicyBatch"];
         delete?: never;
         options?: never;
         head?: never;
@@ -1234,6 +1234,38 @@ export interface paths {
         options?: never;
         head?: never;
         patch: operations["setTaskCollaborators"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/policies/batches/{batch}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPolicyBatch"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/generate-document": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["generateDocument"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
         trace?: never;
     };
 }
@@ -3059,6 +3091,41 @@ export interface components {
             effective_date: string;
             letter_body_html: string;
         };
+        PolicyBatchReportReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["PolicyBatch"];
+                documents: components["schemas"]["PolicyDocument"][];
+            };
+        };
+        PolicyBatchIssuedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["PolicyBatch"];
+                documents: components["schemas"]["PolicyDocument"][];
+                /** @description Documents whose link could not be mailed, with why */
+                not_sent: {
+                    document_id: number;
+                    problem: string;
+                }[];
+            };
+        };
+        DraftedDocumentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                content: string;
+                usage: {
+                    total_tokens: number;
+                };
+                model: string;
+            };
+        };
     };
     responses: never;
     parameters: never;
@@ -3976,6 +4043,28 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PolicyBatchListReply"];
+                };
+            };
+        };
+    };
+    issuePolicyBatch: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyBatchIssuedReply"];
                 };
             };
         };
@@ -5497,6 +5586,49 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    getPolicyBatch: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyBatchReportReply"];
+                };
+            };
+        };
+    };
+    generateDocument: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DraftedDocumentReply"];
                 };
             };
         };
