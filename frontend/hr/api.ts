@@ -200,6 +200,11 @@ export const draftingApi = {
   },
 };
 
+/** The service's public address as mailed links use it. */
+export const publicAddressApi = {
+  read: async () => replyData('getPublicAddress', http.request('/service/public-address'), 'Failed to read the public address'),
+};
+
 export const peopleApi = {
   employees: async (portfolioId: Id): Promise<Employee[]> =>
     (await replyData('listEmployees', http.request(`/portfolios/${seg(portfolioId)}/employees`), 'Failed to load employees'))

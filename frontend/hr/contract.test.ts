@@ -5,7 +5,16 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { OperationId } from '@/core/api/contract';
 import { sampleData } from '@/core/testing/contractSamples';
 import { serveSample } from '@/core/testing/serveSamples';
-import { contractsApi, draftingApi, peopleApi, publicContractApi, signaturesApi, templatesApi, withIssuedLink } from './api';
+import {
+  contractsApi,
+  draftingApi,
+  peopleApi,
+  publicAddressApi,
+  publicContractApi,
+  signaturesApi,
+  templatesApi,
+  withIssuedLink,
+} from './api';
 import { contractKind, contractPersonLabel } from './contracts/contractRules';
 import { documentLists, policyBatchesApi } from './documentationApi';
 import { issuedToLabel, shownStatus } from './documentation/documentRules';
@@ -95,6 +104,7 @@ describe('HR readers over the service replies', () => {
         tokens: String(sampleData('generateDocument').usage.total_tokens),
       }),
     ],
+    ['getPublicAddress', 'GET /service/public-address', () => publicAddressApi.read(), () => sampleData('getPublicAddress')],
     ['listEmployees', 'GET /portfolios/7/employees', () => peopleApi.employees(7), () => sampleData('listEmployees').employees],
   ])('%s', async (operation, line, call, expected) => {
     const sent = serveSample(operation);

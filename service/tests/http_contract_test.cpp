@@ -321,6 +321,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["getPolicyBatch"] =
       s.get(base + "/policies/batches/" + replies["issuePolicyBatch"].body["data"]["batch"]["id"].dump(), token);
   replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
+  replies["getPublicAddress"] = s.get("/service/public-address", token);
   replies["generateDocument"] = s.post(
       "/ai/generate-document",
       {{"document_type", "employment_contract"}, {"person_type", "employee"}, {"additional_details", json::object()}},

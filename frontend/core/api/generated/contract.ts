@@ -1268,6 +1268,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/service/public-address": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPublicAddress"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -3124,6 +3140,18 @@ export interface components {
                     total_tokens: number;
                 };
                 model: string;
+            };
+        };
+        PublicAddressReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                public_url: string;
+                is_loopback: boolean;
+                payment_notify_url: string;
+                yoco_webhook_url: string;
+                ikhokha_callback_url: string;
             };
         };
     };
@@ -5629,6 +5657,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DraftedDocumentReply"];
+                };
+            };
+        };
+    };
+    getPublicAddress: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PublicAddressReply"];
                 };
             };
         };
