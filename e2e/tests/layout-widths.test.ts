@@ -37,7 +37,12 @@ async function seed(api: ServiceApi, portfolioId: string | number, token: string
     await api.expectOk(
       'POST',
       `${base}/clients`,
-      { first_name: 'Thandiwe', last_name: 'Mokoena-Vilakazi', company: `Mokoena Holdings ${LONG}`, email: 'thandi@example.test' },
+      {
+        first_name: 'Thandiwe',
+        last_name: 'Mokoena-Vilakazi',
+        company: `Mokoena Holdings ${LONG}`,
+        email: 'thandi@example.test',
+      },
       token,
     )
   ).data as { client: { id: number } };
@@ -130,7 +135,10 @@ test('no view scrolls sideways at 1 024, 1 200 and 1 280 px, and no date in a ta
       const excess = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       if (excess > 0) overflowing.push(`${path} at ${width} px: ${excess} px too wide`);
       for (const line of await brokenDates(page)) wrapped.push(`${path} at ${width} px: ${line}`);
-      datesSeen += await page.locator('main td').filter({ hasText: /^\s*\d{1,2}\s\p{L}{3}\s\d{4}\s*$/u }).count();
+      datesSeen += await page
+        .locator('main td')
+        .filter({ hasText: /^\s*\d{1,2}\s\p{L}{3}\s\d{4}\s*$/u })
+        .count();
     }
   }
   expect(overflowing).toEqual([]);
