@@ -20,6 +20,7 @@ export default {
           'destructive-foreground',
           'success',
           'sidebar',
+          'ring',
         ].map((name) => [name, `rgb(var(--${name}) / <alpha-value>)`]),
       ),
     },

@@ -276,3 +276,93 @@ for (const theme of THEMES) {
     await scanViews(page, SIGNED_IN_VIEWS, theme, String(session.portfolio.id));
   });
 }
+
+// By keyboard alone: the skip link comes first and moves focus into the content, Tab then reaches
+// the view's main action with a ring that stands out from the page in either theme, the action's
+// dialog keeps focus inside it, and closing the dialog hands focus back to the action.
+const KEYBOARD_VIEWS = [
+  { path: '/projects', action: 'New Project', dialog: 'Create New Project' },
+  { path: '/clients', action: 'Add Client' },
+  { path: '/hr/contracts', action: 'New Employee Contract', dialog: 'Create Employee Contract - Step 1 of 4' },
+  { path: '/tasks?view=list', action: 'New Task', dialog: 'Create New Task' },
+];
+const MAX_TABS = 60;
+
+interface FocusSeen {
+  label: string;
+  isAction: boolean;
+  /** Contrast of the focus indicator against the page behind it, 0 without any indicator. */
+  contrast: number;
+}
+
+/** What has focus, and how well its outline (or ring) stands out from the page background. */
+async function focusSeen(page: Page, action: string): Promise<FocusSeen> {
+  return page.evaluate((actionName) => {
+    const el = document.activeElement as HTMLElement | null;
+    const rgb = (text: string) => (text.match(/[\d.]+/g) ?? []).map(Number);
+    const luminance = ([r, g, b]: number[]) => {
+      const channel = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const ratio = (a: number[], b: number[]) => {
+      const [x, y] = [luminance(a), luminance(b)];
+      return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+    };
+    if (!el || el === document.body) return { label: 'nothing', isAction: false, contrast: 0 };
+    const style = getComputedStyle(el);
+    const page = rgb(getComputedStyle(document.body).backgroundColor);
+    const label = `${el.tagName.toLowerCase()} "${(el.getAttribute('aria-label') ?? el.textContent ?? '').trim().slice(0, 40)}"`;
+    const isAction = el.tagName === 'BUTTON' && (el.textContent ?? '').trim() === actionName;
+    let contrast = 0;
+    const outline = rgb(style.outlineColor);
+    if (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 && (outline[3] ?? 1) > 0) {
+      contrast = ratio(outline, page);
+    } else if (style.boxShadow && style.boxShadow !== 'none') {
+      contrast = ratio(rgb(style.boxShadow), page);
+    }
+    return { label, isAction, contrast };
+  }, action);
+}
+
+for (const theme of THEMES) {
+  test(`the keyboard reaches each view's main action with a visible ring in the ${theme} theme`, async ({ signedIn }) => {
+    const { page } = signedIn;
+    await useTheme(page, theme);
+    for (const view of KEYBOARD_VIEWS) {
+      await page.goto(view.path);
+      const action = page.getByRole('button', { name: view.action });
+      await expect(action).toBeVisible();
+      await page.waitForLoadState('networkidle');
+
+      await page.keyboard.press('Tab');
+      const skip = page.getByRole('link', { name: 'Skip to main content' });
+      await expect(skip).toBeFocused();
+      await expect(skip).toBeInViewport();
+      await page.keyboard.press('Enter');
+      await expect(page.locator('main')).toBeFocused();
+
+      const faint: string[] = [];
+      let reached = false;
+      for (let step = 0; step < MAX_TABS && !reached; step++) {
+        await page.keyboard.press('Tab');
+        const seen = await focusSeen(page, view.action);
+        if (seen.contrast < 3) faint.push(`${seen.label}: ${seen.contrast.toFixed(2)}:1`);
+        reached = seen.isAction;
+      }
+      expect(reached, `Tab reaches "${view.action}" on ${view.path}`).toBe(true);
+      expect(faint, `focus rings under 3:1 on ${view.path} (${theme})`).toEqual([]);
+
+      if (!view.dialog) continue;
+      await page.keyboard.press('Enter');
+      const dialog = page.getByRole('dialog', { name: view.dialog });
+      await expect(dialog).toBeVisible();
+      for (let step = 0; step < 25; step++) {
+        await page.keyboard.press('Tab');
+        expect(await dialog.evaluate((d) => d.contains(document.activeElement)), `focus stays in "${view.dialog}"`).toBe(true);
+      }
+      await page.keyboard.press('Escape');
+      await expect(dialog).toBeHidden();
+      await expect(action).toBeFocused();
+    }
+  });
+}

@@ -106,7 +106,7 @@ test('issue a policy from a template, acknowledge it signed out; warn, terminate
 
   await page.reload();
   await expect(policy).toContainText('Acknowledged');
-  await expect(policy).toContainText(/\d{1,2} \w{3} \d{4}/);
+  await expect(policy).toContainText(/\d{1,2}\s\w{3}\s\d{4}/);
 
   // ---- A written warning ----
   await page.getByRole('tab', { name: 'Warnings' }).click();
@@ -137,7 +137,7 @@ test('issue a policy from a template, acknowledge it signed out; warn, terminate
   await expect(terminationDialog).toBeHidden();
   const termination = page.getByRole('row', { name: /Termination of employment/ });
   await expect(termination).toContainText('Lindiwe Khumalo');
-  await expect(termination).toContainText(/31 Mar 2026/);
+  await expect(termination).toContainText(/31\sMar\s2026/);
   await downloadPdf(page, termination, 'Termination of employment', /^termination-\d+\.pdf$/);
 
   // ---- The termination letter by e-mail ----

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { recordRequests } from '@/core/testing/recordRequests';
-import { acknowledgementApi, documentApis, readDocuments, warningsApi } from './documentationApi';
+import { acknowledgementApi, documentApis, documentLists, warningsApi } from './documentationApi';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -58,7 +58,7 @@ describe('document operations', () => {
     });
     const fetch = vi.fn(async () => new Response('{"success":true}', { status: 200 }));
     vi.stubGlobal('fetch', fetch);
-    await warningsApi.list(5);
+    await documentLists.warning(5).catch(() => undefined);
     const signedIn = (fetch.mock.calls[0] as unknown as [string, RequestInit])[1];
     expect(new Headers(signedIn.headers).get('Authorization')).toBe('Bearer stored');
     fetch.mockClear();
@@ -66,17 +66,5 @@ describe('document operations', () => {
     const init = (fetch.mock.calls[0] as unknown as [string, RequestInit])[1];
     expect(new Headers(init.headers).get('Authorization')).toBeNull();
     expect(JSON.parse(String(init.body))).toEqual({ token: 'tok', name: 'Thandi' });
-  });
-});
-
-describe('readDocuments', () => {
-  it.each([
-    [{ success: true, data: { policies: [{ id: 1 }] } }, [{ id: 1 }]],
-    [{ message: { items: [{ id: 2 }] }, data: { policies: [{ id: 1 }] } }, [{ id: 2 }]],
-    [{ data: [{ id: 3 }] }, [{ id: 3 }]],
-    [{ data: { warnings: [{ id: 4 }] } }, []],
-    [null, []],
-  ])('%j', (reply, rows) => {
-    expect(readDocuments(reply, 'policy')).toEqual(rows);
   });
 });

@@ -1,46 +1,18 @@
 // HR documents issued to one employee: policies (and other documents), warnings and terminations,
 // and the public acknowledgement page.
 import { ApiError, http, requireSuccess, seg, withQuery } from '@/core/api';
-import { replyData, type PolicyBatch } from '@/core/api/contract';
-import { isObject, pickArray } from '@/core/lib/reply';
+import { replyData, replyOutcome, type PolicyBatch, type ReplyData } from '@/core/api/contract';
+import type { components } from '@/core/api/generated/contract';
+import { isObject } from '@/core/lib/reply';
 import { PUBLIC_REQUEST } from './api';
 
 type Id = string | number;
+type Schemas = components['schemas'];
 
-/** Who a document is issued to, as every record of this module carries it. */
-interface IssuedTo {
-  id: number | string;
-  employee_id?: number | string | null;
-  employee_number?: string | null;
-  first_name?: string | null;
-  last_name?: string | null;
-  employee_email?: string | null;
-  status?: string | null;
-  sent_at?: string | null;
-  acknowledged_at?: string | null;
-  created_at?: string;
-  updated_at?: string;
-}
-
-export interface PolicyDocument extends IssuedTo {
-  template_id?: number | string | null;
-  policy_type?: string | null;
-  title?: string;
-  body_html?: string;
-}
-
-export interface Warning extends IssuedTo {
-  warning_type?: string | null;
-  title?: string;
-  description?: string | null;
-}
-
-export interface Termination extends IssuedTo {
-  title?: string;
-  reason?: string | null;
-  effective_date?: string | null;
-  letter_body_html?: string | null;
-}
+/** The records exactly as the service sends them. */
+export type PolicyDocument = Schemas['PolicyDocument'];
+export type Warning = Schemas['Warning'];
+export type Termination = Schemas['Termination'];
 
 export type DocumentKind = 'policy' | 'warning' | 'termination';
 
@@ -57,12 +29,15 @@ function documentApi(kind: DocumentKind) {
   const collection = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/${path}`;
   const record = (portfolioId: Id, id: Id) => `${collection(portfolioId)}/${seg(id)}`;
   return {
-    list: (portfolioId: Id) => http.request(collection(portfolioId)),
-    create: (portfolioId: Id, body: Record<string, unknown>) => http.sendJson('POST', collection(portfolioId), body),
-    update: (portfolioId: Id, id: Id, body: Record<string, unknown>) => http.sendJson('PATCH', record(portfolioId, id), body),
-    remove: (portfolioId: Id, id: Id) => http.request(record(portfolioId, id), { method: 'DELETE' }),
-    send: async (portfolioId: Id, id: Id) =>
-      requireSuccess(await http.sendJson('POST', `${record(portfolioId, id)}/send`, {}), 'Send failed'),
+    // The lists are read again after each write: the replies' confirmations are all the views need.
+    create: (portfolioId: Id, body: Record<string, unknown>) =>
+      replyOutcome(http.sendJson('POST', collection(portfolioId), body), 'Save failed', 'Saved'),
+    update: (portfolioId: Id, id: Id, body: Record<string, unknown>) =>
+      replyOutcome(http.sendJson('PATCH', record(portfolioId, id), body), 'Save failed', 'Saved'),
+    remove: (portfolioId: Id, id: Id) =>
+      replyOutcome(http.request(record(portfolioId, id), { method: 'DELETE' }), 'Delete failed', 'Deleted'),
+    send: (portfolioId: Id, id: Id) =>
+      replyOutcome(http.sendJson('POST', `${record(portfolioId, id)}/send`, {}), 'Send failed', 'Acknowledgement link sent'),
     pdf: async (portfolioId: Id, id: Id, inline = false): Promise<Blob> => {
       try {
         return await http.download(
@@ -79,13 +54,32 @@ function documentApi(kind: DocumentKind) {
         throw error;
       }
     },
-    emailPdf: async (portfolioId: Id, id: Id) =>
-      requireSuccess(
-        await http.sendJson('POST', withQuery(`/${path}/${seg(id)}/email-pdf`, { portfolio_id: portfolioId }), {}),
+    emailPdf: (portfolioId: Id, id: Id) =>
+      replyOutcome(
+        http.sendJson('POST', withQuery(`/${path}/${seg(id)}/email-pdf`, { portfolio_id: portfolioId }), {}),
         'Email failed',
+        'PDF sent',
       ),
   };
 }
+
+/** Each kind's list, typed; a refusal throws with the service's message. */
+export const documentLists = {
+  policy: async (portfolioId: Id): Promise<PolicyDocument[]> =>
+    (await replyData('listPolicies', http.request(`/portfolios/${seg(portfolioId)}/policies`), 'Failed to load policies'))
+      .policies,
+  warning: async (portfolioId: Id): Promise<Warning[]> =>
+    (await replyData('listWarnings', http.request(`/portfolios/${seg(portfolioId)}/warnings`), 'Failed to load warnings'))
+      .warnings,
+  termination: async (portfolioId: Id): Promise<Termination[]> =>
+    (
+      await replyData(
+        'listTerminations',
+        http.request(`/portfolios/${seg(portfolioId)}/terminations`),
+        'Failed to load terminations',
+      )
+    ).terminations,
+};
 
 export const policiesApi = documentApi('policy');
 export const warningsApi = documentApi('warning');
@@ -95,14 +89,6 @@ export const documentApis: Record<DocumentKind, ReturnType<typeof documentApi>> 
   warning: warningsApi,
   termination: terminationsApi,
 };
-
-/** A list reply: `message` when it is an object, else `data`; its named list, else `items`, else itself. */
-export function readDocuments<T>(reply: unknown, kind: DocumentKind): T[] {
-  if (!isObject(reply)) return [];
-  const holder = isObject(reply.message) ? reply.message : reply.data;
-  if (Array.isArray(holder)) return holder as T[];
-  return pickArray<T>(holder, COLLECTION[kind].list, 'items');
-}
 
 /** What the employee sees on the public page. */
 export interface AcknowledgementDocument {
@@ -131,22 +117,10 @@ export const acknowledgementApi = {
 
 export type { PolicyBatch } from '@/core/api/contract';
 
-export interface PolicyBatchReport {
-  batch: PolicyBatch;
-  documents: PolicyDocument[];
-  /** Documents whose link could not be mailed, with why. */
-  not_sent?: { document_id: number; problem: string }[];
-}
+/** A batch with its documents; the reply to issuing also says whose link could not be mailed. */
+export type PolicyBatchReport = ReplyData<'getPolicyBatch'> & Partial<Pick<ReplyData<'issuePolicyBatch'>, 'not_sent'>>;
 
 const batchesPath = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/policies/batches`;
-const reportOf = (reply: unknown): PolicyBatchReport => {
-  const data = isObject(reply) && isObject(reply.data) ? reply.data : {};
-  return {
-    batch: (isObject(data.batch) ? data.batch : {}) as unknown as PolicyBatch,
-    documents: pickArray<PolicyDocument>(data, 'documents'),
-    not_sent: pickArray<{ document_id: number; problem: string }>(data, 'not_sent'),
-  };
-};
 
 export const policyBatchesApi = {
   list: async (portfolioId: Id): Promise<PolicyBatch[]> =>
@@ -163,7 +137,7 @@ export const policyBatchesApi = {
       send: boolean;
     },
   ): Promise<PolicyBatchReport> =>
-    reportOf(requireSuccess(await http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed')),
+    replyData('issuePolicyBatch', http.sendJson('POST', batchesPath(portfolioId), body), 'Issue failed'),
   report: async (portfolioId: Id, id: Id): Promise<PolicyBatchReport> =>
-    reportOf(await http.request(`${batchesPath(portfolioId)}/${seg(id)}`)),
+    replyData('getPolicyBatch', http.request(`${batchesPath(portfolioId)}/${seg(id)}`), 'Failed to load the issued policy'),
 };

@@ -11,8 +11,9 @@ describe('work operations', () => {
     const calls = recordRequests();
     await workApi.deleteProjectById(7, 3);
     await workApi.inviteUserToPortfolio(7, 'ann@example.test', '4');
-    await workApi.updateTaskStatus(7, 9, { status: 'review', completion_percentage: 75 });
-    await workApi.updateTaskDueDate(7, 9, null);
+    // The recorder's bare success carries no task: only what was sent matters here.
+    await workApi.updateTaskStatus(7, 9, { status: 'review', completion_percentage: 75 }).catch(() => undefined);
+    await workApi.updateTaskDueDate(7, 9, null).catch(() => undefined);
     expect(calls.map((c) => c.line)).toEqual([
       'DELETE /projects/3?portfolio_id=7',
       'POST /portfolios/7/invite',

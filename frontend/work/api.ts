@@ -1,9 +1,9 @@
 // Projects, tasks and what their views choose from (clients, employees, members, roles).
 import { http, seg, withQuery } from '@/core/api';
-import { replyData } from '@/core/api/contract';
+import { replyData, replyOutcome, type Client as ClientRecord, type Employee as EmployeeRecord } from '@/core/api/contract';
 import type { components } from '@/core/api/generated/contract';
-import { isObject, pickArray, pickObject } from '@/core/lib/reply';
-import type { Project, ProjectBody } from './projects/projectRules';
+import { pickArray } from '@/core/lib/reply';
+import type { ProjectBody } from './projects/projectRules';
 import type { ServiceStatus } from './tasks/taskRules';
 
 type Id = string | number;
@@ -33,6 +33,17 @@ export interface TaskBody {
   version?: number;
 }
 
+/** Every change to a task replies with the task as it now stands (its new version with it). */
+async function taskReply(
+  operation:
+    'createTask' | 'updateTask' | 'updateTaskStatus' | 'updateTaskPriority' | 'updateTaskDueDate' | 'setTaskCollaborators',
+  pending: Promise<unknown>,
+  fallback: string,
+): Promise<TaskRecord> {
+  // All of them share one reply; the union of their ids would widen it to nothing.
+  return (await replyData(operation as 'updateTask', pending, fallback)).task;
+}
+
 /** What the board's quick changes send: the change and the version it is based on. */
 interface Versioned {
   version?: number;
@@ -47,53 +58,56 @@ export const workApi = {
   /** The business's tasks, typed (booked hours are the sum of their time entries). */
   listTasks: async (p: Id): Promise<TaskRecord[]> =>
     (await replyData('listTasks', http.request(`${base(p)}/tasks`), 'Failed to load tasks')).tasks,
-  getProjects: (p: Id) => http.request(`${base(p)}/projects`),
-  getProject: (p: Id, id: Id) => http.request(projectPath(p, id)),
-  createProject: (p: Id, body: ProjectBody) => http.sendJson('POST', `${base(p)}/projects`, body),
-  updateProject: (p: Id, id: Id, body: Partial<ProjectBody> & Versioned) => http.sendJson('PATCH', projectPath(p, id), body),
+  createProject: async (p: Id, body: ProjectBody): Promise<ProjectRecord> =>
+    (await replyData('createProject', http.sendJson('POST', `${base(p)}/projects`, body), 'Failed to create project')).project,
+  updateProject: async (p: Id, id: Id, body: Partial<ProjectBody> & Versioned): Promise<ProjectRecord> =>
+    (await replyData('updateProject', http.sendJson('PATCH', projectPath(p, id), body), 'Failed to update project')).project,
   /** The service checks that the project belongs to this portfolio and that the caller may delete there. */
   deleteProjectById: (p: Id, id: Id) =>
-    http.request(withQuery(`/projects/${seg(id)}`, { portfolio_id: p }), { method: 'DELETE' }),
+    replyOutcome(
+      http.request(withQuery(`/projects/${seg(id)}`, { portfolio_id: p }), { method: 'DELETE' }),
+      'Failed to delete project',
+      'Project deleted',
+    ),
 
-  getTasks: (p: Id) => http.request(`${base(p)}/tasks`),
-  createTask: (p: Id, body: TaskBody) => http.sendJson('POST', `${base(p)}/tasks`, body),
-  updateTask: (p: Id, id: Id, body: TaskBody) => http.sendJson('PATCH', taskPath(p, id), body),
+  createTask: (p: Id, body: TaskBody) =>
+    taskReply('createTask', http.sendJson('POST', `${base(p)}/tasks`, body), 'Failed to create task'),
+  updateTask: (p: Id, id: Id, body: TaskBody) =>
+    taskReply('updateTask', http.sendJson('PATCH', taskPath(p, id), body), 'Failed to update task'),
   updateTaskStatus: (p: Id, id: Id, body: { status: ServiceStatus; completion_percentage?: number } & Versioned) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/status`, body),
+    taskReply('updateTaskStatus', http.sendJson('PATCH', `${taskPath(p, id)}/status`, body), 'Failed to update task status'),
   updateTaskPriority: (p: Id, id: Id, priority: string, version?: number) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),
+    taskReply(
+      'updateTaskPriority',
+      http.sendJson('PATCH', `${taskPath(p, id)}/priority`, { priority, version }),
+      'Failed to update priority',
+    ),
   updateTaskDueDate: (p: Id, id: Id, dueDate: string | null, version?: number) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/due-date`, { due_date: dueDate, version }),
+    taskReply(
+      'updateTaskDueDate',
+      http.sendJson('PATCH', `${taskPath(p, id)}/due-date`, { due_date: dueDate, version }),
+      'Failed to update due date',
+    ),
   patchPortfolioTaskCollaborators: (p: Id, id: Id, userIds: number[]) =>
-    http.sendJson('PATCH', `${taskPath(p, id)}/collaborators`, { user_ids: userIds }),
-  deleteTask: (p: Id, id: Id) => http.request(taskPath(p, id), { method: 'DELETE' }),
+    taskReply(
+      'setTaskCollaborators',
+      http.sendJson('PATCH', `${taskPath(p, id)}/collaborators`, { user_ids: userIds }),
+      'Failed to update user collaborators',
+    ),
+  deleteTask: (p: Id, id: Id) =>
+    replyOutcome(http.request(taskPath(p, id), { method: 'DELETE' }), 'Failed to delete task', 'Task deleted'),
 
-  getClients: (p: Id) => http.request(`${base(p)}/clients`),
-  getEmployees: (p: Id) => http.request(`${base(p)}/employees`),
+  /** The business's clients and employees to choose from, as the service lists them. */
+  listClients: async (p: Id): Promise<ClientRecord[]> =>
+    (await replyData('listClients', http.request(`${base(p)}/clients`), 'Failed to load clients')).clients,
+  listEmployees: async (p: Id): Promise<EmployeeRecord[]> =>
+    (await replyData('listEmployees', http.request(`${base(p)}/employees`), 'Failed to load employees')).employees,
   getPortfolioUsers: (p: Id) => http.request(`${base(p)}/users`),
   getRoles: (p: Id) => http.request(`${base(p)}/roles`),
   /** The same body as the members view: the role is one field, the role's id. */
   inviteUserToPortfolio: (p: Id, email: string, roleId?: Id) =>
     http.sendJson('POST', `${base(p)}/invite`, roleId ? { email, role_id: Number(roleId) } : { email }),
 };
-
-export function readProjects(reply: unknown): Project[] {
-  return pickArray<Project>(reply, 'data.projects', 'message.projects', 'projects');
-}
-
-export function readProject(reply: unknown): Project | undefined {
-  return pickObject<Project>(reply, 'data.project', 'message.project', 'project');
-}
-
-/** The version of the task a successful change replied with. */
-export function readTaskVersion(reply: unknown): number | undefined {
-  const task = pickObject<Record<string, unknown>>(reply, 'data.task', 'message.task', 'task');
-  return typeof task?.version === 'number' ? task.version : undefined;
-}
-
-export function readTaskRecords(reply: unknown): Record<string, unknown>[] {
-  return pickArray<Record<string, unknown>>(reply, 'data.tasks', 'message.tasks', 'tasks').filter(isObject);
-}
 
 export function readList<T = Record<string, unknown>>(reply: unknown, key: string): T[] {
   return pickArray<T>(reply, `data.${key}`, `message.${key}`, key);

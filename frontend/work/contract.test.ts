@@ -7,6 +7,7 @@ import { serveSample } from '@/core/testing/serveSamples';
 import { workApi } from './api';
 import { recurringApi } from './recurringApi';
 import { timeApi } from './timeApi';
+import { emptyProjectForm, projectBody } from './projects/projectRules';
 import { toBoardTask } from './tasks/taskRules';
 import { INITIAL_TIMER, elapsedSeconds, timerReducer } from './time/timerRules';
 
@@ -58,6 +59,37 @@ describe('work readers over the service replies', () => {
       () => sampleData('invoiceTime').invoice,
     ],
     [
+      'createProject',
+      'POST /portfolios/7/projects',
+      () => workApi.createProject(7, projectBody({ ...emptyProjectForm(), name: 'Audit' }, 'create')),
+      () => sampleData('createProject').project,
+    ],
+    [
+      'updateProject',
+      'PATCH /portfolios/7/projects/2',
+      () => workApi.updateProject(7, 2, { description: 'Year-end audit', version: 1 }),
+      () => sampleData('updateProject').project,
+    ],
+    [
+      'createTask',
+      'POST /portfolios/7/tasks',
+      () => workApi.createTask(7, { title: 'Fieldwork' }),
+      () => sampleData('createTask').task,
+    ],
+    [
+      'updateTaskStatus',
+      'PATCH /portfolios/7/tasks/9/status',
+      () => workApi.updateTaskStatus(7, 9, { status: 'in_progress', version: 2 }),
+      () => sampleData('updateTaskStatus').task,
+    ],
+    [
+      'setTaskCollaborators',
+      'PATCH /portfolios/7/tasks/9/collaborators',
+      () => workApi.patchPortfolioTaskCollaborators(7, 9, []),
+      () => sampleData('setTaskCollaborators').task,
+    ],
+    ['listClients', 'GET /portfolios/7/clients', () => workApi.listClients(7), () => sampleData('listClients').clients],
+    [
       'listTaskRecurrences',
       'GET /portfolios/7/task-recurrences',
       () => recurringApi.list(7),
@@ -67,6 +99,13 @@ describe('work readers over the service replies', () => {
     const sent = serveSample(operation);
     expect(await call()).toEqual(expected());
     expect(sent).toEqual([line]);
+  });
+
+  it('a status change hands the board the version the service replied with', () => {
+    const saved = sampleData('updateTaskStatus').task;
+    const before = sampleData('createTask').task;
+    expect(saved.version).toBeGreaterThan(before.version);
+    expect(toBoardTask(saved).version).toBe(saved.version);
   });
 
   it('the board shows a recorded task with its booked hours and rate', () => {

@@ -346,15 +346,60 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.post(base + "/leave/requests/" + leaveRequest + "/approve", {{"beyond_balance_confirmed", true}}, token);
   replies["listLeaveRequests"] = s.get("/employees/E1/leave/requests" + inPortfolio, token);
   replies["getLeaveSummary"] = s.get("/employees/E1/leave/summary" + inPortfolio + "&year=2025", token);
-  auto contract = s.post(
+  // HR documents: templates, an employer signature, a contract from drafting to signing, and one
+  // record of each document kind issued to the employee.
+  replies["createContractTemplate"] =
+      s.post(base + "/contracts/templates", {{"title", "Fixed-term contract"}, {"body_html", "<p>Term</p>"}}, token);
+  replies["updateContractTemplate"] =
+      s.patch(base + "/contracts/templates/" + replies["createContractTemplate"].body["data"]["template"]["id"].dump(),
+              {{"title", "Fixed-term contract (12 months)"},
+               {"version", replies["createContractTemplate"].body["data"]["template"]["version"]}},
+              token);
+  replies["listContractTemplates"] = s.get(base + "/contracts/templates", token);
+  s.post(base + "/policies/templates", {{"title", "Leave rules"}, {"body_html", "<p>Leave</p>"}, {"policy_type", "HR"}},
+         token);
+  replies["listPolicyTemplates"] = s.get(base + "/policies/templates", token);
+  replies["createEmployerSignature"] =
+      s.post(base + "/contracts/employer-signatures", {{"name", "Thandi Mokoena"}, {"position", "Director"}}, token);
+  replies["listEmployerSignatures"] = s.get(base + "/contracts/employer-signatures", token);
+  replies["createContract"] = s.post(
       base + "/contracts",
       {{"employee_id", std::stoll(employee)}, {"title", "Employment contract"}, {"body_html", "<p>Terms</p>"}}, token);
-  std::string contractId = contract.body["data"]["contract"]["id"].dump();
-  auto sent = s.post(base + "/contracts/" + contractId + "/send", json::object(), token);
-  s.get("/contracts/sign?token=" + sent.body["data"]["sign_token"].get<std::string>());
+  std::string contractId = replies["createContract"].body["data"]["contract"]["id"].dump();
+  replies["updateContract"] = s.patch(base + "/contracts/" + contractId,
+                                      {{"title", "Employment contract (permanent)"},
+                                       {"version", replies["createContract"].body["data"]["contract"]["version"]}},
+                                      token);
+  replies["listContracts"] = s.get(base + "/contracts", token);
+  replies["sendContract"] = s.post(base + "/contracts/" + contractId + "/send", json::object(), token);
+  replies["publicContract"] =
+      s.get("/contracts/sign?token=" + replies["sendContract"].body["data"]["sign_token"].get<std::string>());
   replies["contractSigningTrail"] = s.get(base + "/contracts/" + contractId + "/trail", token);
-  s.post(base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["issuePolicyBatch"] = s.post(
+      base + "/policies/batches", {{"title", "Leave Policy"}, {"body_html", "<p>Leave</p>"}, {"all", true}}, token);
+  replies["getPolicyBatch"] =
+      s.get(base + "/policies/batches/" + replies["issuePolicyBatch"].body["data"]["batch"]["id"].dump(), token);
   replies["listPolicyBatches"] = s.get(base + "/policies/batches", token);
+  replies["getPublicAddress"] = s.get("/service/public-address", token);
+  replies["generateDocument"] = s.post(
+      "/ai/generate-document",
+      {{"document_type", "employment_contract"}, {"person_type", "employee"}, {"additional_details", json::object()}},
+      token);
+  replies["listPolicies"] = s.get(base + "/policies", token);
+  replies["createWarning"] = s.post(base + "/warnings",
+                                    {{"employee_id", std::stoll(employee)},
+                                     {"title", "Late arrival"},
+                                     {"warning_type", "written"},
+                                     {"description", "Arrived late three times"}},
+                                    token);
+  replies["listWarnings"] = s.get(base + "/warnings", token);
+  replies["createTermination"] = s.post(base + "/terminations",
+                                        {{"employee_id", std::stoll(employee)},
+                                         {"title", "Termination of employment"},
+                                         {"reason", "Operational requirements"},
+                                         {"effective_date", "2025-06-30"}},
+                                        token);
+  replies["listTerminations"] = s.get(base + "/terminations", token);
   // The books: a reversed entry, opening balances, an account's transactions, a closed year.
   auto ledgerAccount = [&](const std::string& code, const std::string& type) {
     return s
@@ -393,6 +438,22 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
       s.post(base + "/tasks", {{"title", "Fieldwork"}, {"project_id", project.body["data"]["project"]["id"]}}, token);
   json taskId = task.body["data"]["task"]["id"];
   std::string projectId = project.body["data"]["project"]["id"].dump();
+  replies["createProject"] = project;
+  replies["createTask"] = task;
+  replies["updateProject"] =
+      s.patch(base + "/projects/" + projectId,
+              {{"description", "Year-end audit"}, {"version", project.body["data"]["project"]["version"]}}, token);
+  const std::string taskPath = base + "/tasks/" + taskId.dump();
+  replies["updateTask"] =
+      s.patch(taskPath, {{"description", "On site"}, {"version", task.body["data"]["task"]["version"]}}, token);
+  auto taskVersion = [&](const std::string& op) { return replies[op].body["data"]["task"]["version"]; };
+  replies["updateTaskStatus"] =
+      s.patch(taskPath + "/status", {{"status", "in_progress"}, {"version", taskVersion("updateTask")}}, token);
+  replies["updateTaskPriority"] =
+      s.patch(taskPath + "/priority", {{"priority", "high"}, {"version", taskVersion("updateTaskStatus")}}, token);
+  replies["updateTaskDueDate"] = s.patch(
+      taskPath + "/due-date", {{"due_date", "2027-02-01"}, {"version", taskVersion("updateTaskPriority")}}, token);
+  replies["setTaskCollaborators"] = s.patch(taskPath + "/collaborators", {{"user_ids", json::array()}}, token);
   replies["listProjects"] = s.get(base + "/projects", token);
   replies["getProject"] = s.get(base + "/projects/" + projectId, token);
   replies["listTasks"] = s.get(base + "/tasks", token);

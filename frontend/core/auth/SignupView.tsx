@@ -38,8 +38,7 @@ const EMPTY_FORM: SignupForm = {
   agreeToTerms: false,
 };
 
-const selectClass =
-  'h-10 w-full rounded-md border border-border bg-background px-3 text-sm focus:outline-none focus:ring-2 focus:ring-primary/40';
+const selectClass = 'h-10 w-full rounded-md border border-border bg-background px-3 text-sm';
 
 /** Remembers a referral code from the address and reports the click once per browser session. */
 function useReferralCode(search: URLSearchParams): void {

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useRef, type MouseEvent, type ReactNode } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
 import { Footer } from './Footer';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
@@ -9,8 +9,17 @@ import { TopBar } from './TopBar';
 /** Sidebar (signed in only), top bar, content and footer around the current view. */
 export function AppLayout({ children }: { children: ReactNode }) {
   const { isAuthenticated, isLoading } = useAuth();
+  const main = useRef<HTMLElement>(null);
+  // Focus moves to the content itself (the router would treat "#main" as a navigation).
+  const skip = (event: MouseEvent<HTMLAnchorElement>) => {
+    event.preventDefault();
+    main.current?.focus();
+  };
   return (
     <SidebarProvider>
+      <a href="#main-content" className="skip-link" onClick={skip}>
+        Skip to main content
+      </a>
       <div className="flex min-h-screen w-full">
         {isAuthenticated ? <SidebarNav /> : null}
         {isAuthenticated ? <KeyboardShortcuts /> : null}
@@ -23,7 +32,9 @@ export function AppLayout({ children }: { children: ReactNode }) {
             />
           ) : null}
           <TopBar />
-          <main className="flex-1 p-4 md:p-6">{children}</main>
+          <main ref={main} id="main-content" tabIndex={-1} className="min-w-0 flex-1 p-4 focus:outline-none md:p-6">
+            {children}
+          </main>
           <Footer />
         </div>
       </div>

@@ -95,7 +95,7 @@ export function CommandPalette({
         aria-activedescendant={options.length ? `${listId}-${current}` : undefined}
         aria-label="Go to a view, start an action or search records"
         placeholder="Type a view, an action, a name, number or e-mail…"
-        className="w-full rounded-md border border-input bg-background px-3 py-2 text-sm focus:outline-none focus:ring-2 focus:ring-ring"
+        className="w-full rounded-md border border-input bg-background px-3 py-2 text-sm"
         value={query}
         onChange={(event) => {
           setQuery(event.target.value);

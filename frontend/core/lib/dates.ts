@@ -73,32 +73,40 @@ function readDate(value: unknown): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
+/**
+ * A shown date is one word: its spaces do not break, so a narrow column never stacks the day, the
+ * month and the year on three lines (the money formatter's spaces already do not break).
+ */
+const unbroken = (text: string) => text.replace(/ /g, '\u00a0');
+
 /** "5 Mar 2025", or `empty` without a readable date. */
 export function formatDate(value: unknown, empty = '—'): string {
   const date = readDate(value);
-  return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric' }) : empty;
+  return date ? unbroken(date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'short', year: 'numeric' })) : empty;
 }
 
 /** "5 Mar 2025, 14:30" in Johannesburg time, or `empty` without a readable date. */
 export function formatDateTime(value: unknown, empty = '—'): string {
   const date = readDate(value);
   return date
-    ? date.toLocaleString(DISPLAY_LOCALE, {
-        day: 'numeric',
-        month: 'short',
-        year: 'numeric',
-        hour: '2-digit',
-        minute: '2-digit',
-        hourCycle: 'h23',
-        timeZone: BUSINESS_TIME_ZONE,
-      })
+    ? unbroken(
+        date.toLocaleString(DISPLAY_LOCALE, {
+          day: 'numeric',
+          month: 'short',
+          year: 'numeric',
+          hour: '2-digit',
+          minute: '2-digit',
+          hourCycle: 'h23',
+          timeZone: BUSINESS_TIME_ZONE,
+        }),
+      )
     : empty;
 }
 
 /** "5 March 2025", or `empty` without a readable date. */
 export function formatLongDate(value: unknown, empty = '—'): string {
   const date = readDate(value);
-  return date ? date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'long', year: 'numeric' }) : empty;
+  return date ? unbroken(date.toLocaleDateString(DISPLAY_LOCALE, { day: 'numeric', month: 'long', year: 'numeric' })) : empty;
 }
 
 /**
@@ -106,5 +114,5 @@ export function formatLongDate(value: unknown, empty = '—'): string {
  * is in: "1 Jan 2027, 00:38 SAST" for 2026-12-31T22:38Z. Signing pages and records show this.
  */
 export function formatSastDateTime(value: unknown, empty = '—'): string {
-  return readDate(value) ? `${formatDateTime(value)} SAST` : empty;
+  return readDate(value) ? `${formatDateTime(value)}\u00a0SAST` : empty;
 }

@@ -127,6 +127,16 @@ describe('local dates', () => {
     expect(plain(formatDateTime(input))).toBe(moment);
   });
 
+  it('writes dates with spaces that do not break, so a narrow column keeps them on one line', () => {
+    for (const shown of [
+      formatDate('2025-03-05'),
+      formatDateTime('2025-03-05 14:30:00'),
+      formatSastDateTime('2025-06-15T08:00:00Z'),
+    ]) {
+      expect(shown).not.toMatch(/ /);
+    }
+  });
+
   it('shows stored stamps in Johannesburg time with the zone, across its midnight', () => {
     // 22:38 UTC on 31 December is 00:38 on 1 January in South Africa (UTC+2).
     expect(plain(formatSastDateTime('2026-12-31T22:38:05Z'))).toBe('01 Jan 2027, 00:38 SAST');

@@ -88,4 +88,26 @@ describe('DataTable', () => {
     expect(onPage).toHaveBeenCalledWith(2);
     expect(screen.getByText(/Page 1 of 3/)).toBeTruthy();
   });
+
+  it('keeps dates and amounts on one line and clips long text with its whole value in the title', () => {
+    const long = 'Quarterly maintenance of the irrigation system at the northern farm';
+    render(
+      <DataTable
+        label="Rows"
+        columns={[
+          { header: 'Due', cell: () => '05 Mar 2025', kind: 'date' },
+          { header: 'Total', cell: () => 'R 10,00', kind: 'amount' },
+          { header: 'What', cell: () => long, kind: 'text' },
+        ]}
+        rows={[rows[0]]}
+        rowKey={(row) => row.id}
+        empty="None"
+      />,
+    );
+    const [due, total, what] = within(screen.getByRole('table')).getAllByRole('cell');
+    expect(due.className).toMatch(/whitespace-nowrap/);
+    expect(total.className).toMatch(/whitespace-nowrap.*text-right|text-right.*whitespace-nowrap/);
+    expect(screen.getByRole('columnheader', { name: 'Total' }).className).toMatch(/text-right/);
+    expect(within(what).getByTitle(long).className).toMatch(/truncate/);
+  });
 });

@@ -8,7 +8,42 @@ export interface DataColumn<T> {
   cell: (row: T) => ReactNode;
   /** Makes the column sortable (within the rows shown); the header becomes a button. */
   sortValue?: (row: T) => string | number;
+  /**
+   * Dates and amounts stay on one line in tabular figures (amounts to the right); a text column
+   * shrinks with an ellipsis and keeps its whole value in the title.
+   */
+  kind?: ColumnKind;
   className?: string;
+}
+
+export type ColumnKind = 'date' | 'amount' | 'text';
+
+const KIND_CLASS: Record<ColumnKind, string> = {
+  date: 'whitespace-nowrap tabular-nums',
+  amount: 'whitespace-nowrap text-right tabular-nums',
+  text: '',
+};
+
+/** A text cell's whole value for its title: the cell's own text, else its sort text. */
+function fullText<T>(column: DataColumn<T>, row: T, shown: ReactNode): string | undefined {
+  if (typeof shown === 'string' || typeof shown === 'number') return String(shown);
+  const value = column.sortValue?.(row);
+  return typeof value === 'string' ? value : undefined;
+}
+
+function Cell<T>({ column, row, className }: { column: DataColumn<T>; row: T; className: string }) {
+  const shown = column.cell(row);
+  return (
+    <td className={cn(className, column.kind ? KIND_CLASS[column.kind] : undefined, column.className)} data-kind={column.kind}>
+      {column.kind === 'text' ? (
+        <span className="block max-w-[18rem] truncate" title={fullText(column, row, shown)}>
+          {shown}
+        </span>
+      ) : (
+        shown
+      )}
+    </td>
+  );
 }
 
 export interface DataPaging {
@@ -96,7 +131,8 @@ export function DataTable<T>({
 
   return (
     <div className="space-y-3">
-      <div className="overflow-x-auto">
+      {/* A table wider than its box scrolls inside it; the page itself never scrolls sideways. */}
+      <div className="max-w-full overflow-x-auto">
         <table className="w-full text-sm" aria-label={label} aria-busy={loading || undefined}>
           <thead className="border-b border-border text-left text-muted-foreground">
             <tr>
@@ -106,7 +142,7 @@ export function DataTable<T>({
                 return (
                   <th
                     key={index}
-                    className={cn(cellClassName, 'font-medium')}
+                    className={cn(cellClassName, 'font-medium', column.kind === 'amount' ? 'text-right' : undefined)}
                     aria-sort={column.sortValue ? (sorted ?? 'none') : undefined}
                   >
                     {column.sortValue ? (
@@ -141,12 +177,10 @@ export function DataTable<T>({
                   tabIndex={index === Math.min(focused, shown.length - 1) ? 0 : -1}
                   onKeyDown={(event) => moveFocus(event, index)}
                   onFocus={() => setFocused(index)}
-                  className="border-t focus:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+                  className="border-t"
                 >
                   {columns.map((column, cell) => (
-                    <td key={cell} className={cn(cellClassName, column.className)}>
-                      {column.cell(row)}
-                    </td>
+                    <Cell key={cell} column={column} row={row} className={cellClassName} />
                   ))}
                 </tr>
               ))

@@ -2,8 +2,7 @@ import { forwardRef, type InputHTMLAttributes, type LabelHTMLAttributes, type Te
 import { cn } from './cn';
 
 const field =
-  'w-full rounded-md border border-border bg-background px-3 text-sm placeholder:text-muted-foreground ' +
-  'focus:outline-none focus:ring-2 focus:ring-primary/40 disabled:opacity-50';
+  'w-full rounded-md border border-border bg-background px-3 text-sm placeholder:text-muted-foreground ' + 'disabled:opacity-50';
 
 export const Input = forwardRef<HTMLInputElement, InputHTMLAttributes<HTMLInputElement>>(function Input(
   { className, ...props },

@@ -9,11 +9,7 @@ export const Select = forwardRef<HTMLSelectElement, SelectHTMLAttributes<HTMLSel
   return (
     <select
       ref={ref}
-      className={cn(
-        'h-10 w-full rounded-md border border-border bg-background px-3 text-sm',
-        'focus:outline-none focus:ring-2 focus:ring-primary/40 disabled:opacity-50',
-        className,
-      )}
+      className={cn('h-10 w-full rounded-md border border-border bg-background px-3 text-sm', 'disabled:opacity-50', className)}
       {...props}
     />
   );

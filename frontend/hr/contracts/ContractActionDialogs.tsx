@@ -5,7 +5,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, Textarea } from '@/core/ui';
 import { ErrorBanner } from '@/core/ui/Feedback';
-import { contractsApi, readContract, readSignatures, signaturesApi, type Contract, type EmployerSignature } from '../api';
+import { contractsApi, signaturesApi, type Contract, type EmployerSignature } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import { employerSignatureImageUrl } from '../shared/links';
 
@@ -89,9 +89,9 @@ export function CountersignDialog({
     setError(null);
     signaturesApi
       .list(portfolioId)
-      .then((reply) => {
+      .then((list) => {
         if (!live) return;
-        const drawn = readSignatures(reply).filter((s) => s.signature_path);
+        const drawn = list.filter((s) => s.signature_path);
         setSignatures(drawn);
         const preferred = drawn.find((s) => s.is_default) ?? drawn[0];
         setChosen(preferred ? String(preferred.id) : '');
@@ -192,13 +192,13 @@ export function ContractEditDialog({
     if (currentPortfolio?.id === undefined) return;
     setBusy(true);
     try {
-      const reply = await contractsApi.update(currentPortfolio.id, contract.id, {
+      const saved = await contractsApi.update(currentPortfolio.id, contract.id, {
         title: title.trim(),
         body_html: body,
         orientation,
         version: contract.version,
       });
-      onSaved(readContract(reply));
+      onSaved(saved);
       toast({ title: 'Contract updated' });
       onClose();
     } catch (failure) {

@@ -3,7 +3,7 @@ import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, StepDots } from '@/core/ui';
-import { contractsApi, draftingApi, readGenerated } from '../api';
+import { contractsApi, draftingApi } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import SafeHtml from '../shared/SafeHtml';
 import GenerationMethodStep, { selectClass } from '../shared/GenerationMethodStep';
@@ -80,13 +80,12 @@ export default function ContractCreateDialog({
       const parsed = parseDetails(details);
       const companyName =
         typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
-      const reply = await draftingApi.generate({
+      const { content, tokens } = await draftingApi.generate({
         person_type: type,
         document_type: docType,
         person: draftingPerson(type, person),
         additional_details: { ...parsed, company_name: companyName },
       });
-      const { content, tokens } = readGenerated(reply);
       if (!content.trim()) return toast({ title: 'No content generated', variant: 'destructive' });
       setBody(letterTextToHtml(fillDocumentPlaceholders(content, { company: companyFacts, person: personFacts(type, person) })));
       setTitle((t) => t || generatedTitle(docType, type, person));

@@ -5,7 +5,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { formatSastDateTime } from '@/core/lib/dates';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
-import { contractsApi, mergeSendReply, type Contract } from '../api';
+import { contractsApi, withIssuedLink, type Contract } from '../api';
 import SafeHtml from '../shared/SafeHtml';
 import { signingLink } from '../shared/links';
 import { contractPersonLabel, contractStatusLabel, hasSignedCopy, isClosed } from './contractRules';
@@ -59,7 +59,7 @@ export default function ContractDetailsDialog({
     try {
       let text = link;
       if (!text && portfolioId !== undefined) {
-        const fresh = mergeSendReply(issued, await contractsApi.mintSigningLink(portfolioId, contract.id));
+        const fresh = withIssuedLink(issued, await contractsApi.mintSigningLink(portfolioId, contract.id));
         setMinted(fresh);
         text = signingLink(fresh.sign_token, PUBLIC_LINK_BASE, fresh.sign_url);
       }

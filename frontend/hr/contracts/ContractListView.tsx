@@ -7,7 +7,7 @@ import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import { contractsApi, mergeSendReply, peopleApi, readCompanyFacts, readContracts, readPeople, type Contract } from '../api';
+import { contractsApi, peopleApi, readCompanyFacts, withIssuedLink, type Contract } from '../api';
 import type { CompanyFacts } from '../shared/documentText';
 import ContractCreateDialog from './ContractCreateDialog';
 import ContractDetailsDialog from './ContractDetailsDialog';
@@ -41,19 +41,13 @@ export default function ContractListView() {
   const [editing, setEditing] = useState<Contract | null>(null);
   const [countersigning, setCountersigning] = useState<Contract | null>(null);
 
-  const list = useResource(portfolioId === undefined ? null : async () => readContracts(await contractsApi.list(portfolioId)), [
+  const list = useResource(portfolioId === undefined ? null : () => contractsApi.list(portfolioId), [portfolioId]);
+  const employees = useResource(portfolioId === undefined ? null : () => peopleApi.employees(portfolioId).catch(() => []), [
     portfolioId,
   ]);
-  const employees = useResource(
-    portfolioId === undefined
-      ? null
-      : async () => readPeople(await peopleApi.employees(portfolioId).catch(() => ({})), 'employees'),
-    [portfolioId],
-  );
-  const clients = useResource(
-    portfolioId === undefined ? null : async () => readPeople(await peopleApi.clients(portfolioId).catch(() => ({})), 'clients'),
-    [portfolioId],
-  );
+  const clients = useResource(portfolioId === undefined ? null : () => peopleApi.clients(portfolioId).catch(() => []), [
+    portfolioId,
+  ]);
   const company = useResource(
     portfolioId === undefined
       ? null
@@ -90,7 +84,7 @@ export default function ContractListView() {
   const remind = async (c: Contract) => {
     if (portfolioId === undefined) return;
     try {
-      replaceContract(mergeSendReply(c, await contractsApi.remind(portfolioId, c.id)));
+      replaceContract(withIssuedLink(c, await contractsApi.remind(portfolioId, c.id)));
       toast({ title: 'Reminder sent', description: 'A new link was mailed; the one sent before no longer works.' });
     } catch (error) {
       toast({ title: 'Reminder failed', description: errorMessage(error, ''), variant: 'destructive' });

@@ -4,7 +4,7 @@ import { API_BASE_URL } from '@/core/config';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog } from '@/core/ui';
-import { contractsApi, mergeSendReply, readSignatures, signaturesApi, type Contract, type EmployerSignature } from '../api';
+import { contractsApi, signaturesApi, withIssuedLink, type Contract, type EmployerSignature } from '../api';
 import LoopbackLinkWarning from '../shared/LoopbackLinkWarning';
 import { employerSignatureImageUrl } from '../shared/links';
 
@@ -36,9 +36,8 @@ export default function EmployerSignatureChoiceDialog({
     setCountersign(Boolean(contract.countersign_required));
     signaturesApi
       .list(portfolioId)
-      .then((reply) => {
+      .then((list) => {
         if (!live) return;
-        const list = readSignatures(reply);
         setSignatures(list);
         const preferred = list.find((s) => s.is_default) ?? list[0];
         setChosen(preferred ? String(preferred.id) : '');
@@ -60,8 +59,7 @@ export default function EmployerSignatureChoiceDialog({
     setBusy(true);
     onBusy?.(true);
     try {
-      const reply = await contractsApi.send(portfolioId, contract.id, chosen, countersign);
-      onSent(mergeSendReply(contract, reply));
+      onSent(withIssuedLink(contract, await contractsApi.send(portfolioId, contract.id, chosen, countersign)));
       toast({ title: 'Signing link sent' });
     } catch (error) {
       toast({ title: 'Send failed', description: errorMessage(error, 'Send failed'), variant: 'destructive' });

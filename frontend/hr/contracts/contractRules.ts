@@ -12,14 +12,17 @@ const firstText = (record: Person, ...keys: string[]) => {
 };
 
 /** The list's name column: first and last name when a first name exists, else the name the contract kept, else the ids. */
-export function contractPersonLabel(c: Contract): string {
+/** What the rules read of a contract: any part of it, so a record and a draft both fit. */
+type ContractFacts = Partial<Contract>;
+
+export function contractPersonLabel(c: ContractFacts): string {
   if (contractKind(c) === 'client') return text(c.client_name) || text(c.person_name) || text(c.client_id) || '—';
   if (c.first_name) return `${c.first_name} ${c.last_name ?? ''}`.trim();
   return text(c.person_name) || text(c.employee_id) || text(c.employee_number) || '—';
 }
 
 /** The tab a contract is listed on: its stored kind, so it stays listed once its person's record is gone. */
-export function contractKind(c: Contract): ContractType {
+export function contractKind(c: ContractFacts): ContractType {
   if (c.contract_type === 'client' || c.contract_type === 'employee') return c.contract_type;
   return c.client_id && !c.employee_id ? 'client' : 'employee';
 }

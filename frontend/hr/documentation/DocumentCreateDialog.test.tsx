@@ -12,7 +12,7 @@ const toast = vi.fn();
 vi.mock('../api', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../api')>()),
   draftingApi: { generate: (...args: unknown[]) => generate(...args) },
-  templatesApi: { list: async () => ({ success: true, data: { templates: [] } }) },
+  templatesApi: { list: async () => [] },
 }));
 vi.mock('../documentationApi', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../documentationApi')>()),
@@ -43,10 +43,7 @@ async function draftWarningLetter(onCreated = vi.fn(), onClose = vi.fn()) {
   await user.click(screen.getByRole('button', { name: 'Next: Choose Method →' }));
   await user.selectOptions(screen.getByLabelText('Document Type'), 'warning_letter');
   await user.type(screen.getByLabelText('Extra Details (Optional)'), 'extra_context: late three times');
-  generate.mockResolvedValue({
-    success: true,
-    data: { content: '[Company Letterhead]\n\nDear Thandi', usage: { total_tokens: 42 } },
-  });
+  generate.mockResolvedValue({ content: '[Company Letterhead]\n\nDear Thandi', tokens: '42' });
   await user.click(screen.getByRole('button', { name: 'Generate with AI' }));
   await screen.findByLabelText('Document Title *');
   return user;

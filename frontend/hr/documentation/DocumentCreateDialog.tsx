@@ -3,7 +3,7 @@ import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { Dialog } from '@/core/ui';
-import { draftingApi, readGenerated } from '../api';
+import { draftingApi } from '../api';
 import { policiesApi } from '../documentationApi';
 import { fillDocumentPlaceholders, letterTextToHtml, parseDetails, type CompanyFacts } from '../shared/documentText';
 import GenerationMethodStep from '../shared/GenerationMethodStep';
@@ -65,12 +65,11 @@ export default function DocumentCreateDialog({
       const parsed = parseDetails(details);
       const companyName =
         typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
-      const reply = await draftingApi.generate({
+      const { content, tokens } = await draftingApi.generate({
         document_type: docType,
         employee: draftingEmployee(employee),
         additional_details: { ...parsed, company_name: companyName },
       });
-      const { content, tokens } = readGenerated(reply);
       if (!content.trim()) return toast({ title: 'No content generated', variant: 'destructive' });
       const body = letterTextToHtml(
         fillDocumentPlaceholders(content, { company: companyFacts, person: employeeFacts(employee) }),

@@ -50,7 +50,7 @@ describe('HrDocumentationView', () => {
     const table = await screen.findByRole('table', { name: 'Documents' });
     const acknowledged = (await within(table).findByText('Leave rules')).closest('tr') as HTMLElement;
     expect(acknowledged.textContent).toContain('Acknowledged');
-    expect(acknowledged.textContent).toMatch(/0?9 Mar 2026/);
+    expect(acknowledged.textContent).toMatch(/0?9\sMar\s2026/);
     expect(acknowledged.textContent).toContain('7');
 
     const shown = async (tab: string) => {

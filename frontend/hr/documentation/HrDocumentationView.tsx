@@ -3,16 +3,8 @@ import { useAuth } from '@/core/auth/AuthState';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
 import { TabStrip } from '@/core/ui';
-import { peopleApi, readCompanyFacts, readPeople } from '../api';
-import {
-  policiesApi,
-  readDocuments,
-  terminationsApi,
-  warningsApi,
-  type PolicyDocument,
-  type Termination,
-  type Warning,
-} from '../documentationApi';
+import { peopleApi, readCompanyFacts } from '../api';
+import { documentLists } from '../documentationApi';
 import DocumentsPanel from './DocumentsPanel';
 import PolicyBatchesPanel from './PolicyBatchesPanel';
 import TerminationsPanel from './TerminationsPanel';
@@ -34,21 +26,12 @@ export default function HrDocumentationView() {
   const scoped = <T,>(load: (portfolio: string | number) => Promise<T>) =>
     portfolioId === undefined ? null : () => load(portfolioId);
 
-  const documents = useResource(
-    scoped(async (p) => readDocuments<PolicyDocument>(await policiesApi.list(p), 'policy')),
-    [portfolioId],
-  );
-  const warnings = useResource(
-    scoped(async (p) => readDocuments<Warning>(await warningsApi.list(p), 'warning')),
-    [portfolioId],
-  );
-  const terminations = useResource(
-    scoped(async (p) => readDocuments<Termination>(await terminationsApi.list(p), 'termination')),
-    [portfolioId],
-  );
+  const documents = useResource(scoped(documentLists.policy), [portfolioId]);
+  const warnings = useResource(scoped(documentLists.warning), [portfolioId]);
+  const terminations = useResource(scoped(documentLists.termination), [portfolioId]);
   // The employees and the business's details only help; without them the lists still work.
   const employees = useResource(
-    scoped(async (p) => readPeople(await peopleApi.employees(p).catch(() => ({})), 'employees')),
+    scoped((p) => peopleApi.employees(p).catch(() => [])),
     [portfolioId],
   );
   const company = useResource(

@@ -9,7 +9,7 @@ import { titleFromKey, type PersonFacts } from '../shared/documentText';
 import { cleanHtml } from '../shared/sanitize';
 
 export type Employee = Record<string, unknown>;
-type Issued = PolicyDocument | Warning | Termination;
+type Issued = Partial<PolicyDocument | Warning | Termination>;
 
 const text = (value: unknown): string => (typeof value === 'string' ? value : typeof value === 'number' ? String(value) : '');
 const firstText = (record: Employee, ...keys: string[]) => {
@@ -106,14 +106,14 @@ export function policyCreateBody(form: PolicyForm): Record<string, unknown> {
 export function withTemplate(
   form: PolicyForm,
   id: string,
-  template: DocumentTemplate,
+  template: Pick<DocumentTemplate, 'title' | 'body_html' | 'policy_type'>,
   fill: (html: string) => string = (html) => html,
 ): PolicyForm {
   return {
     ...form,
     templateId: id,
     title: form.title || (template.title ?? ''),
-    body: form.body || fill(cleanHtml(template.body_html ?? template.body ?? '')),
+    body: form.body || fill(cleanHtml(template.body_html)),
     policyType: form.policyType || (template.policy_type ?? ''),
   };
 }

@@ -40,7 +40,7 @@ export default function RichTextEditor({
         'aria-label': label,
         'aria-multiline': 'true',
         role: 'textbox',
-        class: 'hr-document max-w-none px-3 py-2 focus:outline-none',
+        class: 'hr-document max-w-none px-3 py-2',
         style: `min-height:${minHeight}px`,
       },
     },

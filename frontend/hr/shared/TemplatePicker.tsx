@@ -4,7 +4,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { useResource } from '@/core/lib/useResource';
 import { Button, Input } from '@/core/ui';
 import { Popover, PopoverContent, PopoverTrigger } from '@/core/ui/Popover';
-import { readTemplates, templatesApi, type DocumentTemplate, type TemplateKind } from '../api';
+import { templatesApi, type DocumentTemplate, type TemplateKind } from '../api';
 
 const titleOf = (t: DocumentTemplate) => t.title || `Template #${t.id}`;
 
@@ -24,10 +24,7 @@ export default function TemplatePicker({
 }) {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const loaded = useResource(
-    portfolioId === undefined ? null : async () => readTemplates(await templatesApi.list(portfolioId, kind)),
-    [portfolioId, kind],
-  );
+  const loaded = useResource(portfolioId === undefined ? null : () => templatesApi.list(portfolioId, kind), [portfolioId, kind]);
   const templates = useMemo(() => loaded.data ?? [], [loaded.data]);
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');

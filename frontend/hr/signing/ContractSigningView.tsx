@@ -5,7 +5,7 @@ import { formatSastDateTime } from '@/core/lib/dates';
 import { API_BASE_URL } from '@/core/config';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardHeader, CardTitle, Input } from '@/core/ui';
-import { publicContractApi, readPublicContract, type PublicContract } from '../api';
+import { publicContractApi, type PublicContract } from '../api';
 import SafeHtml from '../shared/SafeHtml';
 import SignaturePad from '../shared/SignaturePad';
 import { signedImageUrl } from '../shared/links';
@@ -52,10 +52,8 @@ export default function ContractSigningView() {
     let live = true;
     publicContractApi
       .read(token)
-      .then((reply) => {
+      .then((read) => {
         if (!live) return;
-        const read = readPublicContract(reply);
-        if (!read) throw new ApiError('unreadable', 0);
         setContract(read);
         setName(read.signature?.signer_name || read.employee_name || '');
       })
@@ -103,7 +101,13 @@ export default function ContractSigningView() {
     setBusy(true);
     try {
       await publicContractApi.sign(token, { contract_id: contract.id, name: name.trim(), signature_data_url: signature });
-      setContract({ ...contract, status: 'signed', signed_at: new Date().toISOString(), signed_by_name: name.trim() });
+      const signedAt = new Date().toISOString();
+      setContract({
+        ...contract,
+        status: 'signed',
+        signed_at: signedAt,
+        signature: { ...contract.signature, signed: true, signer_name: name.trim(), signed_at: signedAt },
+      });
       setSignedHere(true);
       toast({ title: 'Contract signed' });
     } catch (caught) {
@@ -137,7 +141,7 @@ export default function ContractSigningView() {
                 <dd>{signed ? 'Signed' : contract.status ? capitalise(contract.status) : 'Pending'}</dd>
               </dl>
               <div className="rounded border border-border p-4">
-                <SafeHtml html={contract.body_html ?? contract.body} empty="No content" />
+                <SafeHtml html={contract.body_html} empty="No content" />
               </div>
               {declined ? (
                 <section className="rounded border border-border p-4 text-sm" aria-label="Contract Declined">

@@ -7,15 +7,7 @@ import { useResource } from '@/core/lib/useResource';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, EditDeleteButtons, TabStrip } from '@/core/ui';
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
-import {
-  readSignatures,
-  readTemplates,
-  signaturesApi,
-  templatesApi,
-  type DocumentTemplate,
-  type EmployerSignature,
-  type TemplateKind,
-} from '../api';
+import { signaturesApi, templatesApi, type DocumentTemplate, type EmployerSignature, type TemplateKind } from '../api';
 import { employerSignatureImageUrl } from '../shared/links';
 import EmployerSignaturesDialog from './EmployerSignaturesDialog';
 import TemplateEditorDialog from './TemplateEditorDialog';
@@ -31,18 +23,20 @@ const capitalise = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
 function Table({ head, children }: { head: string[]; children: React.ReactNode }) {
   return (
-    <table className="w-full text-sm">
-      <thead>
-        <tr className="border-b border-border text-left">
-          {head.map((h) => (
-            <th key={h} scope="col" className="px-2 py-2 font-medium">
-              {h}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>{children}</tbody>
-    </table>
+    <div className="max-w-full overflow-x-auto">
+      <table className="w-full text-sm">
+        <thead>
+          <tr className="border-b border-border text-left">
+            {head.map((h) => (
+              <th key={h} scope="col" className="px-2 py-2 font-medium">
+                {h}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>{children}</tbody>
+      </table>
+    </div>
   );
 }
 
@@ -65,18 +59,13 @@ export default function DocumentTemplatesView() {
   const [deleting, setDeleting] = useState<{ kind: TemplateKind; template: DocumentTemplate } | null>(null);
   const [deletingSignature, setDeletingSignature] = useState<EmployerSignature | null>(null);
 
-  const policies = useResource(
-    portfolioId === undefined ? null : async () => readTemplates(await templatesApi.list(portfolioId, 'policy')),
-    [portfolioId],
-  );
-  const contracts = useResource(
-    portfolioId === undefined ? null : async () => readTemplates(await templatesApi.list(portfolioId, 'contract')),
-    [portfolioId],
-  );
-  const signatures = useResource(
-    portfolioId === undefined ? null : async () => readSignatures(await signaturesApi.list(portfolioId).catch(() => ({}))),
-    [portfolioId],
-  );
+  const policies = useResource(portfolioId === undefined ? null : () => templatesApi.list(portfolioId, 'policy'), [portfolioId]);
+  const contracts = useResource(portfolioId === undefined ? null : () => templatesApi.list(portfolioId, 'contract'), [
+    portfolioId,
+  ]);
+  const signatures = useResource(portfolioId === undefined ? null : () => signaturesApi.list(portfolioId).catch(() => []), [
+    portfolioId,
+  ]);
   useEffect(() => {
     if (policies.error) toast({ title: 'Failed to load policy templates', description: policies.error, variant: 'destructive' });
   }, [policies.error]);

@@ -3,7 +3,7 @@ import { useAuth } from '@/core/auth/AuthState';
 import { errorMessage } from '@/core/api';
 import { toast } from '@/core/lib/toast';
 import { Button, Dialog, Field, Input, StepDots, Textarea } from '@/core/ui';
-import { draftingApi, readGenerated, templatesApi, type DocumentTemplate, type TemplateKind } from '../api';
+import { draftingApi, templatesApi, type DocumentTemplate, type TemplateKind } from '../api';
 import RichTextEditor from '../shared/RichTextEditor';
 import { generatedTextToHtml, parseDetails, titleFromKey } from '../shared/documentText';
 import { CONTRACT_TEMPLATE_TYPES, PLACEHOLDER_PERSON, POLICY_TYPES } from '../shared/documentTypes';
@@ -81,14 +81,13 @@ export default function TemplateEditorDialog({
       const parsed = parseDetails(details);
       const companyName =
         typeof parsed.company_name === 'string' && parsed.company_name ? parsed.company_name : (currentPortfolio?.name ?? '');
-      const reply = await draftingApi.generate({
+      const { content, tokens } = await draftingApi.generate({
         person_type: kind === 'policy' ? 'employee' : 'template',
         document_type: type,
         person: { ...PLACEHOLDER_PERSON },
         additional_details: { ...parsed, company_name: companyName },
         extra_context: details,
       });
-      const { content, tokens } = readGenerated(reply);
       if (!content.trim()) {
         toast({ title: 'No content generated', variant: 'destructive' });
         return;

@@ -68,7 +68,7 @@ describe('business report sections', () => {
     const stamp = render({})
       .texts()
       .find((t) => t.startsWith('Generated: '));
-    expect(stamp).toMatch(/^Generated: 15 Jun 2025, 12:00$/);
+    expect(stamp).toMatch(/^Generated: 15\sJun\s2025,\s12:00$/);
   });
 
   it('names the business and the period, and prints every amount as money', () => {
@@ -78,7 +78,7 @@ describe('business report sections', () => {
       revenue: { ...revenue, total_billed: '7233.5' },
       clients: { ...clients, top_clients: [{ id: 1, name: 'Acme', revenue: '7233.50' }] },
     });
-    expect(writer.texts()).toContain('Lee Traders · 01 Jan 2026 – 31 Dec 2026');
+    expect(writer.texts().map((t) => t.replace(/\u00a0/g, ' '))).toContain('Lee Traders · 01 Jan 2026 – 31 Dec 2026');
     const cells = writer.calls.flatMap((c) => c.table?.body.flat() ?? []).map(String);
     expect(cells.filter((t) => /7\s?233/.test(t)).length).toBeGreaterThanOrEqual(3);
     for (const cell of cells.filter((t) => /7\s?233/.test(t))) expect(cell).toMatch(/^R\s?7\s?233,50$/);

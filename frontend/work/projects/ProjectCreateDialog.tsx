@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { errorMessage, requireSuccess } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Field, FormDialog, Input, Textarea } from '@/core/ui';
 import { workApi } from '../api';
@@ -24,11 +24,7 @@ export default function ProjectCreateDialog({
   const [error, setError] = useState<string | null>(null);
   const clients = useClients(portfolioId, open);
   const employees = useEmployees(portfolioId, open);
-  const create = useMutation(
-    async (body: ReturnType<typeof projectBody>) =>
-      requireSuccess(await workApi.createProject(portfolioId, body), 'Failed to create project'),
-    [portfolioId],
-  );
+  const create = useMutation((body: ReturnType<typeof projectBody>) => workApi.createProject(portfolioId, body), [portfolioId]);
   const set = (patch: Partial<ProjectForm>) => setForm((f) => ({ ...f, ...patch }));
 
   const close = () => {

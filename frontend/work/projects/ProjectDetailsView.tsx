@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Link, useNavigate, useParams, useSearchParams } from 'react-router';
 import { ArrowLeft } from 'lucide-react';
-import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -57,11 +57,8 @@ export default function ProjectDetailsView() {
   }, [project.data]);
 
   const save = useMutation(
-    async (f: ProjectForm, version?: number) => {
-      const reply = await workApi.updateProject(portfolioId!, projectId!, { ...projectBody(f, 'update'), version });
-      if (!isSuccess(reply)) throw new Error('Failed to update project');
-      return reply;
-    },
+    (f: ProjectForm, version?: number) =>
+      workApi.updateProject(portfolioId!, projectId!, { ...projectBody(f, 'update'), version }),
     [portfolioId, projectId],
   );
 

@@ -1,7 +1,8 @@
+import { formatDate } from '@/core/lib/dates';
 import { useMemo, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { MoreHorizontal, Plus } from 'lucide-react';
-import { errorMessage, rejectRefusal } from '@/core/api';
+import { errorMessage } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
@@ -16,7 +17,6 @@ import {
   isProjectOverdue,
   projectFigures,
   projectStatus,
-  shortDate,
   statusBadge,
   type Project,
 } from './projectRules';
@@ -38,11 +38,7 @@ export default function ProjectListView() {
   const figures = projectFigures(projects);
   const shown = projects.filter((p) => projectStatus(p) === tab);
 
-  const remove = useMutation(
-    async (project: Project) =>
-      rejectRefusal(await workApi.deleteProjectById(portfolioId!, project.id), 'Failed to delete project'),
-    [portfolioId],
-  );
+  const remove = useMutation((project: Project) => workApi.deleteProjectById(portfolioId!, project.id), [portfolioId]);
   const closeRemove = () => {
     setRemoving(null);
     setConfirmText('');
@@ -214,8 +210,8 @@ function ProjectCard({
           </div>
         ) : null}
         <div className="flex justify-between text-sm">
-          <span>Start Date: {shortDate(p.start_date)}</span>
-          <span className={overdue ? 'font-medium text-destructive' : ''}>Deadline: {shortDate(p.deadline)}</span>
+          <span>Start Date: {formatDate(p.start_date, 'Not set')}</span>
+          <span className={overdue ? 'font-medium text-destructive' : ''}>Deadline: {formatDate(p.deadline, 'Not set')}</span>
         </div>
       </CardContent>
     </Card>

@@ -1,8 +1,9 @@
+import { formatDate } from '@/core/lib/dates';
 import { publicAssetUrl } from '@/core/api';
 import { asArray, isObject } from '@/core/lib/reply';
 import { Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
-import { capitalise, shortDate, type Project } from './projectRules';
+import { capitalise, type Project } from './projectRules';
 import { fromServiceStatus, statusText } from '../tasks/taskRules';
 
 function Avatar({ person }: { person: Record<string, unknown> }) {
@@ -74,9 +75,9 @@ export default function ProjectOverview({
           <CardTitle>Timeline</CardTitle>
         </CardHeader>
         <CardContent className="space-y-1 text-sm">
-          <p>Start Date: {shortDate(p.start_date)}</p>
-          <p>End Date: {shortDate(p.end_date)}</p>
-          <p>Deadline: {shortDate(p.deadline)}</p>
+          <p>Start Date: {formatDate(p.start_date, 'Not set')}</p>
+          <p>End Date: {formatDate(p.end_date, 'Not set')}</p>
+          <p>Deadline: {formatDate(p.deadline, 'Not set')}</p>
         </CardContent>
       </Card>
       <Card className="lg:col-span-2">

@@ -4,8 +4,8 @@ import { afterEach, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 
 const workApi = {
-  getClients: vi.fn(async () => ({ success: true, data: { clients: [] } })),
-  getEmployees: vi.fn(async () => ({ success: true, data: { employees: [{ id: 9, full_name: 'Sipho Dlamini' }] } })),
+  listClients: vi.fn(async () => []),
+  listEmployees: vi.fn(async () => [{ id: 9, full_name: 'Sipho Dlamini' }]),
   createProject: vi.fn(async () => ({ success: true, data: { id: 1 } })),
 };
 vi.mock('../api', async (importOriginal) => ({ ...(await importOriginal<typeof import('../api')>()), workApi }));

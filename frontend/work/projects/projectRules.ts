@@ -85,12 +85,6 @@ export function statusBadge(status: string | undefined): string {
 
 export const capitalise = (text: string | undefined) => (text ? text.charAt(0).toUpperCase() + text.slice(1) : '');
 
-/** Jan 5, 2025, or "Not set". */
-export function shortDate(value: string | null | undefined, empty = 'Not set'): string {
-  const date = parseLocalDate(value ?? '');
-  return date ? date.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' }) : empty;
-}
-
 export interface ClientOption {
   id: number | string;
   first_name?: string;

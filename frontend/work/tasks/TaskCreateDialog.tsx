@@ -1,6 +1,5 @@
 import { useEffect, useState } from 'react';
-import { isSuccess } from '@/core/api';
-import { isObject } from '@/core/lib/reply';
+import { errorMessage } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Button, Field, FormDialog, Input } from '@/core/ui';
 import { workApi } from '../api';
@@ -55,17 +54,13 @@ export default function TaskCreateDialog({
     }
     const result = await create.run(form);
     if (!result.ok) {
-      if (result.error !== undefined) setError('Failed to create task');
+      // The service's reason (a rate out of range, an unknown project) says what to change.
+      if (result.error !== undefined) setError(errorMessage(result.error, 'Failed to create task'));
       return;
     }
-    if (isSuccess(result.value)) {
-      setShowFull(false);
-      onClose();
-      onCreated();
-    } else {
-      const reply = result.value;
-      setError(isObject(reply) && typeof reply.message === 'string' && reply.message ? reply.message : 'Failed to create task');
-    }
+    setShowFull(false);
+    onClose();
+    onCreated();
   };
 
   return (

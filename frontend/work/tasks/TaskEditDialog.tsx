@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { errorMessage, isStaleVersion, requireSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion } from '@/core/api';
 import { useMutation } from '@/core/lib/useMutation';
 import { Field, FormDialog, Input } from '@/core/ui';
 import { workApi } from '../api';
@@ -33,7 +33,7 @@ export default function TaskEditDialog({
   }, [task]);
   const save = useMutation(
     async (id: string | number, f: TaskForm, version?: number) =>
-      requireSuccess(await workApi.updateTask(portfolioId, id, { ...editTaskBody(f), version }), 'Failed to update task'),
+      workApi.updateTask(portfolioId, id, { ...editTaskBody(f), version }),
     [portfolioId],
   );
   const set = (patch: Partial<TaskForm>) => setForm((f) => ({ ...f, ...patch }));

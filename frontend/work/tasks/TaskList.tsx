@@ -1,6 +1,6 @@
+import { formatDate } from '@/core/lib/dates';
 import { EmptyState, TableHead } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
-import { shortDate } from '../projects/projectRules';
 import { ActionsMenu, AssigneeMenu, DueDate, PriorityMenu, StatusDot, type TaskActions } from './TaskPieces';
 import { isTaskOverdue, statusText, type BoardTask, type PortfolioUser } from './taskRules';
 
@@ -34,7 +34,7 @@ export function TaskList({ tasks, users, usersLoading, actions, onPriority, onDu
                 </div>
                 {t.description ? <p className="text-muted-foreground">{t.description}</p> : null}
                 <p className="text-xs text-muted-foreground">{t.project}</p>
-                <DueDate task={t} label={shortDate(t.dueDate, 'No date')} onChange={(d) => onDueDate(t, d)} />
+                <DueDate task={t} label={formatDate(t.dueDate, 'No date')} onChange={(d) => onDueDate(t, d)} />
               </td>
               <td className="px-4 py-3">
                 <Badge>{statusText(t.status)}</Badge>

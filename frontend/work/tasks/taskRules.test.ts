@@ -99,7 +99,7 @@ describe('due dates', () => {
     ['2025-06-18', 'In 3 days'],
     ['2025-06-12', '3 days ago'],
     ['2025-06-05', 'Overdue 10d'],
-    ['2025-06-25', 'Jun 25, 2025'],
+    ['2025-06-25', '25\u00a0Jun\u00a02025'],
   ])('%s reads %s', (due, label) => {
     expect(relativeDueLabel(due, now)).toBe(label);
   });

@@ -1,7 +1,7 @@
 // Tasks: the status names of board and service, BoardTask from a service record, due labels,
 // filters, "Mine", the progress a move implies and the board's saved preferences.
 import { publicAssetUrl } from '@/core/api';
-import { parseLocalDate, toLocalDateString } from '@/core/lib/dates';
+import { parseLocalDate, toLocalDateString, formatDate } from '@/core/lib/dates';
 import { isObject } from '@/core/lib/reply';
 
 export type ClientStatus = 'todo' | 'in_progress' | 'in_review' | 'on_hold' | 'completed';
@@ -189,7 +189,7 @@ export function relativeDueLabel(due: string | undefined | null, now: Date = new
   if (d >= 2 && d <= 7) return `In ${d} days`;
   if (d <= -2 && d >= -7) return `${-d} days ago`;
   if (d < -7) return `Overdue ${-d}d`;
-  return date.toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+  return formatDate(date);
 }
 
 export interface SignedInUser {

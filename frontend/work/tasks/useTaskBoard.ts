@@ -1,10 +1,10 @@
 // The board's tasks and every change made to them. Changes show at once and a failed one
 // reloads the tasks, which puts back what the service holds.
 import { useCallback, useMemo, useState } from 'react';
-import { errorMessage, isStaleVersion, isSuccess } from '@/core/api';
+import { errorMessage, isStaleVersion } from '@/core/api';
 import { toast } from '@/core/lib/toast';
 import { useResource } from '@/core/lib/useResource';
-import { readTaskVersion, workApi } from '../api';
+import { workApi, type TaskRecord } from '../api';
 import {
   progressAfterDrop,
   statusLabel,
@@ -33,10 +33,7 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     [setData],
   );
   // After a change the board holds the task's new version, so the next change is based on it.
-  const keepVersion = (id: Id, reply: unknown) => {
-    const version = readTaskVersion(reply);
-    if (version !== undefined) replace(id, (t) => ({ ...t, version }));
-  };
+  const keepVersion = (id: Id, saved: TaskRecord) => replace(id, (t) => ({ ...t, version: saved.version }));
   // A change refused as based on an older version says so; the reload shows the latest.
   const staleToast = (error: unknown) => {
     if (!isStaleVersion(error)) return false;
@@ -62,16 +59,9 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     };
     if (progress !== undefined) body.completion_percentage = progress;
     try {
-      const reply = await workApi.updateTaskStatus(portfolioId, task.id, body);
-      if (isSuccess(reply)) {
-        keepVersion(task.id, reply);
-        toast({ title: `Status: ${statusLabel(status)}`, duration: 5000 });
-        if (!options.drop) reload();
-      } else {
-        setStatusError('Failed to update task status');
-        toast({ title: 'Failed to update task', variant: 'destructive', duration: 5000 });
-        reload();
-      }
+      keepVersion(task.id, await workApi.updateTaskStatus(portfolioId, task.id, body));
+      toast({ title: `Status: ${statusLabel(status)}`, duration: 5000 });
+      if (!options.drop) reload();
     } catch (error) {
       setStatusError(
         isStaleVersion(error) ? errorMessage(error, 'Failed to update task status') : 'Failed to update task status',
@@ -86,9 +76,7 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     toast({ title: 'Updating priority...' });
     replace(task.id, (t) => ({ ...t, priority }));
     try {
-      const reply = await workApi.updateTaskPriority(portfolioId, task.id, priority, task.version);
-      if (!isSuccess(reply)) throw new Error('unsuccessful');
-      keepVersion(task.id, reply);
+      keepVersion(task.id, await workApi.updateTaskPriority(portfolioId, task.id, priority, task.version));
       toast({ title: 'Priority updated', duration: 3000 });
     } catch (error) {
       if (!staleToast(error)) toast({ title: 'Failed to update priority', variant: 'destructive', duration: 4000 });
@@ -100,9 +88,7 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     if (portfolioId === undefined) return;
     replace(task.id, (t) => ({ ...t, dueDate: dueDate || undefined }));
     try {
-      const reply = await workApi.updateTaskDueDate(portfolioId, task.id, dueDate || null, task.version);
-      if (!isSuccess(reply)) throw new Error('unsuccessful');
-      keepVersion(task.id, reply);
+      keepVersion(task.id, await workApi.updateTaskDueDate(portfolioId, task.id, dueDate || null, task.version));
     } catch (error) {
       if (!staleToast(error)) toast({ title: 'Failed to update due date', variant: 'destructive', duration: 4000 });
       reload();
@@ -116,16 +102,15 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     toast({ title: 'Updating assignee...' });
     replace(task.id, (t) => withCollaborators(t, next));
     try {
-      const reply = await workApi.patchPortfolioTaskCollaborators(
-        portfolioId,
+      keepVersion(
         task.id,
-        next.map((c) => Number(c.id)),
+        await workApi.patchPortfolioTaskCollaborators(
+          portfolioId,
+          task.id,
+          next.map((c) => Number(c.id)),
+        ),
       );
-      if (isSuccess(reply)) toast({ title: 'Assignee(s) updated', duration: 3000 });
-      else {
-        toast({ title: 'Failed to update user collaborators', variant: 'destructive', duration: 4000 });
-        reload();
-      }
+      toast({ title: 'Assignee(s) updated', duration: 3000 });
     } catch {
       toast({ title: 'Error updating assignee', variant: 'destructive', duration: 4000 });
       reload();
@@ -137,12 +122,8 @@ export function useTaskBoard(portfolioId: Id | undefined) {
     toast({ title: 'Deleting task...' });
     setData((prev) => prev?.filter((t) => t.id !== task.id));
     try {
-      const reply = await workApi.deleteTask(portfolioId, task.id);
-      if (isSuccess(reply)) toast({ title: 'Task deleted', duration: 3000 });
-      else {
-        toast({ title: 'Failed to delete task', variant: 'destructive', duration: 4000 });
-        reload();
-      }
+      await workApi.deleteTask(portfolioId, task.id);
+      toast({ title: 'Task deleted', duration: 3000 });
     } catch {
       toast({ title: 'Error deleting task', variant: 'destructive', duration: 4000 });
       reload();

@@ -6,7 +6,7 @@ import { useEntity } from '@/core/lib/useEntity';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
-import { DataTable } from '@/core/ui/DataTable';
+import { DataTable, type DataColumn } from '@/core/ui/DataTable';
 import { Select } from '@/core/ui/Select';
 import { timeApi, type ReportGroup, type TimeReport } from '../timeApi';
 
@@ -34,13 +34,13 @@ export default function TimeReportCard() {
       toast({ title: 'Failed to download the report', description: errorMessage(error, ''), variant: 'destructive' });
     }
   };
-  const columns = [
-    { header: 'Name', cell: (r: Row) => r.name, sortValue: (r: Row) => r.name },
-    { header: 'Hours', cell: (r: Row) => r.hours, sortValue: (r: Row) => Number(r.hours), className: 'text-right' },
-    { header: 'Unbilled hours', cell: (r: Row) => r.unbilled_hours, className: 'text-right' },
-    { header: 'Billed', cell: (r: Row) => formatMoney(r.billed_amount), className: 'text-right' },
-    { header: 'Actual', cell: (r: Row) => formatMoney(r.actual_amount), className: 'text-right' },
-    { header: 'Budget', cell: (r: Row) => (r.budget === null ? '—' : formatMoney(r.budget)), className: 'text-right' },
+  const columns: DataColumn<Row>[] = [
+    { header: 'Name', cell: (r: Row) => r.name, sortValue: (r: Row) => r.name, kind: 'text' },
+    { header: 'Hours', cell: (r: Row) => r.hours, sortValue: (r: Row) => Number(r.hours), kind: 'amount' },
+    { header: 'Unbilled hours', cell: (r: Row) => r.unbilled_hours, kind: 'amount' },
+    { header: 'Billed', cell: (r: Row) => formatMoney(r.billed_amount), kind: 'amount' },
+    { header: 'Actual', cell: (r: Row) => formatMoney(r.actual_amount), kind: 'amount' },
+    { header: 'Budget', cell: (r: Row) => (r.budget === null ? '—' : formatMoney(r.budget)), kind: 'amount' },
     {
       header: 'Budget used',
       cell: (r: Row) => (r.budget_used_percent === null ? '—' : `${r.budget_used_percent}%`),

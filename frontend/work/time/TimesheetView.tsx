@@ -6,7 +6,7 @@ import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { formatDate } from '@/core/lib/dates';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
-import { DataTable } from '@/core/ui/DataTable';
+import { DataTable, type DataColumn } from '@/core/ui/DataTable';
 import { Badge, ErrorBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { readList, workApi } from '../api';
@@ -61,12 +61,12 @@ export default function TimesheetView() {
     }
   };
 
-  const columns = [
-    { header: 'Date', cell: (e: TimeEntry) => formatDate(e.work_date), sortValue: (e: TimeEntry) => e.work_date },
-    { header: 'Task', cell: (e: TimeEntry) => e.task_title },
-    { header: 'Project', cell: (e: TimeEntry) => e.project_name || '—' },
-    { header: 'Hours', cell: (e: TimeEntry) => hoursText(e.seconds), className: 'text-right' },
-    { header: 'Note', cell: (e: TimeEntry) => e.note || '—' },
+  const columns: DataColumn<TimeEntry>[] = [
+    { header: 'Date', cell: (e: TimeEntry) => formatDate(e.work_date), sortValue: (e: TimeEntry) => e.work_date, kind: 'date' },
+    { header: 'Task', cell: (e: TimeEntry) => e.task_title, kind: 'text' },
+    { header: 'Project', cell: (e: TimeEntry) => e.project_name || '—', kind: 'text' },
+    { header: 'Hours', cell: (e: TimeEntry) => hoursText(e.seconds), kind: 'amount' },
+    { header: 'Note', cell: (e: TimeEntry) => e.note || '—', kind: 'text' },
     {
       header: 'State',
       cell: (e: TimeEntry) => (e.billed ? <Badge>Billed</Badge> : e.locked ? <Badge>Locked</Badge> : 'Open'),

@@ -7,7 +7,7 @@ import { invalidate, useEntity } from '@/core/lib/useEntity';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { toast } from '@/core/lib/toast';
 import { Button, Card, CardContent, CardHeader, CardTitle } from '@/core/ui';
-import { DataTable } from '@/core/ui/DataTable';
+import { DataTable, type DataColumn } from '@/core/ui/DataTable';
 import { ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { timeApi, type BilledInvoice, type TimeEntry } from '../timeApi';
 import { hoursText } from './timesheetRules';
@@ -50,7 +50,7 @@ export default function UnbilledTimeCard() {
     }
   };
 
-  const columns = [
+  const columns: DataColumn<TimeEntry>[] = [
     {
       header: 'Choose',
       cell: (e: TimeEntry) => (
@@ -62,12 +62,12 @@ export default function UnbilledTimeCard() {
         />
       ),
     },
-    { header: 'Date', cell: (e: TimeEntry) => formatDate(e.work_date), sortValue: (e: TimeEntry) => e.work_date },
-    { header: 'Client', cell: (e: TimeEntry) => e.client_name || 'No client' },
-    { header: 'Project', cell: (e: TimeEntry) => e.project_name || '—' },
-    { header: 'Task', cell: (e: TimeEntry) => e.task_title },
+    { header: 'Date', cell: (e: TimeEntry) => formatDate(e.work_date), sortValue: (e: TimeEntry) => e.work_date, kind: 'date' },
+    { header: 'Client', cell: (e: TimeEntry) => e.client_name || 'No client', kind: 'text' },
+    { header: 'Project', cell: (e: TimeEntry) => e.project_name || '—', kind: 'text' },
+    { header: 'Task', cell: (e: TimeEntry) => e.task_title, kind: 'text' },
     { header: 'Member', cell: (e: TimeEntry) => e.user_name || '—' },
-    { header: 'Hours', cell: (e: TimeEntry) => hoursText(e.seconds), className: 'text-right' },
+    { header: 'Hours', cell: (e: TimeEntry) => hoursText(e.seconds), kind: 'amount' },
   ];
 
   return (

@@ -429,7 +429,7 @@ export interface paths {
         };
         get: operations["listPolicyBatches"];
         put?: never;
-        post?: never;
+        post: operations["issuePolicyBatch"];
         delete?: never;
         options?: never;
         head?: never;
@@ -701,7 +701,7 @@ export interface paths {
         };
         get: operations["listProjects"];
         put?: never;
-        post?: never;
+        post: operations["createProject"];
         delete?: never;
         options?: never;
         head?: never;
@@ -721,7 +721,7 @@ export interface paths {
         delete?: never;
         options?: never;
         head?: never;
-        patch?: never;
+        patch: operations["updateProject"];
         trace?: never;
     };
     "/portfolios/{portfolio}/tasks": {
@@ -733,7 +733,7 @@ export interface paths {
         };
         get: operations["listTasks"];
         put?: never;
-        post?: never;
+        post: operations["createTask"];
         delete?: never;
         options?: never;
         head?: never;
@@ -1420,6 +1420,310 @@ export interface paths {
             cookie?: never;
         };
         get: operations["getEmp501Reconciliation"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts/templates": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listContractTemplates"];
+        put?: never;
+        post: operations["createContractTemplate"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts/templates/{template}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateContractTemplate"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/policies/templates": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listPolicyTemplates"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts/employer-signatures": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listEmployerSignatures"];
+        put?: never;
+        post: operations["createEmployerSignature"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listContracts"];
+        put?: never;
+        post: operations["createContract"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts/{contract}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateContract"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/contracts/{contract}/send": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["sendContract"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/contracts/sign": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["publicContract"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/policies": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listPolicies"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/warnings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listWarnings"];
+        put?: never;
+        post: operations["createWarning"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/terminations": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listTerminations"];
+        put?: never;
+        post: operations["createTermination"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks/{task}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTask"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks/{task}/status": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTaskStatus"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks/{task}/priority": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTaskPriority"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks/{task}/due-date": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateTaskDueDate"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/tasks/{task}/collaborators": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["setTaskCollaborators"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/policies/batches/{batch}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPolicyBatch"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/ai/generate-document": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["generateDocument"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/service/public-address": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getPublicAddress"];
         put?: never;
         post?: never;
         delete?: never;
@@ -3626,6 +3930,355 @@ export interface components {
                 reconciliation: components["schemas"]["Emp501Reconciliation"];
             };
         };
+        TemplateReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                template: components["schemas"]["DocumentTemplate"];
+            };
+        };
+        TemplateListReply: {
+            success: boolean;
+            message: {
+                templates: components["schemas"]["DocumentTemplate"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+            errors: null;
+            data: {
+                templates: components["schemas"]["DocumentTemplate"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        EmployerSignatureReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                signature: components["schemas"]["EmployerSignature"];
+            };
+        };
+        EmployerSignatureListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                signatures: components["schemas"]["EmployerSignature"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        ContractReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                contract: components["schemas"]["Contract"];
+            };
+        };
+        ContractListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                contracts: components["schemas"]["Contract"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        ContractSentReply: {
+            success: boolean;
+            message: components["schemas"]["IssuedContract"];
+            errors: null;
+            data: components["schemas"]["IssuedContract"];
+        };
+        PublicContractReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: components["schemas"]["PublicContract"];
+        };
+        PolicyDocumentListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                policies: components["schemas"]["PolicyDocument"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        WarningReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                warning: components["schemas"]["Warning"];
+            };
+        };
+        WarningListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                warnings: components["schemas"]["Warning"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        TerminationReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                termination: components["schemas"]["Termination"];
+            };
+        };
+        TerminationListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                terminations: components["schemas"]["Termination"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        TaskReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                task: components["schemas"]["Task"];
+            };
+        };
+        DocumentTemplate: {
+            id: number;
+            portfolio_id: number;
+            title: string;
+            body_html: string;
+            body: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+            /** @description Policy templates only */
+            policy_type?: string;
+            /** @description Contract templates only */
+            default_orientation?: string;
+        };
+        EmployerSignature: {
+            id: number;
+            portfolio_id: number;
+            name: string;
+            position: string;
+            is_default: boolean;
+            signature_path: string;
+            signature_url: string | null;
+            created_at: string;
+            updated_at: string;
+        };
+        Contract: {
+            id: number;
+            portfolio_id: number;
+            contract_type: string;
+            employee_id: number | null;
+            employee_number: string;
+            first_name: string;
+            last_name: string;
+            client_id: number | null;
+            client_name: string | null;
+            template_id: number | null;
+            title: string;
+            body_html: string;
+            body: string;
+            status: string;
+            employer_signature_id: number | null;
+            has_signing_link: boolean;
+            sign_token_expires_at: string | null;
+            signed_at: string | null;
+            signed_by_name: string | null;
+            signed_ip: string | null;
+            signature_path: string | null;
+            person_name: string;
+            person_email: string;
+            sent_sha256: string | null;
+            countersign_required: boolean;
+            countersigned_at: string | null;
+            countersigned_by_name: string | null;
+            awaiting_countersignature: boolean;
+            declined_at: string | null;
+            decline_reason: string | null;
+            voided_at: string | null;
+            void_reason: string | null;
+            final_sha256: string | null;
+            orientation: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+        };
+        IssuedContract: {
+            id: number;
+            portfolio_id: number;
+            contract_type: string;
+            employee_id: number | null;
+            employee_number: string;
+            first_name: string;
+            last_name: string;
+            client_id: number | null;
+            client_name: string | null;
+            template_id: number | null;
+            title: string;
+            body_html: string;
+            body: string;
+            status: string;
+            employer_signature_id: number | null;
+            has_signing_link: boolean;
+            sign_token_expires_at: string | null;
+            signed_at: string | null;
+            signed_by_name: string | null;
+            signed_ip: string | null;
+            signature_path: string | null;
+            person_name: string;
+            person_email: string;
+            sent_sha256: string | null;
+            countersign_required: boolean;
+            countersigned_at: string | null;
+            countersigned_by_name: string | null;
+            awaiting_countersignature: boolean;
+            declined_at: string | null;
+            decline_reason: string | null;
+            voided_at: string | null;
+            void_reason: string | null;
+            final_sha256: string | null;
+            orientation: string;
+            created_at: string;
+            updated_at: string;
+            version: number;
+            /** @description Only in this reply: the service keeps its hash */
+            sign_token: string;
+            sign_url: string;
+        };
+        PublicContract: {
+            id: number;
+            title: string;
+            body_html: string;
+            status: string;
+            employee_name: string;
+            signed_at: string | null;
+            signature: {
+                signed: boolean;
+                signer_name: string | null;
+                signed_at: string | null;
+                ip: string | null;
+                signature_image_url: string | null;
+            };
+        };
+        PolicyDocument: {
+            id: number;
+            portfolio_id: number;
+            employee_id: number | null;
+            employee_number: string;
+            first_name: string;
+            last_name: string;
+            employee_email: string;
+            title: string;
+            status: string;
+            sent_at: string | null;
+            acknowledged_at: string | null;
+            acknowledged_by_name: string | null;
+            created_at: string;
+            updated_at: string;
+            template_id: number | null;
+            policy_type: string;
+            batch_id: number | null;
+            body_html: string;
+        };
+        Warning: {
+            id: number;
+            portfolio_id: number;
+            employee_id: number | null;
+            employee_number: string;
+            first_name: string;
+            last_name: string;
+            employee_email: string;
+            title: string;
+            status: string;
+            sent_at: string | null;
+            acknowledged_at: string | null;
+            acknowledged_by_name: string | null;
+            created_at: string;
+            updated_at: string;
+            warning_type: string;
+            description: string;
+        };
+        Termination: {
+            id: number;
+            portfolio_id: number;
+            employee_id: number | null;
+            employee_number: string;
+            first_name: string;
+            last_name: string;
+            employee_email: string;
+            title: string;
+            status: string;
+            sent_at: string | null;
+            acknowledged_at: string | null;
+            acknowledged_by_name: string | null;
+            created_at: string;
+            updated_at: string;
+            reason: string;
+            effective_date: string;
+            letter_body_html: string;
+        };
+        PolicyBatchReportReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["PolicyBatch"];
+                documents: components["schemas"]["PolicyDocument"][];
+            };
+        };
+        PolicyBatchIssuedReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["PolicyBatch"];
+                documents: components["schemas"]["PolicyDocument"][];
+                /** @description Documents whose link could not be mailed, with why */
+                not_sent: {
+                    document_id: number;
+                    problem: string;
+                }[];
+            };
+        };
+        DraftedDocumentReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                content: string;
+                usage: {
+                    total_tokens: number;
+                };
+                model: string;
+            };
+        };
+        PublicAddressReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                public_url: string;
+                is_loopback: boolean;
+                payment_notify_url: string;
+                yoco_webhook_url: string;
+                ikhokha_callback_url: string;
+            };
+        };
     };
     responses: never;
     parameters: never;
@@ -4547,6 +5200,28 @@ export interface operations {
             };
         };
     };
+    issuePolicyBatch: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyBatchIssuedReply"];
+                };
+            };
+        };
+    };
     reversePayment: {
         parameters: {
             query?: never;
@@ -5060,7 +5735,52 @@ export interface operations {
             };
         };
     };
+    createProject: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectReply"];
+                };
+            };
+        };
+    };
     getProject: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                project: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ProjectReply"];
+                };
+            };
+        };
+    };
+    updateProject: {
         parameters: {
             query?: never;
             header?: never;
@@ -5101,6 +5821,28 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TaskListReply"];
+                };
+            };
+        };
+    };
+    createTask: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
                 };
             };
         };
@@ -6308,6 +7050,537 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["Emp501Reply"];
+                };
+            };
+        };
+    };
+    listContractTemplates: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TemplateListReply"];
+                };
+            };
+        };
+    };
+    createContractTemplate: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TemplateReply"];
+                };
+            };
+        };
+    };
+    updateContractTemplate: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                template: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TemplateReply"];
+                };
+            };
+        };
+    };
+    listPolicyTemplates: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TemplateListReply"];
+                };
+            };
+        };
+    };
+    listEmployerSignatures: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployerSignatureListReply"];
+                };
+            };
+        };
+    };
+    createEmployerSignature: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmployerSignatureReply"];
+                };
+            };
+        };
+    };
+    listContracts: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContractListReply"];
+                };
+            };
+        };
+    };
+    createContract: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContractReply"];
+                };
+            };
+        };
+    };
+    updateContract: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                contract: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContractReply"];
+                };
+            };
+        };
+    };
+    sendContract: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                contract: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ContractSentReply"];
+                };
+            };
+        };
+    };
+    publicContract: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PublicContractReply"];
+                };
+            };
+        };
+    };
+    listPolicies: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyDocumentListReply"];
+                };
+            };
+        };
+    };
+    listWarnings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["WarningListReply"];
+                };
+            };
+        };
+    };
+    createWarning: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["WarningReply"];
+                };
+            };
+        };
+    };
+    listTerminations: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TerminationListReply"];
+                };
+            };
+        };
+    };
+    createTermination: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TerminationReply"];
+                };
+            };
+        };
+    };
+    updateTask: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                task: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    updateTaskStatus: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                task: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    updateTaskPriority: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                task: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    updateTaskDueDate: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                task: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    setTaskCollaborators: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                task: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["TaskReply"];
+                };
+            };
+        };
+    };
+    getPolicyBatch: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PolicyBatchReportReply"];
+                };
+            };
+        };
+    };
+    generateDocument: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DraftedDocumentReply"];
+                };
+            };
+        };
+    };
+    getPublicAddress: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PublicAddressReply"];
                 };
             };
         };
