@@ -83,26 +83,34 @@ bank_readers::Options optionsOf(const Reading& r) {
   return o;
 }
 
-// What the bank account remembers from its last import: its reading of the columns, used
-// again when this file has the same headers.
+// What the bank account remembers from its last import: the header row, when this file shows
+// none the reader knows, and the columns the user chose, over those found by their names.
 bank_readers::Statement readWithMemory(const std::string& bytes, const Reading& reading,
                                        const bank_accounts::BankAccount& account) {
   auto options = optionsOf(reading);
   auto statement = bank_readers::read(bytes, options);
-  if (reading.mapping || !account.columnMapping) return statement;
+  if (reading.mapping || !account.columnMapping || statement.layout == "ofx" || statement.layout == "qif")
+    return statement;
   const json saved = json::parse(*account.columnMapping, nullptr, false);
   if (!saved.is_object()) return statement;
-  auto mapping = mappingFrom(saved.value("mapping", json::object()));
-  if (!mapping || mapping->empty()) return statement;
+  auto remembered = mappingFrom(saved.value("mapping", json::object()));
+  if (!remembered || remembered->empty()) return statement;
+  auto probe = statement;
   if (!reading.headerRow && statement.headerRow < 0 && saved.contains("header_row") &&
-      saved["header_row"].is_number_integer())
+      saved["header_row"].is_number_integer()) {
     options.headerRow = saved["header_row"].get<int>();
-  if (!reading.layout && saved.contains("layout") && saved["layout"].is_string()) options.layout = saved["layout"];
-  auto again =
-      bank_readers::read(bytes, {options.layout, options.encoding, options.headerRow, options.dateOrder, mapping});
-  for (const auto& [role, header] : *mapping)
-    if (std::find(again.headers.begin(), again.headers.end(), header) == again.headers.end()) return statement;
-  return again;
+    probe = bank_readers::read(bytes, options);
+  }
+  bank_readers::Mapping merged = probe.mapping;
+  bool used = false;
+  for (const auto& [role, header] : *remembered)
+    if (std::find(probe.headers.begin(), probe.headers.end(), header) != probe.headers.end()) {
+      merged[role] = header;
+      used = true;
+    }
+  if (!used) return statement;
+  options.mapping = merged;
+  return bank_readers::read(bytes, options);
 }
 
 // Replaces the batch's rows with the statement's lines, flagged against the account's lines.
