@@ -104,6 +104,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Allocated', '/bookkeeping/transactions/allocated'),
         link('Journal Entry', '/bookkeeping/journal'),
         link('Opening Balances', '/bookkeeping/opening-balances'),
+        link('Bank Accounts', '/bookkeeping/bank-accounts', { alsoOn: starts('/bookkeeping/bank-accounts') }),
         link('Banking', '/bookkeeping/banking'),
         heading('Reporting'),
         link('Balance Sheet', '/bookkeeping/balance-sheet'),

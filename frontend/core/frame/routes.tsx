@@ -51,6 +51,9 @@ const BalanceSheetView = lazy(() => import('@/bookkeeping/statements/BalanceShee
 const ProfitLossView = lazy(() => import('@/bookkeeping/statements/ProfitLossView'));
 const TrialBalanceView = lazy(() => import('@/bookkeeping/statements/TrialBalanceView'));
 const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrationsView'));
+const BankAccountsView = lazy(() => import('@/bookkeeping/bank/BankAccountsView'));
+const BankImportView = lazy(() => import('@/bookkeeping/bank/BankImportView'));
+const BankAccountLinesView = lazy(() => import('@/bookkeeping/bank/BankAccountLinesView'));
 const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
@@ -152,6 +155,9 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/posting-settings', PostingSettingsView),
   signedIn('/bookkeeping/audit-trail', AuditTrailView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
+  signedIn('/bookkeeping/bank-accounts', BankAccountsView),
+  signedIn('/bookkeeping/bank-accounts/import', BankImportView),
+  signedIn('/bookkeeping/bank-accounts/:bankAccountId', BankAccountLinesView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),
   signedIn('/reports/invoices', InvoicesReportView),
