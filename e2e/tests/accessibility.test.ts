@@ -108,6 +108,13 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'opening balances', path: '/bookkeeping/opening-balances', ready: heading('Opening Balances') },
   { name: 'banking', path: '/bookkeeping/banking', ready: heading('Banking') },
   {
+    name: 'bank accounts',
+    path: '/bookkeeping/bank-accounts',
+    ready: (page) => page.getByText('No bank accounts yet'),
+    dialogs: [fromButton('Add bank account')],
+  },
+  { name: 'bank statement import', path: '/bookkeeping/bank-accounts/import', ready: heading('Import bank statement') },
+  {
     name: 'balance sheet',
     path: '/bookkeeping/balance-sheet',
     ready: (page) => page.getByText('Assets must equal Liabilities + Equity'),
