@@ -349,6 +349,7 @@ json commit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, s
              });
   // Lines another import committed since this one was staged are not written twice.
   std::vector<bank_duplicates::Candidate> candidates;
+  candidates.reserve(ready.size());
   for (const auto& r : ready)
     candidates.push_back({r.flagged ? "" : r.line.lineDate, r.line.amountCents, r.line.description, r.line.reference,
                           r.line.balanceCents});

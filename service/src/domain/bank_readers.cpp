@@ -10,7 +10,6 @@ namespace {
 
 using bank_text::lower;
 using bank_text::normalized;
-using bank_text::trim;
 using Records = std::vector<std::vector<std::string>>;
 
 // Header names by role, compared after normalizing (lower case, one space).
@@ -229,6 +228,7 @@ void readTable(const std::string& text, const Options& options, Statement& out) 
     rows.emplace_back(static_cast<int>(first + i + 1), &r);
   }
   std::vector<std::string> dates;
+  dates.reserve(rows.size());
   for (const auto& [rowNo, r] : rows) dates.push_back(cellOf(*r, at, "date"));
   Statement dated;
   detail::settleDates(dates, options, dated);

@@ -320,7 +320,7 @@ std::optional<std::int64_t> parseAmount(const std::string& text, bool decimalCom
   if (!t.empty() && t.front() == '-') negative = !negative, strip(0, 1);
   else if (!t.empty() && t.front() == '+') strip(0, 1);
   if (!t.empty() && t.back() == '-') negative = !negative, strip(t.size() - 1, 1);
-  if (t.rfind("r", 0) == 0) strip(0, 1);  // "-R 12.00"
+  if (t.rfind('r', 0) == 0) strip(0, 1);  // "-R 12.00"
   std::string digits;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
