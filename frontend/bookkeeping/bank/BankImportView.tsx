@@ -54,7 +54,8 @@ export default function BankImportView() {
   const rereading = useMutation((reading: Reading) => bankApi.reread(requireId(), batch!.id, batch!.version, reading));
   const changing = useMutation((changes: RowChange[]) => bankApi.changeRows(requireId(), batch!.id, changes));
   const committing = useMutation(() => bankApi.commit(requireId(), batch!.id, batch!.version));
-  const busy = staging.pending || rereading.pending || changing.pending || committing.pending;
+  const discarding = useMutation(() => bankApi.discard(requireId(), batch!.id, batch!.version));
+  const busy = staging.pending || rereading.pending || changing.pending || committing.pending || discarding.pending;
 
   const stage = async () => {
     setResult(null);
@@ -84,6 +85,11 @@ export default function BankImportView() {
       setResult(done.value);
       setBatch(done.value.batch);
     }
+  };
+
+  const discard = async () => {
+    const done = await discarding.run();
+    if (done.ok) setBatch(null);
   };
 
   const staged = batch?.status === 'staged';
@@ -290,7 +296,7 @@ export default function BankImportView() {
               />
             </CardContent>
           </Card>
-          <ErrorBanner message={committing.error} />
+          <ErrorBanner message={committing.error ?? discarding.error} />
           {result ? (
             <SuccessBanner
               message={
@@ -308,7 +314,10 @@ export default function BankImportView() {
             />
           ) : null}
           {staged ? (
-            <div className="flex justify-end">
+            <div className="flex justify-end gap-2">
+              <Button variant="outline" onClick={() => void discard()} disabled={busy}>
+                Discard
+              </Button>
               <Button onClick={() => void commit()} disabled={busy || batch.ready_count === 0}>
                 {committing.pending ? 'Importing…' : `Import ${batch.ready_count} lines`}
               </Button>
