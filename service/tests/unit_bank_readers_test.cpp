@@ -206,6 +206,8 @@ TEST(BankText, EncodingIsDetectedAndDoubtIsReported) {
                                     6));
   EXPECT_EQ(utf16.encoding, "utf-16le");
   EXPECT_EQ(utf16.text, "A\xC3\xA9");
+  // Stored text is cut between characters, never inside one.
+  EXPECT_EQ(bank_text::clip("Caf\xC3\xA9", 4), "Caf");
   // Forced: the bytes are read as the user says.
   EXPECT_EQ(bank_text::decode("Caf\xC3\xA9", "windows-1252").text, "Caf\xC3\x83\xC2\xA9");
 }

@@ -67,7 +67,7 @@ json leadingJson(const std::vector<std::vector<std::string>>& records) {
   json out = json::array();
   for (const auto& r : records) {
     json cells = json::array();
-    for (std::size_t i = 0; i < r.size() && i < 12; ++i) cells.push_back(r[i].substr(0, 60));
+    for (std::size_t i = 0; i < r.size() && i < 12; ++i) cells.push_back(bank_text::clip(r[i], 60));
     out.push_back(cells);
   }
   return out;
@@ -120,7 +120,8 @@ void writeRows(soci::session& sql, std::int64_t portfolioId, std::int64_t batchI
   std::vector<bank_duplicates::Candidate> candidates;
   candidates.reserve(s.lines.size());
   for (const auto& l : s.lines)
-    candidates.push_back({l.problem.empty() ? l.date : "", l.amountCents, l.description, l.reference, l.balanceCents});
+    candidates.push_back({l.problem.empty() ? l.date : "", l.amountCents, bank_text::clip(l.description, 500),
+                          bank_text::clip(l.reference, 255), l.balanceCents});
   const auto duplicates = bank_duplicates::find(sql, portfolioId, bankAccountId, candidates);
   std::int64_t problems = 0, dupes = 0;
   const std::string text =
@@ -132,9 +133,9 @@ void writeRows(soci::session& sql, std::int64_t portfolioId, std::int64_t batchI
     problems += problem ? 1 : 0;
     dupes += duplicates[i] ? 1 : 0;
     execute(sql, text,
-            {batchId, std::int64_t{l.rowNo}, l.date, l.amountCents, l.description.substr(0, 500),
-             l.reference.substr(0, 255), nullable(l.balanceCents),
-             problem ? SqlValue(l.problem.substr(0, 255)) : SqlValue(nullptr), nullable(duplicates[i]),
+            {batchId, std::int64_t{l.rowNo}, l.date, l.amountCents, bank_text::clip(l.description, 500),
+             bank_text::clip(l.reference, 255), nullable(l.balanceCents),
+             problem ? SqlValue(bank_text::clip(l.problem, 255)) : SqlValue(nullptr), nullable(duplicates[i]),
              std::int64_t{problem || duplicates[i] ? 0 : 1}});
   }
   json details = {{"delimiter", s.delimiter},          {"headers", s.headers},
@@ -227,7 +228,9 @@ Batch stage(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
   }
   auto statement = readWithMemory(bytes, reading, *account);
   Columns c;
-  c.set("portfolio_id", portfolioId).set("bank_account_id", account->id).set("file_name", fileName.substr(0, 255));
+  c.set("portfolio_id", portfolioId)
+      .set("bank_account_id", account->id)
+      .set("file_name", bank_text::clip(fileName, 255));
   c.set("content", crypto::base64UrlEncode(bytes)).set("layout", statement.layout).set("encoding", statement.encoding);
   c.set("status", "staged").set("created_by", userId);
   const std::int64_t id = insertRecord(sql, "bank_import_batches", std::move(c));

@@ -190,6 +190,13 @@ std::string trim(const std::string& text) {
   return out;
 }
 
+std::string clip(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string lower(const std::string& text) {
   std::string out = text;
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
