@@ -7,7 +7,7 @@ import { formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { useResource } from '@/core/lib/useResource';
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, Input, Spinner } from '@/core/ui';
 import { DataTable, type DataColumn } from '@/core/ui/DataTable';
 import { Badge, ErrorBanner, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
@@ -201,6 +201,12 @@ export default function BankImportView() {
             <Button onClick={() => void stage()} disabled={!file || busy}>
               {staging.pending ? 'Reading the statement…' : 'Read statement'}
             </Button>
+            {staging.pending && file ? (
+              <span role="status" className="flex items-center gap-2 text-sm text-muted-foreground">
+                <Spinner /> Uploading {(file.size / 1024).toFixed(1)} KB; the service reads it and checks every line against those
+                already imported…
+              </span>
+            ) : null}
             {bankAccounts.data && bankAccounts.data.length === 0 ? (
               <span className="text-sm text-muted-foreground">
                 <Link className="underline" to="/bookkeeping/bank-accounts">
@@ -312,6 +318,11 @@ export default function BankImportView() {
                 </span>
               }
             />
+          ) : null}
+          {committing.pending ? (
+            <p role="status" className="flex items-center justify-end gap-2 text-sm text-muted-foreground">
+              <Spinner /> Writing {batch.ready_count} lines to {accountName(batch.bank_account_id)}…
+            </p>
           ) : null}
           {staged ? (
             <div className="flex justify-end gap-2">
