@@ -117,6 +117,13 @@ const SIGNED_IN_VIEWS: ViewToScan[] = [
   { name: 'bank matching', path: '/bookkeeping/banking/matching', ready: heading('Bank Matching') },
   { name: 'bank reconciliation', path: '/bookkeeping/banking/reconcile', ready: heading('Bank Reconciliation') },
   {
+    name: 'bank accounts',
+    path: '/bookkeeping/bank-accounts',
+    ready: (page) => page.getByText('No bank accounts yet'),
+    dialogs: [fromButton('Add bank account')],
+  },
+  { name: 'bank statement import', path: '/bookkeeping/bank-accounts/import', ready: heading('Import bank statement') },
+  {
     name: 'balance sheet',
     path: '/bookkeeping/balance-sheet',
     ready: (page) => page.getByText('Assets must equal Liabilities + Equity'),

@@ -21,7 +21,7 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
     service.api.expectOk(method, `/portfolios/${portfolioId}${path}`, body, token);
 
   await api('PATCH', '', { tax_number: '4123456789', address_street: '1 Long Street', address_city: 'Cape Town' });
-  const client = await api('POST', '/clients', {
+  const client = (await api('POST', '/clients', {
     first_name: 'Zanele',
     last_name: 'Dlamini',
     email: 'zanele@example.test',
@@ -30,9 +30,9 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
     city: 'Cape Town',
     tax_number: '4987654321',
     vat_vendor: true,
-  });
+  })) as { data: { client: { id: number } } };
   // Design 2 × 500 = 1 000, Hosting 200: subtotal 1 200, VAT 180, total 1 380.
-  const made = await api('POST', '/invoices', {
+  const made = (await api('POST', '/invoices', {
     client_id: client.data.client.id,
     status: 'sent',
     tax_rate: 15,
@@ -41,7 +41,7 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
       { description: 'Design', quantity: 2, unit_price: 500 },
       { description: 'Hosting', quantity: 1, unit_price: 200 },
     ],
-  });
+  })) as { data: { invoice: { id: number } } };
   const invoice = made.data.invoice;
 
   await page.goto(`/invoice/${invoice.id}`);

@@ -510,6 +510,43 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["setClientReminders"] =
       s.send("PUT", base + "/clients/" + client + "/reminders", R"({"opted_out": true})", token);
   replies["listInvoiceReminders"] = s.get(base + "/invoices/" + invoice + "/reminders", token);
+  // Bank accounts and a statement staged, read again, committed and a line allocated.
+  replies["createBankAccount"] = s.post(
+      base + "/bank-accounts", {{"name", "Cheque"}, {"kind", "current"}, {"account_number", "100012345"}}, token);
+  const json bankAccount = replies["createBankAccount"].body["data"]["bank_account"];
+  const std::string bankAccountPath = base + "/bank-accounts/" + bankAccount["id"].dump();
+  replies["updateBankAccount"] =
+      s.patch(bankAccountPath, {{"bank_name", "Absa"}, {"version", bankAccount["version"]}}, token);
+  const std::string statement =
+      "Date,Description,Reference,Amount,Balance\n03/11/2026,Fee,,-5.00,95.00\n04/11/2026,Deposit,D1,100.00,195.00\n";
+  auto stage = [&] {
+    return s.multipart(
+        "POST", base + "/bank-imports",
+        {{"file", statement, "statement.csv", "text/csv"}, {"bank_account_id", bankAccount["id"].dump(), "", ""}},
+        token);
+  };
+  replies["stageBankImport"] = stage();
+  json staged = replies["stageBankImport"].body["data"]["batch"];
+  const std::string importPath = base + "/bank-imports/" + staged["id"].dump();
+  replies["rereadBankImport"] = s.patch(importPath, {{"version", staged["version"]}, {"date_order", "dmy"}}, token);
+  replies["getBankImport"] = s.get(importPath, token);
+  replies["listBankImportRows"] = s.get(importPath + "/rows", token);
+  replies["changeBankImportRows"] = s.post(importPath + "/rows",
+                                           {{"rows",
+                                             {{{"id", replies["listBankImportRows"].body["data"]["rows"][0]["id"]},
+                                               {"allocate_account_id", std::stoll(capital)}}}}},
+                                           token);
+  replies["commitBankImport"] = s.post(
+      importPath + "/commit", {{"version", replies["changeBankImportRows"].body["data"]["batch"]["version"]}}, token);
+  replies["listBankLines"] = s.get(bankAccountPath + "/lines", token);
+  replies["allocateBankLine"] =
+      s.post(base + "/bank-lines/" + replies["listBankLines"].body["data"]["lines"][1]["id"].dump() + "/allocate",
+             {{"account_id", std::stoll(capital)}}, token);
+  replies["getBankAccount"] = s.get(bankAccountPath, token);
+  replies["listBankAccounts"] = s.get(base + "/bank-accounts", token);
+  json again = stage().body["data"]["batch"];
+  replies["discardBankImport"] =
+      s.post(base + "/bank-imports/" + again["id"].dump() + "/discard", {{"version", again["version"]}}, token);
 
   replies["shareQuoteLink"] = s.post(base + "/quotes/" + quote + "/share-link", json::object(), token);
   replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);

@@ -70,6 +70,7 @@ TEST_F(VersionsTest, AStaleSaveIsRefusedAndKeepsTheNewerOne) {
       {p + "/tasks", "/status", "status", "in_progress", "review", "task"},
       {p + "/bookkeeping/accounts", "", "description", "Tab A", "Tab B", "account"},
       {p + "/bookkeeping/transactions", "", "description", "Tab A", "Tab B", "transaction"},
+      {p + "/bank-accounts", "", "name", "Tab A", "Tab B", "bank account"},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.collection + k.action);

@@ -234,6 +234,13 @@ export function StatementImportDialog({ open, onOpenChange, portfolioId, account
             CSV assumptions: UTF-8, first row headers, commas as delimiters, quotes allowed. Map only what you need; unmapped
             optional fields default empty.
           </p>
+          <p>
+            A bank&apos;s own export (title lines, Dr/Cr or money in and out columns, other encodings) reads best through{' '}
+            <a className="underline" href="/bookkeeping/bank-accounts/import">
+              Import bank statement
+            </a>
+            , which also skips lines already imported.
+          </p>
         </div>
       </div>
     </Dialog>

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { Button } from '@/core/ui';
+import { UnmatchedBankLines } from '../bank/UnmatchedBankLines';
 import { JournalEditDialog } from './JournalEditDialog';
 import { TransactionListLayout } from './TransactionListLayout';
 import type { TransactionRecord } from './transactionRules';
@@ -21,6 +22,9 @@ export default function UnallocatedTransactionsView() {
           </Button>
         )}
       />
+      <div className="mt-6">
+        <UnmatchedBankLines />
+      </div>
       <JournalEditDialog transaction={editing} onClose={() => setEditing(null)} onSaved={list.list.reload} />
     </>
   );

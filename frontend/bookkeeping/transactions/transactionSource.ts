@@ -33,6 +33,7 @@ const SOURCES: Record<string, (row: Row) => TransactionSource> = {
     path: row.source_id ? `/bookkeeping/transactions/${idOf(row)}` : null,
   }),
   import: () => ({ label: 'Imported', path: null }),
+  bank_line: (row) => ({ label: named('Bank statement line', row), path: '/bookkeeping/bank-accounts' }),
 };
 
 export function transactionSource(row: Row): TransactionSource {

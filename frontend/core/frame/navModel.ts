@@ -105,6 +105,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Allocated', '/bookkeeping/transactions/allocated'),
         link('Journal Entry', '/bookkeeping/journal'),
         link('Opening Balances', '/bookkeeping/opening-balances'),
+        link('Bank Accounts', '/bookkeeping/bank-accounts', { alsoOn: starts('/bookkeeping/bank-accounts') }),
         link('Banking', '/bookkeeping/banking'),
         link('Bank Rules', '/bookkeeping/banking/rules'),
         link('Bank Matching', '/bookkeeping/banking/matching'),

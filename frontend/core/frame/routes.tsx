@@ -56,6 +56,9 @@ const BankIntegrationsView = lazy(() => import('@/bookkeeping/bank/BankIntegrati
 const BankRulesView = lazy(() => import('@/bookkeeping/reconciliation/BankRulesView'));
 const BankMatchingView = lazy(() => import('@/bookkeeping/reconciliation/BankMatchingView'));
 const BankReconciliationView = lazy(() => import('@/bookkeeping/reconciliation/BankReconciliationView'));
+const BankAccountsView = lazy(() => import('@/bookkeeping/bank/BankAccountsView'));
+const BankImportView = lazy(() => import('@/bookkeeping/bank/BankImportView'));
+const BankAccountLinesView = lazy(() => import('@/bookkeeping/bank/BankAccountLinesView'));
 const TransactionDetailsView = lazy(() => import('@/bookkeeping/transactions/TransactionDetailsView'));
 const JournalEntryView = lazy(() => import('@/bookkeeping/transactions/JournalEntryView'));
 const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/OpeningBalancesView'));
@@ -168,6 +171,9 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/banking/rules', BankRulesView),
   signedIn('/bookkeeping/banking/matching', BankMatchingView),
   signedIn('/bookkeeping/banking/reconcile', BankReconciliationView),
+  signedIn('/bookkeeping/bank-accounts', BankAccountsView),
+  signedIn('/bookkeeping/bank-accounts/import', BankImportView),
+  signedIn('/bookkeeping/bank-accounts/:bankAccountId', BankAccountLinesView),
   signedIn('/hosting', HostingView),
   signedIn('/reports/revenue', RevenueReportView),
   signedIn('/reports/invoices', InvoicesReportView),

@@ -41,7 +41,8 @@ const RecordColumns<Row>& columns() {
       {"(SELECT CAST(COALESCE(SUM((l.debit_cents - l.credit_cents) % 1000000000), 0) AS BIGINT) FROM ledger_lines l "
        "WHERE l.account_id = b.ledger_account_id)",
        &Row::ledgerBalanceCents},
-      {"(SELECT COALESCE(SUM(s.amount_cents), 0) FROM bank_statement_lines s WHERE s.bank_account_id = b.id)",
+      {"(SELECT CAST(COALESCE(SUM(s.amount_cents), 0) AS BIGINT) FROM bank_statement_lines s WHERE s.bank_account_id = "
+       "b.id)",
        &Row::statementBalanceCents},
       {"(SELECT COUNT(*) FROM bank_statement_lines s WHERE s.bank_account_id = b.id)", &Row::lineCount},
       {"(SELECT COUNT(*) FROM bank_statement_lines s WHERE s.bank_account_id = b.id AND s.status = 'unmatched')",

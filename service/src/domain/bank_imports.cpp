@@ -67,7 +67,7 @@ json leadingJson(const std::vector<std::vector<std::string>>& records) {
   json out = json::array();
   for (const auto& r : records) {
     json cells = json::array();
-    for (std::size_t i = 0; i < r.size() && i < 12; ++i) cells.push_back(r[i].substr(0, 60));
+    for (std::size_t i = 0; i < r.size() && i < 12; ++i) cells.push_back(bank_text::clip(r[i], 60));
     out.push_back(cells);
   }
   return out;
@@ -83,26 +83,34 @@ bank_readers::Options optionsOf(const Reading& r) {
   return o;
 }
 
-// What the bank account remembers from its last import: its reading of the columns, used
-// again when this file has the same headers.
+// What the bank account remembers from its last import: the header row, when this file shows
+// none the reader knows, and the columns the user chose, over those found by their names.
 bank_readers::Statement readWithMemory(const std::string& bytes, const Reading& reading,
                                        const bank_accounts::BankAccount& account) {
   auto options = optionsOf(reading);
   auto statement = bank_readers::read(bytes, options);
-  if (reading.mapping || !account.columnMapping) return statement;
+  if (reading.mapping || !account.columnMapping || statement.layout == "ofx" || statement.layout == "qif")
+    return statement;
   const json saved = json::parse(*account.columnMapping, nullptr, false);
   if (!saved.is_object()) return statement;
-  auto mapping = mappingFrom(saved.value("mapping", json::object()));
-  if (!mapping || mapping->empty()) return statement;
+  auto remembered = mappingFrom(saved.value("mapping", json::object()));
+  if (!remembered || remembered->empty()) return statement;
+  auto probe = statement;
   if (!reading.headerRow && statement.headerRow < 0 && saved.contains("header_row") &&
-      saved["header_row"].is_number_integer())
+      saved["header_row"].is_number_integer()) {
     options.headerRow = saved["header_row"].get<int>();
-  if (!reading.layout && saved.contains("layout") && saved["layout"].is_string()) options.layout = saved["layout"];
-  auto again =
-      bank_readers::read(bytes, {options.layout, options.encoding, options.headerRow, options.dateOrder, mapping});
-  for (const auto& [role, header] : *mapping)
-    if (std::find(again.headers.begin(), again.headers.end(), header) == again.headers.end()) return statement;
-  return again;
+    probe = bank_readers::read(bytes, options);
+  }
+  bank_readers::Mapping merged = probe.mapping;
+  bool used = false;
+  for (const auto& [role, header] : *remembered)
+    if (std::find(probe.headers.begin(), probe.headers.end(), header) != probe.headers.end()) {
+      merged[role] = header;
+      used = true;
+    }
+  if (!used) return statement;
+  options.mapping = merged;
+  return bank_readers::read(bytes, options);
 }
 
 // Replaces the batch's rows with the statement's lines, flagged against the account's lines.
@@ -112,7 +120,8 @@ void writeRows(soci::session& sql, std::int64_t portfolioId, std::int64_t batchI
   std::vector<bank_duplicates::Candidate> candidates;
   candidates.reserve(s.lines.size());
   for (const auto& l : s.lines)
-    candidates.push_back({l.problem.empty() ? l.date : "", l.amountCents, l.description, l.reference, l.balanceCents});
+    candidates.push_back({l.problem.empty() ? l.date : "", l.amountCents, bank_text::clip(l.description, 500),
+                          bank_text::clip(l.reference, 255), l.balanceCents});
   const auto duplicates = bank_duplicates::find(sql, portfolioId, bankAccountId, candidates);
   std::int64_t problems = 0, dupes = 0;
   const std::string text =
@@ -124,9 +133,9 @@ void writeRows(soci::session& sql, std::int64_t portfolioId, std::int64_t batchI
     problems += problem ? 1 : 0;
     dupes += duplicates[i] ? 1 : 0;
     execute(sql, text,
-            {batchId, std::int64_t{l.rowNo}, l.date, l.amountCents, l.description.substr(0, 500),
-             l.reference.substr(0, 255), nullable(l.balanceCents),
-             problem ? SqlValue(l.problem.substr(0, 255)) : SqlValue(nullptr), nullable(duplicates[i]),
+            {batchId, std::int64_t{l.rowNo}, l.date, l.amountCents, bank_text::clip(l.description, 500),
+             bank_text::clip(l.reference, 255), nullable(l.balanceCents),
+             problem ? SqlValue(bank_text::clip(l.problem, 255)) : SqlValue(nullptr), nullable(duplicates[i]),
              std::int64_t{problem || duplicates[i] ? 0 : 1}});
   }
   json details = {{"delimiter", s.delimiter},          {"headers", s.headers},
@@ -219,7 +228,9 @@ Batch stage(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
   }
   auto statement = readWithMemory(bytes, reading, *account);
   Columns c;
-  c.set("portfolio_id", portfolioId).set("bank_account_id", account->id).set("file_name", fileName.substr(0, 255));
+  c.set("portfolio_id", portfolioId)
+      .set("bank_account_id", account->id)
+      .set("file_name", bank_text::clip(fileName, 255));
   c.set("content", crypto::base64UrlEncode(bytes)).set("layout", statement.layout).set("encoding", statement.encoding);
   c.set("status", "staged").set("created_by", userId);
   const std::int64_t id = insertRecord(sql, "bank_import_batches", std::move(c));
@@ -341,6 +352,7 @@ json commit(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, s
              });
   // Lines another import committed since this one was staged are not written twice.
   std::vector<bank_duplicates::Candidate> candidates;
+  candidates.reserve(ready.size());
   for (const auto& r : ready)
     candidates.push_back({r.flagged ? "" : r.line.lineDate, r.line.amountCents, r.line.description, r.line.reference,
                           r.line.balanceCents});

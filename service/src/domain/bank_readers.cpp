@@ -10,7 +10,6 @@ namespace {
 
 using bank_text::lower;
 using bank_text::normalized;
-using bank_text::trim;
 using Records = std::vector<std::vector<std::string>>;
 
 // Header names by role, compared after normalizing (lower case, one space).
@@ -98,16 +97,23 @@ Mapping mappingByContent(const Records& rows, const std::vector<std::string>& he
   return m;
 }
 
-enum class Marker { None, Opening, Closing };
+enum class Marker { None, Forward, Closing };
 
-// Rows that carry a balance rather than a transaction.
+// Rows that carry a balance rather than a transaction: opening balances and balances brought
+// or carried forward between pages or months, and the closing balance at the end.
 Marker markerOf(const std::string& text) {
   const std::string t = normalized(text);
-  for (const char* p : {"opening balance", "open balance", "brought forward", "balance b/f", "bal b/f", "b/f"})
-    if (t.find(p) != std::string::npos) return Marker::Opening;
-  for (const char* p : {"closing balance", "close balance", "carried forward", "balance c/f", "bal c/f", "c/f"})
+  for (const char* p : {"closing balance", "close balance"})
     if (t.find(p) != std::string::npos) return Marker::Closing;
+  for (const char* p : {"opening balance", "open balance", "brought forward", "carried forward", "balance b/f",
+                        "balance c/f", "bal b/f", "bal c/f"})
+    if (t.find(p) != std::string::npos) return Marker::Forward;
   return Marker::None;
+}
+
+bool anyDate(const std::string& text) {
+  return bank_text::parseDate(text, bank_text::DateOrder::DayMonth) ||
+         bank_text::parseDate(text, bank_text::DateOrder::MonthDay);
 }
 
 std::string accountNumberIn(const Records& preamble) {
@@ -185,8 +191,9 @@ void readTable(const std::string& text, const Options& options, Statement& out) 
   const Records preamble(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first));
   const Records body(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
   out.accountNumber = accountNumberIn(preamble);
-  out.skippedRows =
-      static_cast<int>(std::count_if(preamble.begin(), preamble.end(), [](const auto& r) { return !blank(r); }));
+  // The titles above the header; the header itself is no skipped row.
+  out.skippedRows = static_cast<int>(std::count_if(preamble.begin(), preamble.end() - (out.headerRow < 0 ? 0 : 1),
+                                                   [](const auto& r) { return !blank(r); }));
   Mapping byFile = out.headerRow < 0 ? mappingByContent(body, out.headers) : mappingByNames(out.headers);
   out.mapping = options.mapping ? *options.mapping : byFile;
   if (out.layout.empty()) out.layout = recognise(text, body, out.headerRow, byFile);
@@ -200,6 +207,7 @@ void readTable(const std::string& text, const Options& options, Statement& out) 
 
   // Transaction rows first, so the dates of all of them decide the day/month order once.
   std::vector<std::pair<int, const std::vector<std::string>*>> rows;
+  bool closed = false;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const auto& r = body[i];
     if (blank(r)) continue;
@@ -207,22 +215,20 @@ void readTable(const std::string& text, const Options& options, Statement& out) 
         markerOf(cellOf(r, at, "description") + " " + cellOf(r, at, "date") + " " + (r.empty() ? "" : r.front()));
     if (marker != Marker::None) {
       ++out.skippedRows;
-      if (marker == Marker::Closing) {
-        out.skippedRows += static_cast<int>(std::count_if(body.begin() + static_cast<std::ptrdiff_t>(i) + 1, body.end(),
-                                                          [](const auto& x) { return !blank(x); }));
-        break;  // what follows the closing balance is the statement's footer
-      }
+      closed = closed || marker == Marker::Closing;
       continue;
     }
     const bool noMoney = cellOf(r, at, "amount").empty() && cellOf(r, at, "money_in").empty() &&
                          cellOf(r, at, "money_out").empty() && cellOf(r, at, "fees").empty();
-    if (noMoney && cellOf(r, at, "date").empty()) {
-      ++out.skippedRows;  // a note or sub-title inside the table
+    // Notes and sub-titles inside the table, and the footer after the closing balance.
+    if ((noMoney || closed) && !anyDate(cellOf(r, at, "date"))) {
+      ++out.skippedRows;
       continue;
     }
     rows.emplace_back(static_cast<int>(first + i + 1), &r);
   }
   std::vector<std::string> dates;
+  dates.reserve(rows.size());
   for (const auto& [rowNo, r] : rows) dates.push_back(cellOf(*r, at, "date"));
   Statement dated;
   detail::settleDates(dates, options, dated);
@@ -249,6 +255,8 @@ void readTable(const std::string& text, const Options& options, Statement& out) 
       if (inCents && outCents)
         amount = (*inCents < 0 ? -*inCents : *inCents) - (*outCents < 0 ? -*outCents : *outCents);
     }
+    const std::string feeCell = cellOf(r, at, "fees");
+    if (!amount && amountText.empty() && in.empty() && outText.empty() && !feeCell.empty()) amount = 0;
     if (amount) line.amountCents = *amount;
     else if (line.problem.empty())
       line.problem = amountText.empty() && in.empty() && outText.empty() && cellOf(r, at, "fees").empty()

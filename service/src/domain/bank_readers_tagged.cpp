@@ -100,6 +100,7 @@ void readQif(const std::string& text, const Options& options, Statement& out) {
   }
   if (open && (!cur.date.empty() || !cur.amount.empty())) records.push_back(cur);
   std::vector<std::string> dates;
+  dates.reserve(records.size());
   for (const auto& r : records) dates.push_back(r.date);
   settleDates(dates, options, out);
   for (std::size_t i = 0; i < records.size(); ++i) {

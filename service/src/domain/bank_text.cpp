@@ -190,6 +190,13 @@ std::string trim(const std::string& text) {
   return out;
 }
 
+std::string clip(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string lower(const std::string& text) {
   std::string out = text;
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -320,7 +327,7 @@ std::optional<std::int64_t> parseAmount(const std::string& text, bool decimalCom
   if (!t.empty() && t.front() == '-') negative = !negative, strip(0, 1);
   else if (!t.empty() && t.front() == '+') strip(0, 1);
   if (!t.empty() && t.back() == '-') negative = !negative, strip(t.size() - 1, 1);
-  if (t.rfind("r", 0) == 0) strip(0, 1);  // "-R 12.00"
+  if (t.rfind('r', 0) == 0) strip(0, 1);  // "-R 12.00"
   std::string digits;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];

@@ -55,6 +55,8 @@ std::optional<std::string> parseDate(const std::string& text, DateOrder order);
 // Lower case, runs of white space as one space, trimmed: how descriptions are compared.
 std::string normalized(const std::string& text);
 std::string trim(const std::string& text);
+// At most `maxBytes` of UTF-8 text, never cutting a character in two.
+std::string clip(const std::string& text, std::size_t maxBytes);
 std::string lower(const std::string& text);
 
 }  // namespace vessra::bank_text

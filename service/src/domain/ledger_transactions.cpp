@@ -115,6 +115,7 @@ std::string sourceLabel(const std::string& type) {
   if (type == "opening_receivable") return "opening receivable";
   if (type == "opening_balance") return "opening balance entry";
   if (type == "year_end_close") return "year-end closing";
+  if (type == "bank_line") return "bank statement line";
   return type;
 }
 

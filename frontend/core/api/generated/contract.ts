@@ -1732,6 +1732,150 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/bank-accounts": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listBankAccounts"];
+        put?: never;
+        post: operations["createBankAccount"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getBankAccount"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["updateBankAccount"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-accounts/{bankAccount}/lines": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listBankLines"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-lines/{line}/allocate": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["allocateBankLine"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-imports": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["stageBankImport"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-imports/{batch}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getBankImport"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch: operations["rereadBankImport"];
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-imports/{batch}/rows": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listBankImportRows"];
+        put?: never;
+        post: operations["changeBankImportRows"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-imports/{batch}/commit": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["commitBankImport"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/bank-imports/{batch}/discard": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["discardBankImport"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -4277,6 +4421,166 @@ export interface components {
                 payment_notify_url: string;
                 yoco_webhook_url: string;
                 ikhokha_callback_url: string;
+            };
+        };
+        BankAccount: {
+            id: number;
+            portfolio_id: number;
+            ledger_account_id: number;
+            ledger_account_code: string;
+            ledger_account_name: string;
+            name: string;
+            /** @enum {string} */
+            kind: "current" | "savings" | "credit_card" | "gateway_clearing";
+            bank_name: string;
+            account_number: string;
+            branch_code: string;
+            last_import_at: string | null;
+            last_reconciled_date: string | null;
+            /** @description How the last import read the file; null before the first */
+            column_mapping: {
+                layout: string;
+                header_row: number;
+                date_order: string;
+                mapping: {
+                    [key: string]: string;
+                };
+            } | null;
+            /** @description Decimal text, two places */
+            ledger_balance: string;
+            /** @description Decimal text, two places */
+            statement_balance: string;
+            line_count: number;
+            unmatched_count: number;
+            version: number;
+            created_at: string;
+            updated_at: string;
+        };
+        BankStatementLine: {
+            id: number;
+            portfolio_id: number;
+            bank_account_id: number;
+            import_batch_id: number | null;
+            line_date: string;
+            /** @description Decimal text, two places; + money in, - money out */
+            amount: string;
+            description: string;
+            reference: string;
+            /** @description Decimal text, two places */
+            balance: string | null;
+            /** @enum {string} */
+            status: "unmatched" | "allocated" | "matched" | "excluded";
+            ledger_transaction_id: number | null;
+            created_at: string;
+            updated_at: string;
+        };
+        BankImportBatch: {
+            id: number;
+            bank_account_id: number;
+            file_name: string;
+            layout: string;
+            encoding: string;
+            encoding_certain: boolean;
+            header_row: number;
+            date_order: string;
+            date_order_conflict: boolean;
+            column_mapping: {
+                [key: string]: string;
+            };
+            headers: string[];
+            leading_records: string[][];
+            account_number: string;
+            skipped_rows: number;
+            /** @enum {string} */
+            status: "staged" | "committed" | "discarded";
+            line_count: number;
+            problem_count: number;
+            duplicate_count: number;
+            ready_count: number;
+            committed_count: number;
+            committed_at: string | null;
+            version: number;
+            created_at: string;
+            updated_at: string;
+        };
+        BankImportRow: {
+            id: number;
+            row_no: number;
+            line_date: string;
+            /** @description Decimal text, two places */
+            amount: string;
+            description: string;
+            reference: string;
+            /** @description Decimal text, two places */
+            balance: string | null;
+            problem: string | null;
+            duplicate_of: number | null;
+            accepted: boolean;
+            allocate_account_id: number | null;
+        };
+        BankAccountReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                bank_account: components["schemas"]["BankAccount"];
+            };
+        };
+        BankAccountListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                bank_accounts: components["schemas"]["BankAccount"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        BankStatementLineListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                lines: components["schemas"]["BankStatementLine"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        BankStatementLineReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                line: components["schemas"]["BankStatementLine"];
+            };
+        };
+        BankImportBatchReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["BankImportBatch"];
+            };
+        };
+        BankImportRowListReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                rows: components["schemas"]["BankImportRow"][];
+                total: number;
+                pagination: components["schemas"]["Pagination"];
+            };
+        };
+        BankImportCommitReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                batch: components["schemas"]["BankImportBatch"];
+                committed: number;
+                allocated: number;
+                skipped_duplicates: number;
             };
         };
     };
@@ -7581,6 +7885,302 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PublicAddressReply"];
+                };
+            };
+        };
+    };
+    listBankAccounts: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankAccountListReply"];
+                };
+            };
+        };
+    };
+    createBankAccount: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankAccountReply"];
+                };
+            };
+        };
+    };
+    getBankAccount: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankAccountReply"];
+                };
+            };
+        };
+    };
+    updateBankAccount: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankAccountReply"];
+                };
+            };
+        };
+    };
+    listBankLines: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                bankAccount: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankStatementLineListReply"];
+                };
+            };
+        };
+    };
+    allocateBankLine: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                line: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankStatementLineReply"];
+                };
+            };
+        };
+    };
+    stageBankImport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportBatchReply"];
+                };
+            };
+        };
+    };
+    getBankImport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportBatchReply"];
+                };
+            };
+        };
+    };
+    rereadBankImport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportBatchReply"];
+                };
+            };
+        };
+    };
+    listBankImportRows: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportRowListReply"];
+                };
+            };
+        };
+    };
+    changeBankImportRows: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportBatchReply"];
+                };
+            };
+        };
+    };
+    commitBankImport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportCommitReply"];
+                };
+            };
+        };
+    };
+    discardBankImport: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                batch: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["BankImportBatchReply"];
                 };
             };
         };
