@@ -41,7 +41,7 @@ test('an issued invoice credited in part', async ({ signedIn, service }) => {
       { description: 'Design', quantity: 2, unit_price: 500 },
       { description: 'Hosting', quantity: 1, unit_price: 200 },
     ],
-  })) as { data: { invoice: { id: number } } };
+  })) as { data: { invoice: { id: number; invoice_number: string } } };
   const invoice = made.data.invoice;
 
   await page.goto(`/invoice/${invoice.id}`);
