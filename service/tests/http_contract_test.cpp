@@ -552,8 +552,8 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["shareInvoiceLink"] = s.post(base + "/invoices/" + invoice + "/share-link", json::object(), token);
 
   // Banking: a rule, its proposal and confirmation, a match to an open invoice, a reconciliation.
-  auto bankAccount = s.post(base + "/bank-accounts", {{"name", "Contract bank"}, {"kind", "current"}}, token);
-  const std::string bankPath = base + "/bank-accounts/" + bankAccount.body["data"]["bank_account"]["id"].dump();
+  auto reconciledBank = s.post(base + "/bank-accounts", {{"name", "Contract bank"}, {"kind", "current"}}, token);
+  const std::string bankPath = base + "/bank-accounts/" + reconciledBank.body["data"]["bank_account"]["id"].dump();
   const std::string feesAccount = ledgerAccount("6900", "expense");
   auto bankLines = s.post(bankPath + "/lines",
                           {{"lines",
