@@ -14,12 +14,11 @@ void registerPublicFileRoutes(RouteTable& routes);
 void registerClientRoutes(RouteTable& routes);
 void registerTaxRateRoutes(RouteTable& routes);
 void registerCatalogueRoutes(RouteTable& routes);
-void registerLedgerAccountRoutes(RouteTable& routes);  // chart of accounts, balances
-void registerLedgerTransactionRoutes(RouteTable& routes);
-void registerBankAccountRoutes(RouteTable& routes);  // bank accounts, their statement lines
-void registerBankImportRoutes(RouteTable& routes);   // staged statement imports
-                                                    // transactions, journal lines, audit
-void registerPostingRoutes(RouteTable& routes);  // posting settings, catch-up, control checks, audit trail
+void registerLedgerAccountRoutes(RouteTable& routes);      // chart of accounts, balances
+void registerLedgerTransactionRoutes(RouteTable& routes);  // transactions, journal lines, audit
+void registerBankAccountRoutes(RouteTable& routes);        // bank accounts, their statement lines
+void registerBankImportRoutes(RouteTable& routes);         // staged statement imports
+void registerPostingRoutes(RouteTable& routes);            // posting settings, catch-up, control checks, audit trail
 void registerMemberRoutes(RouteTable& routes);
 void registerInvitationRoutes(RouteTable& routes);
 void registerRoleRoutes(RouteTable& routes);  // roles and permissions
