@@ -89,6 +89,7 @@ const std::vector<Family>& families() {
         {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
+      {"account checks", {registerAccountCheckRoutes}, {{"0037_account_checks", accountChecksSchema()}}, {}},
   };
   return list;
 }

@@ -1,5 +1,6 @@
 #include "domain/members.hpp"
 
+#include "domain/audit_events.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
 #include "security/permissions.hpp"
@@ -109,6 +110,8 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
   notifications::notify(sql, portfolioId, userId, "system", "Your role changed",
                         "Your role in " + portfolioName(sql, portfolioId) + " is now " + role.name + ".",
                         "/settings/permissions");
+  audit_events::business(sql, portfolioId, actorId, "member_role_changed", "member", std::to_string(userId),
+                         {{"member", displayName(sql, userId)}, {"from", current}, {"to", role.name}});
 }
 
 void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
@@ -123,6 +126,8 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
   execute(sql, "DELETE FROM permission_grants WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
   execute(sql, "DELETE FROM notifications WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
   execute(sql, "DELETE FROM portfolio_members WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
+  audit_events::business(sql, portfolioId, actorId, "member_removed", "member", std::to_string(userId),
+                         {{"member", displayName(sql, userId)}, {"role", current}});
 }
 
 std::string displayName(soci::session& sql, std::int64_t userId) {

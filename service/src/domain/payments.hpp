@@ -37,9 +37,12 @@ struct PaymentInput {
   std::string method;                      // eft, cash, credit_card; internally also credit, gateway
   std::string notes;
   std::int64_t userId = 0;  // who recorded it, for the posting and the audit trail (0: the service)
+  // The user was asked and confirmed a date before the invoice's own date.
+  bool confirmedBeforeInvoiceDate = false;
 };
 
-// 422 for an amount not above zero or above the balance due, 409 on a void invoice; the
+// 422 for an amount not above zero or above the balance due, for a date after today (money
+// not yet received) and for a date before the invoice's unless confirmed; 409 on a void invoice; the
 // invoice after the payment, which posts (and posts the invoice if it was still a draft).
 // `transactionId`: the gateway session a gateway payment came from (kept for its refund).
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,
