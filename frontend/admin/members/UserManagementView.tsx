@@ -9,6 +9,7 @@ import { Select } from '@/core/ui/Select';
 import { membersApi } from './api';
 import { InvitationsTable } from './InvitationsTable';
 import { MembersTable } from './MembersTable';
+import { BusinessSecurityCard } from './BusinessSecurityCard';
 import { OwnershipTransferCard } from './OwnershipTransferCard';
 import {
   initialInviteRole,
@@ -182,6 +183,7 @@ export default function UserManagementView() {
       />
 
       {tab === 'users' ? <OwnershipTransferCard members={memberList} onChanged={members.reload} /> : null}
+      {tab === 'users' && iAmOwner ? <BusinessSecurityCard /> : null}
       {tab === 'users' ? (
         <Card>
           <CardHeader className="flex-row items-start justify-between space-y-0">

@@ -1,5 +1,7 @@
 import type { ReactNode } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
+import { PermissionProvider } from '@/core/permissions/PermissionState';
+import { EmailVerificationBanner } from './EmailVerificationBanner';
 import { Footer } from './Footer';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { SidebarNav } from './SidebarNav';
@@ -23,7 +25,10 @@ export function AppLayout({ children }: { children: ReactNode }) {
             />
           ) : null}
           <TopBar />
-          <main className="flex-1 p-4 md:p-6">{children}</main>
+          {isAuthenticated ? <EmailVerificationBanner /> : null}
+          <main className="flex-1 p-4 md:p-6">
+            <PermissionProvider>{children}</PermissionProvider>
+          </main>
           <Footer />
         </div>
       </div>
