@@ -16,14 +16,20 @@ class AccountChecksTest : public ServiceTest {};
 
 const std::string kPassword = "Str0ng-pass!";
 
-// The token of the newest confirmation link mailed to `to`; "" when there is none.
-std::string linkTokenTo(const ServiceProcess& s, const std::string& to) {
-  std::string token;
+// The tokens of the confirmation links mailed to `to`.
+std::vector<std::string> linkTokensTo(const ServiceProcess& s, const std::string& to) {
+  std::vector<std::string> tokens;
   for (const auto& m : outboxMessagesTo(s, to)) {
     std::smatch found;
-    if (std::regex_search(m, found, std::regex(R"(verify-email\?token=([A-Za-z0-9_-]+))"))) token = found[1];
+    if (std::regex_search(m, found, std::regex(R"(verify-email\?token=([A-Za-z0-9_-]+))"))) tokens.push_back(found[1]);
   }
-  return token;
+  return tokens;
+}
+
+// The token of the one confirmation link mailed to `to`; "" unless there is exactly one.
+std::string linkTokenTo(const ServiceProcess& s, const std::string& to) {
+  auto tokens = linkTokensTo(s, to);
+  return tokens.size() == 1 ? tokens.front() : "";
 }
 
 std::size_t mailsWith(const ServiceProcess& s, const std::string& to, const std::string& text) {
@@ -75,8 +81,12 @@ TEST_F(AccountChecksTest, ResendingIsLimitedAndOnlyTheNewestLinkWorks) {
   auto refused = s.post("/auth/verify-email/resend", json::object(), token);
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(mailsWith(s, "ben@example.com", "verify-email?token="), 3u);
+  // Only the newest link works: of the three, exactly one.
+  int worked = 0;
+  for (const auto& link : linkTokensTo(s, "ben@example.com"))
+    worked += s.post("/auth/verify-email", {{"token", link}}).status == 200 ? 1 : 0;
+  EXPECT_EQ(worked, 1);
   EXPECT_EQ(s.post("/auth/verify-email", {{"token", first}}).status, 422);
-  EXPECT_EQ(s.post("/auth/verify-email", {{"token", linkTokenTo(s, "ben@example.com")}}).status, 200);
 }
 
 TEST_F(AccountChecksTest, ANewAddressCountsOnlyOnceConfirmedAndTheOldOneIsTold) {
@@ -121,7 +131,8 @@ Business business(ServiceProcess& s, const std::string& email) {
 }
 
 long long roleIdNamed(ServiceProcess& s, const Business& b, const std::string& name) {
-  for (const auto& r : s.get(b.base + "/roles", b.ownerToken).body["data"]["roles"])
+  auto roles = s.get(b.base + "/roles", b.ownerToken);
+  for (const auto& r : roles.body["data"]["roles"])
     if (r["name"] == name) return r["id"];
   return 0;
 }
@@ -192,7 +203,7 @@ TEST_F(AccountChecksTest, TheAuditLogShowsAccountEventsToOwnersAndAdminsOnly) {
   EXPECT_EQ(s.get(log, viewer).status, 403);
   auto all = s.get(log, b.ownerToken);
   ASSERT_EQ(all.status, 200) << all.raw;
-  auto list = kinds(all);
+  auto list = kinds(all.body);
   EXPECT_EQ(list.front(), "member_role_changed");
   for (const char* kind : {"sign_in_failed", "signed_in", "member_invited", "member_joined"})
     EXPECT_NE(std::find(list.begin(), list.end(), kind), list.end()) << kind;
@@ -204,7 +215,9 @@ TEST_F(AccountChecksTest, TheAuditLogShowsAccountEventsToOwnersAndAdminsOnly) {
   EXPECT_EQ(roleChange[0]["user_email"], "boss@example.com");  // who did it
 
   // A member's events: their own and those done to their membership.
-  for (const auto& e : s.get(log + "?member_id=" + std::to_string(memberId), b.ownerToken).body["data"]["events"])
+  auto ofMember = s.get(log + "?member_id=" + std::to_string(memberId), b.ownerToken);
+  ASSERT_FALSE(ofMember.body["data"]["events"].empty());
+  for (const auto& e : ofMember.body["data"]["events"])
     EXPECT_TRUE(e["user_id"] == memberId || e["record_id"] == std::to_string(memberId)) << e.dump();
   const std::string today = calendar::today();
   EXPECT_EQ(s.get(log + "?to=" + calendar::daysBefore(today, 1), b.ownerToken).body["data"]["events"].size(), 0u);
@@ -218,8 +231,11 @@ TEST_F(AccountChecksTest, PaymentsCannotBeDatedAheadAndBeforeTheInvoiceOnlyWhenC
   ServiceProcess s;
   Business b = business(s, "shop@example.com");
   const std::string today = calendar::today();
+  auto client = s.post(b.base + "/clients", {{"first_name", "Thandi"}, {"company", "Mokoena"}, {"email", "t@example.com"}},
+                       b.ownerToken);
   auto invoice = s.post(b.base + "/invoices",
-                        {{"invoice_number", "A-1"},
+                        {{"client_id", client.body["data"]["client"]["id"]},
+                         {"invoice_number", "A-1"},
                          {"status", "sent"},
                          {"issue_date", calendar::daysBefore(today, 5)},
                          {"due_date", today},

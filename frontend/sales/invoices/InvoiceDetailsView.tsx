@@ -17,6 +17,7 @@ import PaymentsCard from './PaymentsCard';
 import InvoiceRemindersCard from '@/sales/reminders/InvoiceRemindersCard';
 import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import TransactionsCard from './TransactionsCard';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function InvoiceDetailsView() {
   const navigate = useNavigate();
@@ -140,18 +141,22 @@ export default function InvoiceDetailsView() {
               >
                 <Link2 className="h-4 w-4" aria-hidden="true" /> Copy link
               </Button>
-              <Button
-                variant="outline"
-                disabled={sending.pending || draft}
-                title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
-                onClick={() => void send()}
-              >
-                <Send className="h-4 w-4" aria-hidden="true" />{' '}
-                {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
-              </Button>
-              <Button onClick={() => setEditing(true)}>
-                <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
-              </Button>
+              <Permitted permission="Invoice.send">
+                <Button
+                  variant="outline"
+                  disabled={sending.pending || draft}
+                  title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
+                  onClick={() => void send()}
+                >
+                  <Send className="h-4 w-4" aria-hidden="true" />{' '}
+                  {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
+                </Button>
+              </Permitted>
+              <Permitted permission="Invoice.update">
+                <Button onClick={() => setEditing(true)}>
+                  <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
+                </Button>
+              </Permitted>
             </>
           )}
         </div>
