@@ -135,5 +135,5 @@ test('the campaign link builder adds the campaign to the share address', async (
   await page.getByLabel('utm_source').fill('mail');
   const code = await page.getByLabel('Link code').inputValue();
   await expect(page.getByLabel('Generated link')).toHaveValue(new RegExp(`/signup\\?aff=${code}&utm_source=mail$`));
-  await expect(page.getByRole('img', { name: 'Marketing 1' })).toHaveAttribute('src', /\/assets\/marketing\/Marketing%201\.jpg$/);
+  await expect(page.getByRole('img', { name: 'Marketing 1' })).toHaveAttribute('src', /\/assets\/marketing\/Marketing%201\.svg$/);
 });
