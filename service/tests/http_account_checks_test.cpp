@@ -19,7 +19,7 @@ const std::string kPassword = "Str0ng-pass!";
 // The tokens of the confirmation links mailed to `to`.
 std::vector<std::string> linkTokensTo(const ServiceProcess& s, const std::string& to) {
   std::vector<std::string> tokens;
-  for (const auto& m : outboxMessagesTo(s, to)) {
+  for (const auto& m : outboxMessagesTo(s, to, true)) {
     std::smatch found;
     if (std::regex_search(m, found, std::regex(R"(verify-email\?token=([A-Za-z0-9_-]+))"))) tokens.push_back(found[1]);
   }
@@ -34,7 +34,7 @@ std::string linkTokenTo(const ServiceProcess& s, const std::string& to) {
 
 std::size_t mailsWith(const ServiceProcess& s, const std::string& to, const std::string& text) {
   std::size_t n = 0;
-  for (const auto& m : outboxMessagesTo(s, to)) n += m.find(text) != std::string::npos ? 1 : 0;
+  for (const auto& m : outboxMessagesTo(s, to, true)) n += m.find(text) != std::string::npos ? 1 : 0;
   return n;
 }
 

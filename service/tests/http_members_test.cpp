@@ -578,7 +578,6 @@ TEST_F(MembersTest, MailIsLimitedPerMemberAndPerBusiness) {
   for (const auto& mail : outboxMessages(s)) {
     auto at = mail.find("\r\nSubject: ");
     ASSERT_NE(at, std::string::npos);
-    if (mail.compare(at + 11, 12, "Confirm your") == 0) continue;  // the owner's sign-up link
     EXPECT_EQ(mail.compare(at + 11, 24, "Vessra invitation: join "), 0) << mail.substr(at, 80);
   }
 }

@@ -167,9 +167,7 @@ TEST_F(SigningTrailTest, RemindersReplaceTheLinkAndTheEmployerCounterSignsLast) 
   auto waiting = s.get(item, b.token).body["data"]["contract"];
   EXPECT_TRUE(waiting["awaiting_countersignature"].get<bool>());
   EXPECT_TRUE(waiting["final_sha256"].is_null());
-  // Only the sign-up's confirmation link has gone to the owner so far.
-  const auto ownerMails = outboxMessagesTo(s, "owner@example.com").size();
-  EXPECT_EQ(ownerMails, 1u);
+  EXPECT_TRUE(outboxMessagesTo(s, "owner@example.com").empty());
 
   auto countersigned = s.post(item + "/countersign", {{"employer_signature_id", b.signature}}, b.token);
   ASSERT_EQ(countersigned.status, 200) << countersigned.raw;
@@ -181,7 +179,7 @@ TEST_F(SigningTrailTest, RemindersReplaceTheLinkAndTheEmployerCounterSignsLast) 
   auto pdf = s.get("/contracts/" + std::to_string(id) + "/pdf?portfolio_id=" + b.portfolio, b.token);
   EXPECT_EQ(crypto::sha256Hex(pdf.raw), done["final_sha256"]);
   EXPECT_NE(pdfText(s, pdf.raw).find("Counter-signed"), std::string::npos);
-  EXPECT_GT(outboxMessagesTo(s, "owner@example.com").size(), ownerMails);
+  EXPECT_FALSE(outboxMessagesTo(s, "owner@example.com").empty());
 }
 
 TEST_F(SigningTrailTest, DecliningAndEditingEndTheLink) {
