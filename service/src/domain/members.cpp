@@ -102,6 +102,12 @@ void join(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, con
 void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
                 std::int64_t roleId, const std::vector<std::string>& keys) {
   std::string current = baseRole(sql, portfolioId, userId);
+  std::string currentName = current;
+  std::vector<SqlSlot> named(1);
+  selectInto(sql,
+             std::string("SELECT r.name FROM portfolio_members m JOIN roles r ON r.id = ") + permissions::kMemberRoleId +
+                 " WHERE m.portfolio_id = :p AND m.user_id = :u",
+             {portfolioId, userId}, named, [&] { currentName = named[0].text; });
   roles::Role role = roles::require(sql, portfolioId, roleId);
   checkOwnerChange(sql, portfolioId, actorId, userId, current, role.baseRole == "owner");
   roles::requireGrantable(sql, portfolioId, actorId, role.id, keys);
@@ -111,7 +117,7 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
                         "Your role in " + portfolioName(sql, portfolioId) + " is now " + role.name + ".",
                         "/settings/permissions");
   audit_events::business(sql, portfolioId, actorId, "member_role_changed", "member", std::to_string(userId),
-                         {{"member", displayName(sql, userId)}, {"from", current}, {"to", role.name}});
+                         {{"member", displayName(sql, userId)}, {"from", currentName}, {"to", role.name}});
 }
 
 void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
