@@ -153,7 +153,7 @@ test('a viewer is not offered the actions of the role they lack', async ({ page,
   await expect(page.getByRole('button', { name: 'Numbering' })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Create Invoice' })).toHaveCount(0);
   await page.goto('/clients');
-  await expect(page.getByRole('heading', { name: 'Clients' })).toBeVisible();
+  await expect(page.getByRole('heading', { level: 1, name: 'Clients' })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Add Client' })).toHaveCount(0);
 });
 
