@@ -27,9 +27,7 @@ export function BusinessSecurityCard() {
     <Card>
       <CardHeader>
         <CardTitle>Business security</CardTitle>
-        <CardDescription>
-          When on, an owner without two-factor sign-in must set it up before using this business.
-        </CardDescription>
+        <CardDescription>When on, an owner without two-factor sign-in must set it up before using this business.</CardDescription>
       </CardHeader>
       <CardContent className="space-y-3">
         <ErrorBanner message={settings.error ?? save.error ?? undefined} />

@@ -118,7 +118,9 @@ describe('PortfolioEditDialog', () => {
     // The list view hands the saved record back in, as it does after onUpdated.
     function Host() {
       const [record, setRecord] = useState<typeof sparse>(sparse);
-      return <PortfolioEditDialog portfolio={record} open onOpenChange={() => {}} onUpdated={(p) => setRecord(p as typeof sparse)} />;
+      return (
+        <PortfolioEditDialog portfolio={record} open onOpenChange={() => {}} onUpdated={(p) => setRecord(p as typeof sparse)} />
+      );
     }
     render(<Host />);
     const user = userEvent.setup();

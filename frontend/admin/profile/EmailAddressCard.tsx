@@ -33,8 +33,8 @@ export function EmailAddressCard() {
         <CardTitle>E-mail address</CardTitle>
         <CardDescription>
           You sign in with {user?.email ?? 'your address'}
-          {user?.email_verified === false ? ' (not yet confirmed)' : ''}. A new address counts once you open the link we
-          send to it; your current address is told of the change.
+          {user?.email_verified === false ? ' (not yet confirmed)' : ''}. A new address counts once you open the link we send to
+          it; your current address is told of the change.
         </CardDescription>
       </CardHeader>
       <CardContent className="space-y-3">

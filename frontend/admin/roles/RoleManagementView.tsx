@@ -303,11 +303,7 @@ export default function RoleManagementView() {
                     />
                     Default role
                   </label>
-                  <Button
-                    type="submit"
-                    title={manage.reason || undefined}
-                    disabled={!canManage || creating || !form.name.trim()}
-                  >
+                  <Button type="submit" title={manage.reason || undefined} disabled={!canManage || creating || !form.name.trim()}>
                     Create Role
                   </Button>
                   {manage.reason ? <p className="text-sm text-muted-foreground">{manage.reason}</p> : null}

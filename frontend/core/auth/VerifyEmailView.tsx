@@ -41,7 +41,10 @@ export default function VerifyEmailView() {
             <Spinner /> Confirming...
           </p>
         ) : (
-          <p role={outcome.state === 'failed' ? 'alert' : 'status'} className={outcome.state === 'failed' ? 'text-sm text-destructive' : 'text-sm'}>
+          <p
+            role={outcome.state === 'failed' ? 'alert' : 'status'}
+            className={outcome.state === 'failed' ? 'text-sm text-destructive' : 'text-sm'}
+          >
             {outcome.text}
           </p>
         )}

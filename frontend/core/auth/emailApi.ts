@@ -2,8 +2,7 @@
 import { http, requireSuccess } from '@/core/api';
 import { pick } from '@/core/lib/reply';
 
-const noticeOf = (reply: unknown, fallback: string) =>
-  String(pick(reply, 'message.message', 'message') ?? fallback);
+const noticeOf = (reply: unknown, fallback: string) => String(pick(reply, 'message.message', 'message') ?? fallback);
 
 export interface Confirmation {
   purpose: 'verify' | 'change';

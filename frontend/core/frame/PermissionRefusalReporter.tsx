@@ -2,12 +2,7 @@ import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
 import { setPermissionDeniedHandler } from '@/core/api';
 import { toast } from '@/core/lib/toast';
-import {
-  needsTwoFactorSetup,
-  PERMISSION_TOAST_TITLE,
-  permissionRefusalText,
-  TWO_FACTOR_SETUP_PATH,
-} from './permissionMessage';
+import { needsTwoFactorSetup, PERMISSION_TOAST_TITLE, permissionRefusalText, TWO_FACTOR_SETUP_PATH } from './permissionMessage';
 
 const ignoreRefusal = () => {};
 

@@ -1,4 +1,13 @@
-import { cloneElement, createContext, isValidElement, useContext, useEffect, useState, type ReactElement, type ReactNode } from 'react';
+import {
+  cloneElement,
+  createContext,
+  isValidElement,
+  useContext,
+  useEffect,
+  useState,
+  type ReactElement,
+  type ReactNode,
+} from 'react';
 import { http, requireSuccess, seg } from '@/core/api';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
 import { answer, readHeld, type HeldPermissions, type PermissionAnswer } from './permissionRules';

@@ -58,7 +58,9 @@ describe('AffiliateView', () => {
       fireEvent.click(screen.getByRole('button', { name: 'Request' }));
     }
     expect(requestPayout).not.toHaveBeenCalled();
-    expect(toast).toHaveBeenCalledWith(expect.objectContaining({ description: 'Enter an amount in rand above zero, with at most two decimals' }));
+    expect(toast).toHaveBeenCalledWith(
+      expect.objectContaining({ description: 'Enter an amount in rand above zero, with at most two decimals' }),
+    );
 
     fireEvent.change(amount, { target: { value: '12.9' } });
     fireEvent.click(screen.getByRole('button', { name: 'Request' }));

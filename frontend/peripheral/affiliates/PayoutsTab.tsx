@@ -36,7 +36,11 @@ export function PayoutsTab({
     event.preventDefault();
     const cents = readPayoutAmount(amount);
     if (cents === null) {
-      toast({ title: 'Failed to request payout', description: 'Enter an amount in rand above zero, with at most two decimals', variant: 'destructive' });
+      toast({
+        title: 'Failed to request payout',
+        description: 'Enter an amount in rand above zero, with at most two decimals',
+        variant: 'destructive',
+      });
       return;
     }
     const result = await request.run({ amount_cents: cents, method, destination: destination.trim() });
