@@ -50,7 +50,7 @@ export function EmailAddressCard() {
             <Input id="new-email" type="email" autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} />
           </Field>
           {hasPassword ? (
-            <Field label="Current password" htmlFor="email-current-password">
+            <Field label="Your password, to confirm" htmlFor="email-current-password">
               <Input
                 id="email-current-password"
                 type="password"
