@@ -38,9 +38,7 @@ std::size_t mailsWith(const ServiceProcess& s, const std::string& to, const std:
   return n;
 }
 
-json profile(ServiceProcess& s, const std::string& token) {
-  return s.get("/auth/profile", token).body["data"]["user"];
-}
+json profile(ServiceProcess& s, const std::string& token) { return s.get("/auth/profile", token).body["data"]["user"]; }
 
 std::string totpNow(const std::string& key, int steps = 0) {
   const std::int64_t step = static_cast<std::int64_t>(std::time(nullptr)) / totp::kStepSeconds + steps;
@@ -146,8 +144,9 @@ json join(ServiceProcess& s, const Business& b, const std::string& email, const 
     std::smatch found;
     if (std::regex_search(m, found, std::regex(R"(accept-invite\?token=([A-Za-z0-9_-]+))"))) token = found[1];
   }
-  auto accepted = s.post("/portfolios/invitations/accept",
-                         {{"token", token}, {"first_name", "Sipho"}, {"last_name", "Dlamini"}, {"password", kPassword}});
+  auto accepted =
+      s.post("/portfolios/invitations/accept",
+             {{"token", token}, {"first_name", "Sipho"}, {"last_name", "Dlamini"}, {"password", kPassword}});
   if (accepted.status != 200) throw std::runtime_error("accept: " + accepted.raw);
   return accepted.body["data"];
 }
@@ -195,8 +194,8 @@ TEST_F(AccountChecksTest, TheAuditLogShowsAccountEventsToOwnersAndAdminsOnly) {
 
   ASSERT_EQ(s.post("/auth/login", {{"email", "staff@example.com"}, {"password", "Wrong-pass1!"}}).status, 401);
   ASSERT_EQ(s.post("/auth/login", {{"email", "staff@example.com"}, {"password", kPassword}}).status, 200);
-  auto changed = s.patch(b.base + "/users/" + std::to_string(memberId), {{"role_id", roleIdNamed(s, b, "Editor")}},
-                         b.ownerToken);
+  auto changed =
+      s.patch(b.base + "/users/" + std::to_string(memberId), {{"role_id", roleIdNamed(s, b, "Editor")}}, b.ownerToken);
   ASSERT_EQ(changed.status, 200) << changed.raw;
 
   const std::string log = b.base + "/audit-log";
@@ -231,8 +230,8 @@ TEST_F(AccountChecksTest, PaymentsCannotBeDatedAheadAndBeforeTheInvoiceOnlyWhenC
   ServiceProcess s;
   Business b = business(s, "shop@example.com");
   const std::string today = calendar::today();
-  auto client = s.post(b.base + "/clients", {{"first_name", "Thandi"}, {"company", "Mokoena"}, {"email", "t@example.com"}},
-                       b.ownerToken);
+  auto client = s.post(b.base + "/clients",
+                       {{"first_name", "Thandi"}, {"company", "Mokoena"}, {"email", "t@example.com"}}, b.ownerToken);
   auto invoice = s.post(b.base + "/invoices",
                         {{"client_id", client.body["data"]["client"]["id"]},
                          {"invoice_number", "A-1"},

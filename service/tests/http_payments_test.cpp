@@ -7,8 +7,8 @@
 
 #include "domain/gateways.hpp"
 #include "support/fixture.hpp"
-#include "support/outbox.hpp"
 #include "support/gateway_standin.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {

@@ -134,8 +134,8 @@ json accountLog(soci::session& sql, std::int64_t portfolioId, const AccountQuery
              "SELECT e.id, e.record_type, e.record_id, COALESCE(e.user_id, 0), e.action,"
              " TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')), COALESCE(u.email, ''),"
              " COALESCE(e.after_state, ''), e.created_at" +
-                 from + " ORDER BY e.created_at DESC, e.id DESC LIMIT " + std::to_string(q.page.perPage) +
-                 " OFFSET " + std::to_string(q.page.offset()),
+                 from + " ORDER BY e.created_at DESC, e.id DESC LIMIT " + std::to_string(q.page.perPage) + " OFFSET " +
+                 std::to_string(q.page.offset()),
              values, into, [&] {
                out.push_back({{"id", into[0].number},
                               {"kind", into[4].text},

@@ -45,9 +45,9 @@ void business(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId
               const std::string& recordType, const std::string& recordId, json detail = nullptr);
 
 struct AccountQuery {
-  std::string kind;               // an action; "" = all
+  std::string kind;                    // an action; "" = all
   std::optional<std::int64_t> member;  // the user the event is of
-  std::string fromDate, toDate;   // local dates, inclusive; "" = open
+  std::string fromDate, toDate;        // local dates, inclusive; "" = open
   paging::Page page;
 };
 // {events: [{id, kind, record_type, record_id, user_id, user_name, user_email, detail,

@@ -39,8 +39,8 @@ Started start(soci::session& sql, std::int64_t userId, const std::string& purpos
   // The row lock (PostgreSQL) keeps two requests at once from both finding room under the limit.
   execute(sql, "UPDATE users SET updated_at = updated_at WHERE id = :u", {userId});
   const std::string hourAgo = isoAfter(std::chrono::seconds(-3600));
-  if (selectNumber(sql, "SELECT COUNT(*) FROM email_links WHERE user_id = :u AND created_at > :s",
-                   {userId, hourAgo}) >= kPerHour)
+  if (selectNumber(sql, "SELECT COUNT(*) FROM email_links WHERE user_id = :u AND created_at > :s", {userId, hourAgo}) >=
+      kPerHour)
     throw ApiError(429, "Too many confirmation e-mails were asked for. Please try again in an hour.");
   const std::string now = nowIso();
   execute(sql, "UPDATE email_links SET used_at = :t WHERE user_id = :u AND purpose = :p AND used_at IS NULL",
@@ -54,8 +54,7 @@ Started start(soci::session& sql, std::int64_t userId, const std::string& purpos
 }
 
 bool taken(soci::session& sql, const std::string& email, std::int64_t exceptUser) {
-  return selectNumber(sql, "SELECT COUNT(*) FROM users WHERE email = :e AND id <> :u", {email, exceptUser}) >
-         0;
+  return selectNumber(sql, "SELECT COUNT(*) FROM users WHERE email = :e AND id <> :u", {email, exceptUser}) > 0;
 }
 
 std::string hello(const Started& s) { return "Hello" + (s.firstName.empty() ? std::string() : " " + s.firstName); }
@@ -85,8 +84,7 @@ MailMessage changeMail(const Started& s, const std::string& newEmail, const std:
 
 MailMessage changeNotice(const Started& s, const std::string& newEmail) {
   return {s.currentEmail, "Your Vessra e-mail address is being changed",
-          hello(s) + ",\n\nSomeone signed in to your Vessra account asked to change its e-mail address to " +
-              newEmail +
+          hello(s) + ",\n\nSomeone signed in to your Vessra account asked to change its e-mail address to " + newEmail +
               ". The change happens only once the link sent to that address is opened; until then this address "
               "stays.\n\nIf you did not ask for this, change your password at once and tell the owner of your "
               "business.\n\nVessra\n"};

@@ -212,8 +212,8 @@ Accepted accept(soci::session& sql, const std::string& token, std::optional<std:
               "accepted_at IS NULL AND revoked_at IS NULL",
               {now, out.userId, now, invitation.id}) != 1)
     throw ApiError(409, "Invitation already accepted");
-  audit_events::business(sql, invitation.portfolioId, out.userId, "member_joined", "member",
-                         std::to_string(out.userId), {{"role", role.name}});
+  audit_events::business(sql, invitation.portfolioId, out.userId, "member_joined", "member", std::to_string(out.userId),
+                         {{"role", role.name}});
   if (invitation.invitedBy && members::isMember(sql, invitation.portfolioId, *invitation.invitedBy)) {
     std::string who = members::displayName(sql, out.userId);
     notifications::notify(sql, invitation.portfolioId, *invitation.invitedBy, "system", "Invitation accepted",

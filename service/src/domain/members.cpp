@@ -105,8 +105,8 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
   std::string currentName = current;
   std::vector<SqlSlot> named(1);
   selectInto(sql,
-             std::string("SELECT r.name FROM portfolio_members m JOIN roles r ON r.id = ") + permissions::kMemberRoleId +
-                 " WHERE m.portfolio_id = :p AND m.user_id = :u",
+             std::string("SELECT r.name FROM portfolio_members m JOIN roles r ON r.id = ") +
+                 permissions::kMemberRoleId + " WHERE m.portfolio_id = :p AND m.user_id = :u",
              {portfolioId, userId}, named, [&] { currentName = named[0].text; });
   roles::Role role = roles::require(sql, portfolioId, roleId);
   checkOwnerChange(sql, portfolioId, actorId, userId, current, role.baseRole == "owner");

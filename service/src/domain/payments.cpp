@@ -82,8 +82,8 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
   const std::string today = calendar::today();
   if (date.empty()) date = today;
   if (date > today)
-    throw invalidField("payment_date", "The payment date " + date +
-                                           " is in the future. Record a payment once it has been received.");
+    throw invalidField("payment_date",
+                       "The payment date " + date + " is in the future. Record a payment once it has been received.");
   if (date < before.issueDate && !input.confirmedBeforeInvoiceDate)
     throw ApiError(422,
                    "The payment date " + date + " is before the invoice date " + before.issueDate +

@@ -99,13 +99,13 @@ void accountLog(RequestContext& ctx) {
     if (!value.empty() && !calendar::parse(value)) throw invalidField(key, "Give the date as YYYY-MM-DD.");
   }
   q.page = paging::read(ctx, 25, 100);
-  json data = ctx.app.store->read([&](soci::session& sql) { return audit_events::accountLog(sql, ctx.portfolioId, q); });
+  json data =
+      ctx.app.store->read([&](soci::session& sql) { return audit_events::accountLog(sql, ctx.portfolioId, q); });
   ctx.ok(data, "Account events retrieved");
 }
 
 json securitySettings(soci::session& sql, std::int64_t portfolioId, std::int64_t userId) {
-  bool required =
-      selectNumber(sql, "SELECT owners_need_two_factor FROM portfolios WHERE id = :p", {portfolioId}) != 0;
+  bool required = selectNumber(sql, "SELECT owners_need_two_factor FROM portfolios WHERE id = :p", {portfolioId}) != 0;
   return {{"owners_need_two_factor", required}, {"your_two_factor", two_factor::enabled(sql, userId)}};
 }
 

@@ -46,12 +46,11 @@ void twoFactorSetup(RequestContext& ctx) {
 
 void twoFactorEnable(RequestContext& ctx) {
   const std::string code = codeField(ctx);
-  auto codes =
-      ctx.app.store->write([&](soci::session& sql) {
-        auto made = two_factor::enable(sql, ctx.userId, code, unixNow());
-        audit_events::account(sql, ctx.userId, "two_factor_enabled");
-        return made;
-      });
+  auto codes = ctx.app.store->write([&](soci::session& sql) {
+    auto made = two_factor::enable(sql, ctx.userId, code, unixNow());
+    audit_events::account(sql, ctx.userId, "two_factor_enabled");
+    return made;
+  });
   ctx.ok({{"recovery_codes", codes}}, "Two-factor sign-in is on. Keep the recovery codes somewhere safe.");
 }
 

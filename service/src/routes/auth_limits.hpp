@@ -9,9 +9,7 @@
 
 namespace vessra::auth_limits {
 
-inline std::string client(const RequestContext& ctx) {
-  return clientAddress(ctx.http, ctx.app.config.trustedProxies);
-}
+inline std::string client(const RequestContext& ctx) { return clientAddress(ctx.http, ctx.app.config.trustedProxies); }
 
 // 429 while this client address (or the named account from it) has to wait for `purpose`.
 inline void refuseWhileThrottled(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {

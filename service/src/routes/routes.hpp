@@ -35,7 +35,6 @@ void registerStatementRoutes(RouteTable& routes);          // statements, their 
 void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
 void registerAccountSecurityRoutes(RouteTable& routes);    // two-factor sign-in, password change, sessions
-void registerAccountCheckRoutes(RouteTable& routes);       // e-mail confirmation and change, audit log, business security
 void registerInvoiceSeriesRoutes(RouteTable& routes);      // numbering of invoices and quotes, default terms
 void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions
 void registerGatewayRoutes(RouteTable& routes);            // gateways, sessions, public payment, notifications
@@ -61,5 +60,8 @@ void registerShareLinkRoutes(RouteTable& routes);          // "Copy link" of quo
 
 // The routes of every family in families().
 void registerAllRoutes(RouteTable& routes);
+
+// E-mail confirmation and change, the audit log of account events, business security.
+void registerAccountCheckRoutes(RouteTable& routes);
 
 }  // namespace vessra

@@ -24,8 +24,7 @@ int minimumRole(const std::string& key) {
   // Keys that guard the portfolio itself and who may do what in it.
   static const std::map<std::string, int> explicitKeys = {
       {"Portfolio.delete", 4}, {"Permission.manage", 4},   {"Ownership.transfer", 4}, {"Security.manage", 4},
-      {"AuditLog.view", 3},
-      {"Portfolio.update", 3}, {"Member.manage", 3},       {"Role.manage", 3},
+      {"AuditLog.view", 3},    {"Portfolio.update", 3},    {"Member.manage", 3},      {"Role.manage", 3},
       {"Settings.update", 3},  {"Notification.manage", 3}, {"Timesheet.lock", 3},
   };
   if (auto it = explicitKeys.find(key); it != explicitKeys.end()) return it->second;

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "core/api_error.hpp"
 #include <optional>
 #include <string>
 #include <vector>
+#include "core/api_error.hpp"
 
 namespace vessra::permissions {
 
