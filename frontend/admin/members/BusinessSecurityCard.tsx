@@ -44,7 +44,7 @@ export function BusinessSecurityCard() {
         {current && !current.yourTwoFactor ? (
           <p className="text-sm text-muted-foreground">
             Turn it on for your own account first, under{' '}
-            <Link to="/profile" className="text-primary hover:underline">
+            <Link to="/profile" className="text-primary underline">
               your profile
             </Link>
             .
