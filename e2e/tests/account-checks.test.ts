@@ -31,7 +31,12 @@ async function confirmationPath(service: Service, to: string): Promise<string> {
 }
 
 async function roleId(service: Service, owner: SignIn, name: string): Promise<number> {
-  const reply = await service.api.expectOk('GET', `/portfolios/${owner.portfolio.id}/roles`, undefined, owner.tokens.access_token);
+  const reply = await service.api.expectOk(
+    'GET',
+    `/portfolios/${owner.portfolio.id}/roles`,
+    undefined,
+    owner.tokens.access_token,
+  );
   const roles = (reply.data as { roles: { id: number; name: string }[] }).roles;
   return roles.find((r) => r.name === name)!.id;
 }
@@ -45,7 +50,9 @@ async function colleague(service: Service, owner: SignIn, role: string) {
     { email: user.email, role_id: await roleId(service, owner, role) },
     owner.tokens.access_token,
   );
-  const token = new URL(findLink((await waitForMail(service.dataDir, user.email)).text, '/accept-invite?token=')).searchParams.get('token');
+  const token = new URL(
+    findLink((await waitForMail(service.dataDir, user.email)).text, '/accept-invite?token='),
+  ).searchParams.get('token');
   const accepted = await service.api.expectOk('POST', '/portfolios/invitations/accept', {
     token,
     first_name: user.firstName,
@@ -78,7 +85,10 @@ async function signUp(page: Page, user: ReturnType<typeof newUser>) {
   await expect(page).toHaveURL(/\/dashboard$/);
 }
 
-test('after sign-up the account asks for its address to be confirmed until the mailed link is opened', async ({ page, service }) => {
+test('after sign-up the account asks for its address to be confirmed until the mailed link is opened', async ({
+  page,
+  service,
+}) => {
   const user = newUser('confirm');
   await signUp(page, user);
   const banner = page.getByTestId('verify-email-banner');
@@ -112,20 +122,34 @@ test('a new address counts once its link is opened', async ({ signedIn, service 
   expect((await service.api.call('POST', '/auth/login', { email: next, password: user.password })).status).toBe(200);
 });
 
-test('an owner without two-factor sign-in is sent to set it up when the business requires it', async ({ page, service, registeredUser }) => {
+test('an owner without two-factor sign-in is sent to set it up when the business requires it', async ({
+  page,
+  service,
+  registeredUser,
+}) => {
   const owner = registeredUser.session;
   const token = owner.tokens.access_token;
   const setup = await service.api.expectOk('POST', '/auth/two-factor/setup', {}, token);
   await service.api.expectOk('POST', '/auth/two-factor/enable', { code: totp((setup.data as { secret: string }).secret) }, token);
   const second = await colleague(service, owner, 'Owner');
-  await service.api.expectOk('PUT', `/portfolios/${owner.portfolio.id}/security-settings`, { owners_need_two_factor: true }, token);
+  await service.api.expectOk(
+    'PUT',
+    `/portfolios/${owner.portfolio.id}/security-settings`,
+    { owners_need_two_factor: true },
+    token,
+  );
 
   await signInThroughUi(page, second.user.email, second.user.password);
   await expect(page).toHaveURL(/\/profile\?two_factor=required$/);
   await expect(page.getByRole('alert').filter({ hasText: 'requires its owners to use two-factor sign-in' })).toBeVisible();
   // The service refuses the business's records, not only the view.
   const login = await service.api.login(second.user.email, second.user.password);
-  const clients = await service.api.call('GET', `/portfolios/${owner.portfolio.id}/clients`, undefined, login.tokens.access_token);
+  const clients = await service.api.call(
+    'GET',
+    `/portfolios/${owner.portfolio.id}/clients`,
+    undefined,
+    login.tokens.access_token,
+  );
   expect(clients.status).toBe(403);
 });
 
@@ -161,14 +185,30 @@ test('a payment dated ahead is refused with the date named', async ({ signedIn, 
   const { page, session } = signedIn;
   const api = (method: string, path: string, body?: unknown) =>
     service.api.expectOk(method, `/portfolios/${session.portfolio.id}${path}`, body, session.tokens.access_token);
-  const client = (await api('POST', '/clients', {
-    first_name: 'Sipho', last_name: 'Nkosi', email: 'sipho@example.test', company: 'Nkosi Trading',
-    address: 'a', city: 'b', state: 'c', zip_code: 'd', country: 'South Africa',
-  })).data as { client: { id: number } };
-  const invoice = (await api('POST', '/invoices', {
-    client_id: client.client.id, invoice_number: 'INV-AHEAD-1', status: 'sent', issue_date: '2026-01-05', due_date: '2099-01-12',
-    tax_rate: 0, items: [{ description: 'Consulting', quantity: 1, unit_price: 200 }],
-  })).data as { invoice: { id: number } };
+  const client = (
+    await api('POST', '/clients', {
+      first_name: 'Sipho',
+      last_name: 'Nkosi',
+      email: 'sipho@example.test',
+      company: 'Nkosi Trading',
+      address: 'a',
+      city: 'b',
+      state: 'c',
+      zip_code: 'd',
+      country: 'South Africa',
+    })
+  ).data as { client: { id: number } };
+  const invoice = (
+    await api('POST', '/invoices', {
+      client_id: client.client.id,
+      invoice_number: 'INV-AHEAD-1',
+      status: 'sent',
+      issue_date: '2026-01-05',
+      due_date: '2099-01-12',
+      tax_rate: 0,
+      items: [{ description: 'Consulting', quantity: 1, unit_price: 200 }],
+    })
+  ).data as { invoice: { id: number } };
 
   await page.goto(`/invoice/${invoice.invoice.id}`);
   await page.getByLabel('Amount', { exact: true }).fill('50');
