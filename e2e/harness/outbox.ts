@@ -60,11 +60,21 @@ export function readOutbox(dataDir: string): Mail[] {
     .map((file) => ({ file, ...mailText(fs.readFileSync(file, 'utf8')) }));
 }
 
-/** Waits for the newest mail to an address (the service may write it after answering). */
-export async function waitForMail(dataDir: string, to: string, timeoutMs = 30_000): Promise<Mail> {
+const SIGN_UP_CONFIRMATION = 'Confirm your Vessra e-mail address';
+
+/**
+ * Waits for the newest mail to an address (the service may write it after answering). The link
+ * every sign-up mails is left out unless `containing` asks for text in it: most tests follow
+ * other mail to a freshly registered user.
+ */
+export async function waitForMail(dataDir: string, to: string, timeoutMs = 30_000, containing?: string): Promise<Mail> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const mails = readOutbox(dataDir).filter((m) => (m.headers.to ?? '').toLowerCase().includes(to.toLowerCase()));
+    const mails = readOutbox(dataDir).filter(
+      (m) =>
+        (m.headers.to ?? '').toLowerCase().includes(to.toLowerCase()) &&
+        (containing === undefined ? m.headers.subject !== SIGN_UP_CONFIRMATION : m.text.includes(containing)),
+    );
     if (mails.length) return mails[mails.length - 1];
     if (Date.now() > deadline) throw new Error(`no mail to ${to} in ${dataDir}/outbox within ${timeoutMs} ms`);
     await sleep(250);

@@ -93,19 +93,19 @@ test('a referral link earns commission that is paid out', async ({ signedIn, ser
   await expect(earning).toContainText('commission');
 
   await page.getByRole('tab', { name: 'Request Payouts' }).click();
-  await page.getByLabel('Amount (cents)').fill('5000');
+  await page.getByLabel('Amount (R)').fill('50,00');
   await page.getByRole('button', { name: 'Request', exact: true }).click();
   await expect(page.getByText('Failed to request payout')).toBeVisible();
   await expect(page.getByText(/more than your available balance/)).toBeVisible();
   await expect(page.getByText(/Available: .*39[.,]80/)).toBeVisible();
 
-  await page.getByLabel('Amount (cents)').fill('2500');
+  await page.getByLabel('Amount (R)').fill('25');
   await page.getByLabel('Method').selectOption('paypal');
   await page.getByLabel('Destination (optional)').fill('payouts@example.test');
   await page.getByRole('button', { name: 'Request', exact: true }).click();
   await expect(page.getByText('Payout requested')).toBeVisible();
   await expect(page.getByText(/Available: .*14[.,]80/)).toBeVisible();
-  await expect(page.getByLabel('Amount (cents)')).toHaveValue('');
+  await expect(page.getByLabel('Amount (R)')).toHaveValue('');
   const payoutRow = page.getByRole('row', { name: /payouts@example\.test/ });
   await expect(payoutRow).toContainText('PAYPAL');
   await expect(payoutRow).toContainText('pending');
@@ -135,5 +135,5 @@ test('the campaign link builder adds the campaign to the share address', async (
   await page.getByLabel('utm_source').fill('mail');
   const code = await page.getByLabel('Link code').inputValue();
   await expect(page.getByLabel('Generated link')).toHaveValue(new RegExp(`/signup\\?aff=${code}&utm_source=mail$`));
-  await expect(page.getByRole('img', { name: 'Marketing 1' })).toHaveAttribute('src', /\/assets\/marketing\/Marketing%201\.jpg$/);
+  await expect(page.getByRole('img', { name: 'Marketing 1' })).toHaveAttribute('src', /\/assets\/marketing\/Marketing%201\.svg$/);
 });

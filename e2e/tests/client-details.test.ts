@@ -21,7 +21,13 @@ test("the client's page shows its quote, invoice, payment and credit history", a
   const converted = await api('POST', `/quotes/${quoteId}/convert-to-invoice`, {});
   const invoiceId = (converted.data as { invoice_id: number }).invoice_id;
   await api('PATCH', `/invoices/${invoiceId}`, { status: 'sent', due_date: '2099-01-01', version: 1 });
-  await api('POST', `/invoices/${invoiceId}/record-payment`, { amount: 300, payment_date: '2026-03-02', payment_method: 'eft' });
+  // Dated before the converted invoice's own date: the set-up says it is meant.
+  await api('POST', `/invoices/${invoiceId}/record-payment`, {
+    amount: 300,
+    payment_date: '2026-03-02',
+    payment_method: 'eft',
+    confirm_before_invoice_date: true,
+  });
 
   await page.goto(`/clients/${clientId}`);
   await expect(page.getByRole('heading', { name: 'Khumalo Foods', level: 1 })).toBeVisible();

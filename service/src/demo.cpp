@@ -34,6 +34,7 @@ void seedDemo(App& app) {
                                      {"first_name", "Demo"},
                                      {"last_name", "User"},
                                      {"phone", "+27210000000"},
+                                     {"email_verified_at", now},
                                      {"created_at", now},
                                      {"updated_at", now}});
     auto portfolioId = portfolios::create(sql, userId,

@@ -103,6 +103,7 @@ const std::vector<Family>& families() {
        {registerBankRuleRoutes, registerBankReconciliationRoutes},
        {{"0036_bank_reconciliation", bankReconciliationSchema()}},
        {}},
+      {"account checks", {registerAccountCheckRoutes}, {{"0037_account_checks", accountChecksSchema()}}, {}},
   };
   return list;
 }

@@ -11,6 +11,7 @@
 
 #include "security/jwt.hpp"
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -45,12 +46,7 @@ void expectThrottled(const Reply& r, long long maxWait, const std::string& what)
   EXPECT_NE(r.body.value("message", "").find("Too many attempts. Please try again in"), std::string::npos) << what;
 }
 
-int mailCount(const ServiceProcess& s) {
-  int n = 0;
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox", ec)) n += e.path().extension() == ".eml";
-  return n;
-}
+int mailCount(const ServiceProcess& s) { return static_cast<int>(outboxMessages(s).size()); }
 
 // The token of the newest reset link in the outbox.
 std::string newestResetToken(const ServiceProcess& s) {

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -175,12 +176,7 @@ TEST_F(FlowTest, ParallelRenewalsOfOneClientBothSucceed) {
 TEST_F(FlowTest, PasswordResetThroughTheOutbox) {
   ServiceProcess s({.env = {{"VESSRA_PUBLIC_URL", "https://app.example.test"}}, .args = {}});
   registerUser(s, "lerato@example.com");
-  auto outbox = s.dataDir() / "outbox";
-  auto emlCount = [&] {
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(outbox)) n += e.path().extension() == ".eml";
-    return n;
-  };
+  auto emlCount = [&] { return static_cast<int>(outboxMessages(s).size()); };
 
   // The answer for an unknown address is the same, and no mail is written.
   auto unknown = s.post("/auth/forgot-password", {{"email", "ghost@example.com"}});
@@ -189,11 +185,7 @@ TEST_F(FlowTest, PasswordResetThroughTheOutbox) {
   EXPECT_EQ(unknown.raw, known.raw);
   ASSERT_EQ(emlCount(), 1);
 
-  std::string mail;
-  for (auto& e : std::filesystem::directory_iterator(outbox)) {
-    std::ifstream in(e.path());
-    mail.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string mail = outboxMessages(s).front();
   EXPECT_NE(mail.find("Message-ID: <"), std::string::npos);
   EXPECT_NE(mail.find("Date: "), std::string::npos);
   std::smatch m;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -42,7 +43,7 @@ std::vector<std::string> outbox(const ServiceProcess& s) {
       std::ifstream in(e.path());
       std::stringstream text;
       text << in.rdbuf();
-      out.push_back(text.str());
+      if (!isSignUpConfirmation(text.str())) out.push_back(text.str());
     }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "domain/gateways.hpp"
 #include "support/fixture.hpp"
 #include "support/gateway_standin.hpp"
+#include "support/outbox.hpp"
 
 namespace vessra::test {
 namespace {
@@ -507,11 +508,7 @@ TEST_F(PaymentsTest, PdfIsATaxInvoiceAndTheReminderLinksThePaymentPage) {
   ASSERT_EQ(reminder.status, 200) << reminder.raw;
   EXPECT_EQ(reminder.body["message"], "Reminder sent to thandi@example.co.za");
   std::string mail;
-  for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
-    if (e.path().extension() == ".eml") {
-      std::ifstream in(e.path());
-      mail.assign(std::istreambuf_iterator<char>(in), {});
-    }
+  for (const auto& m : outboxMessages(s)) mail = m;
   EXPECT_NE(mail.find("/public/invoice/" + x.publicToken + "/pay"), std::string::npos) << mail;
   EXPECT_EQ(s.post(item + "/resend", json::object(), x.token).body["message"], "Invoice sent to thandi@example.co.za");
   // An issued invoice never returns to draft; a draft is not sent, nor reminded of.

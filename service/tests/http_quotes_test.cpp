@@ -47,11 +47,7 @@ std::string lastMail(ServiceProcess& s) {
   std::string mail;
   for (int attempt = 0; attempt < 100 && mail.empty(); ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox"))
-      if (e.path().extension() == ".eml") {
-        std::ifstream in(e.path());
-        mail.assign(std::istreambuf_iterator<char>(in), {});
-      }
+    for (const auto& m : outboxMessages(s)) mail = m;
   }
   // The body is quoted-printable: join soft line breaks and decode "=3D".
   std::string text;

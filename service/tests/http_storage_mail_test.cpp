@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/fixture.hpp"
+#include "support/outbox.hpp"
 
 #include <soci/postgresql/soci-postgresql.h>
 
@@ -38,11 +39,16 @@ unsigned modeOf(const fs::path& p) {
   return st.st_mode & 0777;
 }
 
+// The files of `dir`, the sign-up confirmation mails left out: these tests follow other mail.
 std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension = "") {
   std::vector<fs::path> out;
   std::error_code ec;
-  for (auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file() && (extension.empty() || e.path().extension() == extension)) out.push_back(e.path());
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file() || (!extension.empty() && e.path().extension() != extension)) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (!isSignUpConfirmation(text)) out.push_back(e.path());
+  }
   return out;
 }
 

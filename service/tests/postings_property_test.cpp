@@ -121,6 +121,8 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
           in.paymentDate = date;
           in.method = std::vector<std::string>{"eft", "cash", "credit_card", "gateway"}[n % 4];
           in.userId = user_;
+          // Random dates may fall before the invoice's: what is checked here is the books.
+          in.confirmedBeforeInvoiceDate = true;
           payments::record(sql, p_, v.id, in);
         } else if (kind == 6) {
           std::int64_t amount = std::uniform_int_distribution<std::int64_t>(-20'000, 60'000)(rng);
@@ -130,6 +132,7 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
           payments::PaymentInput in;
           in.amountCents = std::uniform_int_distribution<std::int64_t>(1, 30'000)(rng);
           in.userId = user_;
+          in.confirmedBeforeInvoiceDate = true;
           payments::applyCredit(sql, p_, v.id, in);
         } else if (kind == 8) {
           processRun(sql, rng, n, date);

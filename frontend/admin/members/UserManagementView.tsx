@@ -9,6 +9,7 @@ import { Select } from '@/core/ui/Select';
 import { membersApi } from './api';
 import { InvitationsTable } from './InvitationsTable';
 import { MembersTable } from './MembersTable';
+import { BusinessSecurityCard } from './BusinessSecurityCard';
 import { OwnershipTransferCard } from './OwnershipTransferCard';
 import {
   initialInviteRole,
@@ -19,6 +20,7 @@ import {
   type PortfolioMember,
 } from './memberRules';
 import { useMembers } from './useMembers';
+import { usePermission } from '@/core/permissions/PermissionState';
 
 /** A failure's text: the thrown message, else `fallback`; an unsuccessful reply gives `refusal`. */
 async function attempt(action: () => Promise<unknown>, refusal: string, fallback = refusal): Promise<unknown> {
@@ -35,7 +37,7 @@ async function attempt(action: () => Promise<unknown>, refusal: string, fallback
 export default function UserManagementView() {
   const { currentPortfolio } = useAuth();
   const portfolioId = currentPortfolio?.id;
-  const { members, invitations, roles, myKeys } = useMembers(portfolioId);
+  const { members, invitations, roles } = useMembers(portfolioId);
   const [tab, setTab] = useState<'users' | 'invitations'>('users');
   const [error, setError] = useState<string | null>(null);
   const [success, setSuccess] = useState<string | null>(null);
@@ -48,7 +50,8 @@ export default function UserManagementView() {
   const [links, setLinks] = useState<Record<string, string>>({});
   const [busyIds, setBusyIds] = useState<Set<string>>(new Set());
 
-  const canManage = (myKeys.data ?? []).includes('Member.manage');
+  const manage = usePermission('Member.manage');
+  const canManage = manage.allowed;
   const iAmOwner = String(currentPortfolio?.role ?? '').toLowerCase() === 'owner';
   const roleList = useMemo(() => roles.data ?? [], [roles.data]);
   // Only an owner may make someone an owner.
@@ -182,6 +185,7 @@ export default function UserManagementView() {
       />
 
       {tab === 'users' ? <OwnershipTransferCard members={memberList} onChanged={members.reload} /> : null}
+      {tab === 'users' && iAmOwner ? <BusinessSecurityCard /> : null}
       {tab === 'users' ? (
         <Card>
           <CardHeader className="flex-row items-start justify-between space-y-0">
@@ -251,9 +255,14 @@ export default function UserManagementView() {
                     ))}
                   </Select>
                 </Field>
-                <Button type="submit" disabled={!canManage || sending || !email.trim() || !inviteRole}>
+                <Button
+                  type="submit"
+                  title={manage.reason || undefined}
+                  disabled={!canManage || sending || !email.trim() || !inviteRole}
+                >
                   {sending ? 'Sending…' : 'Send Invite'}
                 </Button>
+                {manage.reason ? <p className="text-sm text-muted-foreground">{manage.reason}</p> : null}
               </form>
             </CardContent>
           </Card>

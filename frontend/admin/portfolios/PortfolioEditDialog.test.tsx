@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -107,6 +108,34 @@ describe('PortfolioEditDialog', () => {
     expect(onUpdated).toHaveBeenCalled();
     expect(screen.getByRole('alert').textContent).toBe('Unsupported image');
     expect(onOpenChange).not.toHaveBeenCalledWith(false);
+  });
+
+  it('keeps the user on the logo step with the saved changes when the logo is rejected', async () => {
+    updatePortfolio.mockResolvedValue({ success: true, data: { portfolio: { ...sparse, trading_name: 'Renamed' } } });
+    uploadPortfolioAvatar.mockRejectedValue(new Error('{"success":false,"message":"Unsupported image"}'));
+    globalThis.URL.createObjectURL = vi.fn(() => 'blob:preview');
+    globalThis.URL.revokeObjectURL = vi.fn();
+    // The list view hands the saved record back in, as it does after onUpdated.
+    function Host() {
+      const [record, setRecord] = useState<typeof sparse>(sparse);
+      return (
+        <PortfolioEditDialog portfolio={record} open onOpenChange={() => {}} onUpdated={(p) => setRecord(p as typeof sparse)} />
+      );
+    }
+    render(<Host />);
+    const user = userEvent.setup();
+    const tradingName = screen.getByLabelText('Trading Name');
+    await user.clear(tradingName);
+    await user.type(tradingName, 'Renamed');
+    await toLastStep(user);
+    await user.upload(screen.getByLabelText('Logo (PNG/JPG/WebP, max 5MB)'), new File(['x'], 'bad.png', { type: 'image/png' }));
+    await user.click(screen.getByRole('button', { name: 'Update Portfolio' }));
+    expect(screen.getByText('Step 4 of 4')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Unsupported image');
+    // Trying again sends the logo only: the rename was saved.
+    await user.click(screen.getByRole('button', { name: 'Update Portfolio' }));
+    expect(updatePortfolio).toHaveBeenCalledTimes(1);
+    expect(uploadPortfolioAvatar).toHaveBeenCalledTimes(2);
   });
 
   it('keeps the stored logo path from an upload, so the top bar address has one /public', async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { errorMessage, portfolioLogoUrl } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
 import { Button, Dialog } from '@/core/ui';
@@ -37,9 +37,16 @@ export default function PortfolioEditDialog({
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
-  // Each opening starts from the record as it is now.
+  // Each opening starts from the record as it is now; a record saved while the dialog stays
+  // open (a rejected logo after the other changes) does not start it over.
+  const opened = useRef(false);
   useEffect(() => {
-    if (!open || !portfolio) return;
+    if (!open) {
+      opened.current = false;
+      return;
+    }
+    if (!portfolio || opened.current) return;
+    opened.current = true;
     const start = formFromPortfolio(portfolio);
     setInitial(start);
     setForm(start);
@@ -95,6 +102,9 @@ export default function PortfolioEditDialog({
         switchPortfolio({ ...currentPortfolio, ...result, id: currentPortfolio.id });
       }
       if (uploadError) {
+        // The other changes are saved: the user stays on the logo step to choose another image.
+        setInitial(form);
+        setRemoveLogo(false);
         setError(uploadError);
         return;
       }

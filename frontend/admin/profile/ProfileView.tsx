@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { useSearchParams } from 'react-router';
 import { Camera } from 'lucide-react';
 import { errorMessage, publicAssetUrl, rejectRefusal } from '@/core/api';
 import { useAuth } from '@/core/auth/AuthState';
@@ -7,6 +8,7 @@ import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Fiel
 import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { profileApi, uploadedAvatar } from './api';
 import BackupsLine from './BackupsLine';
+import { EmailAddressCard } from './EmailAddressCard';
 import { PasswordAndSessionsCard } from './PasswordAndSessionsCard';
 import { TwoFactorCard } from './TwoFactorCard';
 
@@ -19,6 +21,8 @@ export default function ProfileView() {
   const [uploading, setUploading] = useState(false);
   const [confirmRemove, setConfirmRemove] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
+  const [searchParams] = useSearchParams();
+  const twoFactorRequired = searchParams.get('two_factor') === 'required';
 
   useEffect(() => {
     setForm({ first_name: user?.first_name ?? '', last_name: user?.last_name ?? '', phone: user?.phone ?? '' });
@@ -79,6 +83,11 @@ export default function ProfileView() {
         <h1 className="text-2xl font-semibold">User Profile</h1>
         <p className="text-sm text-muted-foreground">Manage your personal information and avatar.</p>
       </div>
+      {twoFactorRequired ? (
+        <div role="alert" className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm">
+          Your business requires its owners to use two-factor sign-in. Set it up below to continue using the business.
+        </div>
+      ) : null}
       <div className="grid gap-6 lg:grid-cols-[20rem_1fr]">
         <Card>
           <CardHeader>
@@ -175,6 +184,7 @@ export default function ProfileView() {
         </Card>
       </div>
       <TwoFactorCard />
+      <EmailAddressCard />
       <PasswordAndSessionsCard />
       <BackupsLine />
       <ConfirmDialog

@@ -19,6 +19,7 @@ import {
   readUsers,
   userDisplayName,
 } from './permissionRules';
+import { usePermission } from '@/core/permissions/PermissionState';
 
 const USER_KEY = 'permissions.selectedUserId';
 const TAB_KEY = 'permissions.activeTab';
@@ -70,10 +71,7 @@ export default function PermissionManagementView() {
   const users = useResource(has ? async () => readUsers(await rolesApi.getPortfolioUsers(portfolioId)) : null, [portfolioId], {
     errorMessage: 'Failed to load users',
   });
-  const mine = useResource(has ? async () => readEffectiveKeys(await rolesApi.getEffectivePermissions(portfolioId)) : null, [
-    portfolioId,
-  ]);
-  const canManage = (mine.data ?? []).includes('Permission.manage');
+  const canManage = usePermission('Permission.manage').allowed;
   const effective = useResource(
     has && selectedUser
       ? async () => {

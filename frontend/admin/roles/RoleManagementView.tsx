@@ -14,12 +14,12 @@ import {
   createdRoleId,
   definitionKey,
   readDefinitions,
-  readEffectiveKeys,
   readRoles,
   readUsers,
   type Role,
   withKeys,
 } from './permissionRules';
+import { usePermission } from '@/core/permissions/PermissionState';
 
 async function succeed(action: () => Promise<unknown>, refusal: string): Promise<unknown> {
   let reply: unknown;
@@ -49,10 +49,8 @@ export default function RoleManagementView() {
   const users = useResource(has ? async () => readUsers(await rolesApi.getPortfolioUsers(portfolioId)) : null, [portfolioId], {
     errorMessage: 'Failed to load users',
   });
-  const mine = useResource(has ? async () => readEffectiveKeys(await rolesApi.getEffectivePermissions(portfolioId)) : null, [
-    portfolioId,
-  ]);
-  const canManage = (mine.data ?? []).includes('Role.manage');
+  const manage = usePermission('Role.manage');
+  const canManage = manage.allowed;
 
   const [tab, setTab] = useState<'roles' | 'assign'>('roles');
   const [selectedId, setSelectedId] = useState<string | undefined>();
@@ -305,9 +303,10 @@ export default function RoleManagementView() {
                     />
                     Default role
                   </label>
-                  <Button type="submit" disabled={!canManage || creating || !form.name.trim()}>
+                  <Button type="submit" title={manage.reason || undefined} disabled={!canManage || creating || !form.name.trim()}>
                     Create Role
                   </Button>
+                  {manage.reason ? <p className="text-sm text-muted-foreground">{manage.reason}</p> : null}
                 </form>
               </CardContent>
             </Card>

@@ -15,6 +15,10 @@ export interface User {
   global_role?: string;
   profile_image?: string | null;
   avatar_url?: string | null;
+  /** False until the address was confirmed through the link mailed to it. */
+  email_verified?: boolean;
+  /** A new address waiting for its confirmation link; the account keeps `email` until then. */
+  pending_email?: string | null;
   [field: string]: unknown;
 }
 

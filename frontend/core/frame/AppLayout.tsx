@@ -1,5 +1,7 @@
 import { useRef, type MouseEvent, type ReactNode } from 'react';
 import { useAuth } from '@/core/auth/AuthState';
+import { PermissionProvider } from '@/core/permissions/PermissionState';
+import { EmailVerificationBanner } from './EmailVerificationBanner';
 import { Footer } from './Footer';
 import { KeyboardShortcuts } from './KeyboardShortcuts';
 import { SidebarNav } from './SidebarNav';
@@ -32,8 +34,9 @@ export function AppLayout({ children }: { children: ReactNode }) {
             />
           ) : null}
           <TopBar />
+          {isAuthenticated ? <EmailVerificationBanner /> : null}
           <main ref={main} id="main-content" tabIndex={-1} className="min-w-0 flex-1 p-4 focus:outline-none md:p-6">
-            {children}
+            <PermissionProvider>{children}</PermissionProvider>
           </main>
           <Footer />
         </div>

@@ -70,7 +70,14 @@ describe('sidebar highlight', () => {
       ['reports', '/reports/revenue'],
       ['settings', '/settings/profile'],
     ]);
-    expect(group('settings').items.map((i) => i.label)).toEqual(['Roles', 'Users', 'Profile', 'Permissions', 'Payment Gateways']);
+    expect(group('settings').items.map((i) => i.label)).toEqual([
+      'Roles',
+      'Users',
+      'Profile',
+      'Permissions',
+      'Audit Log',
+      'Payment Gateways',
+    ]);
   });
 });
 

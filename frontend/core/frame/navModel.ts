@@ -187,6 +187,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Users', '/settings/users'),
         link('Profile', '/settings/profile', { alsoOn: (p) => p === '/profile' }),
         link('Permissions', '/settings/permissions'),
+        link('Audit Log', '/settings/audit-log'),
         link('Payment Gateways', '/settings/payment-gateways'),
       ],
     },

@@ -3,6 +3,14 @@
 export const PERMISSION_TOAST_TITLE = 'Insufficient permissions';
 const FALLBACK = "You don't have permission to perform this action.";
 
+/** The service's refusal of an owner who must set up two-factor sign-in first. */
+export function needsTwoFactorSetup(refusal: { errors?: unknown } | null | undefined): boolean {
+  const errors = refusal?.errors;
+  return !!errors && typeof errors === 'object' && 'two_factor_setup_required' in errors;
+}
+
+export const TWO_FACTOR_SETUP_PATH = '/profile?two_factor=required';
+
 export function permissionRefusalText(refusal: { errors?: unknown } | null | undefined): string {
   const errors = refusal?.errors;
   const required = errors && typeof errors === 'object' ? (errors as Record<string, unknown>).required_permissions : undefined;

@@ -32,6 +32,7 @@ describe('route table', () => {
       '/signup',
       '/forgot-password',
       '/reset-password',
+      '/verify-email',
       '/terms',
       '/privacy',
       '/quotes/respond',

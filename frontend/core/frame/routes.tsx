@@ -103,6 +103,7 @@ const PortfolioDetailsView = lazy(() => import('@/admin/portfolios/PortfolioDeta
 const NotificationsView = lazy(() => import('@/admin/notifications/NotificationsView'));
 const ProfileView = lazy(() => import('@/admin/profile/ProfileView'));
 const UserManagementView = lazy(() => import('@/admin/members/UserManagementView'));
+const AuditLogView = lazy(() => import('@/admin/audit/AuditLogView'));
 const RoleManagementView = lazy(() => import('@/admin/roles/RoleManagementView'));
 const PermissionManagementView = lazy(() => import('@/admin/roles/PermissionManagementView'));
 const AcceptInviteView = lazy(() => import('@/admin/members/AcceptInviteView'));
@@ -118,6 +119,7 @@ const LoginView = lazy(() => import('@/core/auth/LoginView'));
 const SignupView = lazy(() => import('@/core/auth/SignupView'));
 const ForgotPasswordView = lazy(() => import('@/core/auth/ForgotPasswordView'));
 const ResetPasswordView = lazy(() => import('@/core/auth/ResetPasswordView'));
+const VerifyEmailView = lazy(() => import('@/core/auth/VerifyEmailView'));
 const NotFoundView = lazy(() => import('./NotFoundView'));
 
 const signedIn = (path: string, view: View): AppRoute => ({ path, view, access: 'signed-in' });
@@ -204,6 +206,7 @@ export const ROUTES: AppRoute[] = [
   signedIn('/profile', ProfileView),
   signedIn('/settings/profile', ProfileView),
   signedIn('/settings/users', UserManagementView),
+  signedIn('/settings/audit-log', AuditLogView),
   signedIn('/settings/roles', RoleManagementView),
   signedIn('/settings/permissions', PermissionManagementView),
   signedIn('/settings/payment-gateways', PaymentGatewaySettingsView),
@@ -220,6 +223,7 @@ export const ROUTES: AppRoute[] = [
   open('/signup', SignupView),
   open('/forgot-password', ForgotPasswordView),
   open('/reset-password', ResetPasswordView),
+  open('/verify-email', VerifyEmailView),
   open('/terms', TermsView),
   open('/privacy', PrivacyView),
   open('/quotes/respond', QuoteResponseView),

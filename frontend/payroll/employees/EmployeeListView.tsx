@@ -18,6 +18,7 @@ import { EmployeeAvatar } from './EmployeeAvatar';
 import EmployeeEditDialog from './EmployeeEditDialog';
 import { fullName, listFigures, listHireDate, payOf, statusLabel, type Employee } from './employeeRules';
 import { TerminateEmployeeDialog } from './TerminateEmployeeDialog';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const FILTERS = [
   { key: 'current', label: 'Current' },
@@ -63,9 +64,11 @@ export default function EmployeeListView() {
           <h1 className="text-2xl font-semibold">Employee Management</h1>
           <p className="text-sm text-muted-foreground">Manage employee information and payroll</p>
         </div>
-        <Button onClick={() => navigate('/payroll/employees/add')}>
-          <Plus className="h-4 w-4" aria-hidden="true" /> Add Employee
-        </Button>
+        <Permitted permission="Employee.create">
+          <Button onClick={() => navigate('/payroll/employees/add')}>
+            <Plus className="h-4 w-4" aria-hidden="true" /> Add Employee
+          </Button>
+        </Permitted>
       </div>
       <TabStrip label="Which employees" tabs={FILTERS} value={filter} onChange={setFilter} />
       <ErrorBanner message={list.error ? 'Failed to fetch employees' : null} />
@@ -142,16 +145,22 @@ export default function EmployeeListView() {
                           <MenuItem onSelect={() => navigate(`/payroll/employee/${encodeURIComponent(String(row.id))}`)}>
                             View Details
                           </MenuItem>
-                          <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
+                          <Permitted permission="Employee.update">
+                            <MenuItem onSelect={() => setEditing(row)}>Edit Employee</MenuItem>
+                          </Permitted>
                           {!row.archived ? (
-                            <MenuItem className="text-destructive" onSelect={() => setTerminating(row)}>
-                              Terminate
-                            </MenuItem>
+                            <Permitted permission="Employee.update">
+                              <MenuItem className="text-destructive" onSelect={() => setTerminating(row)}>
+                                Terminate
+                              </MenuItem>
+                            </Permitted>
                           ) : null}
                           {row.payslip_count === 0 ? (
-                            <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
-                              Remove
-                            </MenuItem>
+                            <Permitted permission="Employee.delete">
+                              <MenuItem className="text-destructive" onSelect={() => setRemoving(row)}>
+                                Remove
+                              </MenuItem>
+                            </Permitted>
                           ) : null}
                         </MenuContent>
                       </Menu>

@@ -17,6 +17,7 @@ import { RunHoursDialog } from './RunHoursDialog';
 import { BankPaymentsDialog } from '../returns/BankPaymentsDialog';
 import { RunPaymentDialog } from './RunPaymentDialog';
 import { canProcess, canReverse, runKind, runLabel, statusTone, type PayrollRun } from './runRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const TONES = {
   green: 'border-success/30 bg-success/10 text-success',
@@ -85,9 +86,11 @@ export default function PayrollRunListView() {
             </p>
           ) : null}
         </div>
-        <Button onClick={() => navigate('/payroll/runs/create')}>
-          <Plus className="h-4 w-4" aria-hidden="true" /> Create Run
-        </Button>
+        <Permitted permission="Payroll.create">
+          <Button onClick={() => navigate('/payroll/runs/create')}>
+            <Plus className="h-4 w-4" aria-hidden="true" /> Create Run
+          </Button>
+        </Permitted>
       </div>
       <ErrorBanner message={list.error} />
       <Card>
@@ -133,51 +136,61 @@ export default function PayrollRunListView() {
                 cell: (run) =>
                   canProcess(run) ? (
                     <div className="flex gap-1">
-                      <Button
-                        size="sm"
-                        variant="outline"
-                        aria-label={`Hours for run ${runLabel(run)}`}
-                        onClick={() => setHoursOf(run)}
-                      >
-                        Hours
-                      </Button>
-                      <Button
-                        size="sm"
-                        onClick={() => {
-                          processing.reset();
-                          setConfirming(run);
-                        }}
-                      >
-                        Process
-                      </Button>
+                      <Permitted permission="Payroll.create">
+                        <Button
+                          size="sm"
+                          variant="outline"
+                          aria-label={`Hours for run ${runLabel(run)}`}
+                          onClick={() => setHoursOf(run)}
+                        >
+                          Hours
+                        </Button>
+                      </Permitted>
+                      <Permitted permission="Payroll.process">
+                        <Button
+                          size="sm"
+                          onClick={() => {
+                            processing.reset();
+                            setConfirming(run);
+                          }}
+                        >
+                          Process
+                        </Button>
+                      </Permitted>
                     </div>
                   ) : canReverse(run) ? (
                     <div className="flex gap-1">
-                      <Button
-                        size="sm"
-                        variant="outline"
-                        aria-label={`Pay staff of run ${runLabel(run)}`}
-                        onClick={() => setPayingStaff(run)}
-                      >
-                        Pay staff
-                      </Button>
-                      <Button
-                        size="sm"
-                        variant="outline"
-                        aria-label={`Reverse run ${runLabel(run)}`}
-                        onClick={() => {
-                          reversal.reset();
-                          setReason('');
-                          setReversing(run);
-                        }}
-                      >
-                        Reverse
-                      </Button>
+                      <Permitted permission="Payroll.export">
+                        <Button
+                          size="sm"
+                          variant="outline"
+                          aria-label={`Pay staff of run ${runLabel(run)}`}
+                          onClick={() => setPayingStaff(run)}
+                        >
+                          Pay staff
+                        </Button>
+                      </Permitted>
+                      <Permitted permission="Payroll.process">
+                        <Button
+                          size="sm"
+                          variant="outline"
+                          aria-label={`Reverse run ${runLabel(run)}`}
+                          onClick={() => {
+                            reversal.reset();
+                            setReason('');
+                            setReversing(run);
+                          }}
+                        >
+                          Reverse
+                        </Button>
+                      </Permitted>
                     </div>
                   ) : run.status.toLowerCase() === 'processed' ? (
-                    <Button size="sm" variant="outline" onClick={() => setPaying(run)}>
-                      Record payment
-                    </Button>
+                    <Permitted permission="Payroll.process">
+                      <Button size="sm" variant="outline" onClick={() => setPaying(run)}>
+                        Record payment
+                      </Button>
+                    </Permitted>
                   ) : null,
               },
             ]}

@@ -47,22 +47,24 @@ describe('AffiliateView', () => {
     await waitFor(() => expect(earnings).toHaveBeenLastCalledWith(25, 0));
   });
 
-  it('requests whole cents and refuses an entry that is not above zero', async () => {
+  it('takes the amount in rand, sends cents and refuses an entry that is not above zero', async () => {
     earnings.mockResolvedValue({ success: true, data: { earnings: [] } });
-    requestPayout.mockResolvedValue({ success: true, data: { amount_cents: 12, currency: 'ZAR' } });
+    requestPayout.mockResolvedValue({ success: true, data: { amount_cents: 1290, currency: 'ZAR' } });
     render(<AffiliateView />);
     fireEvent.click(screen.getByRole('tab', { name: 'Request Payouts' }));
-    const amount = screen.getByLabelText('Amount (cents)');
+    const amount = screen.getByLabelText('Amount (R)');
     for (const entry of ['0', '-5', 'letters']) {
       fireEvent.change(amount, { target: { value: entry } });
       fireEvent.click(screen.getByRole('button', { name: 'Request' }));
     }
     expect(requestPayout).not.toHaveBeenCalled();
-    expect(toast).toHaveBeenCalledWith(expect.objectContaining({ description: 'Enter a valid amount in cents' }));
+    expect(toast).toHaveBeenCalledWith(
+      expect.objectContaining({ description: 'Enter an amount in rand above zero, with at most two decimals' }),
+    );
 
     fireEvent.change(amount, { target: { value: '12.9' } });
     fireEvent.click(screen.getByRole('button', { name: 'Request' }));
-    await waitFor(() => expect(requestPayout).toHaveBeenCalledWith({ amount_cents: 12, method: 'eft', destination: '' }));
+    await waitFor(() => expect(requestPayout).toHaveBeenCalledWith({ amount_cents: 1290, method: 'eft', destination: '' }));
     await waitFor(() => expect((amount as HTMLInputElement).value).toBe(''));
   });
 });

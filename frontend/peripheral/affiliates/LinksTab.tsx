@@ -55,7 +55,7 @@ export function LinksTab({
         </CardHeader>
         <CardContent className="overflow-x-auto">
           <table className="w-full text-sm">
-            <TableHead columns={['Code', 'URL', 'Clicks', 'Conversions', 'Status', 'Created', 'Actions']} />
+            <TableHead columns={['Code', 'Share address', 'Clicks', 'Conversions', 'Status', 'Created', 'Actions']} />
             <tbody>
               {loading && links.length === 0
                 ? Array.from({ length: 5 }, (_, i) => (
@@ -69,13 +69,9 @@ export function LinksTab({
                     <tr key={link.code} className="border-b border-border last:border-0">
                       <td className="px-4 py-3 font-mono">{link.code}</td>
                       <td className="px-4 py-3">
-                        {link.destination_url ? (
-                          <a className="text-primary underline" href={link.destination_url} target="_blank" rel="noreferrer">
-                            {link.destination_url}
-                          </a>
-                        ) : (
-                          '-'
-                        )}
+                        <span className="break-all font-mono text-xs" data-testid={`share-address-${link.code}`}>
+                          {rowShareUrl(link, linkBase)}
+                        </span>
                       </td>
                       <td className="px-4 py-3">{link.clicks ?? 0}</td>
                       <td className="px-4 py-3">{link.conversions ?? 0}</td>

@@ -42,7 +42,7 @@ export function MarketingTab({
                 <li key={name} className="space-y-2 rounded-md border border-border p-3">
                   <img
                     src={url}
-                    alt={name.replace('.jpg', '')}
+                    alt={name.replace(/\.(svg|jpg)$/, '')}
                     className="aspect-video w-full rounded bg-muted object-cover"
                     loading="lazy"
                   />

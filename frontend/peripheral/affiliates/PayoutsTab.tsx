@@ -3,10 +3,10 @@ import { errorMessage } from '@/core/api';
 import { formatDateTime } from '@/core/lib/dates';
 import { toast } from '@/core/lib/toast';
 import { useMutation } from '@/core/lib/useMutation';
-import { Button, Card, CardContent, CardHeader, CardTitle, EmptyState, Field, Input, TableHead } from '@/core/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, EmptyState, Field, Input, TableHead } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { affiliatesApi } from './api';
-import { formatCents, payloadOf, readPayoutAmount, type AffiliatePayout } from './affiliateRules';
+import { PAYOUT_RULE, formatCents, payloadOf, readPayoutAmount, type AffiliatePayout } from './affiliateRules';
 
 const METHODS = [
   ['eft', 'EFT'],
@@ -36,7 +36,11 @@ export function PayoutsTab({
     event.preventDefault();
     const cents = readPayoutAmount(amount);
     if (cents === null) {
-      toast({ title: 'Failed to request payout', description: 'Enter a valid amount in cents', variant: 'destructive' });
+      toast({
+        title: 'Failed to request payout',
+        description: 'Enter an amount in rand above zero, with at most two decimals',
+        variant: 'destructive',
+      });
       return;
     }
     const result = await request.run({ amount_cents: cents, method, destination: destination.trim() });
@@ -64,14 +68,8 @@ export function PayoutsTab({
         </CardHeader>
         <CardContent>
           <form className="grid gap-4 md:grid-cols-3" onSubmit={submit}>
-            <Field label="Amount (cents)" htmlFor="payout-amount">
-              <Input
-                id="payout-amount"
-                inputMode="numeric"
-                placeholder="e.g. 2500"
-                value={amount}
-                onChange={(e) => setAmount(e.target.value)}
-              />
+            <Field label="Amount (R)" htmlFor="payout-amount">
+              <DecimalInput id="payout-amount" rule={PAYOUT_RULE} placeholder="e.g. 250,00" value={amount} onChange={setAmount} />
             </Field>
             <Field label="Method" htmlFor="payout-method">
               <Select id="payout-method" value={method} onChange={(e) => setMethod(e.target.value)}>

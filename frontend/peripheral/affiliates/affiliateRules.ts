@@ -3,6 +3,7 @@
  * service's replies, sorting and the payout amount entry. Pure, so they are tested directly.
  */
 import { isObject, pick, pickArray, pickObject, type Json } from '@/core/lib/reply';
+import { decimalProblem, decimalText } from '@/core/lib/money';
 
 export interface AffiliateStats {
   clicks?: number;
@@ -130,12 +131,15 @@ export function formatCents(cents: unknown, currency?: string | null): string {
   }
 }
 
-/** The payout entry as whole cents (rounded down); null when it is not a number above zero. */
+/** The payout rule: rand above zero with at most two decimals. */
+export const PAYOUT_RULE = { min: 0, aboveMin: true, decimals: 2, required: true };
+
+/** The payout entry in rand ("12,50") as whole cents; null unless it passes the payout rule. */
 export function readPayoutAmount(entry: string): number | null {
-  const trimmed = entry.trim();
-  if (trimmed === '') return null;
-  const value = Math.max(0, Math.floor(Number(trimmed)));
-  return Number.isFinite(value) && value > 0 ? value : null;
+  if (decimalProblem(entry, PAYOUT_RULE) !== null) return null;
+  const [whole, fraction = ''] = (decimalText(entry) ?? '').split('.');
+  const cents = Number(whole || '0') * 100 + Number(fraction.padEnd(2, '0'));
+  return Number.isSafeInteger(cents) && cents > 0 ? cents : null;
 }
 
 function timeOf(value: unknown): number {
@@ -206,7 +210,8 @@ export function loadFailureTitle(message: string): string {
   return /401|unauthorized/i.test(message) ? 'Please sign in again' : 'Failed to load affiliates';
 }
 
-export const MARKETING_PICTURES = [1, 2, 3, 4, 5].map((n) => `Marketing ${n}.jpg`);
+/** Banners drawn for the product, shipped with the front end under /assets/marketing/. */
+export const MARKETING_PICTURES = [1, 2, 3].map((n) => `Marketing ${n}.svg`);
 
 /** A marketing picture's address under the asset host. */
 export function marketingUrl(host: string, name: string): string {

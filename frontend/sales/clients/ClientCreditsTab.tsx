@@ -8,6 +8,7 @@ import { SearchBox } from './ClientRecordTabs';
 import { cell, DetailsTable } from './DetailsTable';
 import { clientDetailsApi } from './detailsApi';
 import { searchRows, showDate, showMoney } from './detailsRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 type Id = string | number;
 type Kind = 'add' | 'remove';
@@ -66,9 +67,11 @@ function CreditForm({
       <Field label="Notes" htmlFor={`credit-${kind}-notes`}>
         <Input id={`credit-${kind}-notes`} placeholder="Optional" value={notes} onChange={(e) => setNotes(e.target.value)} />
       </Field>
-      <Button type="submit" variant={kind === 'remove' ? 'outline' : 'primary'} disabled={busy || amount.trim() === ''}>
-        {words.button}
-      </Button>
+      <Permitted permission="Client.update" whenDenied="disable">
+        <Button type="submit" variant={kind === 'remove' ? 'outline' : 'primary'} disabled={busy || amount.trim() === ''}>
+          {words.button}
+        </Button>
+      </Permitted>
     </form>
   );
 }

@@ -18,6 +18,7 @@ import { clientDetailsApi, type ClientCredits } from './detailsApi';
 import { MOCK_DETAILS } from './detailsMock';
 import { clientTitle, detailsInvoices, pageCurrency, readDetails, type ClientDetails } from './detailsRules';
 import ClientReminderSwitch from '@/sales/reminders/ClientReminderSwitch';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const TABS = [
   { key: 'summary', label: 'Summary' },
@@ -86,10 +87,14 @@ export default function ClientDetailsView() {
               onChange={(id) => navigate(`/clients/${id}`)}
             />
           </div>
-          <Button onClick={() => navigate(`/create-invoice?client_id=${encodeURIComponent(clientId)}`)}>Create Invoice</Button>
-          <Button variant="outline" disabled={!client} onClick={() => setEditing(true)}>
-            Edit Client
-          </Button>
+          <Permitted permission="Invoice.create">
+            <Button onClick={() => navigate(`/create-invoice?client_id=${encodeURIComponent(clientId)}`)}>Create Invoice</Button>
+          </Permitted>
+          <Permitted permission="Client.update">
+            <Button variant="outline" disabled={!client} onClick={() => setEditing(true)}>
+              Edit Client
+            </Button>
+          </Permitted>
           <Button variant="outline" onClick={() => navigate('/clients')}>
             Back to clients
           </Button>

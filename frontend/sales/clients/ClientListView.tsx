@@ -25,6 +25,7 @@ import {
   type Client,
   type StatusFilter,
 } from './clientRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 /** Money in the portfolio's currency; values that are not numbers show "—". */
 function moneyOrDash(value: unknown, currency: string): string {
@@ -96,9 +97,11 @@ export default function ClientListView() {
           <h1 className="text-2xl font-semibold">Clients</h1>
           <p className="text-sm text-muted-foreground">Manage your client relationships</p>
         </div>
-        <Button onClick={() => setAdding(true)} disabled={!currentPortfolio}>
-          <Plus className="h-4 w-4" aria-hidden="true" /> Add Client
-        </Button>
+        <Permitted permission="Client.create">
+          <Button onClick={() => setAdding(true)} disabled={!currentPortfolio}>
+            <Plus className="h-4 w-4" aria-hidden="true" /> Add Client
+          </Button>
+        </Permitted>
       </div>
 
       <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-4">
@@ -221,9 +224,11 @@ export default function ClientListView() {
                         <MenuItem onSelect={() => navigate(`/clients/${client.id}`)}>
                           <Eye className="h-4 w-4" aria-hidden="true" /> View Details
                         </MenuItem>
-                        <MenuItem onSelect={() => setEditing(client)}>
-                          <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Client
-                        </MenuItem>
+                        <Permitted permission="Client.update">
+                          <MenuItem onSelect={() => setEditing(client)}>
+                            <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Client
+                          </MenuItem>
+                        </Permitted>
                         <MenuItem
                           disabled={!client.email}
                           onSelect={() => {
@@ -232,15 +237,17 @@ export default function ClientListView() {
                         >
                           <Mail className="h-4 w-4" aria-hidden="true" /> Send Message
                         </MenuItem>
-                        <MenuItem
-                          className="text-destructive"
-                          onSelect={() => {
-                            removal.reset();
-                            setRemoving(client);
-                          }}
-                        >
-                          <Trash2 className="h-4 w-4" aria-hidden="true" /> Remove
-                        </MenuItem>
+                        <Permitted permission="Client.delete">
+                          <MenuItem
+                            className="text-destructive"
+                            onSelect={() => {
+                              removal.reset();
+                              setRemoving(client);
+                            }}
+                          >
+                            <Trash2 className="h-4 w-4" aria-hidden="true" /> Remove
+                          </MenuItem>
+                        </Permitted>
                       </MenuContent>
                     </Menu>
                   </td>

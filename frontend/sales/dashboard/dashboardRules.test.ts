@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { readOverview } from './api';
-import { buildCards, chartPoints, invoiceAmounts, invoiceCounts, parseDateTime, recentActivity } from './dashboardRules';
+import {
+  buildCards,
+  chartPoints,
+  formatActivityTime,
+  invoiceAmounts,
+  invoiceCounts,
+  parseDateTime,
+  recentActivity,
+} from './dashboardRules';
 
 const NOW = new Date(2025, 5, 15);
 // Currency texts use no-break spaces; compare with plain ones.
@@ -125,6 +133,19 @@ describe('recent activity', () => {
       'New client Cy No',
     ]);
     expect(feed.map((e) => e.tone).slice(0, 3)).toEqual(['warning', 'success', 'success']);
+  });
+
+  it('orders a payment by when it was recorded and shows its date without a time', () => {
+    const o = {
+      recent: {
+        invoices: [{ invoice_number: 'INV-3', status: 'sent', created_at: '2025-03-07T10:00:00Z' }],
+        payments: [{ amount: 50, invoice_number: 'INV-3', payment_date: '2099-01-01', created_at: '2025-03-06T09:00:00Z' }],
+      },
+    };
+    const feed = recentActivity(o);
+    expect(feed.map((e) => plain(e.text))).toEqual(['Invoice INV-3 sent', 'Payment R 50 for INV-3']);
+    expect(formatActivityTime(feed[1].raw)).not.toMatch(/\d{2}:\d{2}/);
+    expect(formatActivityTime(feed[1].raw)).toMatch(/2099/);
   });
 
   it('reads "date time" texts and leaves unreadable ones out of the order', () => {

@@ -3,6 +3,7 @@
  * the invoice mix and the recent-activity feed. Pure functions, so each rule is tested directly.
  */
 import { getPath, isObject, type Json } from '@/core/lib/reply';
+import { formatDate } from '@/core/lib/dates';
 
 /** Numbers arrive as numbers or numeric text; missing or unreadable is undefined. */
 export function num(value: unknown): number | undefined {
@@ -36,6 +37,8 @@ export function parseDateTime(value: unknown): Date | null {
 }
 
 export function formatActivityTime(value: unknown): string {
+  // A payment's date has no time of day: it is shown as the date alone, not as midnight UTC.
+  if (typeof value === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(value.trim())) return formatDate(value.trim());
   const date = parseDateTime(value);
   return date
     ? date.toLocaleString('en-ZA', { year: 'numeric', month: 'short', day: '2-digit', hour: '2-digit', minute: '2-digit' })
@@ -179,8 +182,8 @@ const list = (o: Json, path: string): Json[] => {
 /** Every recent item as one entry, newest first, the first six. */
 export function recentActivity(o: Json, limit = 6): Activity[] {
   const entries: Activity[] = [];
-  const push = (key: string, text: string, tone: Activity['tone'], raw: unknown) =>
-    entries.push({ key: `${key}-${entries.length}`, text, tone, time: parseDateTime(raw), raw });
+  const push = (key: string, text: string, tone: Activity['tone'], raw: unknown, when: unknown = raw) =>
+    entries.push({ key: `${key}-${entries.length}`, text, tone, time: parseDateTime(when), raw });
   for (const i of list(o, 'recent.invoices')) {
     const status = String(i.status ?? '');
     push(
@@ -191,7 +194,14 @@ export function recentActivity(o: Json, limit = 6): Activity[] {
     );
   }
   for (const p of list(o, 'recent.payments'))
-    push('payment', `Payment ${dashMoney(p.amount)} for ${p.invoice_number ?? ''}`, 'success', p.payment_date ?? p.created_at);
+    // Ordered by when it was recorded: a payment dated ahead must not top the list.
+    push(
+      'payment',
+      `Payment ${dashMoney(p.amount)} for ${p.invoice_number ?? ''}`,
+      'success',
+      p.payment_date ?? p.created_at,
+      p.created_at ?? p.payment_date,
+    );
   for (const t of list(o, 'recent.tasks'))
     push(
       'task',

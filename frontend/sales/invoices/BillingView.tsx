@@ -23,6 +23,7 @@ import NumberingDialog from './NumberingDialog';
 import { MarkPaidDialog } from './PaymentDialogs';
 import InvoiceTable from './InvoiceTable';
 import { isIssued, portfolioCurrency, type Invoice } from './invoiceRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const PER_PAGE = 20;
 
@@ -111,12 +112,16 @@ export default function BillingView() {
           <Button variant="outline" onClick={() => setNumbering(true)}>
             <Hash className="h-4 w-4" aria-hidden="true" /> Numbering
           </Button>
-          <Button variant="outline" onClick={() => setAdding(true)}>
-            <UserPlus className="h-4 w-4" aria-hidden="true" /> Create Client
-          </Button>
-          <Button onClick={() => navigate('/create-invoice')}>
-            <Plus className="h-4 w-4" aria-hidden="true" /> Create Invoice
-          </Button>
+          <Permitted permission="Client.create">
+            <Button variant="outline" onClick={() => setAdding(true)}>
+              <UserPlus className="h-4 w-4" aria-hidden="true" /> Create Client
+            </Button>
+          </Permitted>
+          <Permitted permission="Invoice.create">
+            <Button onClick={() => navigate('/create-invoice')}>
+              <Plus className="h-4 w-4" aria-hidden="true" /> Create Invoice
+            </Button>
+          </Permitted>
         </div>
       </div>
 

@@ -19,6 +19,7 @@ import { copyShareLink, shareLinkApi } from '@/sales/sharing/shareLink';
 import TransactionsCard from './TransactionsCard';
 import CreditNoteDialog from '@/sales/creditNotes/CreditNoteDialog';
 import InvoiceCreditNotesCard from '@/sales/creditNotes/InvoiceCreditNotesCard';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function InvoiceDetailsView() {
   const navigate = useNavigate();
@@ -144,26 +145,32 @@ export default function InvoiceDetailsView() {
               >
                 <Link2 className="h-4 w-4" aria-hidden="true" /> Copy link
               </Button>
-              <Button
-                variant="outline"
-                disabled={sending.pending || draft}
-                title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
-                onClick={() => void send()}
-              >
-                <Send className="h-4 w-4" aria-hidden="true" />{' '}
-                {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
-              </Button>
-              <Button
-                variant="outline"
-                disabled={draft || voided}
-                title={draft ? 'A draft is edited, not credited' : undefined}
-                onClick={() => setCrediting(true)}
-              >
-                <ReceiptText className="h-4 w-4" aria-hidden="true" /> Credit note
-              </Button>
-              <Button onClick={() => setEditing(true)}>
-                <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
-              </Button>
+              <Permitted permission="Invoice.send">
+                <Button
+                  variant="outline"
+                  disabled={sending.pending || draft}
+                  title={draft ? 'Convert invoice from Draft (edit & change status) before sending' : undefined}
+                  onClick={() => void send()}
+                >
+                  <Send className="h-4 w-4" aria-hidden="true" />{' '}
+                  {sending.pending ? 'Sending...' : draft ? 'Draft - Cannot Send' : 'Send Invoice'}
+                </Button>
+              </Permitted>
+              <Permitted permission="CreditNote.create">
+                <Button
+                  variant="outline"
+                  disabled={draft || voided}
+                  title={draft ? 'A draft is edited, not credited' : undefined}
+                  onClick={() => setCrediting(true)}
+                >
+                  <ReceiptText className="h-4 w-4" aria-hidden="true" /> Credit note
+                </Button>
+              </Permitted>
+              <Permitted permission="Invoice.update">
+                <Button onClick={() => setEditing(true)}>
+                  <Pencil className="h-4 w-4" aria-hidden="true" /> Edit Invoice
+                </Button>
+              </Permitted>
             </>
           )}
         </div>

@@ -2,6 +2,7 @@ import { Bell, CheckCircle2, Download, ExternalLink, MoreHorizontal, Pencil, Tra
 import { Button } from '@/core/ui';
 import { Menu, MenuContent, MenuItem, MenuTrigger } from '@/core/ui/Menu';
 import { isIssued, isPaid, isVoid, publicPaymentPath, type Invoice } from './invoiceRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export interface RowActions {
   open: (invoice: Invoice) => void;
@@ -37,15 +38,21 @@ export default function InvoiceRowMenu({ invoice, actions }: { invoice: Invoice;
           <MenuItem onSelect={() => actions.download(invoice)}>
             <Download className="h-4 w-4" aria-hidden="true" /> Download PDF
           </MenuItem>
-          <MenuItem disabled={paid} onSelect={() => actions.remind(invoice)}>
-            <Bell className="h-4 w-4" aria-hidden="true" /> Send Reminder
-          </MenuItem>
-          <MenuItem disabled={paid} onSelect={() => actions.markPaid(invoice)}>
-            <CheckCircle2 className="h-4 w-4" aria-hidden="true" /> Mark as Paid
-          </MenuItem>
-          <MenuItem className="text-destructive" disabled={paid || isVoid(invoice)} onSelect={() => actions.remove(invoice)}>
-            <Trash2 className="h-4 w-4" aria-hidden="true" /> {isIssued(invoice) ? 'Void Invoice' : 'Delete Invoice'}
-          </MenuItem>
+          <Permitted permission="Invoice.send">
+            <MenuItem disabled={paid} onSelect={() => actions.remind(invoice)}>
+              <Bell className="h-4 w-4" aria-hidden="true" /> Send Reminder
+            </MenuItem>
+          </Permitted>
+          <Permitted permission="Invoice.update">
+            <MenuItem disabled={paid} onSelect={() => actions.markPaid(invoice)}>
+              <CheckCircle2 className="h-4 w-4" aria-hidden="true" /> Mark as Paid
+            </MenuItem>
+          </Permitted>
+          <Permitted permission="Invoice.delete">
+            <MenuItem className="text-destructive" disabled={paid || isVoid(invoice)} onSelect={() => actions.remove(invoice)}>
+              <Trash2 className="h-4 w-4" aria-hidden="true" /> {isIssued(invoice) ? 'Void Invoice' : 'Delete Invoice'}
+            </MenuItem>
+          </Permitted>
         </MenuContent>
       </Menu>
     </div>

@@ -4,7 +4,9 @@ import { formatDate, todayLocal } from '@/core/lib/dates';
 import { decimalProblem, decimalText, formatMoney } from '@/core/lib/money';
 import { useMutation } from '@/core/lib/useMutation';
 import { useResource } from '@/core/lib/useResource';
+import { Permitted } from '@/core/permissions/PermissionState';
 import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input } from '@/core/ui';
+import { ConfirmDialog } from '@/core/ui/ConfirmDialog';
 import { ErrorBanner, FieldMessages, SuccessBanner } from '@/core/ui/Feedback';
 import { Select } from '@/core/ui/Select';
 import { invoicesApi } from './api';
@@ -49,12 +51,20 @@ export default function PaymentsCard({
   const [creditDate, setCreditDate] = useState(todayLocal());
   const [creditDone, setCreditDone] = useState<string | null>(null);
   const [reversing, setReversing] = useState<ReversiblePayment | null>(null);
+  const [confirmingDate, setConfirmingDate] = useState(false);
+  const issued = String(invoice.issue_date ?? '');
 
   const payment = useMutation(
-    async () => {
+    async (confirmed: boolean) => {
       const amount = typedAmount(payAmount);
       if (amount === null) throw new Error('Enter an amount above zero with at most two decimals.');
-      const body = { amount, payment_date: payDate, payment_method: method, ...(notes.trim() ? { notes: notes.trim() } : {}) };
+      const body = {
+        amount,
+        payment_date: payDate,
+        payment_method: method,
+        ...(notes.trim() ? { notes: notes.trim() } : {}),
+        ...(confirmed ? { confirm_before_invoice_date: true } : {}),
+      };
       return invoicesApi.recordPayment(portfolioId, invoice.id, body);
     },
     [portfolioId, invoice.id],
@@ -70,9 +80,15 @@ export default function PaymentsCard({
     { errorMessage: 'Failed to apply credit' },
   );
 
-  const record = async () => {
+  const record = async (confirmed = false) => {
     setPayDone(null);
-    const result = await payment.run();
+    // Money received before the invoice was made is unusual: the user says it is right.
+    if (!confirmed && issued && payDate < issued) {
+      setConfirmingDate(true);
+      return;
+    }
+    setConfirmingDate(false);
+    const result = await payment.run(confirmed);
     setPayRefused(result.ok ? {} : fieldErrors(result.error));
     if (!result.ok) return;
     setPayDone('Payment recorded');
@@ -125,14 +141,16 @@ export default function PaymentsCard({
                 <span className="flex items-center gap-2">
                   <span className={p.reversed ? 'line-through' : undefined}>{formatMoney(p.amount, currency)}</span>
                   {p.reversed ? null : (
-                    <Button
-                      variant="outline"
-                      size="sm"
-                      aria-label={`Reverse payment of ${formatMoney(p.amount, currency)} on ${formatDate(p.payment_date)}`}
-                      onClick={() => setReversing(p)}
-                    >
-                      Reverse
-                    </Button>
+                    <Permitted permission="Invoice.update">
+                      <Button
+                        variant="outline"
+                        size="sm"
+                        aria-label={`Reverse payment of ${formatMoney(p.amount, currency)} on ${formatDate(p.payment_date)}`}
+                        onClick={() => setReversing(p)}
+                      >
+                        Reverse
+                      </Button>
+                    </Permitted>
                   )}
                 </span>
                 {p.reversal ? (
@@ -145,60 +163,76 @@ export default function PaymentsCard({
           </ul>
         ) : null}
 
-        <section className="space-y-3" aria-labelledby="record-payment-title">
-          <h4 id="record-payment-title" className="font-medium">
-            Record Payment
-          </h4>
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Field label="Amount" htmlFor="payment-amount">
-              <DecimalInput id="payment-amount" rule={PAYMENT_RULE} value={payAmount} onChange={setPayAmount} />
-            </Field>
-            <Field label="Date" htmlFor="payment-date">
-              <Input id="payment-date" type="date" value={payDate} onChange={(e) => setPayDate(e.target.value)} />
-            </Field>
-            <Field label="Method" htmlFor="payment-method">
-              <Select id="payment-method" value={method} onChange={(e) => setMethod(e.target.value)}>
-                {PAYMENT_METHODS.map((m) => (
-                  <option key={m.value} value={m.value}>
-                    {m.label}
-                  </option>
-                ))}
-              </Select>
-            </Field>
-            <Field label="Notes" htmlFor="payment-notes">
-              <Input id="payment-notes" placeholder="optional" value={notes} onChange={(e) => setNotes(e.target.value)} />
-            </Field>
-          </div>
-          <ErrorBanner message={payment.error} />
-          <FieldMessages errors={payment.error ? payRefused : {}} />
-          <SuccessBanner message={payDone} />
-          <Button disabled={payment.pending || !payAmount || !payDate} onClick={() => void record()}>
-            {payment.pending ? 'Recording…' : 'Record Payment'}
-          </Button>
-        </section>
-
-        {clientId ? (
-          <section className="space-y-3" aria-labelledby="apply-credit-title">
-            <h4 id="apply-credit-title" className="font-medium">
-              Apply Credit
+        <Permitted permission="Invoice.update">
+          <section className="space-y-3" aria-labelledby="record-payment-title">
+            <h4 id="record-payment-title" className="font-medium">
+              Record Payment
             </h4>
             <div className="grid gap-3 sm:grid-cols-2">
-              <Field label="Credit Amount" htmlFor="credit-amount">
-                <DecimalInput id="credit-amount" rule={PAYMENT_RULE} value={creditAmount} onChange={setCreditAmount} />
+              <Field label="Amount" htmlFor="payment-amount">
+                <DecimalInput id="payment-amount" rule={PAYMENT_RULE} value={payAmount} onChange={setPayAmount} />
               </Field>
-              <Field label="Credit Date" htmlFor="credit-date">
-                <Input id="credit-date" type="date" value={creditDate} onChange={(e) => setCreditDate(e.target.value)} />
+              <Field label="Date" htmlFor="payment-date">
+                <Input id="payment-date" type="date" value={payDate} onChange={(e) => setPayDate(e.target.value)} />
+              </Field>
+              <Field label="Method" htmlFor="payment-method">
+                <Select id="payment-method" value={method} onChange={(e) => setMethod(e.target.value)}>
+                  {PAYMENT_METHODS.map((m) => (
+                    <option key={m.value} value={m.value}>
+                      {m.label}
+                    </option>
+                  ))}
+                </Select>
+              </Field>
+              <Field label="Notes" htmlFor="payment-notes">
+                <Input id="payment-notes" placeholder="optional" value={notes} onChange={(e) => setNotes(e.target.value)} />
               </Field>
             </div>
-            {credit.data !== undefined ? <p className="text-sm text-muted-foreground">Available credit: {balanceText}</p> : null}
-            <ErrorBanner message={application.error} />
-            <SuccessBanner message={creditDone} />
-            <Button variant="outline" disabled={application.pending || !creditAmount} onClick={() => void apply()}>
-              {application.pending ? 'Applying…' : 'Apply Credit'}
+            <ErrorBanner message={payment.error} />
+            <FieldMessages errors={payment.error ? payRefused : {}} />
+            <SuccessBanner message={payDone} />
+            <Button disabled={payment.pending || !payAmount || !payDate} onClick={() => void record()}>
+              {payment.pending ? 'Recording…' : 'Record Payment'}
             </Button>
           </section>
+        </Permitted>
+
+        {clientId ? (
+          <Permitted permission="Invoice.update">
+            <section className="space-y-3" aria-labelledby="apply-credit-title">
+              <h4 id="apply-credit-title" className="font-medium">
+                Apply Credit
+              </h4>
+              <div className="grid gap-3 sm:grid-cols-2">
+                <Field label="Credit Amount" htmlFor="credit-amount">
+                  <DecimalInput id="credit-amount" rule={PAYMENT_RULE} value={creditAmount} onChange={setCreditAmount} />
+                </Field>
+                <Field label="Credit Date" htmlFor="credit-date">
+                  <Input id="credit-date" type="date" value={creditDate} onChange={(e) => setCreditDate(e.target.value)} />
+                </Field>
+              </div>
+              {credit.data !== undefined ? (
+                <p className="text-sm text-muted-foreground">Available credit: {balanceText}</p>
+              ) : null}
+              <ErrorBanner message={application.error} />
+              <SuccessBanner message={creditDone} />
+              <Button variant="outline" disabled={application.pending || !creditAmount} onClick={() => void apply()}>
+                {application.pending ? 'Applying…' : 'Apply Credit'}
+              </Button>
+            </section>
+          </Permitted>
         ) : null}
       </CardContent>
+      <ConfirmDialog
+        open={confirmingDate}
+        title="Payment before the invoice date?"
+        text={`The payment date ${formatDate(payDate)} is before the invoice date ${formatDate(issued)}. Record it anyway?`}
+        confirmLabel="Record payment"
+        busyLabel="Recording…"
+        busy={payment.pending}
+        onCancel={() => setConfirmingDate(false)}
+        onConfirm={() => void record(true)}
+      />
       <ReversePaymentDialog
         portfolioId={portfolioId}
         invoice={invoice}

@@ -13,6 +13,7 @@ import { quotesApi } from './api';
 import { formFromQuote, isLocked, lockMessage, newQuoteForm, quoteStatus, updateBody, type QuoteForm } from './quoteRules';
 import QuoteEditorCards from './QuoteEditorCards';
 import { viewCurrency } from './quoteMoney';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function QuoteEditView() {
   const navigate = useNavigate();
@@ -107,9 +108,11 @@ export default function QuoteEditView() {
                 <Button variant="outline" onClick={() => navigate('/quotes')}>
                   Cancel
                 </Button>
-                <Button disabled={saving.pending || locked} onClick={() => void save()}>
-                  {saving.pending ? 'Saving…' : 'Save Changes'}
-                </Button>
+                <Permitted permission="Quote.update" whenDenied="disable">
+                  <Button disabled={saving.pending || locked} onClick={() => void save()}>
+                    {saving.pending ? 'Saving…' : 'Save Changes'}
+                  </Button>
+                </Permitted>
               </div>
             </>
           }

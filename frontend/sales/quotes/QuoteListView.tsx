@@ -19,6 +19,7 @@ import { openQuotePdf, quoteActions } from './quoteActions';
 import { viewCurrency } from './quoteMoney';
 import { clientLines, quoteNumber, quoteStatus, QUOTE_STATUSES, type Quote } from './quoteRules';
 import QuoteStatusBadge from './QuoteStatusBadge';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const PAGE_SIZE = 20;
 const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
@@ -94,31 +95,39 @@ export default function QuoteListView() {
       <div className="flex gap-1">
         {act('Edit', Pencil, () => navigate(`/quote/${id}`))}
         {act('View PDF', FileDown, () => void openQuotePdf(requireId(), id))}
-        {act(
-          'Mark as Sent',
-          Send,
-          () => void run(() => quoteActions.markSent(requireId(), id)).then((ok) => ok && list.reload()),
-        )}
+        <Permitted permission="Quote.send">
+          {act(
+            'Mark as Sent',
+            Send,
+            () => void run(() => quoteActions.markSent(requireId(), id)).then((ok) => ok && list.reload()),
+          )}
+        </Permitted>
         {act('Copy link', Link2, () => void copyShareLink(() => shareLinkApi.quote(requireId(), id)))}
-        {act('Email PDF', Mail, () => void run(() => quoteActions.email(requireId(), id)).then((ok) => ok && list.reload()))}
-        {act(
-          'Convert to Invoice',
-          FileOutput,
-          () =>
-            void run(() => quoteActions.convert(requireId(), id)).then((invoiceId) => {
-              if (typeof invoiceId === 'number') navigate(`/invoice/${invoiceId}`);
-            }),
-          declined ? 'A declined quote cannot be converted to an invoice.' : undefined,
-        )}
+        <Permitted permission="Quote.send">
+          {act('Email PDF', Mail, () => void run(() => quoteActions.email(requireId(), id)).then((ok) => ok && list.reload()))}
+        </Permitted>
+        <Permitted permission="Invoice.create">
+          {act(
+            'Convert to Invoice',
+            FileOutput,
+            () =>
+              void run(() => quoteActions.convert(requireId(), id)).then((invoiceId) => {
+                if (typeof invoiceId === 'number') navigate(`/invoice/${invoiceId}`);
+              }),
+            declined ? 'A declined quote cannot be converted to an invoice.' : undefined,
+          )}
+        </Permitted>
         {declined ? (
           <span id={`refusal-${id}`} className="sr-only">
             A declined quote cannot be converted to an invoice.
           </span>
         ) : null}
-        {act('Delete', Trash2, () => {
-          removal.reset();
-          setRemoving(quote);
-        })}
+        <Permitted permission="Quote.delete">
+          {act('Delete', Trash2, () => {
+            removal.reset();
+            setRemoving(quote);
+          })}
+        </Permitted>
       </div>
     );
   };
@@ -130,9 +139,11 @@ export default function QuoteListView() {
           <h1 className="text-2xl font-semibold">Quotations</h1>
           <p className="text-sm text-muted-foreground">Create and manage client quotations</p>
         </div>
-        <Button onClick={() => navigate('/create-quote')}>
-          <Plus className="h-4 w-4" aria-hidden="true" /> Create Quote
-        </Button>
+        <Permitted permission="Quote.create">
+          <Button onClick={() => navigate('/create-quote')}>
+            <Plus className="h-4 w-4" aria-hidden="true" /> Create Quote
+          </Button>
+        </Permitted>
       </div>
       <SuccessBanner message={success} />
       <Card>

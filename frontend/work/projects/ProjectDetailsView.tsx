@@ -20,6 +20,7 @@ import {
   type ProjectForm,
 } from './projectRules';
 import { useClients, useEmployees } from '../tasks/useChoices';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function ProjectDetailsView() {
   const { projectId } = useParams();
@@ -135,9 +136,11 @@ export default function ProjectDetailsView() {
               </Button>
             </>
           ) : (
-            <Button variant="outline" onClick={() => setEditing(true)}>
-              Edit Project
-            </Button>
+            <Permitted permission="Project.update">
+              <Button variant="outline" onClick={() => setEditing(true)}>
+                Edit Project
+              </Button>
+            </Permitted>
           )}
           <Button onClick={() => navigate(`/tasks?view=board&project=${p.id}`)}>Open Board</Button>
         </div>

@@ -20,6 +20,7 @@ import {
   statusBadge,
   type Project,
 } from './projectRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function ProjectListView() {
   const navigate = useNavigate();
@@ -61,9 +62,11 @@ export default function ProjectListView() {
           <h1 className="text-2xl font-semibold">Projects</h1>
           <p className="text-sm text-muted-foreground">Manage and track all your business projects</p>
         </div>
-        <Button onClick={() => setCreating(true)}>
-          <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Project
-        </Button>
+        <Permitted permission="Project.create">
+          <Button onClick={() => setCreating(true)}>
+            <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Project
+          </Button>
+        </Permitted>
       </div>
       <ErrorBanner message={list.error} />
       <div className="grid gap-4 sm:grid-cols-3">
@@ -179,10 +182,14 @@ function ProjectCard({
             </MenuTrigger>
             <MenuContent>
               <MenuItem onSelect={onOpen}>View Details</MenuItem>
-              <MenuItem onSelect={onEdit}>Edit Project</MenuItem>
-              <MenuItem onSelect={onDelete} className="text-destructive">
-                Delete
-              </MenuItem>
+              <Permitted permission="Project.update">
+                <MenuItem onSelect={onEdit}>Edit Project</MenuItem>
+              </Permitted>
+              <Permitted permission="Project.delete">
+                <MenuItem onSelect={onDelete} className="text-destructive">
+                  Delete
+                </MenuItem>
+              </Permitted>
             </MenuContent>
           </Menu>
         </div>

@@ -21,6 +21,7 @@ import { PRIORITIES, STATUS_COLUMNS, filterTasks, portfolioUsers, type BoardTask
 import { useBoardPrefs } from './useBoardPrefs';
 import { useEmployees } from './useChoices';
 import { useTaskBoard } from './useTaskBoard';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 export default function TaskBoardView() {
   const { currentPortfolio, user } = useAuth();
@@ -97,9 +98,11 @@ export default function TaskBoardView() {
           <Button variant="outline" onClick={() => setRecurring(true)}>
             Recurring Tasks
           </Button>
-          <Button onClick={() => setCreatingIn(null)}>
-            <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Task
-          </Button>
+          <Permitted permission="Task.create">
+            <Button onClick={() => setCreatingIn(null)}>
+              <Plus className="mr-1 h-4 w-4" aria-hidden="true" /> New Task
+            </Button>
+          </Permitted>
         </div>
       </div>
       <div className="flex flex-wrap items-center gap-2">

@@ -6,6 +6,7 @@ import { Button, Input } from '@/core/ui';
 import { Badge } from '@/core/ui/Feedback';
 import { Menu, MenuCheckItem, MenuContent, MenuItem, MenuLabel, MenuSeparator, MenuTrigger } from '@/core/ui/Menu';
 import { PRIORITIES, dueDateToSave, initials, tintOf, type BoardTask, type Collaborator, type PortfolioUser } from './taskRules';
+import { Permitted } from '@/core/permissions/PermissionState';
 
 const TINT_CLASSES: Record<string, string> = {
   sky: 'bg-sky-200 text-sky-950',
@@ -144,16 +145,20 @@ export function ActionsMenu({ task, actions, short = false }: { task: BoardTask;
         </Button>
       </MenuTrigger>
       <MenuContent>
-        <MenuItem onSelect={() => actions.onEdit(task)}>Edit</MenuItem>
+        <Permitted permission="Task.update">
+          <MenuItem onSelect={() => actions.onEdit(task)}>Edit</MenuItem>
+        </Permitted>
         {items.map(([label, status, progress]) => (
           <MenuItem key={status} disabled={task.status === status} onSelect={() => actions.onStatus(task, status, progress)}>
             {label}
           </MenuItem>
         ))}
         <MenuSeparator />
-        <MenuItem className="text-destructive" onSelect={() => actions.onDelete(task)}>
-          Delete
-        </MenuItem>
+        <Permitted permission="Task.delete">
+          <MenuItem className="text-destructive" onSelect={() => actions.onDelete(task)}>
+            Delete
+          </MenuItem>
+        </Permitted>
       </MenuContent>
     </Menu>
   );

@@ -11,6 +11,8 @@
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 #include "domain/affiliates.hpp"
+#include "domain/audit_events.hpp"
+#include "domain/email_links.hpp"
 #include "domain/portfolios.hpp"
 #include "security/crypto.hpp"
 #include "security/jwt.hpp"
@@ -30,7 +32,10 @@ json userJson(soci::session& sql, std::int64_t userId, const std::string& portfo
     std::string name = first + (first.empty() || last.empty() ? "" : " ") + last;
     std::string image = colText(r, "profile_image");
     json image_json = image.empty() ? json(nullptr) : json(image);
+    auto address = email_links::state(sql, userId);
     return {{"id", colInt(r, "id")},
+            {"email_verified", address.verified},
+            {"pending_email", address.pendingEmail.empty() ? json(nullptr) : json(address.pendingEmail)},
             {"email", colText(r, "email")},
             {"first_name", first},
             {"last_name", last},
@@ -242,6 +247,7 @@ void changePassword(const Services& app, std::int64_t userId, const std::string&
     execute(sql,
             "UPDATE refresh_tokens SET revoked_at = :t WHERE user_id = :u AND revoked_at IS NULL AND family_id <> :f",
             {now, userId, keepFamily});
+    audit_events::account(sql, userId, stored.empty() ? "password_set" : "password_changed");
   });
   forgetCheckedSessions();
 }
@@ -325,6 +331,7 @@ bool resetPassword(const Services& app, const std::string& token, const std::str
         soci::use(userId);
     // Whoever knew the old password is signed out everywhere.
     revokeAllRefreshTokens(sql, userId);
+    audit_events::account(sql, userId, "password_reset");
     return true;
   });
   if (done) forgetCheckedSessions();
@@ -360,6 +367,7 @@ json signInWithGoogle(const Services& app, const GoogleIdentity& id, const std::
         sql << "UPDATE users SET google_sub = :s, password_hash = NULL, updated_at = :t WHERE id = :u",
             soci::use(id.subject), soci::use(now), soci::use(userId);
         revokeAllRefreshTokens(sql, userId);
+        email_links::markVerified(sql, userId);
         tookOver = true;
       }
     }
@@ -373,6 +381,7 @@ json signInWithGoogle(const Services& app, const GoogleIdentity& id, const std::
                                   {"profile_image", image},
                                   {"created_at", now},
                                   {"updated_at", now}});
+      email_links::markVerified(sql, userId);
       portfolios::create(sql, userId, {{"name", defaultPortfolioName(utf8Prefix(first, 100))}});
       affiliates::recordConversion(sql, userId, referralCode);
     } else if (current.empty() && !image.empty()) {

@@ -87,4 +87,67 @@ json list(soci::session& sql, std::int64_t portfolioId, const Query& q) {
   return wire::listReply("events", std::move(out), q.page, total);
 }
 
+void account(soci::session& sql, std::int64_t userId, const std::string& action, json detail) {
+  record(sql, std::nullopt, userId,
+         {.category = "account",
+          .recordType = "user",
+          .recordId = std::to_string(userId),
+          .action = action,
+          .before = nullptr,
+          .after = std::move(detail)});
+}
+
+void business(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& action,
+              const std::string& recordType, const std::string& recordId, json detail) {
+  record(sql, portfolioId, actorId,
+         {.category = "account",
+          .recordType = recordType,
+          .recordId = recordId,
+          .action = action,
+          .before = nullptr,
+          .after = std::move(detail)});
+}
+
+json accountLog(soci::session& sql, std::int64_t portfolioId, const AccountQuery& q) {
+  // A user's own events carry no business: they show to each business the user belongs to.
+  BoundQuery where;
+  if (!q.kind.empty()) where.add("e.action = :k", {q.kind});
+  // A member's events: what they did, and what was done to their membership.
+  if (q.member)
+    where.add("(e.user_id = :m OR (e.record_type = 'member' AND e.record_id = :m2))",
+              {*q.member, std::to_string(*q.member)});
+  if (!q.fromDate.empty()) where.add("e.created_at >= :from", {calendar::dayStartUtc(q.fromDate)});
+  if (!q.toDate.empty()) where.add("e.created_at < :to", {calendar::dayStartUtc(calendar::daysBefore(q.toDate, -1))});
+  SqlValues values = {portfolioId, portfolioId};
+  values.insert(values.end(), where.values.begin(), where.values.end());
+  const std::string from =
+      " FROM audit_events e LEFT JOIN users u ON u.id = e.user_id WHERE e.category = 'account' AND"
+      " (e.portfolio_id = :p OR (e.portfolio_id IS NULL AND e.user_id IN"
+      " (SELECT pm.user_id FROM portfolio_members pm WHERE pm.portfolio_id = :p2)))" +
+      where.where;
+  std::int64_t total = selectNumber(sql, "SELECT COUNT(*)" + from, values);
+  json out = json::array();
+  std::vector<SqlSlot> into(9);
+  into[0].kind = SqlSlot::Kind::Number;
+  into[3].kind = SqlSlot::Kind::Number;
+  selectInto(sql,
+             "SELECT e.id, e.record_type, e.record_id, COALESCE(e.user_id, 0), e.action,"
+             " TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')), COALESCE(u.email, ''),"
+             " COALESCE(e.after_state, ''), e.created_at" +
+                 from + " ORDER BY e.created_at DESC, e.id DESC LIMIT " + std::to_string(q.page.perPage) + " OFFSET " +
+                 std::to_string(q.page.offset()),
+             values, into, [&] {
+               out.push_back({{"id", into[0].number},
+                              {"kind", into[4].text},
+                              {"record_type", into[1].text},
+                              {"record_id", into[2].text},
+                              {"user_id", into[3].number > 0 ? json(into[3].number) : json(nullptr)},
+                              {"user_name", into[5].text},
+                              {"user_email", into[6].text},
+                              {"detail", into[7].text.empty() ? json(nullptr) : json::parse(into[7].text)},
+                              {"created_at", into[8].text}});
+             });
+  return wire::listReply("events", std::move(out), q.page, total);
+}
+
 }  // namespace vessra::audit_events

@@ -34,4 +34,24 @@ struct Query {
 // created_at}], total, pagination}, newest first; ledger transactions included.
 json list(soci::session& sql, std::int64_t portfolioId, const Query& query);
 
+// Account events, category "account": what an administrator reviews of who signed in, who
+// changed their sign-in, and who changed members, roles and the business's settings. Each is
+// written in the transaction of the change it records.
+// One user's own event (sign-in, two-factor, password, e-mail): it belongs to no business and
+// shows in the log of every business the user is a member of.
+void account(soci::session& sql, std::int64_t userId, const std::string& action, json detail = nullptr);
+// An event of one business: `recordType`/`recordId` name what changed (member, role, portfolio).
+void business(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& action,
+              const std::string& recordType, const std::string& recordId, json detail = nullptr);
+
+struct AccountQuery {
+  std::string kind;                    // an action; "" = all
+  std::optional<std::int64_t> member;  // the user the event is of
+  std::string fromDate, toDate;        // local dates, inclusive; "" = open
+  paging::Page page;
+};
+// {events: [{id, kind, record_type, record_id, user_id, user_name, user_email, detail,
+// created_at}], total, pagination}, newest first.
+json accountLog(soci::session& sql, std::int64_t portfolioId, const AccountQuery& query);
+
 }  // namespace vessra::audit_events

@@ -151,6 +151,9 @@ bank_lines::Line match(soci::session& sql, std::int64_t portfolioId, std::int64_
       in.notes = "Bank line " + std::to_string(line.id) + (line.reference.empty() ? "" : ": " + line.reference);
       in.userId = userId;
       in.bankAccountId = bank.ledgerAccountId;
+      // The bank statement is the evidence of the date: a receipt before the invoice's date (a
+      // deposit) is what happened, not a typing slip to confirm.
+      in.confirmedBeforeInvoiceDate = true;
       payments::record(sql, portfolioId, s.documentId, in);
       paymentId = selectNumber(sql, "SELECT MAX(id) FROM invoice_payments WHERE portfolio_id = :p AND invoice_id = :i",
                                {portfolioId, s.documentId});

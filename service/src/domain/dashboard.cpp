@@ -94,15 +94,17 @@ json recentInvoices(soci::session& sql, std::int64_t portfolioId, const std::str
   return list;
 }
 
-json recentPayments(soci::session& sql, std::int64_t portfolioId) {
+// Money not yet received (a payment dated ahead, recorded before that was refused) is not activity.
+json recentPayments(soci::session& sql, std::int64_t portfolioId, const std::string& today) {
   json list = json::array();
   auto into = slots({N, T, T, T});
   selectInto(sql,
              "SELECT pay.amount_cents, inv.invoice_number, pay.payment_date, pay.created_at FROM invoice_payments pay "
              "JOIN invoices inv ON inv.id = pay.invoice_id AND inv.portfolio_id = pay.portfolio_id "
-             "WHERE pay.portfolio_id = :p ORDER BY pay.created_at DESC, pay.id DESC LIMIT " +
+             "WHERE pay.portfolio_id = :p AND pay.payment_date <= :today ORDER BY pay.created_at DESC, pay.id DESC "
+             "LIMIT " +
                  std::to_string(kRecent),
-             {portfolioId}, into, [&] {
+             {portfolioId, today}, into, [&] {
                list.push_back({{"amount", money::centsText(into[0].number)},
                                {"invoice_number", into[1].text},
                                {"payment_date", into[2].text},
@@ -177,7 +179,7 @@ json overview(soci::session& sql, std::int64_t portfolioId, const std::string& t
   out["projects"] = work["projects"];
   out["tasks"] = work["tasks"];
   out["recent"] = {{"invoices", recentInvoices(sql, portfolioId, today)},
-                   {"payments", recentPayments(sql, portfolioId)},
+                   {"payments", recentPayments(sql, portfolioId, today)},
                    {"clients", recentClients(sql, portfolioId)}};
   return out;
 }

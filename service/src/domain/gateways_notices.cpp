@@ -176,7 +176,8 @@ NotifyResult recordNotice(soci::session& sql, const CheckedNotice& n) {
   std::int64_t applied = std::min(t->amountCents, invoice.balanceCents());
   if (applied > 0)
     payments::record(sql, t->portfolioId, t->invoiceId,
-                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref}, t->id);
+                     // The gateway has the money, whatever the invoice's date says.
+                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref, 0, true}, t->id);
   if (t->amountCents > applied && invoice.clientId)
     credits::change(sql, t->portfolioId, *invoice.clientId, t->amountCents - applied, "add",
                     "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);

@@ -2,6 +2,8 @@
 
 #include "core/api_error.hpp"
 #include "core/text.hpp"
+#include "domain/audit_events.hpp"
+#include "domain/email_links.hpp"
 #include "domain/members.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
@@ -141,6 +143,8 @@ Issued create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId
   values.set("portfolio_id", portfolioId).set("email", lower(email)).set("role_id", role.id);
   values.set("token_hash", crypto::sha256Hex(token)).set("invited_by", actorId).set("expires_at", isoAfter(kLifetime));
   auto id = insertRecord(sql, "invitations", std::move(values));
+  audit_events::business(sql, portfolioId, actorId, "member_invited", "invitation", std::to_string(id),
+                         {{"email", lower(email)}, {"role", role.name}});
   return issued(sql, require(sql, portfolioId, id), std::move(token));
 }
 
@@ -195,6 +199,8 @@ Accepted accept(soci::session& sql, const std::string& token, std::optional<std:
     user.set("first_name", account->firstName).set("last_name", account->lastName);
     out.userId = insertRecord(sql, "users", std::move(user));
     out.newAccount = true;
+    // The invitation came to this address: opening its link proved it.
+    email_links::markVerified(sql, out.userId);
   }
   roles::Role role = invitation.roleId ? roles::require(sql, invitation.portfolioId, *invitation.roleId)
                                        : roles::defaultRole(sql, invitation.portfolioId);
@@ -206,6 +212,8 @@ Accepted accept(soci::session& sql, const std::string& token, std::optional<std:
               "accepted_at IS NULL AND revoked_at IS NULL",
               {now, out.userId, now, invitation.id}) != 1)
     throw ApiError(409, "Invitation already accepted");
+  audit_events::business(sql, invitation.portfolioId, out.userId, "member_joined", "member", std::to_string(out.userId),
+                         {{"role", role.name}});
   if (invitation.invitedBy && members::isMember(sql, invitation.portfolioId, *invitation.invitedBy)) {
     std::string who = members::displayName(sql, out.userId);
     notifications::notify(sql, invitation.portfolioId, *invitation.invitedBy, "system", "Invitation accepted",

@@ -1,5 +1,6 @@
 #include "domain/members.hpp"
 
+#include "domain/audit_events.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
 #include "security/permissions.hpp"
@@ -101,6 +102,12 @@ void join(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, con
 void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
                 std::int64_t roleId, const std::vector<std::string>& keys) {
   std::string current = baseRole(sql, portfolioId, userId);
+  std::string currentName = current;
+  std::vector<SqlSlot> named(1);
+  selectInto(sql,
+             std::string("SELECT r.name FROM portfolio_members m JOIN roles r ON r.id = ") +
+                 permissions::kMemberRoleId + " WHERE m.portfolio_id = :p AND m.user_id = :u",
+             {portfolioId, userId}, named, [&] { currentName = named[0].text; });
   roles::Role role = roles::require(sql, portfolioId, roleId);
   checkOwnerChange(sql, portfolioId, actorId, userId, current, role.baseRole == "owner");
   roles::requireGrantable(sql, portfolioId, actorId, role.id, keys);
@@ -109,6 +116,8 @@ void assignRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
   notifications::notify(sql, portfolioId, userId, "system", "Your role changed",
                         "Your role in " + portfolioName(sql, portfolioId) + " is now " + role.name + ".",
                         "/settings/permissions");
+  audit_events::business(sql, portfolioId, actorId, "member_role_changed", "member", std::to_string(userId),
+                         {{"member", displayName(sql, userId)}, {"from", currentName}, {"to", role.name}});
 }
 
 void clearRole(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t userId,
@@ -123,6 +132,8 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
   execute(sql, "DELETE FROM permission_grants WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
   execute(sql, "DELETE FROM notifications WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
   execute(sql, "DELETE FROM portfolio_members WHERE portfolio_id = :p AND user_id = :u", {portfolioId, userId});
+  audit_events::business(sql, portfolioId, actorId, "member_removed", "member", std::to_string(userId),
+                         {{"member", displayName(sql, userId)}, {"role", current}});
 }
 
 std::string displayName(soci::session& sql, std::int64_t userId) {

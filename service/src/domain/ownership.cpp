@@ -1,6 +1,7 @@
 #include "domain/ownership.hpp"
 
 #include "core/api_error.hpp"
+#include "domain/audit_events.hpp"
 #include "domain/members.hpp"
 #include "domain/notifications.hpp"
 #include "store/bound_query.hpp"
@@ -65,6 +66,8 @@ json offer(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, s
           "INSERT INTO ownership_transfers (portfolio_id, from_user_id, to_user_id, giver_stays_as, status, "
           "created_at) VALUES (:p, :f, :t, :g, 'pending', :c)",
           {portfolioId, actorId, toUserId, giverStaysAs, now});
+  audit_events::business(sql, portfolioId, actorId, "ownership_offered", "member", std::to_string(toUserId),
+                         {{"to", members::displayName(sql, toUserId)}, {"giver_stays_as", giverStaysAs}});
   notifications::notify(sql, portfolioId, toUserId, "system", "Ownership offered to you",
                         members::displayName(sql, actorId) +
                             " offers you the ownership of this business. Accept or decline it under Users.",
@@ -83,6 +86,10 @@ void accept(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId) 
   setBaseRole(sql, portfolioId, o.to, "owner");
   if (o.staysAs == "admin") setBaseRole(sql, portfolioId, o.from, "admin");
   close(sql, o.id, "accepted");
+  audit_events::business(sql, portfolioId, actorId, "ownership_transferred", "member", std::to_string(o.to),
+                         {{"from", members::displayName(sql, o.from)},
+                          {"to", members::displayName(sql, o.to)},
+                          {"giver_stays_as", o.staysAs}});
   notifications::notify(sql, portfolioId, o.from, "system", "Ownership accepted",
                         members::displayName(sql, o.to) + " accepted the ownership of this business.",
                         "/settings/users");

@@ -79,7 +79,18 @@ invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int6
   if (before.status == "void") throw ApiError(409, "A void invoice takes no payments.");
   std::int64_t amount = requiredAmount(input);
   std::string date = input.paymentDate.value_or("");
-  if (date.empty()) date = calendar::today();
+  const std::string today = calendar::today();
+  if (date.empty()) date = today;
+  if (date > today)
+    throw invalidField("payment_date",
+                       "The payment date " + date + " is in the future. Record a payment once it has been received.");
+  if (date < before.issueDate && !input.confirmedBeforeInvoiceDate)
+    throw ApiError(422,
+                   "The payment date " + date + " is before the invoice date " + before.issueDate +
+                       ". Confirm that this is right.",
+                   {{"payment_date", json::array({"The payment date " + date + " is before the invoice date " +
+                                                  before.issueDate + "."})},
+                    {"confirm_before_invoice_date", json::array({"Confirm the date to record it."})}});
   // One conditional update: of two payments racing for the last of the balance, one fails.
   // The invoice is paid on the date of the payment that settles it, not when that was recorded.
   long long changed = execute(sql,

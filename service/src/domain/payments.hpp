@@ -40,9 +40,12 @@ struct PaymentInput {
   // The ledger account the money reached, when known (a matched bank statement line); else the
   // posting settings' account for the method.
   std::optional<std::int64_t> bankAccountId = std::nullopt;
+  // The user was asked and confirmed a date before the invoice's own date.
+  bool confirmedBeforeInvoiceDate = false;
 };
 
-// 422 for an amount not above zero or above the balance due, 409 on a void invoice; the
+// 422 for an amount not above zero or above the balance due, for a date after today (money
+// not yet received) and for a date before the invoice's unless confirmed; 409 on a void invoice; the
 // invoice after the payment, which posts (and posts the invoice if it was still a draft).
 // `transactionId`: the gateway session a gateway payment came from (kept for its refund).
 invoices::Invoice record(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId,

@@ -6,6 +6,7 @@
 
 #include "core/api_error.hpp"
 #include "core/text.hpp"
+#include "domain/audit_events.hpp"
 #include "domain/members.hpp"
 #include "domain/notifications.hpp"
 #include "domain/repository.hpp"
@@ -128,7 +129,10 @@ Role create(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
     requireWithin(sql, portfolioId, before, id, keys);
     clearOtherDefaults(sql, portfolioId, id);
   }
-  return require(sql, portfolioId, id);
+  Role made = require(sql, portfolioId, id);
+  audit_events::business(sql, portfolioId, actorId, "role_created", "role", std::to_string(id),
+                         {{"role", made.name}, {"base_role", made.baseRole}});
+  return made;
 }
 
 Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
@@ -151,7 +155,12 @@ Role update(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
     if (*f.isDefault) clearOtherDefaults(sql, portfolioId, roleId);
     requireWithin(sql, portfolioId, before, defaultRole(sql, portfolioId).id, keys);
   }
-  return require(sql, portfolioId, roleId);
+  Role after = require(sql, portfolioId, roleId);
+  audit_events::business(sql, portfolioId, actorId, "role_changed", "role", std::to_string(roleId),
+                         {{"role", after.name},
+                          {"from", {{"name", current.name}, {"base_role", current.baseRole}}},
+                          {"to", {{"name", after.name}, {"base_role", after.baseRole}}}});
+  return after;
 }
 
 void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, std::int64_t roleId,
@@ -167,6 +176,8 @@ void remove(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, 
   execute(sql, "UPDATE portfolio_members SET role_id = :d, role = :b WHERE portfolio_id = :p AND role_id = :r",
           {fallback.id, fallback.baseRole, portfolioId, roleId});
   deleteRecord(sql, {"roles", roleId, portfolioId, "Role not found"});
+  audit_events::business(sql, portfolioId, actorId, "role_deleted", "role", std::to_string(roleId),
+                         {{"role", role.name}, {"members_moved_to", fallback.name}});
 }
 
 void requireKnownKey(const std::string& key, const std::vector<std::string>& keys) {
@@ -215,6 +226,8 @@ void setPermission(soci::session& sql, std::int64_t portfolioId, std::int64_t ac
             "INSERT INTO role_permissions (portfolio_id, role_id, permission_key, allowed, updated_at) VALUES (:p, "
             ":r, :k, :a, :t)",
             {portfolioId, roleId, key, std::int64_t{allowed ? 1 : 0}, now});
+  audit_events::business(sql, portfolioId, actorId, "role_permission_changed", "role", std::to_string(roleId),
+                         {{"role", role.name}, {"permission", key}, {"allowed", allowed}});
 }
 
 Holdings holdings(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId,
@@ -286,6 +299,8 @@ void setForUser(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
     notifications::notify(sql, portfolioId, userId, "system", allowed ? "Permission granted" : "Permission withdrawn",
                           (allowed ? "You may now use " : "You may no longer use ") + key + ".",
                           "/settings/permissions");
+  audit_events::business(sql, portfolioId, actorId, "member_permission_changed", "member", std::to_string(userId),
+                         {{"member", members::displayName(sql, userId)}, {"permission", key}, {"allowed", allowed}});
 }
 
 void setDefault(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& key,
@@ -293,6 +308,8 @@ void setDefault(soci::session& sql, std::int64_t portfolioId, std::int64_t actor
   roles::requireKnownKey(key, keys);
   if (allowed) permissions::requireHeld(sql, portfolioId, actorId, key);
   store(sql, portfolioId, 0, key, allowed);
+  audit_events::business(sql, portfolioId, actorId, "default_permission_changed", "portfolio",
+                         std::to_string(portfolioId), {{"permission", key}, {"allowed", allowed}});
 }
 
 std::vector<std::string> allowAllByDefault(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId,
@@ -305,6 +322,8 @@ std::vector<std::string> allowAllByDefault(soci::session& sql, std::int64_t port
     store(sql, portfolioId, 0, key, true);
     allowed.push_back(key);
   }
+  audit_events::business(sql, portfolioId, actorId, "default_permission_changed", "portfolio",
+                         std::to_string(portfolioId), {{"allowed_keys", allowed}});
   return allowed;
 }
 

@@ -240,6 +240,10 @@ void dispatch(App& app, const std::string& path, const httplib::Request& req, ht
       // Not a member: the same answer as for a portfolio that does not exist.
       if (!decision.member) throw notFound("Portfolio not found");
       if (!decision.allowed) throw insufficientPermissions(route.permission);
+      if (decision.role == "owner" && app.store->read([&](soci::session& sql) {
+            return permissions::ownerLacksRequiredTwoFactor(sql, portfolioId, ctx.userId);
+          }))
+        throw permissions::twoFactorSetupRequired();
       ctx.portfolioId = portfolioId;
       ctx.memberRole = decision.role;
     }

@@ -4,6 +4,7 @@
 
 #include "app.hpp"
 #include "domain/accounts.hpp"
+#include "domain/audit_events.hpp"
 #include "domain/two_factor.hpp"
 #include "http/request.hpp"
 #include "routes/routes.hpp"
@@ -45,14 +46,20 @@ void twoFactorSetup(RequestContext& ctx) {
 
 void twoFactorEnable(RequestContext& ctx) {
   const std::string code = codeField(ctx);
-  auto codes =
-      ctx.app.store->write([&](soci::session& sql) { return two_factor::enable(sql, ctx.userId, code, unixNow()); });
+  auto codes = ctx.app.store->write([&](soci::session& sql) {
+    auto made = two_factor::enable(sql, ctx.userId, code, unixNow());
+    audit_events::account(sql, ctx.userId, "two_factor_enabled");
+    return made;
+  });
   ctx.ok({{"recovery_codes", codes}}, "Two-factor sign-in is on. Keep the recovery codes somewhere safe.");
 }
 
 void twoFactorDisable(RequestContext& ctx) {
   const std::string code = codeField(ctx);
-  ctx.app.store->write([&](soci::session& sql) { two_factor::disable(sql, ctx.userId, code, unixNow()); });
+  ctx.app.store->write([&](soci::session& sql) {
+    two_factor::disable(sql, ctx.userId, code, unixNow());
+    audit_events::account(sql, ctx.userId, "two_factor_disabled");
+  });
   ctx.ok(nullptr, "Two-factor sign-in is off");
 }
 

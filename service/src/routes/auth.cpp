@@ -6,11 +6,15 @@
 #include "app.hpp"
 #include "core/text.hpp"
 #include "domain/accounts.hpp"
+#include "domain/audit_events.hpp"
+#include "domain/email_links.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/two_factor.hpp"
 #include "http/request.hpp"
+#include "routes/auth_limits.hpp"
 #include "routes/routes.hpp"
 #include "security/crypto.hpp"
+#include "store/bound_query.hpp"
 #include "store/rows.hpp"
 
 namespace vessra {
@@ -30,18 +34,9 @@ json tokenReply(const json& tokens) {
 
 json notice(const std::string& text) { return {{"message", text}}; }
 
-std::string client(const RequestContext& ctx) { return clientAddress(ctx.http, ctx.app.config.trustedProxies); }
-
-// 429 while this client address (or the named account from it) has to wait for `purpose`.
-void refuseWhileThrottled(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {
-  long long wait = ctx.app.signInThrottle->secondsUntilAllowed(purpose, client(ctx), account);
-  if (wait == 0) return;
-  ctx.res.set_header("Retry-After", std::to_string(wait));
-  long long minutes = (wait + 59) / 60;
-  std::string when = wait < 60 ? std::to_string(wait) + (wait == 1 ? " second" : " seconds")
-                               : std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
-  throw ApiError(429, "Too many attempts. Please try again in " + when + ".");
-}
+using auth_limits::client;
+using auth_limits::countFailure;
+using auth_limits::refuseWhileThrottled;
 
 // The referral code a sign-up came with: `affiliate_code`, else `aff`.
 std::string referralCode(FieldReader& f) {
@@ -50,14 +45,12 @@ std::string referralCode(FieldReader& f) {
   return code && !code->empty() ? *code : aff.value_or("");
 }
 
-void countFailure(RequestContext& ctx, AuthPurpose purpose, const std::string& account = "") {
-  ctx.app.signInThrottle->recordFailure(purpose, client(ctx), account);
-}
-
-// The sign-in reply, with the new session named after the program it came from.
-json signedInPayload(RequestContext& ctx, std::int64_t userId) {
+// The sign-in reply, with the new session named after the program it came from; the sign-in
+// goes into the account's log in the same transaction.
+json signedInPayload(RequestContext& ctx, std::int64_t userId, const std::string& method) {
   return ctx.app.store->write([&](soci::session& sql) {
     json payload = accounts::signInPayload(ctx.app, sql, userId, {});
+    audit_events::account(sql, userId, "signed_in", {{"method", method}, {"address", client(ctx)}});
     const json& tokens = payload["tokens"];
     if (tokens.contains("refresh_token") && tokens["refresh_token"].is_string())
       accounts::nameSession(sql, tokens["refresh_token"].get<std::string>(), ctx.http.get_header_value("User-Agent"));
@@ -104,6 +97,10 @@ void registerUser(RequestContext& ctx) {
                                           .companyName = company.value_or(""),
                                           .referralCode = referral});
   ctx.app.signInThrottle->recordSignIn(client(ctx), lower(*email));
+  // The account works at once; the link proves the address is the user's.
+  const std::int64_t userId = payload["user"]["id"].get<std::int64_t>();
+  auto link = ctx.app.store->write([&](soci::session& sql) { return email_links::startVerification(sql, userId); });
+  ctx.app.mailer->send(email_links::verificationMail(link, ctx.app.publicUrl()), ctx.app.mailer->admitWithoutMember());
   ctx.ok(payload, "Registration successful", 201);
 }
 
@@ -133,6 +130,11 @@ void login(RequestContext& ctx) {
   std::int64_t userId = accounts::userByPassword(ctx.app, account, *password);
   if (userId == 0) {
     countFailure(ctx, AuthPurpose::SignIn, account);
+    ctx.app.store->write([&](soci::session& sql) {
+      std::int64_t target = selectNumber(sql, "SELECT id FROM users WHERE email = :e", {account});
+      if (target > 0)
+        audit_events::account(sql, target, "sign_in_failed", {{"method", "password"}, {"address", client(ctx)}});
+    });
     throw ApiError(401, "Invalid email or password");
   }
   ctx.app.signInThrottle->recordSignIn(client(ctx), account);
@@ -146,7 +148,7 @@ void login(RequestContext& ctx) {
            "Enter the code from your authenticator app to finish signing in");
     return;
   }
-  ctx.ok(signedInPayload(ctx, userId), "Login successful");
+  ctx.ok(signedInPayload(ctx, userId, "password"), "Login successful");
 }
 
 void verifyTwoFactor(RequestContext& ctx) {
@@ -162,7 +164,7 @@ void verifyTwoFactor(RequestContext& ctx) {
     countFailure(ctx, AuthPurpose::SignIn);
     throw invalidField("code", "That code is not right. Enter the code your authenticator app shows now.");
   }
-  ctx.ok(signedInPayload(ctx, userId), "Login successful");
+  ctx.ok(signedInPayload(ctx, userId, "two_factor"), "Login successful");
 }
 
 void logout(RequestContext& ctx) {
@@ -250,7 +252,9 @@ void googleSignIn(RequestContext& ctx) {
   // gets the challenge instead, and the session just opened for it ends unused.
   const std::int64_t userId = payload["user"]["id"].get<std::int64_t>();
   auto challenge = ctx.app.store->write([&](soci::session& sql) -> std::string {
-    return two_factor::enabled(sql, userId) ? two_factor::startChallenge(sql, userId) : std::string();
+    if (two_factor::enabled(sql, userId)) return two_factor::startChallenge(sql, userId);
+    audit_events::account(sql, userId, "signed_in", {{"method", "google"}, {"address", client(ctx)}});
+    return std::string();
   });
   if (!challenge.empty()) {
     accounts::revokeRefreshToken(ctx.app, payload["tokens"]["refresh_token"].get<std::string>());

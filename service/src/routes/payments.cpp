@@ -26,6 +26,7 @@ payments::PaymentInput readPayment(RequestContext& ctx, FieldReader& f) {
   p.amountCents = money::readDecimal(ctx.body(), f, "amount", kAmount);
   p.paymentDate = f.date("payment_date");
   p.notes = f.text("notes", {.maxLength = 1000, .multiline = true}).value_or("");
+  p.confirmedBeforeInvoiceDate = f.boolean("confirm_before_invoice_date").value_or(false);
   p.userId = ctx.userId;
   return p;
 }

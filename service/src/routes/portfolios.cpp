@@ -3,6 +3,7 @@
 
 #include "app.hpp"
 #include "core/text.hpp"
+#include "domain/audit_events.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/wire.hpp"
 #include "files/images.hpp"
@@ -118,6 +119,11 @@ void updatePortfolio(RequestContext& ctx) {
   images::replaceStored(ctx.app.config.dataDir, "logos", nullptr, "logo", [&](const std::string&) {
     return ctx.app.store->write([&](soci::session& sql) {
       std::string old = portfolios::update(sql, ctx.portfolioId, fields, removeLogo);
+      json changed = json::array();
+      for (const auto& field : fields) changed.push_back(field.first);
+      if (removeLogo) changed.push_back("logo");
+      audit_events::business(sql, ctx.portfolioId, ctx.userId, "business_settings_changed", "portfolio",
+                             std::to_string(ctx.portfolioId), {{"fields", changed}});
       portfolio = portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
       return old;
     });
@@ -140,6 +146,8 @@ void saveLogo(RequestContext& ctx, const std::string& bytes) {
       images::replaceStored(ctx.app.config.dataDir, "logos", &bytes, "logo", [&](const std::string& newPath) {
         return ctx.app.store->write([&](soci::session& sql) {
           std::string old = portfolios::setLogo(sql, ctx.portfolioId, newPath);
+          audit_events::business(sql, ctx.portfolioId, ctx.userId, "business_settings_changed", "portfolio",
+                                 std::to_string(ctx.portfolioId), {{"fields", json::array({"logo"})}});
           portfolio = portfolios::details(sql, ctx.portfolioId, ctx.memberRole);
           return old;
         });

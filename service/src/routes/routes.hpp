@@ -69,5 +69,7 @@ void registerAllRoutes(RouteTable& routes);
 // Bank rules and their proposals; matching statement lines to documents; reconciliations.
 void registerBankRuleRoutes(RouteTable& routes);
 void registerBankReconciliationRoutes(RouteTable& routes);
+// E-mail confirmation and change, the audit log of account events, business security.
+void registerAccountCheckRoutes(RouteTable& routes);
 
 }  // namespace vessra

@@ -23,8 +23,8 @@ constexpr const char* kConfidentialRead = "read";
 int minimumRole(const std::string& key) {
   // Keys that guard the portfolio itself and who may do what in it.
   static const std::map<std::string, int> explicitKeys = {
-      {"Portfolio.delete", 4}, {"Permission.manage", 4},   {"Ownership.transfer", 4},
-      {"Portfolio.update", 3}, {"Member.manage", 3},       {"Role.manage", 3},
+      {"Portfolio.delete", 4}, {"Permission.manage", 4},   {"Ownership.transfer", 4}, {"Security.manage", 4},
+      {"AuditLog.view", 3},    {"Portfolio.update", 3},    {"Member.manage", 3},      {"Role.manage", 3},
       {"Settings.update", 3},  {"Notification.manage", 3}, {"Timesheet.lock", 3},
   };
   if (auto it = explicitKeys.find(key); it != explicitKeys.end()) return it->second;
@@ -92,6 +92,19 @@ Decision check(soci::session& sql, std::int64_t portfolioId, std::int64_t userId
         d.allowed = decide(d.role, {flag(r, "user_grant"), flag(r, "role_grant"), flag(r, "default_grant")}, key);
       });
   return d;
+}
+
+bool ownerLacksRequiredTwoFactor(soci::session& sql, std::int64_t portfolioId, std::int64_t userId) {
+  return selectNumber(sql,
+                      "SELECT COUNT(*) FROM portfolios p WHERE p.id = :p AND p.owners_need_two_factor = 1 AND NOT "
+                      "EXISTS (SELECT 1 FROM user_two_factor t WHERE t.user_id = :u AND t.enabled_at IS NOT NULL)",
+                      {portfolioId, userId}) > 0;
+}
+
+ApiError twoFactorSetupRequired() {
+  const std::string message =
+      "This business requires its owners to use two-factor sign-in. Set it up under Account security to continue.";
+  return ApiError(403, message, {{"two_factor_setup_required", nlohmann::json::array({message})}});
 }
 
 void requireHeld(soci::session& sql, std::int64_t portfolioId, std::int64_t actorId, const std::string& key) {

@@ -9,9 +9,11 @@
 #include "store/soci.hpp"
 
 #include <cstdint>
+
 #include <optional>
 #include <string>
 #include <vector>
+#include "core/api_error.hpp"
 
 namespace vessra::permissions {
 
@@ -44,6 +46,13 @@ struct Decision {
 };
 
 Decision check(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const std::string& key);
+
+// A business may require two-factor sign-in of its owners: true when this owner has not set it
+// up, and so may use nothing of the business until they have.
+bool ownerLacksRequiredTwoFactor(soci::session& sql, std::int64_t portfolioId, std::int64_t userId);
+// The refusal of such an owner's requests; `two_factor_setup_required` tells the front end
+// to send them to set it up.
+ApiError twoFactorSetupRequired();
 
 // Nobody hands out what they do not hold: granting `key` (to a role, a member or everyone)
 // needs the granting member to hold it. 403 naming the key otherwise.

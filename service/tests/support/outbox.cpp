@@ -8,7 +8,11 @@
 
 namespace vessra::test {
 
-std::vector<std::string> outboxMessages(const ServiceProcess& s) {
+bool isSignUpConfirmation(const std::string& message) {
+  return message.find("Subject: Confirm your Vessra e-mail address") != std::string::npos;
+}
+
+std::vector<std::string> outboxMessages(const ServiceProcess& s, bool withSignUpConfirmations) {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(s.dataDir() / "outbox", ec))
@@ -16,14 +20,15 @@ std::vector<std::string> outboxMessages(const ServiceProcess& s) {
       std::ifstream in(e.path(), std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();
-      out.push_back(text.str());
+      if (withSignUpConfirmations || !isSignUpConfirmation(text.str())) out.push_back(text.str());
     }
   return out;
 }
 
-std::vector<std::string> outboxMessagesTo(const ServiceProcess& s, const std::string& to) {
+std::vector<std::string> outboxMessagesTo(const ServiceProcess& s, const std::string& to,
+                                          bool withSignUpConfirmations) {
   std::vector<std::string> out;
-  for (auto& m : outboxMessages(s))
+  for (auto& m : outboxMessages(s, withSignUpConfirmations))
     if (m.find("\r\nTo: " + to + "\r\n") != std::string::npos) out.push_back(std::move(m));
   return out;
 }
