@@ -174,10 +174,15 @@ NotifyResult recordNotice(soci::session& sql, const CheckedNotice& n) {
   // The gateway has taken the money: only what exceeds the balance (paid meanwhile by other
   // means) becomes the client's credit rather than being lost.
   std::int64_t applied = std::min(t->amountCents, invoice.balanceCents());
-  if (applied > 0)
-    payments::record(sql, t->portfolioId, t->invoiceId,
-                     // The gateway has the money, whatever the invoice's date says.
-                     {applied, calendar::today(), "gateway", (g ? g->name + " " : "") + t->ref, 0, true}, t->id);
+  if (applied > 0) {
+    payments::PaymentInput in;
+    in.amountCents = applied;
+    in.paymentDate = calendar::today();
+    in.method = "gateway";
+    in.notes = (g ? g->name + " " : "") + t->ref;
+    in.confirmedBeforeInvoiceDate = true;  // the gateway has the money, whatever the invoice's date says
+    payments::record(sql, t->portfolioId, t->invoiceId, in, t->id);
+  }
   if (t->amountCents > applied && invoice.clientId)
     credits::change(sql, t->portfolioId, *invoice.clientId, t->amountCents - applied, "add",
                     "Overpayment of invoice " + invoice.invoiceNumber, invoice.id);
