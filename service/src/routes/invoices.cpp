@@ -39,6 +39,7 @@ invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
   v.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
   v.taxRateBp = line_items::taxRate(f, body);
   v.discountCents = line_items::discount(f, body);
+  v.pricesIncludeVat = f.boolean("prices_include_vat");
   v.lines = line_items::read(f, body);
   return v;
 }
