@@ -237,18 +237,22 @@ void resolveVat(soci::session& sql, std::int64_t portfolioId, const std::string&
 }
 
 json itemJson(const Item& i) {
-  return {{"id", i.id},
+  json out = {{"id", i.id},
           {"description", i.description},
           {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
           {"unit_price", unitPriceText(i.unitPriceE4)},
           {"total_price", money::centsText(i.totalCents)},
           {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
-          {"sort_order", i.sortOrder},
-          {"vat_code", i.vatCode},
-          {"vat_rate", i.vatRateBp ? json(money::scaledNumber(*i.vatRateBp, 2)) : json(nullptr)},
-          {"discount_amount", i.discountCents ? json(money::centsText(*i.discountCents)) : json(nullptr)},
-          {"net_amount", i.netCents ? json(money::centsText(*i.netCents)) : json(nullptr)},
-          {"vat_amount", i.vatCents ? json(money::centsText(*i.vatCents)) : json(nullptr)}};
+          {"sort_order", i.sortOrder}};
+  // A line saved before VAT was worked out per line reads as it always did.
+  if (i.netCents) {
+    out["vat_code"] = i.vatCode;
+    out["vat_rate"] = money::scaledNumber(i.vatRateBp.value_or(0), 2);
+    out["discount_amount"] = money::centsText(i.discountCents.value_or(0));
+    out["net_amount"] = money::centsText(*i.netCents);
+    out["vat_amount"] = money::centsText(i.vatCents.value_or(0));
+  }
+  return out;
 }
 
 json toJson(const Invoice& v, const std::string& today) {
