@@ -45,8 +45,9 @@ void seedInvoicingDemo(App& app, soci::session& sql, std::int64_t ownerId) {
     f.lines = std::move(lines);
     return invoices::create(sql, portfolioId, f);
   };
-  auto paid = invoice(thandi.id, "INV-DEMO-001", calendar::daysBefore(today, 40), calendar::daysBefore(today, 33),
-                      "sent", {{"Monthly bookkeeping", 1000, 2'500'0000, {}, {}, 0}, {"VAT return", 1000, 850'0000, {}, {}, 0}});
+  auto paid =
+      invoice(thandi.id, "INV-DEMO-001", calendar::daysBefore(today, 40), calendar::daysBefore(today, 33), "sent",
+              {{"Monthly bookkeeping", 1000, 2'500'0000, {}, {}, 0}, {"VAT return", 1000, 850'0000, {}, {}, 0}});
   payments::record(sql, portfolioId, paid.id, {paid.totalCents, calendar::daysBefore(today, 35), "eft", ""});
   auto part = invoice(thandi.id, "INV-DEMO-002", calendar::daysBefore(today, 10), calendar::daysBefore(today, 3),
                       "sent", {{"Payroll run (12 employees)", 12'000, 95'0000, {}, {}, 0}});

@@ -11,11 +11,11 @@
 #include "domain/numbering.hpp"
 #include "domain/postings.hpp"
 #include "domain/public_links.hpp"
+#include "domain/repository.hpp"
 #include "domain/vat_codes.hpp"
 #include "domain/vat_entries.hpp"
 #include "domain/vat_periods.hpp"
 #include "domain/vat_settings.hpp"
-#include "domain/repository.hpp"
 #include "domain/wire.hpp"
 #include "security/crypto.hpp"
 #include "store/record.hpp"
@@ -238,12 +238,12 @@ void resolveVat(soci::session& sql, std::int64_t portfolioId, const std::string&
 
 json itemJson(const Item& i) {
   json out = {{"id", i.id},
-          {"description", i.description},
-          {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
-          {"unit_price", unitPriceText(i.unitPriceE4)},
-          {"total_price", money::centsText(i.totalCents)},
-          {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
-          {"sort_order", i.sortOrder}};
+              {"description", i.description},
+              {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
+              {"unit_price", unitPriceText(i.unitPriceE4)},
+              {"total_price", money::centsText(i.totalCents)},
+              {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
+              {"sort_order", i.sortOrder}};
   // A line saved before VAT was worked out per line reads as it always did.
   if (i.netCents) {
     out["vat_code"] = i.vatCode;

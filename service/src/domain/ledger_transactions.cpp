@@ -103,8 +103,9 @@ void insertLines(soci::session& sql, std::int64_t portfolioId, std::int64_t tran
 
 // The transaction's VAT by input code for the VAT return: debits are purchases, credits refunds.
 void recordVat(soci::session& sql, std::int64_t portfolioId, const Transaction& t) {
-  vat_entries::VatDocument d{"transaction", t.id, t.reference.empty() ? "TX-" + std::to_string(t.id) : t.reference,
-                             t.description, t.date, false, {}};
+  vat_entries::VatDocument d{
+      "transaction", t.id, t.reference.empty() ? "TX-" + std::to_string(t.id) : t.reference, t.description, t.date,
+      false,         {}};
   if (t.status == "allocated") {
     std::map<std::string, std::string> boxes;
     for (const auto& c : vat_codes::list(sql, portfolioId)) boxes[c.code] = c.box;
@@ -178,9 +179,12 @@ json toJson(const Transaction& t) {
                      {"account_name", l.accountName},
                      {"description", l.description},
                      {"debit_amount", money::centsText(l.debitCents)},
-                     {"credit_amount", money::centsText(l.creditCents)},
-                     {"vat_code", l.vatCode.empty() || l.vatCode[0] == '@' ? "" : l.vatCode},
-                     {"is_vat_line", !l.vatCode.empty() && l.vatCode[0] == '@'}});
+                     {"credit_amount", money::centsText(l.creditCents)}});
+    // Only lines split by a VAT code say so: every other line reads as it always did.
+    if (!l.vatCode.empty()) {
+      lines.back()["vat_code"] = l.vatCode[0] == '@' ? l.vatCode.substr(1) : l.vatCode;
+      lines.back()["is_vat_line"] = l.vatCode[0] == '@';
+    }
   }
   return {{"id", t.id},
           {"journal_entry_id", t.id},
@@ -264,7 +268,8 @@ std::vector<LineInput> splitInputVat(soci::session& sql, std::int64_t portfolioI
     if (!l.vatCode.empty() && l.vatCode[0] == '@') continue;
     out.push_back(l);
     if (l.vatCode.empty()) continue;
-    auto code = vat_codes::resolve(sql, portfolioId, l.vatCode, date, "input", "entries." + std::to_string(i) + ".vat_code");
+    auto code =
+        vat_codes::resolve(sql, portfolioId, l.vatCode, date, "input", "entries." + std::to_string(i) + ".vat_code");
     const std::int64_t gross = l.debitCents > 0 ? l.debitCents : l.creditCents;
     const std::int64_t vat = (gross * code.rateBp * 2 + (10'000 + code.rateBp)) / (2 * (10'000 + code.rateBp));
     if (vat == 0 || vat >= gross) continue;
@@ -287,8 +292,8 @@ std::vector<LineInput> splitInputVat(soci::session& sql, std::int64_t portfolioI
 Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                               const TransactionInput& input) {
   const std::string status = input.status.value_or("allocated");
-  const std::vector<LineInput> lines =
-      splitInputVat(sql, portfolioId, input.date.value_or(calendar::today()), input.lines.value_or(std::vector<LineInput>{}));
+  const std::vector<LineInput> lines = splitInputVat(sql, portfolioId, input.date.value_or(calendar::today()),
+                                                     input.lines.value_or(std::vector<LineInput>{}));
   // Closing a year posts its closing entry on the year's last day as the books close up to it.
   if (input.date && input.sourceType.value_or("") != "year_end_close")
     books_closing::checkOpen(sql, portfolioId, *input.date);

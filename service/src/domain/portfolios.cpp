@@ -1,5 +1,5 @@
-#include "domain/vat_codes.hpp"
 #include "domain/portfolios.hpp"
+#include "domain/vat_codes.hpp"
 
 #include <map>
 

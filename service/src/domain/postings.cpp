@@ -240,9 +240,9 @@ void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t user
     return;
   }
   const AccountNet posted = postedNet(sql, portfolioId, "invoice", after.id);
-  auto amounts = invoiceAmounts(after, incomeRoles(sql, portfolioId, after),
-                                vat_settings::read(sql, portfolioId).paymentsBasis() ? "vat_output_not_due"
-                                                                                     : "vat_output");
+  auto amounts =
+      invoiceAmounts(after, incomeRoles(sql, portfolioId, after),
+                     vat_settings::read(sql, portfolioId).paymentsBasis() ? "vat_output_not_due" : "vat_output");
   if (posted.empty() && (amounts.empty() || !posts(sql, portfolioId, after.issueDate))) return;
   std::vector<ledger::LineInput> wanted;
   if (!amounts.empty()) wanted = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
@@ -343,8 +343,8 @@ std::vector<Amount> invoiceAmounts(const invoices::Invoice& v,
     out.push_back({vatOutputRole, -v.taxCents, "VAT on invoice " + v.invoiceNumber});
     return out;
   }
-  // Saved before VAT was worked out per line: the discount comes off the income (the tax is on the subtotal before it), shared across
-  // the lines in proportion to their amounts; the last line takes what rounding leaves.
+  // Saved before VAT was worked out per line: the discount comes off the income (the tax is on the subtotal before it),
+  // shared across the lines in proportion to their amounts; the last line takes what rounding leaves.
   std::int64_t left = v.discountCents;
   for (std::size_t i = 0; i < v.items.size(); ++i) {
     const auto& item = v.items[i];
@@ -699,7 +699,8 @@ invoices::Invoice addOpeningReceivable(soci::session& sql, std::int64_t portfoli
   f.dueDate = o.dueDate.empty() ? o.date : o.dueDate;
   f.notes = "Open invoice brought in from the previous system.";
   // The amount as one line of one unit: cents to ten-thousandths.
-  f.lines = std::vector<invoices::LineInput>{{"Opening balance", 1000, o.amountCents * 100, std::nullopt, std::nullopt, 0}};
+  f.lines =
+      std::vector<invoices::LineInput>{{"Opening balance", 1000, o.amountCents * 100, std::nullopt, std::nullopt, 0}};
   invoices::Invoice draft = invoices::create(sql, portfolioId, f, userId);
   std::vector<Amount> amounts = {{"receivable", o.amountCents, "Opening balance of " + o.invoiceNumber},
                                  {"opening_balance_equity", -o.amountCents, "Opening balance of " + o.invoiceNumber}};

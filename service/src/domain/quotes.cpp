@@ -165,7 +165,7 @@ std::string Quote::shownStatus(const std::string& today) const {
 json toJson(const Quote& q, const std::string& today) {
   json items = json::array();
   for (const auto& i : q.items) {
-    invoices::Item shown{i.id,         0,           i.description, i.quantityMilli,  i.unitPriceE4, i.totalCents,
+    invoices::Item shown{i.id,         0,           i.description, i.quantityMilli, i.unitPriceE4,   i.totalCents,
                          std::nullopt, i.sortOrder, i.vatCode,     i.vatRateBp,     i.discountCents, i.netCents,
                          i.vatCents};
     items.push_back(invoices::itemJson(shown));

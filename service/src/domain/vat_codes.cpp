@@ -43,9 +43,9 @@ struct CodeRow {
 };
 
 const RecordColumns<CodeRow>& columns() {
-  static const RecordColumns<CodeRow> c = {{"id", &CodeRow::id},         {"code", &CodeRow::code},
-                                           {"name", &CodeRow::name},     {"direction", &CodeRow::direction},
-                                           {"box", &CodeRow::box},       {"is_capital", &CodeRow::capital}};
+  static const RecordColumns<CodeRow> c = {{"id", &CodeRow::id},     {"code", &CodeRow::code},
+                                           {"name", &CodeRow::name}, {"direction", &CodeRow::direction},
+                                           {"box", &CodeRow::box},   {"is_capital", &CodeRow::capital}};
   return c;
 }
 

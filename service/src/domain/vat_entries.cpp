@@ -43,7 +43,8 @@ std::map<std::string, Held> summed(const std::vector<VatLine>& lines) {
     h.netCents += l.netCents;
     h.vatCents += l.vatCents;
   }
-  for (auto it = out.begin(); it != out.end();) it = it->second.netCents == 0 && it->second.vatCents == 0 ? out.erase(it) : std::next(it);
+  for (auto it = out.begin(); it != out.end();)
+    it = it->second.netCents == 0 && it->second.vatCents == 0 ? out.erase(it) : std::next(it);
   return out;
 }
 
@@ -86,8 +87,8 @@ std::string recordDocument(soci::session& sql, std::int64_t portfolioId, const V
   return periodEnd;
 }
 
-void reverseDocument(soci::session& sql, std::int64_t portfolioId, const std::string& sourceType,
-                     std::int64_t sourceId, const std::string& date) {
+void reverseDocument(soci::session& sql, std::int64_t portfolioId, const std::string& sourceType, std::int64_t sourceId,
+                     const std::string& date) {
   auto held = heldBy(sql, portfolioId, sourceType, sourceId);
   if (held.empty()) return;
   VatDocument d;
@@ -127,10 +128,10 @@ void invoiceChanged(soci::session& sql, std::int64_t portfolioId, const invoices
     return;
   }
   if (after.status == "draft" || settings.paymentsBasis()) return;
-  recordDocument(sql, portfolioId,
-                 {"invoice", after.id, after.invoiceNumber, after.clientCompany.empty() ? after.clientName
-                                                                                         : after.clientCompany,
-                  after.issueDate, true, invoiceLines(sql, portfolioId, after)});
+  recordDocument(
+      sql, portfolioId,
+      {"invoice", after.id, after.invoiceNumber, after.clientCompany.empty() ? after.clientName : after.clientCompany,
+       after.issueDate, true, invoiceLines(sql, portfolioId, after)});
 }
 
 std::int64_t paymentRecorded(soci::session& sql, std::int64_t portfolioId, const invoices::Invoice& invoice,
@@ -148,8 +149,9 @@ std::int64_t paymentRecorded(soci::session& sql, std::int64_t portfolioId, const
              "SELECT vat_code, CAST(SUM(net_cents) AS BIGINT), CAST(SUM(vat_cents) AS BIGINT) FROM vat_entries WHERE "
              "portfolio_id = :p AND source_type = 'payment' AND source_id IN (SELECT id FROM invoice_payments WHERE "
              "invoice_id = :i AND portfolio_id = :p2 AND id <> :me) GROUP BY vat_code",
-             {portfolioId, invoice.id, portfolioId, paymentId}, into,
-             [&] { earlier[into[0].text] = {into[0].text, "", into[1].number, into[2].number}; });
+             {portfolioId, invoice.id, portfolioId, paymentId}, into, [&] {
+               earlier[into[0].text] = {into[0].text, "", into[1].number, into[2].number};
+             });
   const bool last = invoice.paidCents >= invoice.totalCents;
   auto share = [&](std::int64_t whole) {
     __extension__ typedef __int128 Wide;

@@ -33,8 +33,8 @@ std::string recordDocument(soci::session& sql, std::int64_t portfolioId, const V
 
 // Writes the reversal of the source's rows, dated `date` and reported in the first open
 // period at or after it (a void never rewrites a filed return).
-void reverseDocument(soci::session& sql, std::int64_t portfolioId, const std::string& sourceType,
-                     std::int64_t sourceId, const std::string& date);
+void reverseDocument(soci::session& sql, std::int64_t portfolioId, const std::string& sourceType, std::int64_t sourceId,
+                     const std::string& date);
 
 // The lines of an issued invoice by VAT code (nothing for a draft or a void one).
 std::vector<VatLine> invoiceLines(soci::session& sql, std::int64_t portfolioId, const invoices::Invoice& invoice);

@@ -18,8 +18,8 @@ namespace vessra::vat_returns {
 namespace {
 
 // Every box of the return, in the order it prints.
-const char* const kBoxes[] = {"1", "1A", "2", "2A", "3", "4", "4A", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                              "14", "14A", "15", "15A", "16", "17", "18", "19", "20"};
+const char* const kBoxes[] = {"1",  "1A", "2",  "2A", "3",   "4",  "4A",  "5",  "6",  "7",  "8",  "9", "10",
+                              "11", "12", "13", "14", "14A", "15", "15A", "16", "17", "18", "19", "20"};
 
 struct Entry {
   std::int64_t id = 0;
@@ -30,11 +30,16 @@ struct Entry {
 };
 
 const RecordColumns<Entry>& columns() {
-  static const RecordColumns<Entry> c = {
-      {"id", &Entry::id},           {"source_type", &Entry::sourceType},     {"source_id", &Entry::sourceId},
-      {"source_number", &Entry::sourceNumber}, {"party_name", &Entry::partyName}, {"document_date", &Entry::documentDate},
-      {"vat_code", &Entry::vatCode}, {"box", &Entry::box},                  {"net_cents", &Entry::netCents},
-      {"vat_cents", &Entry::vatCents}};
+  static const RecordColumns<Entry> c = {{"id", &Entry::id},
+                                         {"source_type", &Entry::sourceType},
+                                         {"source_id", &Entry::sourceId},
+                                         {"source_number", &Entry::sourceNumber},
+                                         {"party_name", &Entry::partyName},
+                                         {"document_date", &Entry::documentDate},
+                                         {"vat_code", &Entry::vatCode},
+                                         {"box", &Entry::box},
+                                         {"net_cents", &Entry::netCents},
+                                         {"vat_cents", &Entry::vatCents}};
   return c;
 }
 
@@ -168,8 +173,8 @@ json returnFor(soci::session& sql, std::int64_t portfolioId, const std::string& 
               {"boxes", filed ? (*filed)["boxes"] : boxesJson(boxes)},
               {"current", boxesJson(boxes)},
               {"control", controlOf(sql, portfolioId, period, boxes["20"])},
-              {"filed", filed ? json{{"filed_on", (*filed)["filed_on"]}, {"reference", (*filed)["reference"]}}
-                              : json(nullptr)}};
+              {"filed",
+               filed ? json{{"filed_on", (*filed)["filed_on"]}, {"reference", (*filed)["reference"]}} : json(nullptr)}};
   return out;
 }
 
@@ -183,8 +188,8 @@ json list(soci::session& sql, std::int64_t portfolioId) {
   std::vector<json> rows;
   for (int i = 0; i < 600 && p.start <= today; ++i, p = vat_periods::next(settings.category, p)) {
     auto filed = filedRow(sql, portfolioId, p.end);
-    std::string box20 =
-        filed ? (*filed)["boxes"].value("20", "0.00") : money::centsText(boxesOf(entriesOf(sql, portfolioId, p.end))["20"]);
+    std::string box20 = filed ? (*filed)["boxes"].value("20", "0.00")
+                              : money::centsText(boxesOf(entriesOf(sql, portfolioId, p.end))["20"]);
     rows.push_back({{"period_start", p.start},
                     {"period_end", p.end},
                     {"status", filed ? "filed" : "open"},

@@ -41,8 +41,8 @@ bool validVatNumber(const std::string& number) {
 Settings read(soci::session& sql, std::int64_t portfolioId) {
   auto row = columns().one(sql, " FROM vat_settings WHERE portfolio_id = :p", {portfolioId});
   if (!row) return {};
-  return {true,         row->registered, row->vatNumber,      row->registrationDate,
-          row->category, row->basis,     row->firstPeriodEnd, row->version};
+  return {true,          row->registered, row->vatNumber,      row->registrationDate,
+          row->category, row->basis,      row->firstPeriodEnd, row->version};
 }
 
 Settings save(soci::session& sql, std::int64_t portfolioId, std::optional<std::int64_t> version, const Input& in) {

@@ -17,7 +17,7 @@ struct Settings {
   bool configured = false;  // a row exists
   bool registered = false;
   std::string vatNumber, registrationDate;
-  std::string category = "A";  // A-E
+  std::string category = "A";     // A-E
   std::string basis = "invoice";  // "invoice" or "payments"
   std::string firstPeriodEnd;
   std::int64_t version = 0;

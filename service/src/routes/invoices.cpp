@@ -3,10 +3,12 @@
 #include "app.hpp"
 #include "core/calendar.hpp"
 #include "domain/invoice_mail.hpp"
+#include "domain/invoice_title.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/public_links.hpp"
+#include "domain/vat_settings.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
@@ -101,7 +103,15 @@ void deleteInvoice(RequestContext& ctx) {
 }
 
 void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {
-  std::string bytes = pdf::invoicePdf(invoice, portfolio, ctx.app.config.dataDir);
+  auto vat = ctx.app.store->read([&](soci::session& sql) { return vat_settings::read(sql, ctx.portfolioId); });
+  const bool showsNumber = portfolio.contains("tax_number") && portfolio["tax_number"].is_string() &&
+                           !portfolio["tax_number"].get<std::string>().empty();
+  pdf::Heading heading;
+  heading.title = invoice_title::of(vat, showsNumber, invoice);
+  // The supplier's VAT number is the one registered for VAT; a business that is not a vendor shows none.
+  json supplier = portfolio;
+  if (vat.configured) supplier["tax_number"] = vat.registered ? vat.vatNumber : "";
+  std::string bytes = pdf::documentPdf(invoice, supplier, ctx.app.config.dataDir, heading);
   std::string name;
   for (char c : invoice.invoiceNumber)
     name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';

@@ -79,7 +79,7 @@ std::optional<std::vector<ledger::LineInput>> readLines(RequestContext& ctx, Fie
       else line.vatCode = item["vat_code"].get<std::string>();
     }
     // A VAT line split off before is split again from its line: it is not sent back.
-    if (item.value("is_vat_line", false) == true) continue;
+    if (item.contains("is_vat_line") && item["is_vat_line"].is_boolean() && item["is_vat_line"].get<bool>()) continue;
     lines.push_back(std::move(line));
   }
   return lines;

@@ -32,8 +32,8 @@ void saveSettings(RequestContext& ctx) {
   in.basis = f.oneOf("basis", {"invoice", "payments"});
   in.firstPeriodEnd = f.date("first_period_end");
   f.check();
-  auto s = ctx.app.store->write(
-      [&](soci::session& sql) { return vat_settings::save(sql, ctx.portfolioId, version, in); });
+  auto s =
+      ctx.app.store->write([&](soci::session& sql) { return vat_settings::save(sql, ctx.portfolioId, version, in); });
   ctx.ok({{"settings", vat_settings::toJson(s)}}, "VAT settings saved");
 }
 
@@ -50,9 +50,9 @@ void addRate(RequestContext& ctx) {
   auto codeId = ctx.idParam("code");
   FieldReader f(ctx);
   auto from = f.date("effective_from", true);
-  auto rate = money::readDecimal(ctx.body(), f, "rate",
-                                 {.scale = 2, .min = 0, .max = 10000, .rangeMessage = "The rate must be between 0 and 100.",
-                                  .required = true});
+  auto rate = money::readDecimal(
+      ctx.body(), f, "rate",
+      {.scale = 2, .min = 0, .max = 10000, .rangeMessage = "The rate must be between 0 and 100.", .required = true});
   f.check();
   auto code = ctx.app.store->write(
       [&](soci::session& sql) { return vat_codes::addRate(sql, ctx.portfolioId, codeId, *from, *rate); });
@@ -85,7 +85,8 @@ pdf::Document auditDocument(const json& report) {
   doc.stamp = "Period: " + text(report["period"]["start"]) + " to " + text(report["period"]["end"]);
   std::string html;
   for (const auto& g : report["groups"]) {
-    html += "<h3>" + text(g["vat_code"]) + " " + text(g["name"]) + "</h3><table><tr><th>Date</th><th>Party</th>"
+    html += "<h3>" + text(g["vat_code"]) + " " + text(g["name"]) +
+            "</h3><table><tr><th>Date</th><th>Party</th>"
             "<th>Number</th><th>Net</th><th>VAT</th><th>Gross</th></tr>";
     for (const auto& e : g["entries"])
       html += "<tr><td>" + text(e["document_date"]) + "</td><td>" + text(e["party_name"]) + "</td><td>" +
