@@ -12,6 +12,9 @@ export interface EditorLine {
   unit_price: string;
   /** Absent until the line is linked to a catalogue service; null after unlinking. */
   service_id?: number | null;
+  /** The line's VAT code and its rate for the preview; absent: the service's default. */
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 let nextKey = 1;
@@ -70,6 +73,7 @@ export interface CreateForm {
   notes: string;
   terms: string;
   lines: EditorLine[];
+  prices_include_vat?: boolean;
 }
 
 /**
@@ -88,6 +92,7 @@ export function createBody(form: CreateForm, proposed = ''): Record<string, unkn
     currency: form.currency,
     notes: form.notes,
     terms: form.terms,
+    ...(form.prices_include_vat ? { prices_include_vat: true } : {}),
     items: form.lines
       .filter((line) => hasText(line.description))
       .map((line) => ({
@@ -95,6 +100,7 @@ export function createBody(form: CreateForm, proposed = ''): Record<string, unkn
         quantity: sentDecimal(line.quantity, '1'),
         unit_price: sentDecimal(line.unit_price),
         ...(line.service_id !== undefined ? { service_id: line.service_id } : {}),
+        ...(line.vat_code ? { vat_code: line.vat_code } : {}),
       })),
   };
 }
