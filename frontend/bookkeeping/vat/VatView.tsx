@@ -20,10 +20,9 @@ const CATEGORIES = [
   ['E', 'E: annual, ending Feb'],
 ] as const;
 
-function SettingsCard({ settings }: { settings: VatSettings }) {
+function SettingsCard({ settings, onSaved }: { settings: VatSettings; onSaved: (message: string) => void }) {
   const { requireId } = usePortfolioScope();
   const [form, setForm] = useState(settings);
-  const [saved, setSaved] = useState('');
   useEffect(() => setForm(settings), [settings]);
   const saving = useMutation(
     async () =>
@@ -39,10 +38,10 @@ function SettingsCard({ settings }: { settings: VatSettings }) {
     { errorMessage: 'Failed to save the VAT settings' },
   );
   const save = async () => {
-    setSaved('');
+    onSaved('');
     const result = await saving.run();
     if (!result.ok) return;
-    setSaved('VAT settings saved.');
+    onSaved('VAT settings saved.');
     invalidate(['vat']);
   };
   return (
@@ -110,7 +109,6 @@ function SettingsCard({ settings }: { settings: VatSettings }) {
           {saving.pending ? 'Saving' : 'Save VAT settings'}
         </Button>
         <ErrorBanner message={saving.error} />
-        <SuccessBanner message={saved} />
       </CardContent>
     </Card>
   );
@@ -194,6 +192,7 @@ function CodesCard({ codes }: { codes: VatCode[] }) {
 
 export default function VatView() {
   const { portfolioId } = usePortfolioScope();
+  const [saved, setSaved] = useState('');
   const settings = useEntity(portfolioId === undefined ? null : ['vat', portfolioId, 'settings'], () =>
     vatApi.settings(portfolioId!),
   );
@@ -205,7 +204,8 @@ export default function VatView() {
     <div className="space-y-4">
       <h1 className="text-2xl font-semibold">VAT</h1>
       <ErrorBanner message={settings.error ?? codes.error ?? returns.error} />
-      {settings.data ? <SettingsCard settings={settings.data} /> : null}
+      <SuccessBanner message={saved} />
+      {settings.data ? <SettingsCard settings={settings.data} onSaved={setSaved} /> : null}
       <Card>
         <CardHeader>
           <CardTitle>VAT returns</CardTitle>
