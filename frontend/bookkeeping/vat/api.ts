@@ -1,18 +1,13 @@
 // VAT: the business's VAT settings, its VAT codes with dated rates, and its VAT201 returns.
-import { http, requireSuccess, seg, withQuery } from '@/core/api';
+import { http, seg, withQuery } from '@/core/api';
+import { replyData } from '@/core/api/contract';
+import type { components } from '@/core/api/generated/contract';
+
+type Schemas = components['schemas'];
 
 type Id = string | number;
 
-export interface VatSettings {
-  configured: boolean;
-  registered: boolean;
-  vat_number: string;
-  registration_date: string;
-  category: 'A' | 'B' | 'C' | 'D' | 'E';
-  basis: 'invoice' | 'payments';
-  first_period_end: string;
-  version: number;
-}
+export type VatSettings = Schemas['VatSettings'];
 
 export interface VatSettingsBody {
   registered: boolean;
@@ -23,87 +18,48 @@ export interface VatSettingsBody {
   version: number;
 }
 
-export interface VatCode {
-  id: number;
-  code: string;
-  name: string;
-  direction: 'output' | 'input';
-  box: string;
-  is_capital: boolean;
-  rate: number;
-  rates: { id: number; effective_from: string; rate: number }[];
-}
-
-export interface VatReturnRow {
-  period_start: string;
-  period_end: string;
-  status: 'open' | 'filed';
-  filed_on: string | null;
-  box_20: string;
-}
-
-export interface VatReturn {
-  period: { start: string; end: string };
-  status: 'open' | 'filed';
-  boxes: Record<string, string>;
-  current: Record<string, string>;
-  control: { balance: string; box_20: string; difference: string; explanation: string[] };
-  filed: { filed_on: string; reference: string } | null;
-}
-
-export interface VatEntry {
-  id: number;
-  source_type: string;
-  source_id: number;
-  source_number: string;
-  party_name: string;
-  document_date: string;
-  vat_code: string;
-  box: string;
-  net: string;
-  vat: string;
-  gross: string;
-}
+export type VatCode = Schemas['VatCode'];
+export type VatReturnRow = Schemas['VatReturnRow'];
+export type VatReturn = Schemas['VatReturn'];
+export type VatEntry = Schemas['VatEntry'];
 
 const vat = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/vat`;
 
-async function dataOf<T>(reply: Promise<unknown>, fallback: string): Promise<T> {
-  return (requireSuccess(await reply, fallback) as { data: T }).data;
-}
-
 export const vatApi = {
   settings: async (portfolioId: Id) =>
-    (await dataOf<{ settings: VatSettings }>(http.request(`${vat(portfolioId)}/settings`), 'Failed to load the VAT settings'))
-      .settings,
+    (await replyData('getVatSettings', http.request(`${vat(portfolioId)}/settings`), 'Failed to load the VAT settings')).settings,
   saveSettings: async (portfolioId: Id, body: VatSettingsBody) =>
     (
-      await dataOf<{ settings: VatSettings }>(
+      await replyData(
+        'saveVatSettings',
         http.sendJson('PUT', `${vat(portfolioId)}/settings`, body),
         'Failed to save the VAT settings',
       )
     ).settings,
   codes: async (portfolioId: Id) =>
-    (await dataOf<{ codes: VatCode[] }>(http.request(`${vat(portfolioId)}/codes`), 'Failed to load the VAT codes')).codes,
+    (await replyData('listVatCodes', http.request(`${vat(portfolioId)}/codes`), 'Failed to load the VAT codes')).codes,
   addRate: async (portfolioId: Id, codeId: number, body: { effective_from: string; rate: string }) =>
     (
-      await dataOf<{ code: VatCode }>(
+      await replyData(
+        'addVatRate',
         http.sendJson('POST', `${vat(portfolioId)}/codes/${seg(codeId)}/rates`, body),
         'Failed to add the rate',
       )
     ).code,
   returns: async (portfolioId: Id) =>
-    (await dataOf<{ returns: VatReturnRow[] }>(http.request(`${vat(portfolioId)}/returns`), 'Failed to load the VAT returns'))
-      .returns,
+    (await replyData('listVatReturns', http.request(`${vat(portfolioId)}/returns`), 'Failed to load the VAT returns')).returns,
   vatReturn: async (portfolioId: Id, periodEnd: string) =>
     (
-      await dataOf<{ return: VatReturn }>(
+      await replyData(
+        'getVatReturn',
         http.request(`${vat(portfolioId)}/returns/${seg(periodEnd)}`),
         'Failed to load the VAT return',
       )
     ).return,
   boxEntries: async (portfolioId: Id, periodEnd: string, box: string) =>
     (
-      await dataOf<{ entries: VatEntry[] }>(
+      await replyData(
+        'getVatBox',
         http.request(`${vat(portfolioId)}/returns/${seg(periodEnd)}/boxes/${seg(box)}`),
         'Failed to load the box',
       )
@@ -112,7 +68,8 @@ export const vatApi = {
     http.download(withQuery(`${vat(portfolioId)}/returns/${seg(periodEnd)}/audit`, { format })),
   file: async (portfolioId: Id, periodEnd: string, body: { filed_on: string; reference: string }) =>
     (
-      await dataOf<{ return: VatReturn }>(
+      await replyData(
+        'fileVatReturn',
         http.sendJson('POST', `${vat(portfolioId)}/returns/${seg(periodEnd)}/file`, body),
         'Failed to mark the return as filed',
       )
