@@ -115,6 +115,9 @@ export interface EditItem {
   unit_price: string;
   total_price: string;
   service_id?: number | string | null;
+  /** Kept from the stored line: its code is sent back, its rate drives the recomputed VAT. */
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 export interface EditForm {
@@ -132,6 +135,7 @@ export interface EditForm {
   notes: string;
   terms: string;
   items: EditItem[];
+  prices_include_vat?: boolean;
 }
 
 const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
@@ -153,6 +157,7 @@ export function editFormFrom(invoice: Invoice): EditForm {
     currency: text(invoice.currency) || 'ZAR',
     notes: text(invoice.notes),
     terms: text(invoice.terms),
+    prices_include_vat: invoice.prices_include_vat,
     items: (invoice.items ?? []).map((item: InvoiceItem) => ({
       key: nextKey++,
       id: item.id,
@@ -161,6 +166,7 @@ export function editFormFrom(invoice: Invoice): EditForm {
       unit_price: text(item.unit_price),
       total_price: text(item.total_price),
       service_id: item.service_id ?? null,
+      ...(item.vat_code ? { vat_code: item.vat_code, vat_rate: item.vat_rate } : {}),
     })),
   };
 }
@@ -169,13 +175,11 @@ export function emptyEditItem(): EditItem {
   return { key: nextKey++, description: '', quantity: '1.00', unit_price: '0.00', total_price: '0.00' };
 }
 
-/** Line totals from quantity × price, then subtotal, tax and total, each with two decimals. */
+/** Line totals from quantity × price, then the document totals as the service computes them. */
 export function recompute(form: EditForm): EditForm {
   const items = form.items.map((item) => ({ ...item, total_price: fixed(toAmount(item.quantity) * toAmount(item.unit_price)) }));
-  const subtotal = roundCents(items.reduce((sum, item) => sum + toAmount(item.total_price), 0));
-  const tax = roundCents((subtotal * toAmount(form.tax_rate)) / 100);
-  const total = subtotal + tax - toAmount(form.discount_amount);
-  return { ...form, items, subtotal: fixed(subtotal), tax_amount: fixed(tax), total_amount: fixed(total) };
+  const t = documentTotals(items, form.tax_rate, form.discount_amount, form.prices_include_vat ?? false);
+  return { ...form, items, subtotal: fixed(t.subtotal), tax_amount: fixed(t.tax), total_amount: fixed(t.total) };
 }
 
 /** Why the edit cannot be saved, or null. */
@@ -207,6 +211,7 @@ export function updateBody(form: EditForm, paid: boolean, version?: number): Rec
       quantity: sentDecimal(item.quantity, '1'),
       unit_price: sentDecimal(item.unit_price),
       service_id: item.service_id ?? null,
+      ...(item.vat_code ? { vat_code: item.vat_code } : {}),
       sort_order: index,
     })),
   };

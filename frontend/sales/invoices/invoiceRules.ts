@@ -10,6 +10,8 @@ export interface InvoiceItem {
   total_price?: number | string;
   service_id?: number | string | null;
   sort_order?: number;
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 export interface Payment {
@@ -72,7 +74,8 @@ export function documentTotals(
   });
   if (amounts.length > 0) shares[largest] += discountCents - shares.reduce((sum, cents) => sum + cents, 0);
   let tax = 0;
-  let total = 0;
+  // Without lines the discount has nothing to share: it stands alone, and the total goes below zero.
+  let total = amounts.length === 0 ? -discountCents : 0;
   lines.forEach((line, i) => {
     const rate = line.vat_rate === undefined || line.vat_rate === null ? taxPercent : line.vat_rate;
     const bp = Math.round(toAmount(rate) * 100);

@@ -47,6 +47,8 @@ Totals compute(const std::vector<Line>& lines, std::int64_t discountCents, bool 
     t.netCents += f.netCents;
     t.taxCents += f.vatCents;
   }
+  // Without lines the discount has nothing to share: it stands alone, and the total goes below zero.
+  if (t.lines.empty()) t.netCents = -discountCents;
   t.totalCents = t.netCents + t.taxCents;
   return t;
 }
