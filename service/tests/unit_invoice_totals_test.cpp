@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/document_totals.hpp"
+#include "domain/invoice_title.hpp"
 #include "domain/money.hpp"
 #include "domain/vat_periods.hpp"
 
@@ -101,6 +102,26 @@ TEST(VatPeriods, CategoriesEndOnTheirMonths) {
   EXPECT_EQ(vat_periods::next("B", {"2026-11-01", "2026-12-31"}).end, "2027-02-28");
   EXPECT_TRUE(vat_periods::isPeriodEnd("B", "2026-12-31"));
   EXPECT_FALSE(vat_periods::isPeriodEnd("B", "2026-11-30"));
+}
+
+TEST(InvoiceTitle, AVendorIssuesTaxInvoicesAndAnyOtherBusinessInvoices) {
+  struct T {
+    bool configured, registered, showsNumber;
+    const char* title;
+  };
+  const T cases[] = {
+      {true, true, false, "Tax Invoice"},   // registered, whatever the profile shows
+      {true, false, true, "Invoice"},       // said it is not a vendor: a number on the profile does not make one
+      {false, false, true, "Tax Invoice"},  // never said: the profile's VAT number decides, as before
+      {false, false, false, "Invoice"},
+  };
+  for (const auto& c : cases) {
+    vat_settings::Settings s;
+    s.configured = c.configured;
+    s.registered = c.registered;
+    EXPECT_EQ(invoice_title::of(s, c.showsNumber, invoices::Invoice{}), c.title)
+        << c.configured << c.registered << c.showsNumber;
+  }
 }
 
 }  // namespace

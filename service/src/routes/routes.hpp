@@ -34,7 +34,7 @@ void registerAffiliateRoutes(RouteTable& routes);          // links, clicks, ear
 void registerStatementRoutes(RouteTable& routes);          // statements, their PDFs and mail, financial periods
 void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
-void registerVatRoutes(RouteTable& routes);  // VAT settings, codes, returns
+void registerVatRoutes(RouteTable& routes);                // VAT settings, codes, returns
 void registerAccountSecurityRoutes(RouteTable& routes);    // two-factor sign-in, password change, sessions
 void registerInvoiceSeriesRoutes(RouteTable& routes);      // numbering of invoices and quotes, default terms
 void registerPaymentRoutes(RouteTable& routes);            // recorded payments, credit, transactions

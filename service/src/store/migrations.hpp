@@ -39,8 +39,8 @@ std::vector<std::string> gatewaySafetySchema();     // expiry of public links, o
 std::vector<std::string> gatewayApisSchema();       // checkouts made through a gateway's API
 std::vector<std::string> accessSchema();            // confidential reading keys, hashed contract signing tokens
 std::vector<std::string> recordVersionsSchema();    // the version column of every editable record
-std::vector<std::string> accountSecuritySchema();
-std::vector<std::string> vatSchema();  // VAT settings, codes and rates, VAT records, filed returns   // two-factor keys, recovery codes, sign-in challenges, sessions
+std::vector<std::string> accountSecuritySchema();   // two-factor keys, recovery codes, sign-in challenges, sessions
+std::vector<std::string> vatSchema();               // VAT settings, codes, records, filed returns
 std::vector<std::string> payLinesSchema();          // payslip lines as rows, pay frequencies, run kinds, hours
 std::vector<std::string> signingTrailSchema();      // signing events, final signed PDFs, the person kept on a contract
 std::vector<std::string> policyBatchesSchema();     // policies issued to many employees at once
