@@ -484,8 +484,22 @@ std::string statusChoices() {
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status,
                std::int64_t userId) {
   Invoice before = require(sql, portfolioId, invoiceId);
-  if (before.status == "draft" && status != "draft")
+  if (before.status == "draft" && status != "draft") {
     vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, before.issueDate);
+    // A draft saved before VAT was worked out per line is worked out afresh as it is issued.
+    const bool legacy =
+        std::any_of(before.items.begin(), before.items.end(), [](const Item& i) { return !i.netCents.has_value(); });
+    if (legacy && status != "void") {
+      std::vector<LineInput> lines;
+      for (const auto& i : before.items)
+        lines.push_back({i.description, i.quantityMilli, i.unitPriceE4, i.serviceId, std::nullopt, 0});
+      resolveVat(sql, portfolioId, before.issueDate, lines, before.taxRateBp);
+      Totals totals = checkedTotals(lines, before.discountCents, before.pricesIncludeVat);
+      writeLines(sql, portfolioId, invoiceId, lines, totals);
+      applyPatch(sql, row(portfolioId, invoiceId),
+                 totalColumns(totals, before.taxRateBp, before.discountCents, before.pricesIncludeVat));
+    }
+  }
   // The status is one of the editor's fields: an editor still holding the copy from before
   // the sending must reload rather than put the old status back.
   if (execute(sql,
