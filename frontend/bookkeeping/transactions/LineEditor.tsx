@@ -11,12 +11,15 @@ export function LineEditor({
   accounts,
   loading,
   showDiff = false,
+  withVat = true,
 }: {
   lines: EditorLine[];
   onChange: (lines: EditorLine[]) => void;
   accounts: LedgerAccount[];
   loading: boolean;
   showDiff?: boolean;
+  /** Offer an input VAT code per line (not on opening balances, which carry no VAT). */
+  withVat?: boolean;
 }) {
   const totals = editorTotals(lines);
   const vatCodes = useInputVatCodes();
@@ -65,18 +68,20 @@ export function LineEditor({
               value={line.credit}
               onChange={(e) => set(line.key, { credit: e.target.value })}
             />
-            <Select
-              aria-label={`Line ${n} VAT code`}
-              value={line.vat_code ?? ''}
-              onChange={(e) => set(line.key, { vat_code: e.target.value })}
-            >
-              <option value="">No VAT code</option>
-              {vatCodes.map((c) => (
-                <option key={c.code} value={c.code}>
-                  {c.code} ({c.rate}%) {c.name}
-                </option>
-              ))}
-            </Select>
+            {withVat ? (
+              <Select
+                aria-label={`Line ${n} VAT code`}
+                value={line.vat_code ?? ''}
+                onChange={(e) => set(line.key, { vat_code: e.target.value })}
+              >
+                <option value="">No VAT code</option>
+                {vatCodes.map((c) => (
+                  <option key={c.code} value={c.code}>
+                    {c.code} ({c.rate}%) {c.name}
+                  </option>
+                ))}
+              </Select>
+            ) : null}
             <Button
               size="sm"
               variant="ghost"
