@@ -89,36 +89,26 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
   expect((await invoice("INV-1", "2026-03-05")).status).toBe(201);
   expect((await invoice("INV-2", "2026-04-02")).status).toBe(201);
 
-  // An office expense of 1 150 incl. VAT allocated with the input code: 150 VAT input.
-  const accounts = await service.api.expectOk(
-    "GET",
-    `${base}/bookkeeping/accounts`,
-    undefined,
-    token,
-  );
-  const byName = new Map(
-    (
-      accounts.data as { accounts: { id: number; account_name: string }[] }
-    ).accounts.map((a) => [a.account_name, a.id]),
-  );
-  await service.api.expectOk(
-    "POST",
-    `${base}/bookkeeping/transactions`,
-    {
-      transaction_date: "2026-03-12",
-      description: "Stationery",
-      reference_number: "BILL-1",
-      entries: [
-        {
-          account_id: byName.get("Payment Gateway Fees"),
-          debit_amount: "1150.00",
-          vat_code: "IN",
-        },
-        { account_id: byName.get("Bank Account"), credit_amount: "1150.00" },
-      ],
-    },
-    token,
-  );
+  // An expense of 1 150 incl. VAT allocated in the journal with the input code: 150 VAT input.
+  await page.goto("/bookkeeping/journal");
+  await expect(
+    page.getByRole("heading", { name: "Journal Entry", level: 1 }),
+  ).toBeVisible();
+  await page.getByLabel("Date *").fill("2026-03-12");
+  await page.getByLabel("Reference").fill("BILL-1");
+  await page.getByLabel("Narration *").fill("Stationery");
+  await page
+    .getByLabel("Line 1 account")
+    .selectOption({ label: "6150 - Payment Gateway Fees" });
+  await page.getByLabel("Line 1 debit").fill("1150");
+  await page.getByLabel("Line 1 VAT code").selectOption("IN");
+  await page
+    .getByLabel("Line 2 account")
+    .selectOption({ label: "1000 - Bank Account" });
+  await page.getByLabel("Line 2 credit").fill("1150");
+  await expectNoSeriousA11yViolations(page, "journal entry with a VAT code");
+  await page.getByRole("button", { name: "Post entry" }).click();
+  await expect(page).not.toHaveURL(/\/bookkeeping\/journal$/);
 
   await page.goto("/bookkeeping/vat/returns/2026-04-30");
   await expect(
