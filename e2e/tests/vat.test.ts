@@ -129,6 +129,10 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
   await expect(entries).toContainText("INV-2");
   await expectNoSeriousA11yViolations(page, "VAT return");
 
+  const audit = page.getByTestId("vat-audit");
+  await expect(audit).toContainText("Standard-rated purchases");
+  await expect(audit).toContainText("BILL-1");
+
   const download = page.waitForEvent("download");
   await page.getByRole("button", { name: "Audit report (CSV)" }).click();
   expect((await download).suggestedFilename()).toBe("vat-audit-2026-04-30.csv");

@@ -410,6 +410,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
              {{"effective_from", "2031-01-01"}, {"rate", "15"}}, token);
   replies["listVatReturns"] = s.get(base + "/vat/returns", token);
   replies["getVatBox"] = s.get(base + "/vat/returns/2025-01-31/boxes/1", token);
+  replies["getVatAudit"] = s.get(base + "/vat/returns/2025-01-31/audit", token);
   replies["fileVatReturn"] = s.post(base + "/vat/returns/2025-01-31/file", {{"filed_on", "2025-02-20"}}, token);
   replies["getVatReturn"] = s.get(base + "/vat/returns/2025-01-31", token);
 

@@ -71,6 +71,61 @@ function BoxEntries({ periodEnd, box }: { periodEnd: string; box: string }) {
   );
 }
 
+/** The audit report on screen: each document of the period with its net, VAT and gross, by code. */
+function AuditCard({ periodEnd }: { periodEnd: string }) {
+  const { portfolioId } = usePortfolioScope();
+  const report = useEntity(portfolioId === undefined ? null : ['vat', portfolioId, 'audit', periodEnd], () =>
+    vatApi.audit(portfolioId!, periodEnd),
+  );
+  return (
+    <Card>
+      <CardHeader>
+        <CardTitle>VAT audit report</CardTitle>
+        <CardDescription>Every document and transaction of the period, grouped by VAT code.</CardDescription>
+      </CardHeader>
+      <CardContent className="space-y-3 text-sm" data-testid="vat-audit">
+        <ErrorBanner message={report.error} />
+        {(report.data?.groups ?? []).length === 0 ? <p>No VAT records in this period.</p> : null}
+        {(report.data?.groups ?? []).map((g) => (
+          <table key={g.vat_code} className="w-full text-left">
+            <caption className="text-left font-medium">
+              {g.vat_code} {g.name} {g.box ? `(box ${g.box})` : ''}
+            </caption>
+            <thead>
+              <tr>
+                <th scope="col">Date</th>
+                <th scope="col">Party</th>
+                <th scope="col">Number</th>
+                <th scope="col">Net</th>
+                <th scope="col">VAT</th>
+                <th scope="col">Gross</th>
+              </tr>
+            </thead>
+            <tbody>
+              {g.entries.map((e) => (
+                <tr key={e.id} className="border-t border-border">
+                  <td>{formatDate(e.document_date)}</td>
+                  <td>{e.party_name}</td>
+                  <td>{e.source_number}</td>
+                  <td>{formatMoney(e.net)}</td>
+                  <td>{formatMoney(e.vat)}</td>
+                  <td>{formatMoney(e.gross)}</td>
+                </tr>
+              ))}
+              <tr className="border-t border-border font-medium">
+                <td colSpan={3}>Total</td>
+                <td>{formatMoney(g.net)}</td>
+                <td>{formatMoney(g.vat)}</td>
+                <td>{formatMoney(g.gross)}</td>
+              </tr>
+            </tbody>
+          </table>
+        ))}
+      </CardContent>
+    </Card>
+  );
+}
+
 function FileCard({ vatReturn }: { vatReturn: VatReturn }) {
   const { requireId } = usePortfolioScope();
   const [filedOn, setFiledOn] = useState(todayLocal());
@@ -196,6 +251,7 @@ export default function VatReturnView() {
             </CardContent>
           </Card>
           {box ? <BoxEntries periodEnd={periodEnd} box={box} /> : null}
+          <AuditCard periodEnd={periodEnd} />
         </>
       ) : null}
     </div>

@@ -22,6 +22,7 @@ export type VatCode = Schemas['VatCode'];
 export type VatReturnRow = Schemas['VatReturnRow'];
 export type VatReturn = Schemas['VatReturn'];
 export type VatEntry = Schemas['VatEntry'];
+export type VatAuditGroup = Schemas['VatAuditGroup'];
 
 const vat = (portfolioId: Id) => `/portfolios/${seg(portfolioId)}/vat`;
 
@@ -64,6 +65,14 @@ export const vatApi = {
         'Failed to load the box',
       )
     ).entries,
+  audit: async (portfolioId: Id, periodEnd: string) =>
+    (
+      await replyData(
+        'getVatAudit',
+        http.request(`${vat(portfolioId)}/returns/${seg(periodEnd)}/audit`),
+        'Failed to load the audit report',
+      )
+    ).report,
   auditFile: (portfolioId: Id, periodEnd: string, format: 'csv' | 'pdf') =>
     http.download(withQuery(`${vat(portfolioId)}/returns/${seg(periodEnd)}/audit`, { format })),
   file: async (portfolioId: Id, periodEnd: string, body: { filed_on: string; reference: string }) =>

@@ -1092,6 +1092,22 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/vat/returns/{period}/audit": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getVatAudit"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2763,6 +2779,32 @@ export interface components {
             data: {
                 box: string;
                 entries: components["schemas"]["VatEntry"][];
+            };
+        };
+        VatAuditGroup: {
+            vat_code: string;
+            name: string;
+            box: string;
+            entries: components["schemas"]["VatEntry"][];
+            /** @description Decimal text, two places. */
+            net: string;
+            /** @description Decimal text, two places. */
+            vat: string;
+            /** @description Decimal text, two places. */
+            gross: string;
+        };
+        VatAuditReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: {
+                    period: {
+                        start: string;
+                        end: string;
+                    };
+                    groups: components["schemas"]["VatAuditGroup"][];
+                };
             };
         };
     };
@@ -4849,6 +4891,29 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["VatReturnReply"];
+                };
+            };
+        };
+    };
+    getVatAudit: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatAuditReply"];
                 };
             };
         };
