@@ -162,6 +162,21 @@ TEST_F(VatTest, AFiledPeriodKeepsItsFiguresAndRefusesABackDatedSale) {
   ServiceProcess s;
   Vendor v = vendor(s, "filed@example.com", "invoice");
   ASSERT_EQ(v.invoice("INV-1", "2026-03-05", {line("Consulting", "1000", "SR")}).status, 201);
+  // A catalogue service gives its lines its VAT code; a purchase code is refused on it.
+  EXPECT_EQ(
+      s.post(v.base() + "/products", {{"name", "Wrong"}, {"unit_price", "1"}, {"vat_code", "IN"}}, v.token).status,
+      422);
+  const auto service =
+      s.post(v.base() + "/products", {{"name", "Books"}, {"unit_price", "80"}, {"vat_code", "ZR"}}, v.token);
+  ASSERT_EQ(service.status, 201) << service.raw;
+  auto books = v.invoice("INV-B", "2026-03-06",
+                         {{"description", "Books"},
+                          {"quantity", 1},
+                          {"unit_price", "80"},
+                          {"service_id", service.body["data"]["product"]["id"]}});
+  ASSERT_EQ(books.status, 201) << books.raw;
+  EXPECT_EQ(books.body["data"]["invoice"]["items"][0]["vat_code"], "ZR");
+  EXPECT_EQ(books.body["data"]["invoice"]["tax_amount"], "0.00");
   EXPECT_EQ(s.post(v.vat() + "/returns/2026-04-30/file", {{"filed_on", "2026-04-30"}}, v.token).status, 422)
       << "filed only after the period ends";
   auto filed =
