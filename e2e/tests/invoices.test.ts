@@ -69,11 +69,12 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   }
   await page.getByLabel('Discount Amount').fill('67.50');
 
-  // 1000 + 2 × 150 + 3 × 50 = 1450; VAT 217.50; less 67.50 = 1600.
+  // 1000 + 2 × 150 + 3 × 50 = 1450; the 67.50 discount shared 46.56 / 13.96 / 6.98 before VAT:
+  // VAT 143.02 + 42.91 + 21.45 = 207.38 on 1382.50; total 1589.88.
   await expect(page.getByTestId('preview-subtotal')).toHaveText(rand('1450.00'));
-  await expect(page.getByTestId('preview-tax')).toHaveText(rand('217.50'));
+  await expect(page.getByTestId('preview-tax')).toHaveText(rand('207.38'));
   await expect(page.getByTestId('preview-discount')).toHaveText(new RegExp(`-${rand('67.50').source}`));
-  await expect(page.getByTestId('preview-total')).toHaveText(rand('1600.00'));
+  await expect(page.getByTestId('preview-total')).toHaveText(rand('1589.88'));
 
   await page.getByRole('button', { name: 'Create Invoice' }).click();
   await expect(page).toHaveURL(/\/billing$/);
@@ -82,7 +83,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   const row = page.getByRole('row', { name: new RegExp(number) });
   await expect(row).toContainText('Smith Industries');
   await expect(row).toContainText('Draft');
-  await expect(row).toContainText(rand('1600.00'));
+  await expect(row).toContainText(rand('1589.88'));
   await expect(page.getByTestId('invoice-footer')).toHaveText('Showing 1-1 of 1 invoice');
   await expect(await figure(page, 'Outstanding')).toContainText(rand('0.00')); // drafts are not billed yet
 
@@ -94,17 +95,17 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   await page.getByRole('button', { name: 'Edit Invoice' }).click();
   await page.getByTestId('edit-line-3').getByLabel('Quantity').fill('4');
   await page.getByLabel('Status').selectOption('sent');
-  await expect(page.getByTestId('edit-totals')).toContainText(rand('1657.50')); // 1500 + 225 − 67.50
+  await expect(page.getByTestId('edit-totals')).toContainText(rand('1647.38')); // 1500 − 67.50 + VAT 214.88
   await page.getByRole('button', { name: 'Save Changes' }).click();
   await expect(page.getByRole('button', { name: 'Edit Invoice' })).toBeVisible();
-  await expect(page.getByTestId('stored-totals')).toContainText(rand('1657.50'));
+  await expect(page.getByTestId('stored-totals')).toContainText(rand('1647.38'));
   await page.reload();
-  await expect(page.getByTestId('stored-totals')).toContainText(rand('1657.50'));
+  await expect(page.getByTestId('stored-totals')).toContainText(rand('1647.38'));
   await expect(page.getByRole('button', { name: 'Send Invoice' })).toBeEnabled();
   await expectNoSeriousA11yViolations(page, 'invoice details');
 
   await page.goto('/billing');
-  await expect(await figure(page, 'Outstanding')).toContainText(rand('1657.50'));
+  await expect(await figure(page, 'Outstanding')).toContainText(rand('1647.38'));
   await expect(page.getByRole('row', { name: new RegExp(number) })).toContainText('Sent');
   await expect(page.getByText('Current Year by Month: Paid vs Unpaid')).toBeVisible();
   await expectNoSeriousA11yViolations(page, 'billing with an invoice and its charts');
@@ -112,7 +113,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   // ---- A part payment ----
   await page.getByRole('button', { name: `Actions for ${number}` }).click();
   await page.getByRole('menuitem', { name: 'View/Edit Invoice' }).click();
-  await page.getByLabel('Amount', { exact: true }).fill('657.50');
+  await page.getByLabel('Amount', { exact: true }).fill('647.38');
   await page.getByLabel('Method').selectOption('eft');
   await page.getByRole('button', { name: 'Record Payment' }).click();
   await expect(page.getByRole('status').filter({ hasText: /payment/i })).toBeVisible();
@@ -156,7 +157,7 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   const totals = payer.getByTestId('public-totals');
   await expect(totals).toContainText(rand('1500.00'));
   await expect(totals).toContainText(/VAT \(15%\)/);
-  await expect(totals).toContainText(rand('225.00'));
+  await expect(totals).toContainText(rand('214.88'));
   await expect(totals).toContainText(rand('67.50'));
   const publicPdf = payer.waitForEvent('download');
   await payer.getByRole('button', { name: 'Download PDF' }).click();
@@ -189,11 +190,11 @@ test('an invoice from the editor to paid through the public page', async ({ sign
   expect(text).toContain('Tax Invoice');
   expect(text).toContain(VAT_NUMBER);
   expect(text).toContain(number);
-  expect(text.replace(/[\s\u00a0\u202f]/g, '')).toMatch(/1657[.,]50/);
+  expect(text.replace(/[\s\u00a0\u202f]/g, '')).toMatch(/1647[.,]38/);
 
   // ---- The client figures come from the invoices ----
   await page.goto('/clients');
-  await expect(page.getByTestId('client-card-Total Billed')).toContainText(rand('1657.50'));
+  await expect(page.getByTestId('client-card-Total Billed')).toContainText(rand('1647.38'));
   await expect(page.getByTestId('client-card-Outstanding')).toContainText(rand('0.00'));
 });
 

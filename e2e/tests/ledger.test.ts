@@ -22,7 +22,7 @@ test('baseline accounts, a batch, an edited journal and the export', async ({ si
   await expect(page.getByRole('button', { name: 'All Created' })).toBeVisible({
     timeout: 90_000,
   });
-  await expect(page.getByText('Created 62 / 62')).toBeVisible();
+  await expect(page.getByText('Created 63 / 63')).toBeVisible();
   // The baseline chart already holds every account the documents post to.
   await page.goto('/bookkeeping/posting-settings');
   await expect(page.getByText(/Nothing posts yet/)).toBeVisible();

@@ -45,16 +45,17 @@ void seedInvoicingDemo(App& app, soci::session& sql, std::int64_t ownerId) {
     f.lines = std::move(lines);
     return invoices::create(sql, portfolioId, f);
   };
-  auto paid = invoice(thandi.id, "INV-DEMO-001", calendar::daysBefore(today, 40), calendar::daysBefore(today, 33),
-                      "sent", {{"Monthly bookkeeping", 1000, 2'500'0000, {}}, {"VAT return", 1000, 850'0000, {}}});
+  auto paid =
+      invoice(thandi.id, "INV-DEMO-001", calendar::daysBefore(today, 40), calendar::daysBefore(today, 33), "sent",
+              {{"Monthly bookkeeping", 1000, 2'500'0000, {}, {}, 0}, {"VAT return", 1000, 850'0000, {}, {}, 0}});
   payments::record(sql, portfolioId, paid.id, {paid.totalCents, calendar::daysBefore(today, 35), "eft", ""});
   auto part = invoice(thandi.id, "INV-DEMO-002", calendar::daysBefore(today, 10), calendar::daysBefore(today, 3),
-                      "sent", {{"Payroll run (12 employees)", 12'000, 95'0000, {}}});
+                      "sent", {{"Payroll run (12 employees)", 12'000, 95'0000, {}, {}, 0}});
   payments::record(sql, portfolioId, part.id, {50'000, today, "cash", "Deposit"});
   invoice(sipho.id, "INV-DEMO-003", calendar::daysBefore(today, 45), calendar::daysBefore(today, 38), "sent",
-          {{"Website hosting, annual", 1000, 1'800'0000, {}}});
+          {{"Website hosting, annual", 1000, 1'800'0000, {}, {}, 0}});
   invoice(sipho.id, "INV-DEMO-004", today, calendar::daysBefore(today, -7), "draft",
-          {{"Logo design", 1000, 3'200'0000, {}}, {"Business cards (500)", 1000, 650'0000, {}}});
+          {{"Logo design", 1000, 3'200'0000, {}, {}, 0}, {"Business cards (500)", 1000, 650'0000, {}, {}, 0}});
   if (app.config.testGateway) {
     gateways::GatewayFields g;
     g.type = "test";

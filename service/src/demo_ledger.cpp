@@ -60,8 +60,8 @@ void seedLedgerDemo(soci::session& sql, std::int64_t ownerId, std::int64_t portf
     t.date = calendar::daysBefore(today, e.daysAgo);
     t.description = e.description;
     t.reference = e.reference;
-    t.lines = std::vector<ledger::LineInput>{{id[e.debit], e.description, e.cents, 0},
-                                             {id[e.credit], e.description, 0, e.cents}};
+    t.lines = std::vector<ledger::LineInput>{{id[e.debit], e.description, e.cents, 0, ""},
+                                             {id[e.credit], e.description, 0, e.cents, ""}};
     ledger::createTransaction(sql, portfolioId, ownerId, t);
   }
 }

@@ -19,10 +19,11 @@ void seedQuotesDemo(soci::session& sql, std::int64_t portfolioId, const std::str
     f.lines = std::move(lines);
     return quotes::create(sql, portfolioId, f);
   };
-  quote(1, {{"Annual financial statements", 1000, 6'500'0000, {}}});
-  auto sent = quote(5, {{"Payroll setup", 1000, 1'200'0000, {}}, {"Staff training (hours)", 4000, 450'0000, {}}});
+  quote(1, {{"Annual financial statements", 1000, 6'500'0000, {}, {}, 0}});
+  auto sent =
+      quote(5, {{"Payroll setup", 1000, 1'200'0000, {}, {}, 0}, {"Staff training (hours)", 4000, 450'0000, {}, {}, 0}});
   quotes::markSent(sql, portfolioId, sent.id);
-  auto accepted = quote(12, {{"Website redesign", 1000, 9'800'0000, {}}});
+  auto accepted = quote(12, {{"Website redesign", 1000, 9'800'0000, {}, {}, 0}});
   quotes::respond(sql, quotes::markSent(sql, portfolioId, accepted.id), quotes::Answer::Accept);
 }
 

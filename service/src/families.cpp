@@ -4,6 +4,7 @@
 #include "domain/contracts.hpp"
 #include "domain/invoices.hpp"
 #include "domain/payslip_lines.hpp"
+#include "domain/vat_codes.hpp"
 #include "ops/backup.hpp"
 #include "routes/hr_routes.hpp"
 #include "routes/payroll_runs.hpp"
@@ -89,6 +90,7 @@ const std::vector<Family>& families() {
         {"0029c_recurring_tasks", recurringTasksSchema()}},
        {}},
       {"account security", {registerAccountSecurityRoutes}, {{"0030_account_security", accountSecuritySchema()}}, {}},
+      {"vat", {registerVatRoutes}, {{"0031_vat", vatSchema(), vat_codes::seedAll}}, {}},
       {"credit notes", {registerCreditNoteRoutes}, {{"0032_credit_notes", creditNotesSchema()}}, {}},
       // The employment tax incentive per payslip and the monthly returns with their payments.
       {"tax returns", {registerTaxReturnRoutes}, {{"0033_eti_emp201", etiEmp201Schema()}}, {}},

@@ -632,6 +632,23 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   const std::string sharedQuote = replies["shareQuoteLink"].body["data"]["url"];
   replies["publicQuote"] = s.get("/public/quotes/details?token=" + sharedQuote.substr(sharedQuote.find("token=") + 6));
 
+  // VAT: a monthly vendor since January 2025.
+  replies["getVatSettings"] = s.get(base + "/vat/settings", token);
+  replies["saveVatSettings"] = s.send(
+      "PUT", base + "/vat/settings",
+      json{{"registered", true}, {"vat_number", "4123456789"}, {"registration_date", "2025-01-01"}, {"category", "C"}}
+          .dump(),
+      token);
+  replies["listVatCodes"] = s.get(base + "/vat/codes", token);
+  replies["addVatRate"] =
+      s.post(base + "/vat/codes/" + replies["listVatCodes"].body["data"]["codes"][0]["id"].dump() + "/rates",
+             {{"effective_from", "2031-01-01"}, {"rate", "15"}}, token);
+  replies["listVatReturns"] = s.get(base + "/vat/returns", token);
+  replies["getVatBox"] = s.get(base + "/vat/returns/2025-01-31/boxes/1", token);
+  replies["getVatAudit"] = s.get(base + "/vat/returns/2025-01-31/audit", token);
+  replies["fileVatReturn"] = s.post(base + "/vat/returns/2025-01-31/file", {{"filed_on", "2025-02-20"}}, token);
+  replies["getVatReturn"] = s.get(base + "/vat/returns/2025-01-31", token);
+
   Validator validator(doc);
   auto ops = operations(doc);
   for (const auto& [id, op] : ops) {

@@ -45,9 +45,9 @@ TEST_F(InvoicesTest, CreateComputesTotalsAndRefusesADuplicateNumber) {
   ASSERT_EQ(created.status, 201) << created.raw;
   json v = created.body["data"]["invoice"];
   EXPECT_EQ(v["subtotal"], "1000.00");
-  EXPECT_EQ(v["tax_amount"], "150.00");
-  EXPECT_EQ(v["total_amount"], "1100.00");
-  EXPECT_EQ(v["balance_due"], "1100.00");
+  EXPECT_EQ(v["tax_amount"], "142.50");  // 15 % of 1 000 less the 50 discount
+  EXPECT_EQ(v["total_amount"], "1092.50");
+  EXPECT_EQ(v["balance_due"], "1092.50");
   EXPECT_EQ(v["status"], "draft");
   EXPECT_EQ(v["client_company"], "Mokoena Holdings");
   EXPECT_EQ(v["items"][1]["total_price"], "400.00");
@@ -126,7 +126,7 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   form["status"] = "sent";
   auto saved = s.patch(item, form, b.token);
   ASSERT_EQ(saved.status, 200) << saved.raw;
-  EXPECT_EQ(saved.body["data"]["invoice"]["total_amount"], "1100.00");
+  EXPECT_EQ(saved.body["data"]["invoice"]["total_amount"], "1092.50");
   EXPECT_EQ(saved.body["data"]["invoice"]["status"], "sent");
   EXPECT_EQ(s.patch(item, {{"invoice_number", "INV-8"}}, b.token).status, 422);
 
@@ -137,9 +137,9 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   };
   for (const auto& c : std::vector<Case>{
            {{{"amount", 0}, {"payment_method", "cash"}}, 422, "The payment must be more than zero."},
-           {{{"amount", "1100.01"}, {"payment_method", "eft"}},
+           {{{"amount", "1092.51"}, {"payment_method", "eft"}},
             422,
-            "The payment is more than the balance due of 1100.00."},
+            "The payment is more than the balance due of 1092.50."},
            {{{"amount", 10}, {"payment_method", "cheque"}}, 422, "The selected payment method is invalid."},
            {{{"amount", "ten"}}, 422, ""},
        }) {
@@ -153,7 +153,7 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
                      {{"amount", 100}, {"payment_date", "2026-01-06"}, {"payment_method", "eft"}}, b.token);
   ASSERT_EQ(part.status, 200) << part.raw;
   EXPECT_EQ(part.body["data"]["invoice"]["status"], "pending");
-  EXPECT_EQ(part.body["data"]["invoice"]["balance_due"], "1000.00");
+  EXPECT_EQ(part.body["data"]["invoice"]["balance_due"], "992.50");
   EXPECT_EQ(s.del(item, b.token).body["message"], "An invoice with recorded payments cannot be deleted.");
 
   // Credit: never below zero, applied within the balance.
@@ -163,12 +163,12 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   EXPECT_EQ(s.post(item + "/apply-credit", {{"amount", 301}}, b.token).status, 422);
   auto applied = s.post(item + "/apply-credit", {{"amount", 300}}, b.token);
   ASSERT_EQ(applied.status, 200) << applied.raw;
-  EXPECT_EQ(applied.body["data"]["invoice"]["balance_due"], "700.00");
+  EXPECT_EQ(applied.body["data"]["invoice"]["balance_due"], "692.50");
   auto ledger = s.get(credits, b.token).body["data"];
   EXPECT_EQ(ledger["balance"], "0.00");
   EXPECT_EQ(ledger["history"].size(), 2u);
 
-  auto rest = s.post(item + "/record-payment", {{"amount", "700.00"}, {"payment_method", "eft"}}, b.token);
+  auto rest = s.post(item + "/record-payment", {{"amount", "692.50"}, {"payment_method", "eft"}}, b.token);
   ASSERT_EQ(rest.status, 200) << rest.raw;
   json paid = rest.body["data"]["invoice"];
   EXPECT_EQ(paid["status"], "paid");
@@ -185,7 +185,7 @@ TEST_F(InvoicesTest, PaymentsMoveStatusAndAPaidInvoiceIsFixed) {
   EXPECT_EQ(s.patch(item, {{"invoice_number", "INV-9"}, {"version", change["version"]}}, b.token).status, 422);
   auto noted = s.patch(item, {{"notes", "Thank you"}, {"status", "paid"}, {"version", change["version"]}}, b.token);
   EXPECT_EQ(noted.status, 200) << noted.raw;
-  EXPECT_EQ(noted.body["data"]["invoice"]["total_amount"], "1100.00");
+  EXPECT_EQ(noted.body["data"]["invoice"]["total_amount"], "1092.50");
   EXPECT_EQ(s.del(item, b.token).body["message"], "A paid invoice cannot be deleted.");
   EXPECT_EQ(s.post(item + "/record-payment", {{"amount", 1}}, b.token).status, 422);
 }
@@ -214,19 +214,19 @@ TEST_F(InvoicesTest, ListSummaryAndOverviewCoverEveryInvoice) {
   ASSERT_EQ(summary.status, 200) << summary.raw;
   json f = summary.body["data"]["summary"];
   EXPECT_EQ(f["invoice_count"], 23);
-  EXPECT_EQ(f["outstanding"], "25300.00");
-  EXPECT_EQ(f["overdue"], "1100.00");
-  EXPECT_EQ(f["by_status"]["unpaid"], "24200.00");
+  EXPECT_EQ(f["outstanding"], "25127.50");
+  EXPECT_EQ(f["overdue"], "1092.50");
+  EXPECT_EQ(f["by_status"]["unpaid"], "24035.00");
   EXPECT_EQ(f["by_month"].size(), 12u);
 
   auto overview = s.get("/portfolios/" + b.portfolio + "/clients/overview", b.token).body["data"]["overview"];
-  EXPECT_EQ(overview["financials"]["outstanding_total"], "25300.00");
-  EXPECT_EQ(overview["financials"]["billed_total"], "25300.00");
-  EXPECT_EQ(overview["aging"]["current"], "24200.00");
+  EXPECT_EQ(overview["financials"]["outstanding_total"], "25127.50");
+  EXPECT_EQ(overview["financials"]["billed_total"], "25127.50");
+  EXPECT_EQ(overview["aging"]["current"], "24035.00");
   EXPECT_EQ(overview["top"]["outstanding"][0]["name"], "Mokoena Holdings");
   auto stats = s.get("/portfolios/" + b.portfolio, b.token).body["data"]["portfolio"]["stats"];
   EXPECT_EQ(stats["total_invoices"], 23);
-  EXPECT_EQ(stats["overdue_amount"], "1100.00");
+  EXPECT_EQ(stats["overdue_amount"], "1092.50");
 }
 
 }  // namespace

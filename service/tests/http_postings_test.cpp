@@ -131,14 +131,15 @@ TEST_F(PostingsTest, InvoicesPaymentsAndCreditPostBalancedEntries) {
   json draft = b.invoice(c, "INV-D", "draft", "2026-03-02", "400.00");
   EXPECT_TRUE(b.transactions().empty());
 
-  // 1 000 + 2 × 33.33 = 1 066.66; VAT 15 % = 160.00 (159.999 half-up); discount 66.66 off the
-  // income: total 1 160.00, income 1 000.00.
+  // 1 000 + 2 × 33.33 = 1 066.66, discount 66.66 shared before VAT: 62.49 -> 62.49 + the cent
+  // left = 62.50 on the 1 000 line, 4.16 on the 66.66 line. Nets 937.50 and 62.50; VAT 15 %
+  // per line 140.625 -> 140.63 and 9.375 -> 9.38 = 150.01; total 1 150.01, income 1 000.00.
   json v = b.invoice(c, "INV-1", "sent", "2026-03-05", "1000.00", "66.66");
-  ASSERT_EQ(v["total_amount"], "1160.00");
+  ASSERT_EQ(v["total_amount"], "1150.01");
   auto money = b.balances();
-  EXPECT_EQ(money["Accounts Receivable"], "1160.00");
+  EXPECT_EQ(money["Accounts Receivable"], "1150.01");
   EXPECT_EQ(money["Sales Revenue"], "-1000.00");
-  EXPECT_EQ(money["VAT Output"], "-160.00");
+  EXPECT_EQ(money["VAT Output"], "-150.01");
   json posted = b.transactions();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0]["source_type"], "invoice");

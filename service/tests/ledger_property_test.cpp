@@ -70,17 +70,17 @@ class LedgerProperties : public ::testing::Test {
     for (int i = count(rng); i > 0; --i) {
       std::int64_t amount = cents(rng);
       debits += amount;
-      lines.push_back({accounts_[pick(rng)], "debit", amount, 0});
+      lines.push_back({accounts_[pick(rng)], "debit", amount, 0, ""});
     }
     // Split the total over one to three credit lines, each above zero.
     int credits = static_cast<int>(std::min<std::int64_t>(count(rng), debits));
     std::int64_t left = debits;
     for (int i = credits; i > 1; --i) {
       std::int64_t amount = std::uniform_int_distribution<std::int64_t>(1, left - (i - 1))(rng);
-      lines.push_back({accounts_[pick(rng)], "credit", 0, amount});
+      lines.push_back({accounts_[pick(rng)], "credit", 0, amount, ""});
       left -= amount;
     }
-    lines.push_back({accounts_[pick(rng)], "credit", 0, left});
+    lines.push_back({accounts_[pick(rng)], "credit", 0, left, ""});
     std::shuffle(lines.begin(), lines.end(), rng);
     return lines;
   }
@@ -192,9 +192,9 @@ TEST_F(LedgerProperties, AuditKeepsEveryChangeWithItsAuthor) {
   TransactionInput in;
   in.date = "2026-04-01";
   in.description = "Rent";
-  in.lines = std::vector<LineInput>{{accounts_[0], "", 150000, 0}, {accounts_[1], "", 0, 150000}};
+  in.lines = std::vector<LineInput>{{accounts_[0], "", 150000, 0, ""}, {accounts_[1], "", 0, 150000, ""}};
   auto t = store_->write([&](soci::session& sql) { return ledger::createTransaction(sql, mine_, user_, in); });
-  in.lines = std::vector<LineInput>{{accounts_[2], "", 99999, 0}, {accounts_[1], "", 0, 99999}};
+  in.lines = std::vector<LineInput>{{accounts_[2], "", 99999, 0, ""}, {accounts_[1], "", 0, 99999, ""}};
   store_->write([&](soci::session& sql) { ledger::updateTransaction(sql, mine_, user_, t.id, t.version, in); });
   store_->write([&](soci::session& sql) { ledger::removeTransaction(sql, mine_, user_, t.id); });
 
@@ -221,7 +221,7 @@ TEST_F(LedgerProperties, ClosedBooksRefuseADocumentsPosting) {
   in.reference = "INV-0001";
   in.sourceType = "invoice";
   in.sourceId = "1";
-  in.lines = std::vector<LineInput>{{accounts_[0], "", 115000, 0}, {accounts_[1], "", 0, 115000}};
+  in.lines = std::vector<LineInput>{{accounts_[0], "", 115000, 0, ""}, {accounts_[1], "", 0, 115000, ""}};
   try {
     store_->write([&](soci::session& sql) { ledger::createTransaction(sql, mine_, user_, in); });
     ADD_FAILURE() << "posted into closed books";
@@ -231,7 +231,7 @@ TEST_F(LedgerProperties, ClosedBooksRefuseADocumentsPosting) {
   in.date = "2026-03-01";
   EXPECT_NO_THROW(store_->write([&](soci::session& sql) { ledger::createTransaction(sql, mine_, user_, in); }));
   in.date = "2026-02-01";
-  in.lines = std::vector<LineInput>{{foreignAccount_, "", 100, 0}, {foreignAccount_, "", 0, 100}};
+  in.lines = std::vector<LineInput>{{foreignAccount_, "", 100, 0, ""}, {foreignAccount_, "", 0, 100, ""}};
   EXPECT_NO_THROW(store_->write([&](soci::session& sql) { ledger::createTransaction(sql, foreign_, user_, in); }));
 }
 

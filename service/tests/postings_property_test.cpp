@@ -74,7 +74,8 @@ class PostingProperties : public ::testing::TestWithParam<unsigned> {
     std::vector<invoices::LineInput> lines;
     for (int i = std::uniform_int_distribution<int>(1, 3)(rng); i > 0; --i)
       lines.push_back({"Line " + std::to_string(i), std::uniform_int_distribution<std::int64_t>(1, 5000)(rng),
-                       std::uniform_int_distribution<std::int64_t>(1'000'000, 40'000'000)(rng), std::nullopt});
+                       std::uniform_int_distribution<std::int64_t>(1'000'000, 40'000'000)(rng), std::nullopt,
+                       std::nullopt, 0});
     return lines;
   }
 

@@ -62,7 +62,7 @@ class Statements : public ::testing::Test {
       in.date = date;
       in.description = "entry";
       in.status = "allocated";
-      in.lines = std::vector<ledger::LineInput>{{debit, "", cents, 0}, {credit, "", 0, cents}};
+      in.lines = std::vector<ledger::LineInput>{{debit, "", cents, 0, ""}, {credit, "", 0, cents, ""}};
       ledger::createTransaction(sql, portfolio, user_, in);
     });
   }

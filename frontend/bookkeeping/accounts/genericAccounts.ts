@@ -52,6 +52,7 @@ export const GENERIC_ACCOUNT_SET: GenericAccount[] = [
   entry('Interest Expense', 'expense', 'Cost of borrowing funds (loan / credit interest)'),
   // The accounts the documents post to (kept after the rows above, whose codes stay put).
   entry('VAT Output', 'liability', 'VAT charged on sales, owed to the revenue service'),
+  entry('VAT Output Not Yet Due', 'liability', 'VAT on invoices not yet paid, on the payments basis'),
   entry('VAT Input', 'asset', 'VAT paid on purchases, claimable from the revenue service'),
   entry('Client Credit', 'liability', 'Credit held for clients: prepayments and overpayments'),
   entry('Payment Gateway Clearing', 'asset', 'Gateway payments not yet paid out to the bank'),

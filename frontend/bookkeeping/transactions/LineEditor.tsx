@@ -2,6 +2,7 @@
 import { Button, Input } from '@/core/ui';
 import { Select } from '@/core/ui/Select';
 import { choosableAccounts, type LedgerAccount } from '../accounts/accountRules';
+import { useInputVatCodes } from '../vat/useInputVatCodes';
 import { editorTotals, emptyEditorLine, type EditorLine } from './transactionRules';
 
 export function LineEditor({
@@ -10,21 +11,25 @@ export function LineEditor({
   accounts,
   loading,
   showDiff = false,
+  withVat = true,
 }: {
   lines: EditorLine[];
   onChange: (lines: EditorLine[]) => void;
   accounts: LedgerAccount[];
   loading: boolean;
   showDiff?: boolean;
+  /** Offer an input VAT code per line (not on opening balances, which carry no VAT). */
+  withVat?: boolean;
 }) {
   const totals = editorTotals(lines);
+  const vatCodes = useInputVatCodes();
   const set = (key: string, patch: Partial<EditorLine>) => onChange(lines.map((l) => (l.key === key ? { ...l, ...patch } : l)));
   return (
     <div className="space-y-2">
       {lines.map((line, index) => {
         const n = index + 1;
         return (
-          <div key={line.key} className="grid items-end gap-2 md:grid-cols-[2fr_2fr_1fr_1fr_auto]" data-testid="editor-line">
+          <div key={line.key} className="grid items-end gap-2 md:grid-cols-[2fr_2fr_1fr_1fr_1fr_auto]" data-testid="editor-line">
             <label className="text-xs">
               Line {n} Account *
               <Select
@@ -63,6 +68,20 @@ export function LineEditor({
               value={line.credit}
               onChange={(e) => set(line.key, { credit: e.target.value })}
             />
+            {withVat ? (
+              <Select
+                aria-label={`Line ${n} VAT code`}
+                value={line.vat_code ?? ''}
+                onChange={(e) => set(line.key, { vat_code: e.target.value })}
+              >
+                <option value="">No VAT code</option>
+                {vatCodes.map((c) => (
+                  <option key={c.code} value={c.code}>
+                    {c.code} ({c.rate}%) {c.name}
+                  </option>
+                ))}
+              </Select>
+            ) : null}
             <Button
               size="sm"
               variant="ghost"

@@ -63,7 +63,13 @@ export default function OpeningBalancesView() {
             Date *
             <Input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
           </label>
-          <LineEditor lines={lines} onChange={setLines} accounts={accounts.data ?? []} loading={accounts.loading} />
+          <LineEditor
+            lines={lines}
+            onChange={setLines}
+            accounts={accounts.data ?? []}
+            loading={accounts.loading}
+            withVat={false}
+          />
           <p className="text-sm" data-testid="opening-difference">
             {totals.difference === 0
               ? 'The balances agree: nothing goes to opening balance equity.'

@@ -6,6 +6,7 @@ import {
   checkEditor,
   checkRow,
   editorLinesFrom,
+  sentLines,
   exportRows,
   newBatchRow,
   rowLines,
@@ -91,6 +92,26 @@ describe('editor balance rule', () => {
       ['8', '', '150'],
     ]);
     expect(editorLinesFrom([])).toHaveLength(2);
+  });
+
+  it('takes a line split by its VAT code back as one VAT-inclusive line, so a re-save splits it once', () => {
+    const lines = editorLinesFrom([
+      { account_id: 7, description: 'Paper', debit_amount: '1000.00', credit_amount: '0.00', vat_code: 'IN' },
+      { account_id: 9, description: 'VAT', debit_amount: '150.00', credit_amount: '0.00', vat_code: 'IN', is_vat_line: true },
+      { account_id: 8, description: 'Bank', debit_amount: '0.00', credit_amount: '1150.00' },
+    ]);
+    expect(lines.map(({ account_id, debit, credit, vat_code }) => [account_id, debit, credit, vat_code])).toEqual([
+      ['7', '1150', '', 'IN'],
+      ['8', '', '1150', ''],
+    ]);
+    expect(sentLines(lines)[0]).toEqual({
+      account_id: 7,
+      description: 'Paper',
+      debit_amount: 1150,
+      credit_amount: 0,
+      vat_code: 'IN',
+    });
+    expect(sentLines(lines)[1]).not.toHaveProperty('vat_code');
   });
 });
 

@@ -9,6 +9,8 @@ export interface JournalLine {
   description: string;
   debit_amount: number;
   credit_amount: number;
+  /** An input VAT code: the amount includes VAT, which the service splits off to VAT input. */
+  vat_code?: string;
 }
 
 export interface PostedLine {
@@ -16,6 +18,8 @@ export interface PostedLine {
   account_id?: number;
   account_code?: string;
   account_name?: string;
+  vat_code?: string;
+  is_vat_line?: boolean;
   description?: string;
   debit_amount?: string | number;
   credit_amount?: string | number;
@@ -170,20 +174,40 @@ export interface EditorLine {
   description: string;
   debit: string;
   credit: string;
+  vat_code?: string;
 }
 
-export const emptyEditorLine = (): EditorLine => ({ key: newId(), account_id: '', description: '', debit: '', credit: '' });
+export const emptyEditorLine = (): EditorLine => ({
+  key: newId(),
+  account_id: '',
+  description: '',
+  debit: '',
+  credit: '',
+  vat_code: '',
+});
 
-/** The editor's lines for a posted transaction; two empty lines when it has none. */
+/**
+ * The editor's lines for a posted transaction; two empty lines when it has none. A line split by
+ * its VAT code shows its VAT-inclusive amount again, without the VAT line the service split off.
+ */
 export function editorLinesFrom(lines: readonly PostedLine[] | undefined): EditorLine[] {
   if (!lines || lines.length === 0) return [emptyEditorLine(), emptyEditorLine()];
-  return lines.map((line) => ({
-    key: newId(),
-    account_id: line.account_id === undefined ? '' : String(line.account_id),
-    description: line.description ?? '',
-    debit: toAmount(line.debit_amount) > 0 ? String(toAmount(line.debit_amount)) : '',
-    credit: toAmount(line.credit_amount) > 0 ? String(toAmount(line.credit_amount)) : '',
-  }));
+  return lines.flatMap((line, i) => {
+    if (line.is_vat_line) return [];
+    const vat = line.vat_code && lines[i + 1]?.is_vat_line ? lines[i + 1] : undefined;
+    const debit = toCents(toAmount(line.debit_amount) + toAmount(vat?.debit_amount)) ?? 0;
+    const credit = toCents(toAmount(line.credit_amount) + toAmount(vat?.credit_amount)) ?? 0;
+    return [
+      {
+        key: newId(),
+        account_id: line.account_id === undefined ? '' : String(line.account_id),
+        description: line.description ?? '',
+        debit: debit > 0 ? String(centsToAmount(debit)) : '',
+        credit: credit > 0 ? String(centsToAmount(credit)) : '',
+        vat_code: line.vat_code ?? '',
+      },
+    ];
+  });
 }
 
 const lineCents = (line: EditorLine) => ({
@@ -205,6 +229,7 @@ export function sentLines(lines: readonly EditorLine[]): JournalLine[] {
         description: line.description,
         debit_amount: centsToAmount(debit),
         credit_amount: centsToAmount(credit),
+        ...(line.vat_code ? { vat_code: line.vat_code } : {}),
       };
     });
 }

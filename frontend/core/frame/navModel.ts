@@ -100,6 +100,7 @@ export const NAV_SECTIONS: NavEntry[][] = [
         link('Overview', '/bookkeeping'),
         link('Accounts', '/bookkeeping/accounts'),
         link('Posting Settings', '/bookkeeping/posting-settings'),
+        link('VAT', '/bookkeeping/vat', { alsoOn: starts('/bookkeeping/vat') }),
         heading('Transactions'),
         link('Add Transaction', '/bookkeeping/transactions/batch', { alsoOn: starts('/bookkeeping/transactions') }),
         link('Allocated', '/bookkeeping/transactions/allocated'),

@@ -65,6 +65,8 @@ const OpeningBalancesView = lazy(() => import('@/bookkeeping/transactions/Openin
 const AccountTransactionsView = lazy(() => import('@/bookkeeping/accounts/AccountTransactionsView'));
 const PostingSettingsView = lazy(() => import('@/bookkeeping/postings/PostingSettingsView'));
 const AuditTrailView = lazy(() => import('@/bookkeeping/postings/AuditTrailView'));
+const VatView = lazy(() => import('@/bookkeeping/vat/VatView'));
+const VatReturnView = lazy(() => import('@/bookkeeping/vat/VatReturnView'));
 // Payroll
 const EmployeeListView = lazy(() => import('@/payroll/employees/EmployeeListView'));
 const EmployeeCreateView = lazy(() => import('@/payroll/employees/EmployeeCreateView'));
@@ -168,6 +170,8 @@ export const ROUTES: AppRoute[] = [
   signedIn('/bookkeeping/profit-loss', ProfitLossView),
   signedIn('/bookkeeping/trial-balance', TrialBalanceView),
   signedIn('/bookkeeping/posting-settings', PostingSettingsView),
+  signedIn('/bookkeeping/vat', VatView),
+  signedIn('/bookkeeping/vat/returns/:periodEnd', VatReturnView),
   signedIn('/bookkeeping/audit-trail', AuditTrailView),
   signedIn('/bookkeeping/banking', BankIntegrationsView),
   signedIn('/bookkeeping/banking/rules', BankRulesView),

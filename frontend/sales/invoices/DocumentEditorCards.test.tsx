@@ -6,7 +6,10 @@ import { afterEach, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { emptyLine, type EditorLine } from './invoiceForms';
 
-vi.mock('./useEditorLists', () => ({ useServiceEntries: () => ({ entries: [], loading: false, ensure: () => {} }) }));
+vi.mock('./useEditorLists', () => ({
+  useServiceEntries: () => ({ entries: [], loading: false, ensure: () => {} }),
+  useSalesVatCodes: () => [],
+}));
 const { DocumentExtrasCard, DocumentItemsCard } = await import('./DocumentEditorCards');
 
 afterEach(cleanup);

@@ -4,7 +4,7 @@ import { toAmount } from '@/core/lib/money';
 import { Button, Card, CardContent, CardHeader, CardTitle, DecimalInput, Field, Input, Textarea } from '@/core/ui';
 import { AMOUNT_RULE, emptyLine, type EditorLine } from './invoiceForms';
 import LineItem from './LineItem';
-import { useServiceEntries } from './useEditorLists';
+import { useSalesVatCodes, useServiceEntries } from './useEditorLists';
 
 /** What the invoice and quote editors have in common: their lines and the additional information. */
 export interface DocumentEditorFields {
@@ -36,6 +36,7 @@ export function DocumentItemsCard<F extends DocumentEditorFields>({
   adjustLine?: (line: EditorLine) => EditorLine;
 }) {
   const services = useServiceEntries(portfolioId);
+  const vatCodes = useSalesVatCodes(portfolioId);
   const setLine = (index: number, line: EditorLine) =>
     setForm((f) => ({ ...f, lines: f.lines.map((current, i) => (i === index ? line : current)) }));
 
@@ -56,6 +57,7 @@ export function DocumentItemsCard<F extends DocumentEditorFields>({
             currency={currency}
             entries={services.entries}
             entriesLoading={services.loading}
+            vatCodes={vatCodes}
             canRemove={form.lines.length > 1}
             error={problem !== null && line.description.trim() === '' && toAmount(line.unit_price) > 0}
             onChange={(next) => setLine(index, adjustLine(next))}

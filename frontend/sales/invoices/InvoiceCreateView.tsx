@@ -72,7 +72,7 @@ export default function InvoiceCreateView() {
   }, [queryClient, clientList.clients]);
 
   const currency = form.currency;
-  const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount), [form]);
+  const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount, form.prices_include_vat), [form]);
   const client = clientList.clients.find((c) => String(c.id) === form.client_id);
   const clientTerms = client?.payment_terms;
   // The client's payment terms date the invoice's due day; a due date typed afterwards stays.
@@ -178,16 +178,26 @@ export default function InvoiceCreateView() {
             termsLabel="Payment Terms"
             idPrefix=""
             taxField={
-              <TaxRatePicker
-                rates={tax.rates}
-                loading={tax.loading}
-                selectedKey={tax.selectedKey}
-                percentage={form.tax_rate}
-                onChange={(key, value) => {
-                  tax.setSelectedKey(key);
-                  setForm((f) => ({ ...f, tax_rate: value }));
-                }}
-              />
+              <>
+                <TaxRatePicker
+                  rates={tax.rates}
+                  loading={tax.loading}
+                  selectedKey={tax.selectedKey}
+                  percentage={form.tax_rate}
+                  onChange={(key, value) => {
+                    tax.setSelectedKey(key);
+                    setForm((f) => ({ ...f, tax_rate: value }));
+                  }}
+                />
+                <label className="mt-2 flex items-center gap-2 text-sm">
+                  <input
+                    type="checkbox"
+                    checked={form.prices_include_vat ?? false}
+                    onChange={(e) => setForm((f) => ({ ...f, prices_include_vat: e.target.checked }))}
+                  />
+                  Prices include VAT
+                </label>
+              </>
             }
           />
 

@@ -84,16 +84,16 @@ export default function InvoicePreview({
             <dt>Subtotal</dt>
             <dd data-testid="preview-subtotal">{money(totals.subtotal)}</dd>
           </div>
-          {toAmount(taxPercent) > 0 ? (
-            <div className="flex justify-between">
-              <dt>Tax ({taxPercent}%)</dt>
-              <dd data-testid="preview-tax">{money(totals.tax)}</dd>
-            </div>
-          ) : null}
           {toAmount(discount) > 0 ? (
             <div className="flex justify-between">
               <dt>Discount</dt>
               <dd data-testid="preview-discount">-{money(discount)}</dd>
+            </div>
+          ) : null}
+          {toAmount(taxPercent) > 0 ? (
+            <div className="flex justify-between">
+              <dt>Tax ({taxPercent}%)</dt>
+              <dd data-testid="preview-tax">{money(totals.tax)}</dd>
             </div>
           ) : null}
           <div className="flex justify-between border-t border-border pt-1 font-semibold">

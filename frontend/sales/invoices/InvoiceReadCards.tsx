@@ -73,10 +73,10 @@ export default function InvoiceReadCards({ invoice, currency }: { invoice: Invoi
         <CardContent>
           <dl className="space-y-1 text-sm" data-testid="stored-totals">
             <Row label="Subtotal:" value={money(invoice.subtotal)} />
-            <Row label={`Tax (${toAmount(invoice.tax_rate)}%):`} value={money(invoice.tax_amount)} />
             {toAmount(invoice.discount_amount) > 0 ? (
               <Row label="Discount:" value={`-${money(invoice.discount_amount)}`} />
             ) : null}
+            <Row label={`Tax (${toAmount(invoice.tax_rate)}%):`} value={money(invoice.tax_amount)} />
             <Row label="Total:" value={<span className="font-semibold">{money(invoice.total_amount)}</span>} />
           </dl>
         </CardContent>

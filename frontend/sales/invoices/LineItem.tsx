@@ -2,10 +2,12 @@ import { Trash2 } from 'lucide-react';
 import { formatMoney } from '@/core/lib/money';
 import { Badge } from '@/core/ui/Feedback';
 import { Button, DecimalInput, Input, Label } from '@/core/ui';
+import { Select } from '@/core/ui/Select';
 import type { CatalogueEntry } from '@/sales/catalogue/catalogueRules';
 import { PRICE_RULE, QUANTITY_RULE, type EditorLine } from './invoiceForms';
 import { lineTotal } from './invoiceRules';
 import ServicePicker from './ServicePicker';
+import type { SalesVatCode } from './useEditorLists';
 
 /** One line of the new-invoice editor: description with its service link, quantity, price, total. */
 export default function LineItem({
@@ -14,6 +16,7 @@ export default function LineItem({
   currency,
   entries,
   entriesLoading,
+  vatCodes = [],
   canRemove,
   error,
   onChange,
@@ -25,6 +28,7 @@ export default function LineItem({
   currency: string;
   entries: CatalogueEntry[];
   entriesLoading: boolean;
+  vatCodes?: SalesVatCode[];
   canRemove: boolean;
   error?: boolean;
   onChange: (line: EditorLine) => void;
@@ -37,7 +41,7 @@ export default function LineItem({
   );
   return (
     <div className="grid gap-3 rounded-md border border-border p-3 md:grid-cols-12" data-testid={`line-${index + 1}`}>
-      <div className="space-y-1.5 md:col-span-5">
+      <div className={`space-y-1.5 ${vatCodes.length > 0 ? 'md:col-span-3' : 'md:col-span-5'}`}>
         <Label htmlFor={`${id}-description`}>Description / Service</Label>
         <div className="flex gap-2">
           <Input
@@ -83,6 +87,26 @@ export default function LineItem({
           onChange={(text) => onChange({ ...line, unit_price: text })}
         />
       </div>
+      {vatCodes.length > 0 ? (
+        <div className="space-y-1.5 md:col-span-2">
+          <Label htmlFor={`${id}-vat`}>VAT code</Label>
+          <Select
+            id={`${id}-vat`}
+            value={line.vat_code ?? ''}
+            onChange={(event) => {
+              const chosen = vatCodes.find((c) => c.code === event.target.value);
+              onChange({ ...line, vat_code: chosen?.code, vat_rate: chosen?.rate });
+            }}
+          >
+            <option value="">Default</option>
+            {vatCodes.map((c) => (
+              <option key={c.code} value={c.code}>
+                {c.code} ({c.rate}%)
+              </option>
+            ))}
+          </Select>
+        </div>
+      ) : null}
       <div className="space-y-1.5 md:col-span-2">
         <p className="text-sm font-medium leading-none">Total</p>
         <p className="flex h-10 items-center text-sm">{formatMoney(lineTotal(line), currency)}</p>

@@ -53,11 +53,11 @@ describe('edit recompute', () => {
       { line: '0.00', subtotal: '0.00', tax: '0.00', total: '0.00' },
     ],
     [
-      '1000 at 15 % less 50',
+      '1000 at 15 % less 50: VAT on 950',
       [{ quantity: '1', unit_price: '1000' }],
       '15',
       '50',
-      { line: '1000.00', subtotal: '1000.00', tax: '150.00', total: '1100.00' },
+      { line: '1000.00', subtotal: '1000.00', tax: '142.50', total: '1092.50' },
     ],
   ])('%s', (_name, items, tax, discount, expected) => {
     const form = { ...editFormFrom(stored), tax_rate: tax, discount_amount: discount };

@@ -12,6 +12,9 @@ export interface EditorLine {
   unit_price: string;
   /** Absent until the line is linked to a catalogue service; null after unlinking. */
   service_id?: number | null;
+  /** The line's VAT code and its rate for the preview; absent: the service's default. */
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 let nextKey = 1;
@@ -70,6 +73,7 @@ export interface CreateForm {
   notes: string;
   terms: string;
   lines: EditorLine[];
+  prices_include_vat?: boolean;
 }
 
 /**
@@ -88,6 +92,7 @@ export function createBody(form: CreateForm, proposed = ''): Record<string, unkn
     currency: form.currency,
     notes: form.notes,
     terms: form.terms,
+    ...(form.prices_include_vat ? { prices_include_vat: true } : {}),
     items: form.lines
       .filter((line) => hasText(line.description))
       .map((line) => ({
@@ -95,6 +100,7 @@ export function createBody(form: CreateForm, proposed = ''): Record<string, unkn
         quantity: sentDecimal(line.quantity, '1'),
         unit_price: sentDecimal(line.unit_price),
         ...(line.service_id !== undefined ? { service_id: line.service_id } : {}),
+        ...(line.vat_code ? { vat_code: line.vat_code } : {}),
       })),
   };
 }
@@ -109,6 +115,9 @@ export interface EditItem {
   unit_price: string;
   total_price: string;
   service_id?: number | string | null;
+  /** Kept from the stored line: its code is sent back, its rate drives the recomputed VAT. */
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 export interface EditForm {
@@ -126,6 +135,7 @@ export interface EditForm {
   notes: string;
   terms: string;
   items: EditItem[];
+  prices_include_vat?: boolean;
 }
 
 const text = (value: unknown) => (value === undefined || value === null ? '' : String(value));
@@ -147,6 +157,7 @@ export function editFormFrom(invoice: Invoice): EditForm {
     currency: text(invoice.currency) || 'ZAR',
     notes: text(invoice.notes),
     terms: text(invoice.terms),
+    prices_include_vat: invoice.prices_include_vat,
     items: (invoice.items ?? []).map((item: InvoiceItem) => ({
       key: nextKey++,
       id: item.id,
@@ -155,6 +166,7 @@ export function editFormFrom(invoice: Invoice): EditForm {
       unit_price: text(item.unit_price),
       total_price: text(item.total_price),
       service_id: item.service_id ?? null,
+      ...(item.vat_code ? { vat_code: item.vat_code, vat_rate: item.vat_rate } : {}),
     })),
   };
 }
@@ -163,13 +175,11 @@ export function emptyEditItem(): EditItem {
   return { key: nextKey++, description: '', quantity: '1.00', unit_price: '0.00', total_price: '0.00' };
 }
 
-/** Line totals from quantity × price, then subtotal, tax and total, each with two decimals. */
+/** Line totals from quantity × price, then the document totals as the service computes them. */
 export function recompute(form: EditForm): EditForm {
   const items = form.items.map((item) => ({ ...item, total_price: fixed(toAmount(item.quantity) * toAmount(item.unit_price)) }));
-  const subtotal = roundCents(items.reduce((sum, item) => sum + toAmount(item.total_price), 0));
-  const tax = roundCents((subtotal * toAmount(form.tax_rate)) / 100);
-  const total = subtotal + tax - toAmount(form.discount_amount);
-  return { ...form, items, subtotal: fixed(subtotal), tax_amount: fixed(tax), total_amount: fixed(total) };
+  const t = documentTotals(items, form.tax_rate, form.discount_amount, form.prices_include_vat ?? false);
+  return { ...form, items, subtotal: fixed(t.subtotal), tax_amount: fixed(t.tax), total_amount: fixed(t.total) };
 }
 
 /** Why the edit cannot be saved, or null. */
@@ -201,6 +211,7 @@ export function updateBody(form: EditForm, paid: boolean, version?: number): Rec
       quantity: sentDecimal(item.quantity, '1'),
       unit_price: sentDecimal(item.unit_price),
       service_id: item.service_id ?? null,
+      ...(item.vat_code ? { vat_code: item.vat_code } : {}),
       sort_order: index,
     })),
   };

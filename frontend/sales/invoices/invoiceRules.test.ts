@@ -12,31 +12,28 @@ import {
   type Invoice,
 } from './invoiceRules';
 
+// The same hand-worked cases as the service's totals table.
 describe('document totals', () => {
+  const line = (unit_price: number | string, vat_rate?: number, quantity: number | string = 1) => ({
+    quantity,
+    unit_price,
+    vat_rate,
+  });
   it.each([
-    ['1000 at 15 % less 50', [{ quantity: 1, unit_price: 1000 }], 15, 50, { subtotal: 1000, tax: 150, total: 1100 }],
-    [
-      'tax on the subtotal before the discount',
-      [{ quantity: 2, unit_price: 100 }],
-      10,
-      200,
-      { subtotal: 200, tax: 20, total: 20 },
-    ],
-    ['half-cent line rounds up', [{ quantity: 2, unit_price: 12.345 }], 15, 0, { subtotal: 24.69, tax: 3.7, total: 28.39 }],
-    [
-      'text amounts and a blank line',
-      [
-        { quantity: '3', unit_price: '0.10' },
-        { quantity: 1, unit_price: 0 },
-      ],
-      '0',
-      '',
-      { subtotal: 0.3, tax: 0, total: 0.3 },
-    ],
-    ['tax of 0.005 rounds half-up', [{ quantity: 1, unit_price: 0.1 }], 5, 0, { subtotal: 0.1, tax: 0.01, total: 0.11 }],
-    ['discount over the total goes negative', [{ quantity: 1, unit_price: 10 }], 0, 15, { subtotal: 10, tax: 0, total: -5 }],
-  ])('%s', (_name, lines, tax, discount, expected) => {
-    expect(documentTotals(lines, tax, discount)).toEqual(expected);
+    ['VAT after the discount: 8 692.91 less 100', [line(8692.91)], 15, 100, false, [8692.91, 1288.94, 9881.85]],
+    ['1000 at 15 % less 50', [line(1000)], 15, 50, false, [1000, 142.5, 1092.5]],
+    ['pro rata, the cent left to the largest line', [line(100), line(50)], 15, 10, false, [150, 21, 161]],
+    ['mixed rates share the discount', [line(100, 15), line(100, 0)], 15, 20, false, [200, 13.5, 193.5]],
+    ['half-cent line rounds up', [line(12.345, undefined, 2)], 15, 0, false, [24.69, 3.7, 28.39]],
+    ['half-cent VAT rounds up', [line(0.1)], 15, 0, false, [0.1, 0.02, 0.12]],
+    ['under half a cent', [line(0.03)], 15, 0, false, [0.03, 0, 0.03]],
+    ['text amounts and a blank line', [line('0.10', undefined, '3'), line(0)], '0', '', false, [0.3, 0, 0.3]],
+    ['inclusive prices', [line(115)], 15, 0, true, [115, 15, 115]],
+    ['inclusive with a discount', [line(230)], 15, 11.5, true, [230, 28.5, 218.5]],
+    ['inclusive rounding', [line(1)], 15, 0, true, [1, 0.13, 1]],
+    ['discount over the total goes negative', [line(10)], 0, 20, false, [10, 0, -10]],
+  ] as const)('%s', (_name, lines, tax, discount, inclusive, [subtotal, vat, total]) => {
+    expect(documentTotals(lines, tax, discount, inclusive)).toEqual({ subtotal, tax: vat, total });
   });
 });
 

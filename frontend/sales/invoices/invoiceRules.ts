@@ -10,6 +10,8 @@ export interface InvoiceItem {
   total_price?: number | string;
   service_id?: number | string | null;
   sort_order?: number;
+  vat_code?: string;
+  vat_rate?: number;
 }
 
 export interface Payment {
@@ -34,6 +36,8 @@ export function roundCents(value: number): number {
 export interface DocumentLine {
   quantity: number | string;
   unit_price: number | string;
+  /** The line's VAT rate in percent; without it the document's rate applies. */
+  vat_rate?: number | string | null;
 }
 
 export interface DocumentTotals {
@@ -42,19 +46,45 @@ export interface DocumentTotals {
   total: number;
 }
 
+/** value × numerator / denominator rounded half-up (away from zero), in whole cents. */
+function shareHalfUp(value: number, numerator: number, denominator: number): number {
+  const magnitude = Math.floor((2 * Math.abs(value) * numerator + denominator) / (2 * denominator));
+  return Math.sign(value) * magnitude || 0;
+}
+
 /**
- * Subtotal of every line (blank descriptions included while editing), tax on the subtotal before
- * the fixed discount. Line totals and the tax are rounded to the cent as the service rounds them,
- * so the preview shows what the stored invoice will say.
+ * The service's document totals, mirrored for the preview: each line rounded to the cent, the
+ * fixed discount shared across the lines in proportion to their amounts (shares rounded down,
+ * the cents left over to the largest line) before VAT, then VAT per line, half-up. With prices
+ * that include VAT the discount does too and each line's VAT is gross × rate / (100 + rate).
  */
 export function documentTotals(
   lines: readonly DocumentLine[],
   taxPercent: number | string,
   discount: number | string,
+  pricesIncludeVat = false,
 ): DocumentTotals {
-  const subtotal = roundCents(lines.reduce((sum, line) => sum + lineTotal(line), 0));
-  const tax = roundCents((subtotal * toAmount(taxPercent)) / 100);
-  return { subtotal, tax, total: roundCents(subtotal + tax - toAmount(discount)) };
+  const amounts = lines.map((line) => Math.round(lineTotal(line) * 100));
+  const subtotal = amounts.reduce((sum, cents) => sum + cents, 0);
+  const discountCents = Math.round(toAmount(discount) * 100);
+  const shares = amounts.map((cents) => (subtotal > 0 ? Math.floor((discountCents * cents) / subtotal) : 0));
+  let largest = 0;
+  amounts.forEach((cents, i) => {
+    if (cents > amounts[largest]) largest = i;
+  });
+  if (amounts.length > 0) shares[largest] += discountCents - shares.reduce((sum, cents) => sum + cents, 0);
+  let tax = 0;
+  // Without lines the discount has nothing to share: it stands alone, and the total goes below zero.
+  let total = amounts.length === 0 ? -discountCents : 0;
+  lines.forEach((line, i) => {
+    const rate = line.vat_rate === undefined || line.vat_rate === null ? taxPercent : line.vat_rate;
+    const bp = Math.round(toAmount(rate) * 100);
+    const after = amounts[i] - shares[i];
+    const vat = pricesIncludeVat ? shareHalfUp(after, bp, 10000 + bp) : shareHalfUp(after, bp, 10000);
+    tax += vat;
+    total += pricesIncludeVat ? after : after + vat;
+  });
+  return { subtotal: subtotal / 100, tax: tax / 100, total: total / 100 };
 }
 
 export function lineTotal(line: DocumentLine): number {

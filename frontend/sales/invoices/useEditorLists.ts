@@ -1,5 +1,6 @@
 // The lists an invoice editor chooses from: the portfolio's clients and its catalogue services.
 import { useMemo } from 'react';
+import { http, seg } from '@/core/api';
 import { useEntity } from '@/core/lib/useEntity';
 import { useResource } from '@/core/lib/useResource';
 import { catalogueApi, readEntries } from '@/sales/catalogue/api';
@@ -26,4 +27,23 @@ export function useServiceEntries(portfolioId: Id) {
     if (entries.length === 0 && !loaded.loading) loaded.reload();
   };
   return { entries, loading: loaded.loading, ensure };
+}
+
+/** A sales VAT code as the line editor offers it. */
+export interface SalesVatCode {
+  code: string;
+  name: string;
+  rate: number;
+}
+
+/** The business's sales VAT codes; empty while loading or when the load fails (no choice is shown then). */
+export function useSalesVatCodes(portfolioId: Id): SalesVatCode[] {
+  const loaded = useEntity(portfolioId === undefined ? null : ['vat', portfolioId, 'codes'], async () => {
+    const reply = (await http.request(`/portfolios/${seg(portfolioId!)}/vat/codes`)) as {
+      success?: boolean;
+      data?: { codes?: (SalesVatCode & { direction: string })[] };
+    };
+    return reply.success === false ? [] : (reply.data?.codes ?? []);
+  });
+  return useMemo(() => (loaded.data ?? []).filter((c) => (c as { direction?: string }).direction === 'output'), [loaded.data]);
 }

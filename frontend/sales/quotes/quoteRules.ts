@@ -96,6 +96,7 @@ export function formFromQuote(quote: Quote): QuoteForm {
     description: item.description,
     quantity: String(item.quantity),
     unit_price: String(number(item.unit_price, 0)),
+    ...(item.vat_code ? { vat_code: item.vat_code, vat_rate: item.vat_rate } : {}),
   }));
   return {
     client_id: quote.client_id === null ? '' : String(quote.client_id),
@@ -116,6 +117,7 @@ function items(form: QuoteForm) {
       description: line.description.trim(),
       quantity: sentDecimal(line.quantity, '1'),
       unit_price: sentDecimal(line.unit_price),
+      ...(line.vat_code ? { vat_code: line.vat_code } : {}),
     }));
 }
 

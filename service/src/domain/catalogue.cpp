@@ -1,5 +1,8 @@
 #include "domain/catalogue.hpp"
 
+#include "core/calendar.hpp"
+#include "domain/vat_codes.hpp"
+
 #include "domain/money.hpp"
 #include "domain/repository.hpp"
 #include "domain/wire.hpp"
@@ -31,6 +34,7 @@ const RecordColumns<Product>& productColumns() {
                                            {"p.unit_price_cents", &Product::unitPriceCents},
                                            {"p.currency", &Product::currency},
                                            {"p.sku", &Product::sku},
+                                           {"p.vat_code", &Product::vatCode},
                                            // Usage: the invoice lines linked to the service.
                                            {"(SELECT COUNT(*) FROM invoice_items it WHERE it.service_id = p.id AND "
                                             "it.portfolio_id = p.portfolio_id)",
@@ -95,7 +99,7 @@ Columns productColumnsOf(const ProductFields& f) {
   Columns c;
   c.setIf("name", f.name).setIf("description", f.description).setIf("unit_price_cents", f.unitPriceCents);
   c.setIf("currency", f.currency).setIf("sku", f.sku).setIf("billing_type", f.billingType);
-  c.setIf("is_active", f.isActive);
+  c.setIf("is_active", f.isActive).setIf("vat_code", f.vatCode);
   return c;
 }
 
@@ -145,6 +149,7 @@ json toJson(const Product& p) {
             {"unit_price", money::centsText(p.unitPriceCents)},
             {"currency", p.currency},
             {"sku", p.sku},
+            {"vat_code", p.vatCode},
             {"usage_count", p.usageCount},
             {"billing_type", p.billingType},
             {"billing_period", p.billingPeriod.empty() ? json(nullptr) : json(p.billingPeriod)},
@@ -202,7 +207,13 @@ Product requireProduct(soci::session& sql, std::int64_t portfolioId, std::int64_
                     "Product not found");
 }
 
+void checkVatCode(soci::session& sql, std::int64_t portfolioId, const ProductFields& f) {
+  if (f.vatCode && !f.vatCode->empty())
+    vat_codes::resolve(sql, portfolioId, *f.vatCode, calendar::today(), "output", "vat_code");
+}
+
 Product createProduct(soci::session& sql, std::int64_t portfolioId, const ProductFields& fields) {
+  checkVatCode(sql, portfolioId, fields);
   Columns values = productColumnsOf(fields);
   settleBilling(values, fields, "one_off", "");
   values.set("portfolio_id", portfolioId);
@@ -213,6 +224,7 @@ Product createProduct(soci::session& sql, std::int64_t portfolioId, const Produc
 Product updateProduct(soci::session& sql, std::int64_t portfolioId, std::int64_t productId,
                       const ProductFields& fields) {
   Product before = requireProduct(sql, portfolioId, productId);
+  checkVatCode(sql, portfolioId, fields);
   Columns changes = productColumnsOf(fields);
   settleBilling(changes, fields, before.billingType, before.billingPeriod);
   if (fields.category.given) changes.set("category_id", nullable(resolveCategory(sql, portfolioId, fields.category)));

@@ -42,6 +42,7 @@ struct Product {
   std::int64_t usageCount = 0;
   std::string billingType, billingPeriod;  // period "" for once-off entries
   bool isActive = true;
+  std::string vatCode;  // the VAT code its invoice lines take; "" for the business's default
   std::string createdAt, updatedAt;
   std::optional<std::string> categoryName;
 };
@@ -58,6 +59,7 @@ struct ProductFields {
   std::optional<std::string> name, description;
   std::optional<std::int64_t> unitPriceCents;
   std::optional<std::string> currency, sku, billingType, billingPeriod;
+  std::optional<std::string> vatCode;  // "" clears it; else one of the business's sales VAT codes (422)
   std::optional<bool> isActive;
   CategoryChoice category;
 };

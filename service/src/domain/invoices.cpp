@@ -12,6 +12,10 @@
 #include "domain/postings.hpp"
 #include "domain/public_links.hpp"
 #include "domain/repository.hpp"
+#include "domain/vat_codes.hpp"
+#include "domain/vat_entries.hpp"
+#include "domain/vat_periods.hpp"
+#include "domain/vat_settings.hpp"
 #include "domain/wire.hpp"
 #include "security/crypto.hpp"
 #include "store/record.hpp"
@@ -50,7 +54,8 @@ const RecordColumns<Invoice>& columns() {
                                            {"public_token", &Invoice::publicToken},
                                            {"created_at", &Invoice::createdAt},
                                            {"updated_at", &Invoice::updatedAt},
-                                           {"version", &Invoice::version}};
+                                           {"version", &Invoice::version},
+                                           {"prices_include_vat", &Invoice::pricesIncludeVat}};
   return c;
 }
 
@@ -62,20 +67,17 @@ const RecordColumns<Item>& itemColumns() {
                                         {"unit_price_e4", &Item::unitPriceE4},
                                         {"total_cents", &Item::totalCents},
                                         {"service_id", &Item::serviceId},
-                                        {"sort_order", &Item::sortOrder}};
+                                        {"sort_order", &Item::sortOrder},
+                                        {"vat_code", &Item::vatCode},
+                                        {"vat_rate_bp", &Item::vatRateBp},
+                                        {"discount_cents", &Item::discountCents},
+                                        {"net_cents", &Item::netCents},
+                                        {"vat_cents", &Item::vatCents}};
   return c;
 }
 
 RowRef row(std::int64_t portfolioId, std::int64_t invoiceId) {
   return {"invoices", invoiceId, portfolioId, "Invoice not found"};
-}
-
-// Half-up division of a non-negative value.
-// Line products reach 10^21 (quantity up to 10^9 thousandths, price up to 10^12).
-__extension__ typedef __int128 Wide;
-
-std::int64_t divideHalfUp(Wide value, Wide divisor) {
-  return static_cast<std::int64_t>((value + divisor / 2) / divisor);
 }
 
 // Four-decimal unit prices read as short as they are exact: 12.5 -> "12.50", 12.345 -> "12.345".
@@ -134,8 +136,8 @@ std::vector<LineInput> usableLines(const std::vector<LineInput>& lines) {
   return out;
 }
 
-Totals checkedTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents) {
-  Totals t = computeTotals(lines, taxRateBp, discountCents);
+Totals checkedTotals(const std::vector<LineInput>& lines, std::int64_t discountCents, bool inclusive) {
+  Totals t = computeTotals(lines, discountCents, inclusive);
   if (t.totalCents < 0) throw invalidField("discount_amount", "The discount may not be more than the total.");
   if (t.subtotalCents > kMaxTotalCents) throw invalidField("items", "The invoice total is too large.");
   return t;
@@ -152,14 +154,20 @@ void writeLines(soci::session& sql, std::int64_t portfolioId, std::int64_t invoi
                      .set("description", lines[i].description)
                      .set("quantity_milli", lines[i].quantityMilli)
                      .set("unit_price_e4", lines[i].unitPriceE4)
-                     .set("total_cents", totals.lineCents[i])
+                     .set("total_cents", totals.lines[i].amountCents)
                      .set("service_id", nullable(lines[i].serviceId))
-                     .set("sort_order", static_cast<std::int64_t>(i)));
+                     .set("sort_order", static_cast<std::int64_t>(i))
+                     .set("vat_code", lines[i].vatCode.value_or(""))
+                     .set("vat_rate_bp", lines[i].vatRateBp)
+                     .set("discount_cents", totals.lines[i].discountCents)
+                     .set("net_cents", totals.lines[i].netCents)
+                     .set("vat_cents", totals.lines[i].vatCents));
   }
 }
 
-Columns totalColumns(const Totals& t, std::int64_t taxRateBp, std::int64_t discountCents) {
+Columns totalColumns(const Totals& t, std::int64_t taxRateBp, std::int64_t discountCents, bool inclusive) {
   return Columns()
+      .set("prices_include_vat", inclusive)
       .set("subtotal_cents", t.subtotalCents)
       .set("tax_rate_bp", taxRateBp)
       .set("tax_cents", t.taxCents)
@@ -173,7 +181,7 @@ bool sameLines(const std::vector<Item>& stored, const std::vector<LineInput>& li
     const Item& s = stored[i];
     const LineInput& l = lines[i];
     if (s.description != l.description || s.quantityMilli != l.quantityMilli || s.unitPriceE4 != l.unitPriceE4 ||
-        s.serviceId != l.serviceId)
+        s.serviceId != l.serviceId || (l.vatCode && *l.vatCode != s.vatCode))
       return false;
   }
   return true;
@@ -194,27 +202,58 @@ std::string Invoice::shownStatus(const std::string& today) const {
   return status != "paid" && status != "void" && dueDate < today ? "overdue" : status;
 }
 
-Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents) {
-  Totals t;
-  // quantity (10^3) x price (10^4) is in 10^7 of a unit; a cent is 10^5 of that.
-  for (const auto& l : lines) {
-    std::int64_t cents = divideHalfUp(static_cast<Wide>(l.quantityMilli) * l.unitPriceE4, 100'000);
-    t.lineCents.push_back(cents);
-    t.subtotalCents += cents;
+Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t discountCents, bool pricesIncludeVat) {
+  std::vector<document_totals::Line> figures;
+  for (const auto& l : lines) figures.push_back({l.quantityMilli, l.unitPriceE4, l.vatRateBp});
+  return document_totals::compute(figures, discountCents, pricesIncludeVat);
+}
+
+void resolveVat(soci::session& sql, std::int64_t portfolioId, const std::string& date, std::vector<LineInput>& lines,
+                std::int64_t documentRateBp) {
+  const auto settings = vat_settings::read(sql, portfolioId);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    LineInput& l = lines[i];
+    if (!settings.configured && (!l.vatCode || l.vatCode->empty())) {
+      l.vatCode.reset();
+      l.vatRateBp = documentRateBp;
+      continue;
+    }
+    if (settings.configured && !settings.registered) {
+      l.vatCode.reset();
+      l.vatRateBp = 0;
+      continue;
+    }
+    std::string code = l.vatCode.value_or("");
+    if (code.empty() && l.serviceId) {
+      std::vector<SqlSlot> into(1);
+      selectInto(sql, "SELECT vat_code FROM products WHERE id = :id AND portfolio_id = :p", {*l.serviceId, portfolioId},
+                 into, [&] { code = into[0].text; });
+    }
+    if (code.empty()) code = vat_codes::kStandardSales;
+    auto resolved =
+        vat_codes::resolve(sql, portfolioId, code, date, "output", "items." + std::to_string(i) + ".vat_code");
+    l.vatCode = resolved.code;
+    l.vatRateBp = resolved.rateBp;
   }
-  t.taxCents = divideHalfUp(static_cast<Wide>(t.subtotalCents) * taxRateBp, 10'000);
-  t.totalCents = t.subtotalCents + t.taxCents - discountCents;
-  return t;
 }
 
 json itemJson(const Item& i) {
-  return {{"id", i.id},
-          {"description", i.description},
-          {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
-          {"unit_price", unitPriceText(i.unitPriceE4)},
-          {"total_price", money::centsText(i.totalCents)},
-          {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
-          {"sort_order", i.sortOrder}};
+  json out = {{"id", i.id},
+              {"description", i.description},
+              {"quantity", money::scaledNumber(i.quantityMilli, kQuantityScale)},
+              {"unit_price", unitPriceText(i.unitPriceE4)},
+              {"total_price", money::centsText(i.totalCents)},
+              {"service_id", i.serviceId ? json(*i.serviceId) : json(nullptr)},
+              {"sort_order", i.sortOrder}};
+  // A line saved before VAT was worked out per line reads as it always did.
+  if (i.netCents) {
+    out["vat_code"] = i.vatCode;
+    out["vat_rate"] = money::scaledNumber(i.vatRateBp.value_or(0), 2);
+    out["discount_amount"] = money::centsText(i.discountCents.value_or(0));
+    out["net_amount"] = money::centsText(*i.netCents);
+    out["vat_amount"] = money::centsText(i.vatCents.value_or(0));
+  }
+  return out;
 }
 
 json toJson(const Invoice& v, const std::string& today) {
@@ -240,6 +279,7 @@ json toJson(const Invoice& v, const std::string& today) {
           {"tax_amount", money::centsText(v.taxCents)},
           {"discount_amount", money::centsText(v.discountCents)},
           {"total_amount", money::centsText(v.totalCents)},
+          {"prices_include_vat", v.pricesIncludeVat},
           {"amount_paid", money::centsText(v.paidCents - v.creditedCents)},
           {"credited_amount", money::centsText(v.creditedCents)},
           {"balance_due", money::centsText(v.balanceCents())},
@@ -275,7 +315,12 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   std::vector<LineInput> lines = usableLines(f.lines.value_or(std::vector<LineInput>{}));
   checkServices(sql, portfolioId, lines);
   std::int64_t taxRateBp = f.taxRateBp.value_or(0), discountCents = f.discountCents.value_or(0);
-  Totals totals = checkedTotals(lines, taxRateBp, discountCents);
+  const bool inclusive = f.pricesIncludeVat.value_or(false);
+  std::string issue = f.issueDate.value_or("");
+  if (issue.empty()) issue = calendar::today();
+  if (f.status && *f.status != "draft") vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, issue);
+  resolveVat(sql, portfolioId, issue, lines, taxRateBp);
+  Totals totals = checkedTotals(lines, discountCents, inclusive);
   std::string number = f.invoiceNumber.value_or("");
   if (!number.empty() &&
       selectNumber(sql, "SELECT COUNT(*) FROM invoices WHERE portfolio_id = :p AND invoice_number = :n",
@@ -291,9 +336,7 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   }
   if (f.status == "paid" || f.status == "overdue")
     throw invalidField("status", "A new invoice is a draft, sent or pending; record a payment to mark it paid.");
-  std::string issue = f.issueDate.value_or("");
-  if (issue.empty()) issue = calendar::today();
-  Columns values = totalColumns(totals, taxRateBp, discountCents);
+  Columns values = totalColumns(totals, taxRateBp, discountCents, inclusive);
   std::int64_t paymentTerms = copyClient(sql, portfolioId, *f.clientId, values);
   std::string due = f.dueDate.value_or("");
   if (due.empty()) due = dueByTerms(issue, paymentTerms);
@@ -312,6 +355,7 @@ Invoice create(soci::session& sql, std::int64_t portfolioId, const InvoiceFields
   Invoice created = require(sql, portfolioId, id);
   if (created.status != "draft") requireFullTaxInvoice(sql, portfolioId, created);
   postings::invoiceChanged(sql, portfolioId, userId, std::nullopt, created);
+  vat_entries::invoiceChanged(sql, portfolioId, created);
   return created;
 }
 
@@ -392,6 +436,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
     bool moves = (lines && !sameLines(before.items, *lines)) || taxRateBp != before.taxRateBp ||
                  discountCents != before.discountCents || (f.currency && *f.currency != before.currency) ||
                  (f.clientId && f.clientId != before.clientId) || (f.issueDate && *f.issueDate != before.issueDate);
+    moves = moves || (f.pricesIncludeVat && *f.pricesIncludeVat != before.pricesIncludeVat);
     if (moves) refuseInClosedBooks(sql, portfolioId, before);
   }
   if (status && *status == "draft" && before.status != "draft")
@@ -399,29 +444,41 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   if (status && *status == "paid" && before.balanceCents() > 0)
     throw invalidField("status", "Record a payment to mark the invoice as paid.");
 
+  const bool inclusive = f.pricesIncludeVat.value_or(before.pricesIncludeVat);
+  std::string issue = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
+  const bool issuing = before.status == "draft" && status && *status != "draft";
+  const bool stillIssued = before.status != "draft" || issuing;
+  if (stillIssued && (issuing || issue != before.issueDate || (lines && !sameLines(before.items, *lines)) ||
+                      discountCents != before.discountCents || inclusive != before.pricesIncludeVat)) {
+    if (!issuing) vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, before.issueDate);
+    vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, issue);
+  }
+
   Columns changes;
-  if (lines || f.taxRateBp || f.discountCents) {
+  // A draft is worked out afresh when it is issued, so it charges the VAT of its issue date.
+  if (lines || f.taxRateBp || f.discountCents || f.pricesIncludeVat || issuing ||
+      (before.status == "draft" && issue != before.issueDate)) {
     std::vector<LineInput> current = lines.value_or(std::vector<LineInput>{});
     if (!lines)
       for (const auto& i : before.items)
-        current.push_back({i.description, i.quantityMilli, i.unitPriceE4, i.serviceId});
+        current.push_back({i.description, i.quantityMilli, i.unitPriceE4, i.serviceId,
+                           i.vatCode.empty() ? std::nullopt : std::optional<std::string>(i.vatCode)});
     checkServices(sql, portfolioId, current);
-    Totals totals = checkedTotals(current, taxRateBp, discountCents);
+    resolveVat(sql, portfolioId, issue, current, taxRateBp);
+    Totals totals = checkedTotals(current, discountCents, inclusive);
     if (totals.totalCents < before.paidCents)
       throw invalidField("items", "The total may not be less than the amount already paid (" +
                                       money::centsText(before.paidCents) + ").");
-    changes = totalColumns(totals, taxRateBp, discountCents);
+    changes = totalColumns(totals, taxRateBp, discountCents, inclusive);
     if (before.status != "paid" && before.paidCents > 0 && totals.totalCents == before.paidCents) {
       changes.set("status", std::string("paid")).set("paid_at", nowIso());
       status.reset();
     }
-    if (lines) writeLines(sql, portfolioId, invoiceId, current, totals);
+    writeLines(sql, portfolioId, invoiceId, current, totals);
   }
   if (f.clientId && f.clientId != before.clientId) copyClient(sql, portfolioId, *f.clientId, changes);
   // Issuing a draft prints the client as it is now, so details added since are on the invoice.
-  else if (before.status == "draft" && status && *status != "draft" && before.clientId)
-    copyClient(sql, portfolioId, *before.clientId, changes);
-  std::string issue = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
+  else if (issuing && before.clientId) copyClient(sql, portfolioId, *before.clientId, changes);
   std::string due = f.dueDate && !f.dueDate->empty() ? *f.dueDate : before.dueDate;
   if (due < issue) throw invalidField("due_date", "The due date may not be before the issue date.");
   changes.set("issue_date", issue).set("due_date", due);
@@ -431,6 +488,7 @@ Invoice update(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
   Invoice after = require(sql, portfolioId, invoiceId);
   if (before.status == "draft" && after.status != "draft") requireFullTaxInvoice(sql, portfolioId, after);
   postings::invoiceChanged(sql, portfolioId, userId, before, after);
+  vat_entries::invoiceChanged(sql, portfolioId, after);
   return after;
 }
 
@@ -468,6 +526,22 @@ std::string statusChoices() {
 void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const std::string& status,
                std::int64_t userId) {
   Invoice before = require(sql, portfolioId, invoiceId);
+  if (before.status == "draft" && status != "draft") {
+    vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, before.issueDate);
+    // A draft saved before VAT was worked out per line is worked out afresh as it is issued.
+    const bool legacy =
+        std::any_of(before.items.begin(), before.items.end(), [](const Item& i) { return !i.netCents.has_value(); });
+    if (legacy && status != "void") {
+      std::vector<LineInput> lines;
+      for (const auto& i : before.items)
+        lines.push_back({i.description, i.quantityMilli, i.unitPriceE4, i.serviceId, std::nullopt, 0});
+      resolveVat(sql, portfolioId, before.issueDate, lines, before.taxRateBp);
+      Totals totals = checkedTotals(lines, before.discountCents, before.pricesIncludeVat);
+      writeLines(sql, portfolioId, invoiceId, lines, totals);
+      applyPatch(sql, row(portfolioId, invoiceId),
+                 totalColumns(totals, before.taxRateBp, before.discountCents, before.pricesIncludeVat));
+    }
+  }
   // The status is one of the editor's fields: an editor still holding the copy from before
   // the sending must reload rather than put the old status back.
   if (execute(sql,
@@ -475,7 +549,9 @@ void setStatus(soci::session& sql, std::int64_t portfolioId, std::int64_t invoic
               "portfolio_id = :p",
               {status, nowIso(), invoiceId, portfolioId}) == 0)
     throw notFound("Invoice not found");
-  postings::invoiceChanged(sql, portfolioId, userId, before, require(sql, portfolioId, invoiceId));
+  Invoice after = require(sql, portfolioId, invoiceId);
+  postings::invoiceChanged(sql, portfolioId, userId, before, after);
+  vat_entries::invoiceChanged(sql, portfolioId, after);
 }
 
 json list(soci::session& sql, std::int64_t portfolioId, const ListQuery& query) {

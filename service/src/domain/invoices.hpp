@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/document_totals.hpp"
 #include "domain/paging.hpp"
 
 namespace vessra::invoices {
@@ -29,6 +30,9 @@ struct Item {
   std::int64_t totalCents = 0;
   std::optional<std::int64_t> serviceId;
   std::int64_t sortOrder = 0;
+  // Empty figures: a line saved before VAT was worked out per line.
+  std::string vatCode;
+  std::optional<std::int64_t> vatRateBp, discountCents, netCents, vatCents;
 };
 
 struct Invoice {
@@ -44,6 +48,7 @@ struct Invoice {
   std::string currency, terms, notes, publicToken;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  bool pricesIncludeVat = false;
   std::vector<Item> items;
 
   std::int64_t balanceCents() const { return totalCents - paidCents; }
@@ -57,21 +62,27 @@ struct LineInput {
   std::int64_t quantityMilli = 0;
   std::int64_t unitPriceE4 = 0;
   std::optional<std::int64_t> serviceId;
+  std::optional<std::string> vatCode;  // none: the service's, else the business's default
+  std::int64_t vatRateBp = 0;          // set by resolveVat
 };
 
-struct Totals {
-  std::vector<std::int64_t> lineCents;
-  std::int64_t subtotalCents = 0, taxCents = 0, totalCents = 0;
-};
+using Totals = document_totals::Totals;
 
-// Each line rounded half-up to the cent; tax on the subtotal (before the discount), rounded
-// half-up; total = subtotal + tax - discount (may be negative: the caller refuses that).
-Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t taxRateBp, std::int64_t discountCents);
+// The document figures of lines whose VAT rates are resolved (document_totals::compute).
+Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t discountCents, bool pricesIncludeVat);
+
+// Sets each line's VAT code and its rate on `date`: a VAT vendor's line takes its code, else
+// its service's, else standard-rated; a business that is not registered charges none; one
+// that never said charges the document's rate on every line without a code. 422 on
+// items.N.vat_code for an unknown or purchase code.
+void resolveVat(soci::session& sql, std::int64_t portfolioId, const std::string& date, std::vector<LineInput>& lines,
+                std::int64_t documentRateBp);
 
 struct InvoiceFields {
   std::optional<std::int64_t> clientId;
   std::optional<std::string> invoiceNumber, status, issueDate, dueDate, currency, terms, notes;
   std::optional<std::int64_t> taxRateBp, discountCents;
+  std::optional<bool> pricesIncludeVat;
   std::optional<std::vector<LineInput>> lines;
 };
 

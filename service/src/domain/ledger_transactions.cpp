@@ -1,12 +1,17 @@
 #include "domain/ledger_transactions.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "core/calendar.hpp"
 #include "domain/bank_reconciliations.hpp"
 #include "domain/books_closing.hpp"
 #include "domain/money.hpp"
+#include "domain/posting_settings.hpp"
 #include "domain/repository.hpp"
+#include "domain/vat_codes.hpp"
+#include "domain/vat_entries.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
@@ -44,7 +49,8 @@ const RecordColumns<Line>& lineColumns() {
                                         {"l.debit_cents", &Line::debitCents},
                                         {"l.credit_cents", &Line::creditCents},
                                         {"a.account_code", &Line::accountCode},
-                                        {"a.account_name", &Line::accountName}};
+                                        {"a.account_name", &Line::accountName},
+                                        {"l.vat_code", &Line::vatCode}};
   return c;
 }
 
@@ -91,8 +97,29 @@ void insertLines(soci::session& sql, std::int64_t portfolioId, std::int64_t tran
                      .set("line_no", ++number)
                      .set("description", line.description)
                      .set("debit_cents", line.debitCents)
-                     .set("credit_cents", line.creditCents));
+                     .set("credit_cents", line.creditCents)
+                     .set("vat_code", line.vatCode));
   }
+}
+
+// The transaction's VAT by input code for the VAT return: debits are purchases, credits refunds.
+void recordVat(soci::session& sql, std::int64_t portfolioId, const Transaction& t) {
+  vat_entries::VatDocument d{
+      "transaction", t.id, t.reference.empty() ? "TX-" + std::to_string(t.id) : t.reference, t.description, t.date,
+      false,         {}};
+  if (t.status == "allocated") {
+    std::map<std::string, std::string> boxes;
+    for (const auto& c : vat_codes::list(sql, portfolioId)) boxes[c.code] = c.box;
+    for (std::size_t i = 0; i < t.lines.size(); ++i) {
+      const Line& l = t.lines[i];
+      if (l.vatCode.empty() || l.vatCode[0] == '@') continue;
+      std::int64_t vat = 0;
+      if (i + 1 < t.lines.size() && t.lines[i + 1].vatCode == "@" + l.vatCode)
+        vat = t.lines[i + 1].debitCents - t.lines[i + 1].creditCents;
+      d.lines.push_back({l.vatCode, boxes[l.vatCode], l.debitCents - l.creditCents, vat});
+    }
+  }
+  vat_entries::recordDocument(sql, portfolioId, d);
 }
 
 // The append-only trail: one row per change, never updated or deleted by the service.
@@ -155,6 +182,11 @@ json toJson(const Transaction& t) {
                      {"description", l.description},
                      {"debit_amount", money::centsText(l.debitCents)},
                      {"credit_amount", money::centsText(l.creditCents)}});
+    // Only lines split by a VAT code say so: every other line reads as it always did.
+    if (!l.vatCode.empty()) {
+      lines.back()["vat_code"] = l.vatCode[0] == '@' ? l.vatCode.substr(1) : l.vatCode;
+      lines.back()["is_vat_line"] = l.vatCode[0] == '@';
+    }
   }
   return {{"id", t.id},
           {"journal_entry_id", t.id},
@@ -229,10 +261,41 @@ void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<
                                       money::centsText(credits) + ") must balance.");
 }
 
+std::vector<LineInput> splitInputVat(soci::session& sql, std::int64_t portfolioId, const std::string& date,
+                                     const std::vector<LineInput>& lines) {
+  std::vector<LineInput> out;
+  std::optional<std::int64_t> vatAccount;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineInput& l = lines[i];
+    if (!l.vatCode.empty() && l.vatCode[0] == '@') continue;
+    out.push_back(l);
+    if (l.vatCode.empty()) continue;
+    auto code =
+        vat_codes::resolve(sql, portfolioId, l.vatCode, date, "input", "entries." + std::to_string(i) + ".vat_code");
+    const std::int64_t gross = l.debitCents > 0 ? l.debitCents : l.creditCents;
+    const std::int64_t vat = (gross * code.rateBp * 2 + (10'000 + code.rateBp)) / (2 * (10'000 + code.rateBp));
+    if (vat == 0 || vat >= gross) continue;
+    if (!vatAccount) vatAccount = posting_settings::require(sql, portfolioId, {"vat_input"})["vat_input"];
+    LineInput& net = out.back();
+    LineInput split{*vatAccount, "VAT input (" + code.code + ")" + (l.description.empty() ? "" : ": " + l.description),
+                    0, 0, "@" + code.code};
+    if (l.debitCents > 0) {
+      net.debitCents -= vat;
+      split.debitCents = vat;
+    } else {
+      net.creditCents -= vat;
+      split.creditCents = vat;
+    }
+    out.push_back(split);
+  }
+  return out;
+}
+
 Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                               const TransactionInput& input) {
   const std::string status = input.status.value_or("allocated");
-  const std::vector<LineInput> lines = input.lines.value_or(std::vector<LineInput>{});
+  const std::vector<LineInput> lines = splitInputVat(sql, portfolioId, input.date.value_or(calendar::today()),
+                                                     input.lines.value_or(std::vector<LineInput>{}));
   // Closing a year posts its closing entry on the year's last day as the books close up to it.
   if (input.date && input.sourceType.value_or("") != "year_end_close")
     books_closing::checkOpen(sql, portfolioId, *input.date);
@@ -243,6 +306,7 @@ Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std:
   std::int64_t id = insertRecord(sql, "ledger_transactions", std::move(values));
   insertLines(sql, portfolioId, id, lines);
   Transaction created = requireTransaction(sql, portfolioId, id);
+  recordVat(sql, portfolioId, created);
   appendAudit(sql, portfolioId, id, "create", userId, std::nullopt, created);
   return created;
 }
@@ -260,10 +324,11 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
   if (input.date) books_closing::checkOpen(sql, portfolioId, *input.date);
   const std::string status = input.status.value_or(before.status);
   if (input.lines) {
-    checkLines(sql, portfolioId, *input.lines, status);
+    const auto lines = splitInputVat(sql, portfolioId, input.date.value_or(before.date), *input.lines);
+    checkLines(sql, portfolioId, lines, status);
     execute(sql, "DELETE FROM ledger_lines WHERE transaction_id = :t AND portfolio_id = :p",
             {transactionId, portfolioId});
-    insertLines(sql, portfolioId, transactionId, *input.lines);
+    insertLines(sql, portfolioId, transactionId, lines);
   } else if (status != before.status && before.lines.empty() && status != "unallocated") {
     throw linesRefused("entries", "A transaction needs at least two lines.");
   }
@@ -273,6 +338,7 @@ Transaction updateTransaction(soci::session& sql, std::int64_t portfolioId, std:
   applyVersionedPatch(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"}, header,
                       *version, "transaction");
   Transaction after = requireTransaction(sql, portfolioId, transactionId);
+  recordVat(sql, portfolioId, after);
   appendAudit(sql, portfolioId, transactionId, "update", userId, before, after);
   return after;
 }
@@ -294,6 +360,7 @@ void removeTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_
   if (before.reversedById)
     throw ApiError(422, "This transaction has been reversed; the two entries stay as the record of it.");
   deleteRecord(sql, RowRef{"ledger_transactions", transactionId, portfolioId, "Transaction not found"});
+  vat_entries::reverseDocument(sql, portfolioId, "transaction", transactionId, calendar::today());
   appendAudit(sql, portfolioId, transactionId, "delete", userId, before, std::nullopt);
 }
 
@@ -313,7 +380,8 @@ Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std
     throw invalidField("transaction_date",
                        "The reversal cannot be dated before the transaction it reverses (" + original.date + ").");
   std::vector<LineInput> lines;
-  for (const auto& l : original.lines) lines.push_back({l.accountId, l.description, l.creditCents, l.debitCents});
+  // The reversal's lines carry no VAT codes: the original's VAT records are reversed instead.
+  for (const auto& l : original.lines) lines.push_back({l.accountId, l.description, l.creditCents, l.debitCents, ""});
   TransactionInput input;
   input.date = date;
   input.description = description && !description->empty() ? *description : "Reversal of " + original.description;
@@ -326,6 +394,7 @@ Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std
   input.sourceId = std::to_string(original.id);
   input.lines = std::move(lines);
   input.reversesId = original.id;
+  vat_entries::reverseDocument(sql, portfolioId, "transaction", original.id, date);
   return createTransaction(sql, portfolioId, userId, input);
 }
 

@@ -28,6 +28,8 @@ struct Line {
   std::string description;
   std::int64_t debitCents = 0, creditCents = 0;
   std::string accountCode, accountName;
+  // A line split by its input VAT code keeps the code; the VAT line split off it is marked "@" + code.
+  std::string vatCode;
 };
 
 struct Transaction {
@@ -46,6 +48,9 @@ struct LineInput {
   std::int64_t accountId = 0;
   std::string description;
   std::int64_t debitCents = 0, creditCents = 0;
+  // An input VAT code: the amount includes VAT, which is split off to the VAT input account
+  // and recorded for the VAT return. "@" + code marks a VAT line split off before (read only).
+  std::string vatCode;
 };
 
 struct TransactionInput {
@@ -73,6 +78,13 @@ Transaction requireTransaction(soci::session& sql, std::int64_t portfolioId, std
 // account that is not one of the portfolio's active accounts.
 void checkLines(soci::session& sql, std::int64_t portfolioId, const std::vector<LineInput>& lines,
                 const std::string& status);
+
+// The lines with each input VAT code split into the net on its account and the VAT (half-up,
+// gross x rate / (100 + rate)) on the VAT input account; VAT lines split off before are
+// dropped first, so a saved transaction re-sent as it was read splits once. 422 on
+// entries.N.vat_code for an unknown or sales code.
+std::vector<LineInput> splitInputVat(soci::session& sql, std::int64_t portfolioId, const std::string& date,
+                                     const std::vector<LineInput>& lines);
 
 Transaction createTransaction(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
                               const TransactionInput& input);

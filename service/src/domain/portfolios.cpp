@@ -1,4 +1,5 @@
 #include "domain/portfolios.hpp"
+#include "domain/vat_codes.hpp"
 
 #include <map>
 
@@ -166,6 +167,7 @@ std::int64_t create(soci::session& sql, std::int64_t ownerId, const PortfolioFie
   std::int64_t id = insertRecord(sql, "portfolios", std::move(values));
   execute(sql, "INSERT INTO portfolio_members (portfolio_id, user_id, role, created_at) VALUES (:p, :u, :r, :t)",
           {id, ownerId, std::string("owner"), nowIso()});
+  vat_codes::seed(sql, id);
   return id;
 }
 

@@ -58,6 +58,7 @@ const std::vector<Role>& roles() {
       {"receivable", "Accounts receivable", "sales", "1100", "Accounts Receivable", "asset"},
       {"sales_income", "Sales income", "sales", "4100", "Sales Revenue", "revenue"},
       {"vat_output", "VAT output", "sales", "2110", "VAT Output", "liability"},
+      {"vat_output_not_due", "VAT output — not yet due", "sales", "2115", "VAT Output Not Yet Due", "liability"},
       {"vat_input", "VAT input", "sales", "1160", "VAT Input", "asset"},
       {"client_credit", "Client credit", "sales", "2120", "Client Credit", "liability"},
       {"bank_eft", "Bank for EFT payments", "payments", "1000", "Bank Account", "asset"},

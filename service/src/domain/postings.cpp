@@ -1,5 +1,6 @@
 #include "domain/postings.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "core/calendar.hpp"
@@ -8,6 +9,8 @@
 #include "domain/money.hpp"
 #include "domain/posting_settings.hpp"
 #include "domain/repository.hpp"
+#include "domain/vat_entries.hpp"
+#include "domain/vat_settings.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
 
@@ -255,7 +258,9 @@ void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t user
     return;
   }
   const AccountNet posted = postedNet(sql, portfolioId, "invoice", after.id);
-  auto amounts = invoiceAmounts(after, incomeRoles(sql, portfolioId, after));
+  auto amounts =
+      invoiceAmounts(after, incomeRoles(sql, portfolioId, after),
+                     vat_settings::read(sql, portfolioId).paymentsBasis() ? "vat_output_not_due" : "vat_output");
   if (posted.empty() && (amounts.empty() || !posts(sql, portfolioId, after.issueDate))) return;
   std::vector<ledger::LineInput> wanted;
   if (!amounts.empty()) wanted = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
@@ -272,13 +277,18 @@ void syncInvoice(soci::session& sql, std::int64_t portfolioId, std::int64_t user
 }
 
 void postPayment(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, const invoices::Invoice& invoice,
-                 const PaymentRow& p) {
+                 const PaymentRow& p, std::int64_t due = 0) {
   if (!posts(sql, portfolioId, p.date) || hasPostings(sql, portfolioId, "payment", p.id)) return;
   std::string role = paymentRole(p.method);
   if (p.method == "gateway" && p.transactionId)
     role = gatewayClearingRole(sql, portfolioId, gatewayOfSession(sql, portfolioId, *p.transactionId));
   std::vector<Amount> amounts = {{role, p.amountCents, "Payment of invoice " + invoice.invoiceNumber},
                                  {"receivable", -p.amountCents, "Payment of invoice " + invoice.invoiceNumber}};
+  // On the payments basis the VAT the payment settles becomes due now.
+  if (due != 0) {
+    amounts.push_back({"vat_output_not_due", due, "VAT on invoice " + invoice.invoiceNumber + " now due"});
+    amounts.push_back({"vat_output", -due, "VAT on invoice " + invoice.invoiceNumber + " now due"});
+  }
   if (p.bankAccountId) amounts.erase(amounts.begin());  // the bank the money reached is known
   auto lines = linesOf(amounts, posting_settings::require(sql, portfolioId, rolesOf(amounts)));
   if (p.bankAccountId) {
@@ -357,12 +367,22 @@ bool posts(soci::session& sql, std::int64_t portfolioId, const std::string& date
 }
 
 std::vector<Amount> invoiceAmounts(const invoices::Invoice& v,
-                                   const std::function<std::string(const invoices::Item&)>& incomeRole) {
+                                   const std::function<std::string(const invoices::Item&)>& incomeRole,
+                                   const std::string& vatOutputRole) {
   if (!issued(v) || v.totalCents == 0) return {};
   std::vector<Amount> out;
   out.push_back({"receivable", v.totalCents, "Invoice " + v.invoiceNumber});
-  // The discount comes off the income (the tax is on the subtotal before it), shared across
-  // the lines in proportion to their amounts; the last line takes what rounding leaves.
+  const bool perLine = !v.items.empty() && std::all_of(v.items.begin(), v.items.end(),
+                                                       [](const invoices::Item& i) { return i.netCents.has_value(); });
+  if (perLine) {
+    // Each line's net after its share of the discount, as the invoice stored it.
+    for (const auto& item : v.items)
+      out.push_back({incomeRole ? incomeRole(item) : "sales_income", -*item.netCents, item.description});
+    out.push_back({vatOutputRole, -v.taxCents, "VAT on invoice " + v.invoiceNumber});
+    return out;
+  }
+  // Saved before VAT was worked out per line: the discount comes off the income (the tax is on the subtotal before it),
+  // shared across the lines in proportion to their amounts; the last line takes what rounding leaves.
   std::int64_t left = v.discountCents;
   for (std::size_t i = 0; i < v.items.size(); ++i) {
     const auto& item = v.items[i];
@@ -375,7 +395,7 @@ std::vector<Amount> invoiceAmounts(const invoices::Invoice& v,
   }
   if (v.items.empty() && v.subtotalCents - v.discountCents != 0)
     out.push_back({"sales_income", -(v.subtotalCents - v.discountCents), "Invoice " + v.invoiceNumber});
-  out.push_back({"vat_output", -v.taxCents, "VAT on invoice " + v.invoiceNumber});
+  out.push_back({vatOutputRole, -v.taxCents, "VAT on invoice " + v.invoiceNumber});
   return out;
 }
 
@@ -444,7 +464,8 @@ void paymentRecorded(soci::session& sql, std::int64_t portfolioId, std::int64_t 
                          {"amount", money::centsText(p.amountCents)},
                          {"payment_date", p.date},
                          {"payment_method", p.method}}});
-  postPayment(sql, portfolioId, userId, invoice, p);
+  const std::int64_t due = vat_entries::paymentRecorded(sql, portfolioId, invoice, p.id, p.amountCents, p.date);
+  postPayment(sql, portfolioId, userId, invoice, p, due);
 }
 
 void paymentReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
@@ -465,6 +486,7 @@ void paymentReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t 
                    "SELECT MIN(id) FROM ledger_transactions WHERE portfolio_id = :p AND source_type = 'payment' AND "
                    "source_id = :i",
                    {portfolioId, std::to_string(paymentId)});
+  vat_entries::reverseDocument(sql, portfolioId, "payment", paymentId, date);
   if (posted == 0) return;  // made before the cut-over: nothing of it is in the books
   ledger::reverseTransaction(sql, portfolioId, userId, posted, date,
                              "Reversal of the payment of invoice " + invoice.invoiceNumber + ": " + reason);
@@ -761,7 +783,8 @@ invoices::Invoice addOpeningReceivable(soci::session& sql, std::int64_t portfoli
   f.dueDate = o.dueDate.empty() ? o.date : o.dueDate;
   f.notes = "Open invoice brought in from the previous system.";
   // The amount as one line of one unit: cents to ten-thousandths.
-  f.lines = std::vector<invoices::LineInput>{{"Opening balance", 1000, o.amountCents * 100, std::nullopt}};
+  f.lines =
+      std::vector<invoices::LineInput>{{"Opening balance", 1000, o.amountCents * 100, std::nullopt, std::nullopt, 0}};
   invoices::Invoice draft = invoices::create(sql, portfolioId, f, userId);
   std::vector<Amount> amounts = {{"receivable", o.amountCents, "Opening balance of " + o.invoiceNumber},
                                  {"opening_balance_equity", -o.amountCents, "Opening balance of " + o.invoiceNumber}};

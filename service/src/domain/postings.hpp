@@ -32,8 +32,10 @@ struct Amount {
 // The invoice's entry: Dr receivable total, Cr income per line's net after its share of the
 // discount (to `incomeRole(line)`, by default the sales income role), Cr VAT output. Empty for a
 // draft or a void invoice.
+// On the payments basis the VAT waits in `vatOutputRole` "vat_output_not_due" until paid.
 std::vector<Amount> invoiceAmounts(const invoices::Invoice& invoice,
-                                   const std::function<std::string(const invoices::Item&)>& incomeRole = {});
+                                   const std::function<std::string(const invoices::Item&)>& incomeRole = {},
+                                   const std::string& vatOutputRole = "vat_output");
 
 // What each processed payroll run posts, summed over its payslips: gross and net from the
 // payslips, the rest from their lines by kind.

@@ -39,6 +39,7 @@ const RecordColumns<Quote>& columns() {
       {"q.created_at", &Quote::createdAt},
       {"q.updated_at", &Quote::updatedAt},
       {"q.version", &Quote::version},
+      {"q.prices_include_vat", &Quote::pricesIncludeVat},
       {"TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, ''))", &Quote::clientName},
       {"COALESCE(c.company, '')", &Quote::clientCompany},
       {"COALESCE(c.email, '')", &Quote::clientEmail},
@@ -61,7 +62,12 @@ const RecordColumns<Item>& itemColumns() {
                                         {"quantity_milli", &Item::quantityMilli},
                                         {"unit_price_e4", &Item::unitPriceE4},
                                         {"total_cents", &Item::totalCents},
-                                        {"sort_order", &Item::sortOrder}};
+                                        {"sort_order", &Item::sortOrder},
+                                        {"vat_code", &Item::vatCode},
+                                        {"vat_rate_bp", &Item::vatRateBp},
+                                        {"discount_cents", &Item::discountCents},
+                                        {"net_cents", &Item::netCents},
+                                        {"vat_cents", &Item::vatCents}};
   return c;
 }
 
@@ -95,16 +101,17 @@ std::vector<invoices::LineInput> usableLines(const std::vector<invoices::LineInp
   return out;
 }
 
-invoices::Totals checkedTotals(const std::vector<invoices::LineInput>& lines, std::int64_t taxRateBp,
-                               std::int64_t discountCents) {
-  auto t = invoices::computeTotals(lines, taxRateBp, discountCents);
+invoices::Totals checkedTotals(const std::vector<invoices::LineInput>& lines, std::int64_t discountCents,
+                               bool inclusive) {
+  auto t = invoices::computeTotals(lines, discountCents, inclusive);
   if (t.totalCents < 0) throw invalidField("discount_amount", "The discount may not be more than the total.");
   if (t.subtotalCents > kMaxTotalCents) throw invalidField("items", "The quote total is too large.");
   return t;
 }
 
-Columns totalColumns(const invoices::Totals& t, std::int64_t taxRateBp, std::int64_t discountCents) {
+Columns totalColumns(const invoices::Totals& t, std::int64_t taxRateBp, std::int64_t discountCents, bool inclusive) {
   return Columns()
+      .set("prices_include_vat", inclusive)
       .set("subtotal_cents", t.subtotalCents)
       .set("tax_rate_bp", taxRateBp)
       .set("tax_cents", t.taxCents)
@@ -123,8 +130,13 @@ void writeLines(soci::session& sql, std::int64_t portfolioId, std::int64_t quote
                      .set("description", lines[i].description)
                      .set("quantity_milli", lines[i].quantityMilli)
                      .set("unit_price_e4", lines[i].unitPriceE4)
-                     .set("total_cents", totals.lineCents[i])
-                     .set("sort_order", static_cast<std::int64_t>(i)));
+                     .set("total_cents", totals.lines[i].amountCents)
+                     .set("sort_order", static_cast<std::int64_t>(i))
+                     .set("vat_code", lines[i].vatCode.value_or(""))
+                     .set("vat_rate_bp", lines[i].vatRateBp)
+                     .set("discount_cents", totals.lines[i].discountCents)
+                     .set("net_cents", totals.lines[i].netCents)
+                     .set("vat_cents", totals.lines[i].vatCents));
 }
 
 std::string portfolioCurrency(soci::session& sql, std::int64_t portfolioId) {
@@ -137,7 +149,9 @@ std::string portfolioCurrency(soci::session& sql, std::int64_t portfolioId) {
 
 std::vector<invoices::LineInput> storedLines(const Quote& q) {
   std::vector<invoices::LineInput> out;
-  for (const auto& i : q.items) out.push_back({i.description, i.quantityMilli, i.unitPriceE4, std::nullopt});
+  for (const auto& i : q.items)
+    out.push_back({i.description, i.quantityMilli, i.unitPriceE4, std::nullopt,
+                   i.vatCode.empty() ? std::nullopt : std::optional<std::string>(i.vatCode)});
   return out;
 }
 
@@ -151,8 +165,9 @@ std::string Quote::shownStatus(const std::string& today) const {
 json toJson(const Quote& q, const std::string& today) {
   json items = json::array();
   for (const auto& i : q.items) {
-    invoices::Item shown{i.id,         0,          i.description, i.quantityMilli, i.unitPriceE4, i.totalCents,
-                         std::nullopt, i.sortOrder};
+    invoices::Item shown{i.id,         0,           i.description, i.quantityMilli, i.unitPriceE4,   i.totalCents,
+                         std::nullopt, i.sortOrder, i.vatCode,     i.vatRateBp,     i.discountCents, i.netCents,
+                         i.vatCents};
     items.push_back(invoices::itemJson(shown));
   }
   auto opt = [](const auto& v) { return v ? json(*v) : json(nullptr); };
@@ -172,6 +187,7 @@ json toJson(const Quote& q, const std::string& today) {
           {"tax_amount", money::centsText(q.taxCents)},
           {"discount_amount", money::centsText(q.discountCents)},
           {"total_amount", money::centsText(q.totalCents)},
+          {"prices_include_vat", q.pricesIncludeVat},
           {"currency", q.currency},
           {"terms", q.terms},
           {"notes", q.notes},
@@ -206,14 +222,16 @@ Quote create(soci::session& sql, std::int64_t portfolioId, const QuoteFields& f)
   requireClient(sql, portfolioId, *f.clientId);
   auto lines = usableLines(f.lines.value_or(std::vector<invoices::LineInput>{}));
   std::int64_t taxRateBp = f.taxRateBp.value_or(0), discountCents = f.discountCents.value_or(0);
-  auto totals = checkedTotals(lines, taxRateBp, discountCents);
+  const bool inclusive = f.pricesIncludeVat.value_or(false);
   std::string issue = f.issueDate.value_or("");
   if (issue.empty()) issue = calendar::today();
+  invoices::resolveVat(sql, portfolioId, issue, lines, taxRateBp);
+  auto totals = checkedTotals(lines, discountCents, inclusive);
   std::string expiry = f.expiryDate.value_or("");
   if (!expiry.empty() && expiry < issue)
     throw invalidField("expiry_date", "The expiry date may not be before the issue date.");
 
-  Columns values = totalColumns(totals, taxRateBp, discountCents);
+  Columns values = totalColumns(totals, taxRateBp, discountCents, inclusive);
   values.set("portfolio_id", portfolioId)
       .set("client_id", *f.clientId)
       .set("quote_number", numbering::take(sql, portfolioId, numbering::Kind::Quote))
@@ -235,13 +253,16 @@ Quote update(soci::session& sql, std::int64_t portfolioId, std::int64_t quoteId,
   checkVersion(before.version, version, "quote");
   if (before.answered()) throw ApiError(409, "This quote has been " + before.status + ". Editing is disabled.");
   Columns changes;
-  if (f.lines || f.taxRateBp || f.discountCents) {
+  std::string issueDate = f.issueDate && !f.issueDate->empty() ? *f.issueDate : before.issueDate;
+  if (f.lines || f.taxRateBp || f.discountCents || f.pricesIncludeVat || issueDate != before.issueDate) {
     auto lines = f.lines ? usableLines(*f.lines) : storedLines(before);
     std::int64_t taxRateBp = f.taxRateBp.value_or(before.taxRateBp);
     std::int64_t discountCents = f.discountCents.value_or(before.discountCents);
-    auto totals = checkedTotals(lines, taxRateBp, discountCents);
-    changes = totalColumns(totals, taxRateBp, discountCents);
-    if (f.lines) writeLines(sql, portfolioId, quoteId, lines, totals);
+    const bool inclusive = f.pricesIncludeVat.value_or(before.pricesIncludeVat);
+    invoices::resolveVat(sql, portfolioId, issueDate, lines, taxRateBp);
+    auto totals = checkedTotals(lines, discountCents, inclusive);
+    changes = totalColumns(totals, taxRateBp, discountCents, inclusive);
+    writeLines(sql, portfolioId, quoteId, lines, totals);
   }
   if (f.clientId && f.clientId != before.clientId) {
     requireClient(sql, portfolioId, *f.clientId);
@@ -296,6 +317,7 @@ Conversion convert(soci::session& sql, std::int64_t portfolioId, std::int64_t qu
   fields.notes = q.notes.empty() ? "From quote " + q.quoteNumber : q.notes;
   fields.taxRateBp = q.taxRateBp;
   fields.discountCents = q.discountCents;
+  fields.pricesIncludeVat = q.pricesIncludeVat;
   fields.lines = storedLines(q);
   auto invoice = invoices::create(sql, portfolioId, fields);
   applyPatch(sql, row(portfolioId, quoteId), Columns().set("invoice_id", invoice.id));
@@ -325,8 +347,8 @@ invoices::Invoice asDocument(const Quote& q) {
   d.terms = q.terms;
   d.notes = q.notes;
   for (const auto& i : q.items)
-    d.items.push_back(
-        {i.id, q.id, i.description, i.quantityMilli, i.unitPriceE4, i.totalCents, std::nullopt, i.sortOrder});
+    d.items.push_back({i.id, q.id, i.description, i.quantityMilli, i.unitPriceE4, i.totalCents, std::nullopt,
+                       i.sortOrder, i.vatCode, i.vatRateBp, i.discountCents, i.netCents, i.vatCents});
   return d;
 }
 

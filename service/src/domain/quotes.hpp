@@ -25,6 +25,8 @@ struct Item {
   std::int64_t unitPriceE4 = 0;
   std::int64_t totalCents = 0;
   std::int64_t sortOrder = 0;
+  std::string vatCode;
+  std::optional<std::int64_t> vatRateBp, discountCents, netCents, vatCents;
 };
 
 struct Quote {
@@ -38,6 +40,7 @@ struct Quote {
   std::optional<std::string> respondedAt;
   std::string createdAt, updatedAt;
   std::int64_t version = 1;
+  bool pricesIncludeVat = false;
   std::vector<Item> items;
   // Joined from the client when read.
   std::string clientName, clientCompany, clientEmail;
@@ -54,6 +57,7 @@ struct QuoteFields {
   std::optional<std::int64_t> clientId;
   std::optional<std::string> issueDate, expiryDate, terms, notes;
   std::optional<std::int64_t> taxRateBp, discountCents;
+  std::optional<bool> pricesIncludeVat;
   std::optional<std::vector<invoices::LineInput>> lines;
 };
 

@@ -128,7 +128,8 @@ Schedule create(soci::session& sql, std::int64_t portfolioId, const ScheduleInpu
     clientId = in.clientId.value_or(*invoice.clientId);
     std::vector<invoices::LineInput> lines;
     for (const auto& item : invoice.items)
-      lines.push_back({item.description, item.quantityMilli, item.unitPriceE4, item.serviceId});
+      lines.push_back({item.description, item.quantityMilli, item.unitPriceE4, item.serviceId,
+                       item.vatCode.empty() ? std::nullopt : std::optional<std::string>(item.vatCode), 0});
     values.set("tax_rate_bp", invoice.taxRateBp).set("discount_cents", invoice.discountCents);
     values.set("currency", invoice.currency).set("terms", invoice.terms).set("notes", invoice.notes);
     values.set("lines", linesText(lines)).set("template_invoice_id", invoice.id);
@@ -141,7 +142,7 @@ Schedule create(soci::session& sql, std::int64_t portfolioId, const ScheduleInpu
     clientId = *in.clientId;
     if (frequency.empty()) frequency = product.billingPeriod.empty() ? "monthly" : product.billingPeriod;
     values.set("currency", product.currency.empty() ? std::string("ZAR") : product.currency);
-    values.set("lines", linesText({{product.name, 1000, product.unitPriceCents * 100, product.id}}));
+    values.set("lines", linesText({{product.name, 1000, product.unitPriceCents * 100, product.id, std::nullopt, 0}}));
     values.set("product_id", product.id);
     if (name.empty()) name = product.name;
   } else {

@@ -71,7 +71,7 @@ ClosedYear closeYear(soci::session& sql, std::int64_t portfolioId, std::int64_t 
                const std::int64_t net = ledger::joinSplitSum(into[1].number, into[2].number);
                if (net == 0) return;
                resultDebit = ledger::clampedAdd(resultDebit, net);
-               lines.push_back({into[0].number, "Year-end closing", net < 0 ? -net : 0, net > 0 ? net : 0});
+               lines.push_back({into[0].number, "Year-end closing", net < 0 ? -net : 0, net > 0 ? net : 0, ""});
              });
   ClosedYear closed;
   if (!lines.empty()) {
@@ -79,7 +79,7 @@ ClosedYear closeYear(soci::session& sql, std::int64_t portfolioId, std::int64_t 
         retainedEarningsId ? *retainedEarningsId : equityAccountNamed(sql, portfolioId, "Retained Earnings", 3200);
     if (resultDebit != 0)
       lines.push_back({retained, "Result of FY" + period.name, resultDebit > 0 ? resultDebit : 0,
-                       resultDebit < 0 ? -resultDebit : 0});
+                       resultDebit < 0 ? -resultDebit : 0, ""});
     ledger::TransactionInput input;
     input.date = period.endDate;
     input.description = "Year-end closing FY" + period.name;
@@ -111,7 +111,7 @@ ledger::Transaction postOpeningBalances(soci::session& sql, std::int64_t portfol
     difference = ledger::clampedAdd(difference, ledger::clampedSub(l.debitCents, l.creditCents));
   if (difference != 0)
     lines.push_back({equityAccountNamed(sql, portfolioId, "Opening Balance Equity", 3900), "Opening balances",
-                     difference < 0 ? -difference : 0, difference > 0 ? difference : 0});
+                     difference < 0 ? -difference : 0, difference > 0 ? difference : 0, ""});
   ledger::TransactionInput input;
   input.date = date;
   input.description = "Opening balances";

@@ -114,6 +114,7 @@ catalogue::ProductFields readProductFields(RequestContext& ctx, FieldReader& f, 
     else p.currency = code;
   }
   p.sku = f.text("sku", {.maxLength = 64});
+  p.vatCode = f.text("vat_code", {.maxLength = 16});
   p.billingType = f.oneOf("billing_type", {"one_off", "recurring"});
   if (p.billingType && p.billingType->empty()) p.billingType.reset();
   p.billingPeriod = f.oneOf("billing_period", {"monthly", "yearly"});

@@ -4,10 +4,12 @@
 #include "core/calendar.hpp"
 #include "domain/credit_notes.hpp"
 #include "domain/invoice_mail.hpp"
+#include "domain/invoice_title.hpp"
 #include "domain/money.hpp"
 #include "domain/payments.hpp"
 #include "domain/portfolios.hpp"
 #include "domain/public_links.hpp"
+#include "domain/vat_settings.hpp"
 #include "http/page_query.hpp"
 #include "http/request.hpp"
 #include "pdf/invoice_pdf.hpp"
@@ -40,6 +42,7 @@ invoices::InvoiceFields readFields(RequestContext& ctx, FieldReader& f) {
   v.notes = f.text("notes", {.maxLength = 5000, .multiline = true});
   v.taxRateBp = line_items::taxRate(f, body);
   v.discountCents = line_items::discount(f, body);
+  v.pricesIncludeVat = f.boolean("prices_include_vat");
   v.lines = line_items::read(f, body);
   return v;
 }
@@ -109,8 +112,8 @@ std::string pdfName(const invoices::Invoice& invoice) {
   return name + ".pdf";
 }
 
-void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& portfolio) {
-  std::string bytes = pdf::invoicePdf(invoice, portfolio, ctx.app.config.dataDir);
+void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& supplier) {
+  std::string bytes = pdf::invoicePdf(invoice, supplier, ctx.app.config.dataDir);
   ctx.res.status = 200;
   ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + pdfName(invoice) + "\"");
   ctx.res.set_header("Cache-Control", "no-store");
@@ -120,7 +123,9 @@ void sendPdf(RequestContext& ctx, const invoices::Invoice& invoice, const json& 
 void invoicePdf(RequestContext& ctx) {
   auto id = ctx.idParam("invoice");
   auto [invoice, portfolio] = ctx.app.store->read([&](soci::session& sql) {
-    return std::make_pair(invoices::require(sql, ctx.portfolioId, id), portfolios::brief(sql, ctx.portfolioId, ""));
+    return std::make_pair(invoices::require(sql, ctx.portfolioId, id),
+                          invoice_title::printedSupplier(vat_settings::read(sql, ctx.portfolioId),
+                                                         portfolios::brief(sql, ctx.portfolioId, "")));
   });
   sendPdf(ctx, invoice, portfolio);
 }
@@ -130,7 +135,8 @@ void publicInvoicePdf(RequestContext& ctx) {
   auto [invoice, portfolio] = ctx.app.store->read([&](soci::session& sql) {
     auto found = token.size() <= 64 ? invoices::findByToken(sql, token) : std::nullopt;
     if (!found) throw notFound("Invoice not found");
-    return std::make_pair(*found, portfolios::brief(sql, found->portfolioId, ""));
+    return std::make_pair(*found, invoice_title::printedSupplier(vat_settings::read(sql, found->portfolioId),
+                                                                 portfolios::brief(sql, found->portfolioId, "")));
   });
   sendPdf(ctx, invoice, portfolio);
 }
@@ -143,7 +149,10 @@ void mailInvoice(RequestContext& ctx, invoice_mail::Kind kind) {
     auto m = invoice_mail::compose(sql, invoice, kind, ctx.app.publicUrl());
     m.attachments.push_back(
         {pdfName(invoice), "application/pdf",
-         pdf::invoicePdf(invoice, portfolios::brief(sql, ctx.portfolioId, ""), ctx.app.config.dataDir)});
+         pdf::invoicePdf(invoice,
+                         invoice_title::printedSupplier(vat_settings::read(sql, ctx.portfolioId),
+                                                        portfolios::brief(sql, ctx.portfolioId, "")),
+                         ctx.app.config.dataDir)});
     return m;
   });
   // The outbox records the message first: when it refuses, the invoice stays as it was.

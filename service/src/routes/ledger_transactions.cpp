@@ -73,6 +73,13 @@ std::optional<std::vector<ledger::LineInput>> readLines(RequestContext& ctx, Fie
     }
     line.debitCents = readCents(item, "debit_amount", at, f);
     line.creditCents = readCents(item, "credit_amount", at, f);
+    if (item.contains("vat_code") && !item["vat_code"].is_null()) {
+      if (!item["vat_code"].is_string() || item["vat_code"].get<std::string>().size() > 16)
+        f.fail(at + ".vat_code", "The VAT code must be text of at most 16 characters.");
+      else line.vatCode = item["vat_code"].get<std::string>();
+    }
+    // A VAT line split off before is split again from its line: it is not sent back.
+    if (item.contains("is_vat_line") && item["is_vat_line"].is_boolean() && item["is_vat_line"].get<bool>()) continue;
     lines.push_back(std::move(line));
   }
   return lines;

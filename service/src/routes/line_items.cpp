@@ -57,6 +57,12 @@ std::optional<std::vector<invoices::LineInput>> read(FieldReader& f, const nlohm
         l.serviceId = line["service_id"].get<std::int64_t>();
       else f.fail(at + "service_id", "The service id must be a whole number.");
     }
+    if (line.contains("vat_code") && !line["vat_code"].is_null()) {
+      const auto& code = line["vat_code"];
+      if (!code.is_string() || code.get<std::string>().size() > 16)
+        f.fail(at + "vat_code", "The VAT code must be text of at most 16 characters.");
+      else if (!code.get<std::string>().empty()) l.vatCode = code.get<std::string>();
+    }
     lines.push_back(std::move(l));
   }
   return lines;

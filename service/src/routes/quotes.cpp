@@ -31,6 +31,7 @@ quotes::QuoteFields readFields(RequestContext& ctx, FieldReader& f) {
       f.isNull("notes") ? std::optional<std::string>("") : f.text("notes", {.maxLength = 5000, .multiline = true});
   v.taxRateBp = f.isNull("tax_rate") ? std::optional<std::int64_t>(0) : line_items::taxRate(f, body);
   v.discountCents = f.isNull("discount_amount") ? std::optional<std::int64_t>(0) : line_items::discount(f, body);
+  v.pricesIncludeVat = f.boolean("prices_include_vat");
   v.lines = line_items::read(f, body);
   return v;
 }

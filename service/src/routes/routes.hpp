@@ -38,6 +38,7 @@ void registerStatementRoutes(RouteTable& routes);          // statements, their 
 void registerReportRoutes(RouteTable& routes);             // dashboard overview, portfolio reports, tax report
 void registerSearchRoutes(RouteTable& routes);             // one search across a business's records
 void registerPayrollReturnRoutes(RouteTable& routes);      // employer details, certificates, UIF, bank files
+void registerVatRoutes(RouteTable& routes);                // VAT settings, codes, returns
 void registerAccountSecurityRoutes(RouteTable& routes);    // two-factor sign-in, password change, sessions
 void registerTaxReturnRoutes(RouteTable& routes);          // monthly employer returns and their reconciliation
 void registerInvoiceSeriesRoutes(RouteTable& routes);      // numbering of invoices and quotes, default terms

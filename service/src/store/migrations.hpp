@@ -42,6 +42,7 @@ std::vector<std::string> recordVersionsSchema();    // the version column of eve
 std::vector<std::string> accountSecuritySchema();   // two-factor keys, recovery codes, sign-in challenges, sessions
 std::vector<std::string> etiEmp201Schema();         // employment tax incentive, monthly returns and their payments
 std::vector<std::string> accountChecksSchema();     // e-mail links, owners' two-factor rule
+std::vector<std::string> vatSchema();               // VAT settings, codes, records, filed returns
 std::vector<std::string> payLinesSchema();          // payslip lines as rows, pay frequencies, run kinds, hours
 std::vector<std::string> signingTrailSchema();      // signing events, final signed PDFs, the person kept on a contract
 std::vector<std::string> policyBatchesSchema();     // policies issued to many employees at once

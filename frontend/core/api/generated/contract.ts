@@ -1876,6 +1876,134 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/portfolios/{portfolio}/vat/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getVatSettings"];
+        put: operations["saveVatSettings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/codes": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listVatCodes"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/codes/{code}/rates": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["addVatRate"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/returns": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["listVatReturns"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/returns/{period}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getVatReturn"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/returns/{period}/boxes/{box}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getVatBox"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/returns/{period}/file": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post: operations["fileVatReturn"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/portfolios/{portfolio}/vat/returns/{period}/audit": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get: operations["getVatAudit"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
 }
 export type webhooks = Record<string, never>;
 export interface components {
@@ -2120,6 +2248,7 @@ export interface components {
             credited_amount: string;
             /** @description Only on the reply of one invoice. */
             credit_notes?: components["schemas"]["CreditNote"][];
+            prices_include_vat: boolean;
         };
         InvoiceItem: {
             description: string;
@@ -2131,6 +2260,16 @@ export interface components {
             total_price: string;
             /** @description Decimal text, up to four places. */
             unit_price: string;
+            /** @description The line's VAT code; only on lines whose VAT is worked out per line. */
+            vat_code?: string;
+            /** @description Percent. */
+            vat_rate?: number;
+            /** @description Its share of the document discount; decimal text, two places. */
+            discount_amount?: string;
+            /** @description Excluding VAT, after the discount; decimal text, two places. */
+            net_amount?: string;
+            /** @description Decimal text, two places. */
+            vat_amount?: string;
         };
         InvoiceListReply: {
             success: boolean;
@@ -2435,6 +2574,7 @@ export interface components {
             updated_at: string;
             /** @description Raised by every save; an update names the one it was based on (a stale one is refused with 409). */
             version: number;
+            prices_include_vat: boolean;
         };
         QuoteConvertedReply: {
             success: boolean;
@@ -2477,6 +2617,16 @@ export interface components {
             total_price: string;
             /** @description Decimal text, up to four places. */
             unit_price: string;
+            /** @description The line's VAT code; only on lines whose VAT is worked out per line. */
+            vat_code?: string;
+            /** @description Percent. */
+            vat_rate?: number;
+            /** @description Its share of the document discount; decimal text, two places. */
+            discount_amount?: string;
+            /** @description Excluding VAT, after the discount; decimal text, two places. */
+            net_amount?: string;
+            /** @description Decimal text, two places. */
+            vat_amount?: string;
         };
         QuoteListReply: {
             success: boolean;
@@ -4581,6 +4731,162 @@ export interface components {
                 committed: number;
                 allocated: number;
                 skipped_duplicates: number;
+            };
+        };
+        VatSettings: {
+            configured: boolean;
+            registered: boolean;
+            vat_number: string;
+            registration_date: string;
+            /** @enum {string} */
+            category: "A" | "B" | "C" | "D" | "E";
+            /** @enum {string} */
+            basis: "invoice" | "payments";
+            first_period_end: string;
+            version: number;
+        };
+        VatCode: {
+            id: number;
+            code: string;
+            name: string;
+            /** @enum {string} */
+            direction: "output" | "input";
+            box: string;
+            is_capital: boolean;
+            rate: number;
+            rates: {
+                id: number;
+                effective_from: string;
+                rate: number;
+            }[];
+        };
+        VatReturnRow: {
+            period_start: string;
+            period_end: string;
+            /** @enum {string} */
+            status: "open" | "filed";
+            filed_on: string | null;
+            /** @description Decimal text, two places. */
+            box_20: string;
+        };
+        VatReturn: {
+            period: {
+                start: string;
+                end: string;
+            };
+            /** @enum {string} */
+            status: "open" | "filed";
+            /** @description Box number to decimal text, two places. */
+            boxes: {
+                [key: string]: string;
+            };
+            /** @description Box number to decimal text, two places. */
+            current: {
+                [key: string]: string;
+            };
+            control: {
+                /** @description Decimal text, two places. */
+                balance: string;
+                /** @description Decimal text, two places. */
+                box_20: string;
+                /** @description Decimal text, two places. */
+                difference: string;
+                explanation: string[];
+            };
+            filed: null | {
+                filed_on: string;
+                reference: string;
+            };
+        };
+        VatEntry: {
+            id: number;
+            source_type: string;
+            source_id: number;
+            source_number: string;
+            party_name: string;
+            document_date: string;
+            vat_code: string;
+            box: string;
+            /** @description Decimal text, two places. */
+            net: string;
+            /** @description Decimal text, two places. */
+            vat: string;
+            /** @description Decimal text, two places. */
+            gross: string;
+        };
+        VatSettingsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                settings: components["schemas"]["VatSettings"];
+            };
+        };
+        VatCodesReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                codes: components["schemas"]["VatCode"][];
+            };
+        };
+        VatCodeReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                code: components["schemas"]["VatCode"];
+            };
+        };
+        VatReturnsReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                returns: components["schemas"]["VatReturnRow"][];
+            };
+        };
+        VatReturnReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                return: components["schemas"]["VatReturn"];
+            };
+        };
+        VatBoxReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                box: string;
+                entries: components["schemas"]["VatEntry"][];
+            };
+        };
+        VatAuditGroup: {
+            vat_code: string;
+            name: string;
+            box: string;
+            entries: components["schemas"]["VatEntry"][];
+            /** @description Decimal text, two places. */
+            net: string;
+            /** @description Decimal text, two places. */
+            vat: string;
+            /** @description Decimal text, two places. */
+            gross: string;
+        };
+        VatAuditReply: {
+            success: boolean;
+            message: string;
+            errors: null;
+            data: {
+                report: {
+                    period: {
+                        start: string;
+                        end: string;
+                    };
+                    groups: components["schemas"]["VatAuditGroup"][];
+                };
             };
         };
     };
@@ -8181,6 +8487,210 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["BankImportBatchReply"];
+                };
+            };
+        };
+    };
+    getVatSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatSettingsReply"];
+                };
+            };
+        };
+    };
+    saveVatSettings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatSettingsReply"];
+                };
+            };
+        };
+    };
+    listVatCodes: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatCodesReply"];
+                };
+            };
+        };
+    };
+    addVatRate: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                code: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatCodeReply"];
+                };
+            };
+        };
+    };
+    listVatReturns: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatReturnsReply"];
+                };
+            };
+        };
+    };
+    getVatReturn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatReturnReply"];
+                };
+            };
+        };
+    };
+    getVatBox: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+                box: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatBoxReply"];
+                };
+            };
+        };
+    };
+    fileVatReturn: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatReturnReply"];
+                };
+            };
+        };
+    };
+    getVatAudit: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                portfolio: string;
+                period: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Success */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["VatAuditReply"];
                 };
             };
         };
