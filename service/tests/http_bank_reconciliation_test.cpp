@@ -262,7 +262,7 @@ TEST_F(BankReconciliationTest, RulesProposeAndPostOnlyWhenConfirmed) {
                          {"direction", "out"},
                          {"action", "allocate"},
                          {"account_id", fees},
-                         {"vat_code", "E"}},
+                         {"vat_code", "NV"}},
                         b.token);
   ASSERT_EQ(feeRule.status, 201) << feeRule.raw;
   auto splitRule = s.post(
@@ -296,7 +296,7 @@ TEST_F(BankReconciliationTest, RulesProposeAndPostOnlyWhenConfirmed) {
   std::map<std::int64_t, json> byLine;
   for (const auto& p : proposed.body["data"]["proposals"]) byLine[p["line"]["id"].get<std::int64_t>()] = p;
   EXPECT_EQ(byLine[ids[0]]["rule"]["name"], "Bank fees");
-  EXPECT_EQ(byLine[ids[0]]["shares"][0]["vat_code"], "E");
+  EXPECT_EQ(byLine[ids[0]]["shares"][0]["vat_code"], "NV");
   // 10 000.01 at 66.67%: 666 700.6667 cents rounds to 666 701; the last split takes 333 300.
   EXPECT_EQ(byLine[ids[1]]["shares"][0]["amount"], "6667.01");
   EXPECT_EQ(byLine[ids[1]]["shares"][1]["amount"], "3333.00");

@@ -569,7 +569,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                                       {"description_text", "fee"},
                                       {"action", "allocate"},
                                       {"account_id", std::stoll(feesAccount)},
-                                      {"vat_code", "E"}},
+                                      {"vat_code", "NV"}},
                                      token);
   const std::string rulePath = base + "/bank-rules/" + replies["createBankRule"].body["data"]["rule"]["id"].dump();
   s.post(base + "/bank-rules",
@@ -583,7 +583,7 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
                   {"split_mode", "percent"},
                   {"splits",
                    {{{"account_id", std::stoll(feesAccount)}, {"percent", "60"}},
-                    {{"account_id", std::stoll(feesAccount)}, {"percent", "40"}, {"vat_code", "S"}}}},
+                    {{"account_id", std::stoll(feesAccount)}, {"percent", "40"}, {"vat_code", "NV"}}}},
                   {"version", replies["createBankRule"].body["data"]["rule"]["version"]}}
                  .dump(),
              token);

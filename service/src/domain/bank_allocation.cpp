@@ -35,6 +35,9 @@ bank_lines::Line post(soci::session& sql, std::int64_t portfolioId, std::int64_t
     other.accountId = s.accountId;
     other.description = what;
     (line.amountCents > 0 ? other.creditCents : other.debitCents) = s.cents;
+    // Money out with an input VAT code is a purchase: its VAT is split off and reported. Money
+    // in is a sale or a refund, whose VAT belongs on the invoice or credit note it settles.
+    if (line.amountCents < 0) other.vatCode = s.vatCode;
     lines.push_back(other);
   }
   ledger::TransactionInput in;

@@ -11,6 +11,10 @@
 #include "domain/numbering.hpp"
 #include "domain/postings.hpp"
 #include "domain/repository.hpp"
+#include "domain/vat_codes.hpp"
+#include "domain/vat_entries.hpp"
+#include "domain/vat_periods.hpp"
+#include "domain/vat_settings.hpp"
 #include "domain/wire.hpp"
 #include "store/record.hpp"
 #include "store/store.hpp"
@@ -92,7 +96,9 @@ std::vector<Creditable> creditableLines(soci::session& sql, std::int64_t portfol
     else if (v.subtotalCents != 0)
       share = static_cast<std::int64_t>(static_cast<Wide>(v.discountCents) * item.totalCents / v.subtotalCents);
     left -= share;
-    out.push_back({&item, item.totalCents - share, 0, 0});
+    // A line worked out with its own VAT carries its net after the discount; an older line
+    // takes its share of the document discount as it was split then.
+    out.push_back({&item, item.netCents.value_or(item.totalCents - share), 0, 0});
   }
   std::vector<SqlSlot> into(3);
   for (auto& slot : into) slot.kind = SqlSlot::Kind::Number;
@@ -123,8 +129,13 @@ std::vector<Line> creditLines(const invoices::Invoice& v, const std::vector<Cred
     l.quantityMilli = quantity;
     l.unitPriceE4 = c.item->unitPriceE4;
     l.netCents = net;
-    l.vatRateBp = v.taxRateBp;
-    l.vatCents = divideHalfUp(static_cast<Wide>(net) * v.taxRateBp, 10'000);
+    // The VAT of the invoice line: its own code and rate; crediting the whole line takes its VAT
+    // exactly, so no cent is left over between the invoice and its credit note.
+    l.vatCode = c.item->vatCode;
+    l.vatRateBp = c.item->vatRateBp.value_or(v.taxRateBp);
+    l.vatCents = c.creditedNet == 0 && net == c.netCents && c.item->vatCents
+                     ? *c.item->vatCents
+                     : divideHalfUp(static_cast<Wide>(net) * l.vatRateBp, 10'000);
     l.sortOrder = static_cast<std::int64_t>(out.size());
     return l;
   };
@@ -272,6 +283,35 @@ json creditable(soci::session& sql, std::int64_t portfolioId, std::int64_t invoi
   return {{"lines", lines}, {"balance_due", money::centsText(v.balanceCents())}};
 }
 
+// The credit note's VAT as the returns read it. In the invoice's own (open) period it reduces
+// the boxes the invoice reported in; against an invoice of a filed period it is an adjustment of
+// the open period (box 18), since a filed return is never changed.
+void recordVat(soci::session& sql, std::int64_t portfolioId, const invoices::Invoice& invoice, const CreditNote& note) {
+  const auto settings = vat_settings::read(sql, portfolioId);
+  const bool againstFiled =
+      settings.configured && !settings.category.empty() &&
+      vat_periods::isFiled(sql, portfolioId, vat_periods::periodOf(settings.category, invoice.issueDate).end);
+  std::map<std::string, std::string> boxOf;
+  for (const auto& code : vat_codes::list(sql, portfolioId)) boxOf[code.code] = code.box;
+  vat_entries::VatDocument doc;
+  doc.sourceType = "credit_note";
+  doc.sourceId = note.id;
+  doc.sourceNumber = note.creditNumber;
+  doc.partyName = invoice.clientCompany.empty() ? invoice.clientName : invoice.clientCompany;
+  doc.date = note.creditDate;
+  doc.sales = true;
+  for (const auto& l : note.lines) {
+    const std::string code = l.vatCode.empty() ? vat_codes::kStandardSales : l.vatCode;
+    const std::string box = boxOf.count(code) ? boxOf[code] : "1";
+    if (againstFiled) {
+      if (l.vatCents != 0) doc.lines.push_back({code, "18", l.netCents, l.vatCents});
+    } else {
+      doc.lines.push_back({code, box, -l.netCents, -l.vatCents});
+    }
+  }
+  vat_entries::recordDocument(sql, portfolioId, doc);
+}
+
 CreditNote issue(soci::session& sql, std::int64_t portfolioId, std::int64_t invoiceId, const IssueInput& input) {
   invoices::Invoice v = invoices::require(sql, portfolioId, invoiceId);
   if (v.status == "draft" || v.status == "void")
@@ -281,6 +321,7 @@ CreditNote issue(soci::session& sql, std::int64_t portfolioId, std::int64_t invo
   if (date.empty()) date = calendar::today();
   if (date < v.issueDate) throw invalidField("credit_date", "A credit note cannot be dated before its invoice.");
   refuseInClosedBooks(sql, portfolioId, date);
+  vat_periods::refuseSalesInFiledPeriod(sql, portfolioId, date);
 
   std::vector<Line> lines = creditLines(v, creditableLines(sql, portfolioId, v), input);
   std::int64_t net = 0, vat = 0;
@@ -366,6 +407,7 @@ CreditNote issue(soci::session& sql, std::int64_t portfolioId, std::int64_t invo
                               excessTo == "credit"   ? "client_credit"
                               : excessTo == "refund" ? bankRole(refundMethod)
                                                      : ""});
+  recordVat(sql, portfolioId, v, note);
   return note;
 }
 
@@ -402,6 +444,7 @@ CreditNote voidNote(soci::session& sql, std::int64_t portfolioId, std::int64_t c
   audit_events::record(sql, portfolioId, userId,
                        {"books", "credit_note", std::to_string(after.id), "void", toJson(before), toJson(after)});
   postings::creditNoteVoided(sql, portfolioId, userId, after.id, after.creditNumber, on);
+  vat_entries::reverseDocument(sql, portfolioId, "credit_note", after.id, on);
   return after;
 }
 
