@@ -207,6 +207,42 @@ TEST_F(VatTest, AFiledPeriodKeepsItsFiguresAndRefusesABackDatedSale) {
   EXPECT_TRUE(seen);
 }
 
+// A credit note in its invoice's own open period reduces boxes 1 and 4; one dated in a filed
+// period is refused; one against an invoice of a filed period is reported in the open period
+// as an adjustment (box 18), so the filed return stands.
+//   INV-1 2026-03-05: 1 000 SR -> box 1 1 150,00, box 4 150,00
+//   CN 2026-03-20, 200 of it -> box 1 1 150 - 230 = 920,00, box 4 150 - 30 = 120,00
+//   CN 2026-05-10, 100 of it -> May-June: box 18 15,00, box 19 15,00, box 20 -15,00
+TEST_F(VatTest, CreditNotesReduceTheirInvoicesPeriodOrAdjustTheOpenOne) {
+  ServiceProcess s;
+  Vendor v = vendor(s, "credit-vat@example.com", "invoice");
+  auto made = v.invoice("INV-1", "2026-03-05", {line("Consulting", "1000", "SR")});
+  ASSERT_EQ(made.status, 201) << made.raw;
+  const json invoice = made.body["data"]["invoice"];
+  auto credit = [&](const std::string& date, const std::string& amount) {
+    return Vendor::logged(s.post(v.base() + "/invoices/" + invoice["id"].dump() + "/credit-notes",
+                                 {{"reason", "Discount agreed"},
+                                  {"credit_date", date},
+                                  {"lines", {{{"invoice_item_id", invoice["items"][0]["id"]}, {"amount", amount}}}}},
+                                 v.token));
+  };
+  auto first = credit("2026-03-20", "200.00");
+  ASSERT_EQ(first.status, 201) << first.raw;
+  EXPECT_EQ(first.body["data"]["credit_note"]["lines"][0]["vat_code"], "SR");
+  json march = v.vatReturn("2026-04-30");
+  EXPECT_EQ(march["boxes"]["1"], "920.00");
+  EXPECT_EQ(march["boxes"]["4"], "120.00");
+
+  ASSERT_EQ(s.post(v.vat() + "/returns/2026-04-30/file", {{"filed_on", "2026-05-20"}}, v.token).status, 200);
+  EXPECT_EQ(credit("2026-04-15", "50.00").status, 409) << "dated inside the filed period";
+  ASSERT_EQ(credit("2026-05-10", "100.00").status, 201);
+  EXPECT_EQ(v.vatReturn("2026-04-30")["boxes"]["4"], "120.00") << "the filed return stands";
+  json may = v.vatReturn("2026-06-30");
+  EXPECT_EQ(may["boxes"]["18"], "15.00");
+  EXPECT_EQ(may["boxes"]["19"], "15.00");
+  EXPECT_EQ(may["boxes"]["20"], "-15.00");
+}
+
 TEST_F(VatTest, PaymentsBasisReportsByPaymentDate) {
   // The same invoice (100 + 15 VAT) paid 50 in May and 65 in July.
   // Invoice basis: all of it in March-April. Payments basis: 50 x 15 / 115 = 6.52 in May-June

@@ -393,6 +393,7 @@ CreditNote issue(soci::session& sql, std::int64_t portfolioId, std::int64_t invo
                      .set("unit_price_e4", l.unitPriceE4)
                      .set("net_cents", l.netCents)
                      .set("vat_rate_bp", l.vatRateBp)
+                     .set("vat_code", l.vatCode)
                      .set("vat_cents", l.vatCents)
                      .set("sort_order", l.sortOrder));
   if (excessTo == "credit")

@@ -65,8 +65,8 @@ std::map<std::string, std::int64_t> boxesOf(const std::vector<Entry>& entries) {
       b[e.box == "1" ? "4" : "4A"] += e.vatCents;
     } else if (e.box == "2" || e.box == "2A" || e.box == "3") {
       b[e.box] += e.netCents;
-    } else if (e.box == "14" || e.box == "14A" || e.box == "15" || e.box == "15A" || e.box == "16" ||
-               e.box == "17" || e.box == "18") {
+    } else if (e.box == "14" || e.box == "14A" || e.box == "15" || e.box == "15A" || e.box == "16" || e.box == "17" ||
+               e.box == "18") {
       b[e.box] += e.vatCents;
     }
   }
