@@ -64,4 +64,18 @@ test('a two-month statement into a chosen bank account, once', async ({ signedIn
   await page.getByLabel('Show').selectOption('unmatched');
   await expect(page.getByTestId('bank-line-description')).toHaveCount(7);
   await expectNoSeriousA11yViolations(page, 'bank account lines');
+
+  // A line allocated, then the allocation undone: the posting is reversed and the line is open again.
+  await page.getByLabel('Show').selectOption('');
+  const first = 'POS PURCHASE WOOLWORTHS SANDTON';
+  const row = page.getByRole('row').filter({ hasText: first }).first();
+  await row.getByLabel(`Account for ${first}`).selectOption({ index: 1 });
+  await row.getByRole('button', { name: 'Allocate' }).click();
+  const undo = row.getByRole('button', { name: `Undo the allocation of ${first}` });
+  await expect(undo).toBeVisible();
+  await page.reload();
+  await undo.click();
+  await expect(row.getByLabel(`Account for ${first}`)).toBeVisible();
+  await page.reload();
+  await expect(row.getByLabel(`Account for ${first}`)).toBeVisible();
 });

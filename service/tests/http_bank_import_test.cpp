@@ -93,6 +93,30 @@ TEST_F(BankImportTest, AStatementIsStagedPreviewedAndCommittedOnceIntoTheChosenA
   json again = b.batch("standard_bank.csv", id);
   EXPECT_EQ(again["duplicate_count"], 4);
   EXPECT_EQ(again["ready_count"], 0);
+
+  // An allocation is undone by its reversal, never by a deletion: the line is open again and
+  // takes a new allocation; a line not allocated has nothing to undo.
+  std::int64_t expenses = 0;
+  const json chart = s.get(b.base + "/bookkeeping/accounts?per_page=500", b.token).body["data"]["accounts"];
+  for (const auto& a : chart)
+    if (a["account_type"] == "expense" || a["account_type"] == "equity") expenses = a["id"];
+  if (expenses == 0) {
+    auto made = s.post(b.base + "/bookkeeping/accounts",
+                       {{"account_code", "6100"}, {"account_name", "Rent"}, {"account_type", "expense"}}, b.token);
+    expenses = made.body["data"]["account"]["id"];
+  }
+  const std::string line = lines.body["data"]["lines"][0]["id"].dump();
+  EXPECT_EQ(s.post(b.base + "/bank-lines/" + line + "/unallocate", json::object(), b.token).status, 409);
+  auto allocated = s.post(b.base + "/bank-lines/" + line + "/allocate", {{"account_id", expenses}}, b.token);
+  ASSERT_EQ(allocated.status, 200) << allocated.raw;
+  const json posting = allocated.body["data"]["line"]["ledger_transaction_id"];
+  auto undone = s.post(b.base + "/bank-lines/" + line + "/unallocate", json::object(), b.token);
+  ASSERT_EQ(undone.status, 200) << undone.raw;
+  EXPECT_EQ(undone.body["data"]["line"]["status"], "unmatched");
+  EXPECT_TRUE(undone.body["data"]["line"]["ledger_transaction_id"].is_null());
+  auto original = s.get(b.base + "/bookkeeping/transactions/" + posting.dump(), b.token);
+  EXPECT_FALSE(original.body["data"]["transaction"]["reversed_by_id"].is_null()) << original.raw;
+  EXPECT_EQ(s.post(b.base + "/bank-lines/" + line + "/allocate", {{"account_id", expenses}}, b.token).status, 200);
 }
 
 TEST_F(BankImportTest, TheFilesAccountNumberPicksTheAccountAndAMappingIsRemembered) {

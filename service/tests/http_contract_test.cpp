@@ -542,6 +542,11 @@ TEST_F(ContractTest, RealRepliesAndTheCommittedSamplesMatchTheContract) {
   replies["allocateBankLine"] =
       s.post(base + "/bank-lines/" + replies["listBankLines"].body["data"]["lines"][1]["id"].dump() + "/allocate",
              {{"account_id", std::stoll(capital)}}, token);
+  replies["unallocateBankLine"] =
+      s.post(base + "/bank-lines/" + replies["listBankLines"].body["data"]["lines"][1]["id"].dump() + "/unallocate",
+             json::object(), token);
+  s.post(base + "/bank-lines/" + replies["listBankLines"].body["data"]["lines"][1]["id"].dump() + "/allocate",
+         {{"account_id", std::stoll(capital)}}, token);
   replies["getBankAccount"] = s.get(bankAccountPath, token);
   replies["listBankAccounts"] = s.get(base + "/bank-accounts", token);
   json again = stage().body["data"]["batch"];

@@ -34,10 +34,19 @@ export function BankLinesTable({
     { errorMessage: 'Failed to load the statement lines' },
   );
   const allocating = useMutation((lineId: number, accountId: number) => bankApi.allocate(requireId(), lineId, accountId));
+  const undoing = useMutation((lineId: number) => bankApi.unallocate(requireId(), lineId));
   const choices = (ledger.data ?? []).filter((a) => a.is_active !== false && a.id !== ledgerAccountId);
 
   const allocate = async (line: BankLine) => {
     const done = await allocating.run(line.id, Number(choice[line.id]));
+    if (done.ok) {
+      lines.reload();
+      onAllocated?.();
+    }
+  };
+
+  const undo = async (line: BankLine) => {
+    const done = await undoing.run(line.id);
     if (done.ok) {
       lines.reload();
       onAllocated?.();
@@ -87,6 +96,16 @@ export function BankLinesTable({
               Allocate
             </Button>
           </div>
+        ) : l.status === 'allocated' ? (
+          <Button
+            size="sm"
+            variant="outline"
+            aria-label={`Undo the allocation of ${l.description}`}
+            disabled={undoing.pending}
+            onClick={() => void undo(l)}
+          >
+            Undo
+          </Button>
         ) : null,
     },
   ];
@@ -94,7 +113,7 @@ export function BankLinesTable({
   const pagination = lines.data?.pagination;
   return (
     <div className="space-y-3">
-      <ErrorBanner message={allocating.error} />
+      <ErrorBanner message={allocating.error ?? undoing.error} />
       <DataTable
         label="Statement lines"
         columns={columns}

@@ -124,6 +124,15 @@ export const bankApi = {
         'Failed to allocate the line',
       )
     ).line,
+  /** Reverses the line's posting; the line is open to be allocated again. */
+  unallocate: async (portfolioId: Id, lineId: Id): Promise<BankLine> =>
+    (
+      await replyData(
+        'unallocateBankLine',
+        http.sendJson('POST', `${base(portfolioId)}/bank-lines/${seg(lineId)}/unallocate`, {}),
+        'Failed to undo the allocation',
+      )
+    ).line,
   /** Uploads the file; the service reads and stages it. */
   stage: async (portfolioId: Id, file: File, bankAccountId: number | null): Promise<ImportBatch> => {
     const form = new FormData();

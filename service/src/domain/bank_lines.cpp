@@ -123,4 +123,23 @@ Line allocate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId,
   return require(sql, portfolioId, lineId);
 }
 
+Line unallocate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t lineId,
+                const std::string& date) {
+  Line line = require(sql, portfolioId, lineId);
+  if (line.status != "allocated" || !line.ledgerTransactionId)
+    throw ApiError(409, line.status == "matched"
+                            ? "This statement line is matched to a document: undo the match instead."
+                            : "This statement line is not allocated.");
+  ledger::reverseTransaction(sql, portfolioId, userId, *line.ledgerTransactionId, std::max(date, line.lineDate),
+                             "Allocation undone: " + line.description);
+  return require(sql, portfolioId, lineId);
+}
+
+void postingReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId) {
+  execute(sql,
+          "UPDATE bank_statement_lines SET status = 'unmatched', ledger_transaction_id = NULL, updated_at = :u "
+          "WHERE portfolio_id = :p AND ledger_transaction_id = :t AND status = 'allocated'",
+          {nowIso(), portfolioId, transactionId});
+}
+
 }  // namespace vessra::bank_lines

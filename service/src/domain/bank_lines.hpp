@@ -65,4 +65,14 @@ json list(soci::session& sql, std::int64_t portfolioId, const Query& query);
 Line allocate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t lineId,
               std::int64_t accountId, const std::string& description);
 
+// Undoes an allocation: posts the reversal of the line's posting (dated `date`, default today)
+// and makes the line 'unmatched' again, to be allocated anew. 409 for a line not allocated (a
+// matched line is undone through its match) or one inside a finished reconciliation.
+Line unallocate(soci::session& sql, std::int64_t portfolioId, std::int64_t userId, std::int64_t lineId,
+                const std::string& date);
+
+// After a posting of source type "bank_line" is reversed, from here or from the ledger: its
+// line is unmatched again.
+void postingReversed(soci::session& sql, std::int64_t portfolioId, std::int64_t transactionId);
+
 }  // namespace vessra::bank_lines

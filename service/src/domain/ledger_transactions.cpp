@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/calendar.hpp"
+#include "domain/bank_lines.hpp"
 #include "domain/bank_reconciliations.hpp"
 #include "domain/books_closing.hpp"
 #include "domain/money.hpp"
@@ -395,7 +396,10 @@ Transaction reverseTransaction(soci::session& sql, std::int64_t portfolioId, std
   input.lines = std::move(lines);
   input.reversesId = original.id;
   vat_entries::reverseDocument(sql, portfolioId, "transaction", original.id, date);
-  return createTransaction(sql, portfolioId, userId, input);
+  Transaction reversal = createTransaction(sql, portfolioId, userId, input);
+  // A statement line whose allocation this was is open again, to be allocated anew.
+  if (original.sourceType == "bank_line") bank_lines::postingReversed(sql, portfolioId, original.id);
+  return reversal;
 }
 
 json listTransactions(soci::session& sql, std::int64_t portfolioId, const TransactionQuery& query) {

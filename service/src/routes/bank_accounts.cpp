@@ -1,6 +1,7 @@
 // Bank accounts and their statement lines: list, create, get, update; lines by page; allocate a line.
 #include "domain/bank_accounts.hpp"
 #include "app.hpp"
+#include "core/calendar.hpp"
 #include "domain/bank_lines.hpp"
 #include "domain/wire.hpp"
 #include "http/page_query.hpp"
@@ -82,6 +83,18 @@ void allocate(RequestContext& ctx) {
   ctx.ok({{"line", toJson(line)}}, "Statement line allocated");
 }
 
+void unallocate(RequestContext& ctx) {
+  auto id = ctx.idParam("line");
+  FieldReader f(ctx);
+  auto date = f.date("date");
+  f.check();
+  auto line = ctx.app.store->write([&](soci::session& sql) {
+    return bank_lines::unallocate(sql, ctx.portfolioId, ctx.userId, id,
+                                  date && !date->empty() ? *date : calendar::today());
+  });
+  ctx.ok({{"line", toJson(line)}}, "Allocation undone");
+}
+
 }  // namespace
 
 void registerBankAccountRoutes(RouteTable& routes) {
@@ -94,6 +107,7 @@ void registerBankAccountRoutes(RouteTable& routes) {
   routes.portfolio("PATCH", base + "/{bankAccount}", "BankAccount.manage", update);
   routes.portfolio("GET", base + "/{bankAccount}/lines", "BankAccount.view", lines);
   routes.portfolio("POST", "/portfolios/{portfolio}/bank-lines/{line}/allocate", "BankAccount.manage", allocate);
+  routes.portfolio("POST", "/portfolios/{portfolio}/bank-lines/{line}/unallocate", "BankAccount.manage", unallocate);
 }
 
 }  // namespace vessra
