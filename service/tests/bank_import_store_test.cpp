@@ -103,7 +103,7 @@ TEST_F(BankImportStore, DuplicatesAreFoundAmongTenThousandEarlierLines) {
     std::vector<bank_lines::NewLine> earlier;
     for (int i = 0; i < 10000; ++i) {
       const int day = i % 28 + 1, month = i / 28 % 12 + 1;
-      char date[11];
+      char date[16];
       std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2026 - i / 336, month, day);
       earlier.push_back({date, -(1000 + i), "CARD PURCHASE " + std::to_string(i), "", std::nullopt});
     }
@@ -112,7 +112,7 @@ TEST_F(BankImportStore, DuplicatesAreFoundAmongTenThousandEarlierLines) {
   // Line 9 999 of the earlier ones, written the way the bank writes it, with other case and spaces,
   // next to a line of the same day and amount but another description.
   const int i = 9999;
-  char date[11];
+  char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", i % 28 + 1, i / 28 % 12 + 1, 2026 - i / 336);
   const std::string file = std::string("Date,Description,Amount\n") + date + ",card  purchase 9999,-109.99\n" + date +
                            ",CARD PURCHASE 99999,-109.99\n15/12/2026,New line,-1.00\n";
