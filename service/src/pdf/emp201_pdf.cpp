@@ -19,8 +19,16 @@ std::string emp201Pdf(const nlohmann::json& detail, const nlohmann::json& portfo
   Page page(out);
   double y = kMargin;
   y += page.write("EMP201 — Monthly Employer Declaration", kMargin, y, kContentWidth, 16, true) + 6;
-  std::string business = jsonText(portfolio, "name");
+  std::string business =
+      jsonText(portfolio, "trading_name").empty() ? jsonText(portfolio, "name") : jsonText(portfolio, "trading_name");
   y += page.write(business, kMargin, y, kContentWidth, 11, true) + 2;
+  // The employer's references, as the revenue service files the declaration under them.
+  std::string references;
+  for (const auto& [label, key] :
+       {std::pair{"PAYE ", "paye_reference"}, std::pair{"SDL ", "sdl_reference"}, std::pair{"UIF ", "uif_reference"}})
+    if (!jsonText(portfolio, key).empty())
+      references += (references.empty() ? "" : "   ") + std::string(label) + jsonText(portfolio, key);
+  if (!references.empty()) y += page.write(references, kMargin, y, kContentWidth, 9) + 2;
   std::string status = r.value("status", "open");
   y += page.write("Period " + r["period"].get<std::string>() + "   Due " + r["due_date"].get<std::string>() +
                       "   Status: " +

@@ -6,7 +6,8 @@
 
 namespace vessra::pdf {
 
-// `detail` as emp201::detail gives it; `portfolio` as portfolios::brief gives it.
+// `detail` as emp201::detail gives it; `portfolio` as portfolios::brief gives it, with the
+// employer's `trading_name` and `paye_reference`, `sdl_reference`, `uif_reference` where saved.
 std::string emp201Pdf(const nlohmann::json& detail, const nlohmann::json& portfolio);
 
 }  // namespace vessra::pdf

@@ -4,6 +4,7 @@
 #include "core/calendar.hpp"
 #include "domain/emp201.hpp"
 #include "domain/emp501.hpp"
+#include "domain/payroll_employer.hpp"
 #include "domain/portfolios.hpp"
 #include "http/decimal_field.hpp"
 #include "http/request.hpp"
@@ -68,7 +69,13 @@ void registerTaxReturnRoutes(RouteTable& routes) {
   routes.portfolio("GET", base + "/{period}/pdf", "Emp201.read", [](RequestContext& ctx) {
     const auto period = periodParam(ctx);
     auto [detail, portfolio] = ctx.app.store->read([&](soci::session& sql) {
-      return std::make_pair(emp201::detail(sql, ctx.portfolioId, period), portfolios::brief(sql, ctx.portfolioId, ""));
+      json business = portfolios::brief(sql, ctx.portfolioId, "");
+      const auto employer = payroll_employer::get(sql, ctx.portfolioId);
+      business["trading_name"] = employer.tradingName;
+      business["paye_reference"] = employer.payeReference;
+      business["sdl_reference"] = employer.sdlReference;
+      business["uif_reference"] = employer.uifReference;
+      return std::make_pair(emp201::detail(sql, ctx.portfolioId, period), business);
     });
     download(ctx, pdf::emp201Pdf(detail, portfolio), "application/pdf", "emp201-" + period + ".pdf");
   });
