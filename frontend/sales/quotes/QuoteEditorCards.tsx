@@ -32,7 +32,7 @@ export default function QuoteEditorCards({
 }) {
   const navigate = useNavigate();
   const clientList = useClientList(portfolioId);
-  const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount), [form]);
+  const totals = useMemo(() => documentTotals(form.lines, form.tax_rate, form.discount_amount, form.prices_include_vat), [form]);
   const client = clientList.clients.find((c) => String(c.id) === form.client_id);
   const setIssueDate = (issue: string) =>
     setForm((f) => ({ ...f, issue_date: issue, expiry_date: expiryAfterIssueChange(issue, f.expiry_date) }));
@@ -90,14 +90,24 @@ export default function QuoteEditorCards({
             termsLabel="Terms"
             idPrefix="quote-"
             taxField={
-              <Field label="Tax Rate (%)" htmlFor="quote-tax">
-                <DecimalInput
-                  id="quote-tax"
-                  rule={{ max: 100, decimals: 2 }}
-                  value={form.tax_rate}
-                  onChange={(text) => setForm((f) => ({ ...f, tax_rate: text }))}
-                />
-              </Field>
+              <>
+                <Field label="Tax Rate (%)" htmlFor="quote-tax">
+                  <DecimalInput
+                    id="quote-tax"
+                    rule={{ max: 100, decimals: 2 }}
+                    value={form.tax_rate}
+                    onChange={(text) => setForm((f) => ({ ...f, tax_rate: text }))}
+                  />
+                </Field>
+                <label className="mt-2 flex items-center gap-2 text-sm">
+                  <input
+                    type="checkbox"
+                    checked={form.prices_include_vat}
+                    onChange={(e) => setForm((f) => ({ ...f, prices_include_vat: e.target.checked }))}
+                  />
+                  Prices include VAT
+                </label>
+              </>
             }
           />
         </fieldset>

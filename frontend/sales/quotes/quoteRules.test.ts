@@ -37,6 +37,12 @@ describe('create body', () => {
       terms: 'Valid for 7 days',
     });
   });
+
+  it('says when prices include VAT, and an edit can turn it off again', () => {
+    expect(createBody(form({ prices_include_vat: true }))).toMatchObject({ prices_include_vat: true });
+    expect(createBody(form())).not.toHaveProperty('prices_include_vat');
+    expect(updateBody(form({ prices_include_vat: false }))).toMatchObject({ prices_include_vat: false });
+  });
 });
 
 describe('update body', () => {

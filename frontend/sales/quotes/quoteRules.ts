@@ -63,6 +63,8 @@ export interface QuoteForm {
   /** Typed text, as the decimal entry keeps it. */
   tax_rate: string;
   discount_amount: string;
+  /** Unit prices as typed include VAT; the service takes the VAT out of each line. */
+  prices_include_vat: boolean;
   notes: string;
   terms: string;
   lines: EditorLine[];
@@ -75,6 +77,7 @@ export function newQuoteForm(today: string = todayLocal(), clientId = ''): Quote
     expiry_date: toLocalDateString(addDays(parseLocalDate(today)!, 7)),
     tax_rate: '0',
     discount_amount: '',
+    prices_include_vat: false,
     notes: '',
     terms: DEFAULT_TERMS,
     lines: [emptyLine()],
@@ -104,6 +107,7 @@ export function formFromQuote(quote: Quote): QuoteForm {
     expiry_date: datePart(quote.expiry_date),
     tax_rate: String(quote.tax_rate),
     discount_amount: String(number(quote.discount_amount, 0)),
+    prices_include_vat: quote.prices_include_vat ?? false,
     notes: quote.notes,
     terms: quote.terms,
     lines: lines.length > 0 ? lines : [emptyLine()],
@@ -133,6 +137,7 @@ export function createBody(form: QuoteForm): Record<string, unknown> {
   if (form.expiry_date) body.expiry_date = form.expiry_date;
   if (isSetNumber(form.tax_rate)) body.tax_rate = sentDecimal(form.tax_rate);
   if (isSetNumber(form.discount_amount)) body.discount_amount = sentDecimal(form.discount_amount);
+  if (form.prices_include_vat) body.prices_include_vat = true;
   if (form.notes.trim()) body.notes = form.notes;
   if (form.terms.trim()) body.terms = form.terms;
   return body;
@@ -148,6 +153,7 @@ export function updateBody(form: QuoteForm): Record<string, unknown> {
     expiry_date: form.expiry_date || null,
     tax_rate: sentDecimal(form.tax_rate),
     discount_amount: sentDecimal(form.discount_amount),
+    prices_include_vat: form.prices_include_vat,
     notes: form.notes,
     terms: form.terms,
     items: items(form),
