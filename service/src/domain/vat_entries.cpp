@@ -81,7 +81,7 @@ std::string recordDocument(soci::session& sql, std::int64_t portfolioId, const V
   auto held = heldBy(sql, portfolioId, d.sourceType, d.sourceId);
   auto wanted = summed(d.lines);
   if (same(held, wanted)) return "";
-  const std::string periodEnd = vat_periods::reportingPeriodEnd(sql, portfolioId, d.date, d.sales);
+  std::string periodEnd = vat_periods::reportingPeriodEnd(sql, portfolioId, d.date, d.sales);
   for (const auto& [code, h] : held) write(sql, portfolioId, d, periodEnd, h, -1);
   for (const auto& [code, h] : wanted) write(sql, portfolioId, d, periodEnd, h, 1);
   return periodEnd;
