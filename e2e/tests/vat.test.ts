@@ -87,7 +87,24 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
       token,
     );
   expect((await invoice("INV-1", "2026-03-05")).status).toBe(201);
-  expect((await invoice("INV-2", "2026-04-02")).status).toBe(201);
+  const second = await invoice("INV-2", "2026-04-02");
+  expect(second.status).toBe(201);
+  // INV-2 credited in part: 200 of its consulting line, 30 VAT, in the invoice's own period.
+  const credited = (
+    second.json as {
+      data: { invoice: { id: number; items: { id: number }[] } };
+    }
+  ).data.invoice;
+  await service.api.expectOk(
+    "POST",
+    `${base}/invoices/${credited.id}/credit-notes`,
+    {
+      reason: "Part of the consulting was not delivered",
+      credit_date: "2026-04-10",
+      lines: [{ invoice_item_id: credited.items[0].id, amount: "200.00" }],
+    },
+    token,
+  );
 
   // An expense of 1 150 incl. VAT allocated in the journal with the input code: 150 VAT input.
   await page.goto("/bookkeeping/journal");
@@ -114,12 +131,13 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
   await expect(
     page.getByRole("heading", { name: /VAT201/, level: 1 }),
   ).toBeVisible();
-  // Box 1: 2 x 1 150 incl.; box 4: 300; box 2: 1 000 zero-rated; box 15: 150; box 20: 150.
-  await expect(page.getByTestId("vat-box-1")).toContainText(/2\s?300[.,]00/);
-  await expect(page.getByTestId("vat-box-4")).toContainText(/300[.,]00/);
+  // Box 1: 2 x 1 150 incl. less the credit note's 230 = 2 070; box 4: 300 - 30 = 270;
+  // box 2: 1 000 zero-rated; box 15: 150; box 20: 270 - 150 = 120.
+  await expect(page.getByTestId("vat-box-1")).toContainText(/2\s?070[.,]00/);
+  await expect(page.getByTestId("vat-box-4")).toContainText(/270[.,]00/);
   await expect(page.getByTestId("vat-box-2")).toContainText(/1\s?000[.,]00/);
   await expect(page.getByTestId("vat-box-15")).toContainText(/150[.,]00/);
-  await expect(page.getByTestId("vat-box-20")).toContainText(/150[.,]00/);
+  await expect(page.getByTestId("vat-box-20")).toContainText(/120[.,]00/);
   await expect(page.getByTestId("vat-control")).toContainText(
     /difference R\s?0[.,]00/,
   );
@@ -127,6 +145,7 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
   const entries = page.getByTestId("vat-box-entries");
   await expect(entries).toContainText("INV-1");
   await expect(entries).toContainText("INV-2");
+  await expect(entries).toContainText("CN-");
   await expectNoSeriousA11yViolations(page, "VAT return");
 
   const audit = page.getByTestId("vat-audit");
@@ -148,5 +167,5 @@ test("a VAT return is read, drilled into, downloaded and filed", async ({
 
   await page.reload();
   await expect(page.getByTestId("vat-filed")).toContainText("SUB-2026-04");
-  await expect(page.getByTestId("vat-box-1")).toContainText(/2\s?300[.,]00/);
+  await expect(page.getByTestId("vat-box-1")).toContainText(/2\s?070[.,]00/);
 });

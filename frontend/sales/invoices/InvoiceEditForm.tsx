@@ -8,7 +8,7 @@ import ClientPicker from '@/sales/clients/ClientPicker';
 import BillToBlock from './BillToBlock';
 import { AMOUNT_RULE, emptyEditItem, PRICE_RULE, QUANTITY_RULE, recompute, type EditForm, type EditItem } from './invoiceForms';
 import { dueDateAfterIssueChange } from './invoiceRules';
-import { useClientList } from './useEditorLists';
+import { useClientList, useSalesVatCodes } from './useEditorLists';
 
 // Only draft and sent are chosen by hand: "pending" and "paid" follow from payments and
 // "overdue" from the due date. The stored status is shown when it is one of those.
@@ -27,6 +27,7 @@ export default function InvoiceEditForm({
   onChange: (form: EditForm) => void;
 }) {
   const clients = useClientList(portfolioId);
+  const vatCodes = useSalesVatCodes(portfolioId);
   const [adding, setAdding] = useState(false);
   const client = clients.clients.find((c) => String(c.id) === form.client_id);
   const money = (value: unknown) => formatMoney(value, form.currency);
@@ -100,7 +101,11 @@ export default function InvoiceEditForm({
         <CardContent className="space-y-3">
           {form.items.map((item, index) => (
             <div key={item.key} className="grid gap-2 md:grid-cols-12" data-testid={`edit-line-${index + 1}`}>
-              <Field label="Description" htmlFor={`edit-desc-${item.key}`} className="md:col-span-5">
+              <Field
+                label="Description"
+                htmlFor={`edit-desc-${item.key}`}
+                className={vatCodes.length > 0 ? 'md:col-span-3' : 'md:col-span-5'}
+              >
                 <Input
                   id={`edit-desc-${item.key}`}
                   disabled={locked}
@@ -127,6 +132,26 @@ export default function InvoiceEditForm({
                   onChange={(text) => setItem(index, { unit_price: text })}
                 />
               </Field>
+              {vatCodes.length > 0 ? (
+                <Field label="VAT code" htmlFor={`edit-vat-${item.key}`} className="md:col-span-2">
+                  <Select
+                    id={`edit-vat-${item.key}`}
+                    disabled={locked}
+                    value={item.vat_code ?? ''}
+                    onChange={(e) => {
+                      const chosen = vatCodes.find((c) => c.code === e.target.value);
+                      setItem(index, { vat_code: chosen?.code, vat_rate: chosen?.rate });
+                    }}
+                  >
+                    <option value="">Default</option>
+                    {vatCodes.map((c) => (
+                      <option key={c.code} value={c.code}>
+                        {c.code} ({c.rate}%)
+                      </option>
+                    ))}
+                  </Select>
+                </Field>
+              ) : null}
               <div className="space-y-1.5 md:col-span-2">
                 <p className="text-sm font-medium leading-none">Total</p>
                 <p className="flex h-10 items-center text-sm">{money(item.total_price)}</p>
