@@ -204,6 +204,7 @@ std::string Invoice::shownStatus(const std::string& today) const {
 
 Totals computeTotals(const std::vector<LineInput>& lines, std::int64_t discountCents, bool pricesIncludeVat) {
   std::vector<document_totals::Line> figures;
+  figures.reserve(lines.size());
   for (const auto& l : lines) figures.push_back({l.quantityMilli, l.unitPriceE4, l.vatRateBp});
   return document_totals::compute(figures, discountCents, pricesIncludeVat);
 }
