@@ -5,7 +5,7 @@ import { pickArray } from '@/core/lib/reply';
 import { formatDateTime } from '@/core/lib/dates';
 import { useResource } from '@/core/lib/useResource';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
-import { Input, Label } from '@/core/ui';
+import { DateRangeFields, Label } from '@/core/ui';
 import { DataTable } from '@/core/ui/DataTable';
 import { Select } from '@/core/ui/Select';
 import { membersApi } from '../members/api';
@@ -68,14 +68,7 @@ export default function AuditLogView() {
             ))}
           </Select>
         </div>
-        <div className="space-y-1">
-          <Label htmlFor="audit-log-from">From</Label>
-          <Input id="audit-log-from" type="date" value={query.from ?? ''} onChange={(e) => change({ from: e.target.value })} />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="audit-log-to">To</Label>
-          <Input id="audit-log-to" type="date" value={query.to ?? ''} onChange={(e) => change({ to: e.target.value })} />
-        </div>
+        <DateRangeFields idPrefix="audit-log" from={query.from} to={query.to} onChange={change} />
       </div>
       <DataTable
         label="Audit log"

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { formatDateTime } from '@/core/lib/dates';
 import { useEntity } from '@/core/lib/useEntity';
 import { usePortfolioScope } from '@/core/lib/usePortfolioScope';
-import { Input, Label } from '@/core/ui';
+import { DateRangeFields, Input, Label } from '@/core/ui';
 import { DataTable } from '@/core/ui/DataTable';
 import { Select } from '@/core/ui/Select';
 import { auditApi, type AuditEvent, type AuditQuery } from './api';
@@ -97,14 +97,7 @@ export default function AuditTrailView() {
             ))}
           </Select>
         </div>
-        <div className="space-y-1">
-          <Label htmlFor="audit-from">From</Label>
-          <Input id="audit-from" type="date" value={query.from ?? ''} onChange={(e) => change({ from: e.target.value })} />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="audit-to">To</Label>
-          <Input id="audit-to" type="date" value={query.to ?? ''} onChange={(e) => change({ to: e.target.value })} />
-        </div>
+        <DateRangeFields idPrefix="audit" from={query.from} to={query.to} onChange={change} />
       </div>
       <DataTable
         label="Audit trail"

@@ -92,30 +92,33 @@ export default function PostingSettingsView() {
     });
 
   const active = (accounts.data ?? []).filter((a) => a.is_active !== false);
+  /** The account a role posts to: the choice being edited, else the saved one; empty is the default. */
+  const accountChoice = (row: { role: string; account_id: number | null }, label: string, fallback: string, type?: string) => {
+    const chosen = row.role in choices ? choices[row.role] : row.account_id;
+    return (
+      <Select
+        aria-label={label}
+        value={chosen ?? ''}
+        onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
+      >
+        <option value="">{fallback}</option>
+        {active
+          .filter((a) => type === undefined || a.account_type === type)
+          .map((a) => (
+            <option key={a.id} value={a.id}>
+              {a.account_code} {a.account_name}
+            </option>
+          ))}
+      </Select>
+    );
+  };
   const columns = [
     { header: 'Posting', cell: (row: PostingAccount) => row.label },
     {
       header: 'Account',
-      cell: (row: PostingAccount) => {
-        const chosen = row.role in choices ? choices[row.role] : row.account_id;
-        return (
-          <Select
-            aria-label={`Account for ${row.label}`}
-            value={chosen ?? ''}
-            onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
-          >
-            <option value="">Missing: {row.default_name}</option>
-            {active.map((a) => (
-              <option key={a.id} value={a.id}>
-                {a.account_code} {a.account_name}
-              </option>
-            ))}
-          </Select>
-        );
-      },
+      cell: (row: PostingAccount) => accountChoice(row, `Account for ${row.label}`, `Missing: ${row.default_name}`),
     },
   ];
-
   const incomeColumns = [
     {
       header: 'Service or group',
@@ -123,51 +126,15 @@ export default function PostingSettingsView() {
     },
     {
       header: 'Income account',
-      cell: (row: IncomeByService) => {
-        const chosen = row.role in choices ? choices[row.role] : row.account_id;
-        return (
-          <Select
-            aria-label={`Income account for ${row.name}`}
-            value={chosen ?? ''}
-            onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
-          >
-            <option value="">Sales income</option>
-            {active
-              .filter((a) => a.account_type === 'revenue')
-              .map((a) => (
-                <option key={a.id} value={a.id}>
-                  {a.account_code} {a.account_name}
-                </option>
-              ))}
-          </Select>
-        );
-      },
+      cell: (row: IncomeByService) => accountChoice(row, `Income account for ${row.name}`, 'Sales income', 'revenue'),
     },
   ];
-
   const clearingColumns = [
     { header: 'Payment gateway', cell: (row: ClearingByGateway) => row.name },
     {
       header: 'Clearing account',
-      cell: (row: ClearingByGateway) => {
-        const chosen = row.role in choices ? choices[row.role] : row.account_id;
-        return (
-          <Select
-            aria-label={`Clearing account for ${row.name}`}
-            value={chosen ?? ''}
-            onChange={(e) => setChoices((c) => ({ ...c, [row.role]: e.target.value ? Number(e.target.value) : null }))}
-          >
-            <option value="">Payment gateway clearing</option>
-            {active
-              .filter((a) => a.account_type === 'asset')
-              .map((a) => (
-                <option key={a.id} value={a.id}>
-                  {a.account_code} {a.account_name}
-                </option>
-              ))}
-          </Select>
-        );
-      },
+      cell: (row: ClearingByGateway) =>
+        accountChoice(row, `Clearing account for ${row.name}`, 'Payment gateway clearing', 'asset'),
     },
   ];
 

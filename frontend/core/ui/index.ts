@@ -15,3 +15,4 @@ export { AmountField } from './AmountField';
 export { DecimalInput } from './DecimalInput';
 export { TabStrip, type TabItem } from './TabStrip';
 export { FormDialog } from './FormDialog';
+export { DateRangeFields } from './DateRangeFields';
